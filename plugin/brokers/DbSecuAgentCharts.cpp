@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/support/DateUtil.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -22,28 +23,6 @@ constexpr const char* kDayChartPath = "/api/v1/quote/kr-chart/day";
 constexpr const char* kMinuteChartPath = "/api/v1/quote/kr-chart/min";
 constexpr const char* kInvestorPath = "/api/v1/quote/kr-stock/inquiry/daily-investor";
 constexpr int kDefaultTrendDays = 10;
-
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yoe + era * 400 + (*m <= 2));
-}
 
 struct Ymd {
   int y = 0;
