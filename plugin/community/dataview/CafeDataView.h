@@ -1,0 +1,183 @@
+#pragma once
+// The cafe data view: a child view of the trading view with two pages, "카페관심종목" (the
+// recommended stocks of the cafe picked in its toolbar, filled by the cafe worker's downloads)
+// and "회원관리" (the cafe member grid), a toolbar, the grids' context menus with hiding and
+// showing of columns (the cafe grid's width text is kept when the view goes), and the
+// embedded-view behaviour through which the host's commands reach it.
+//
+// The view downloads nothing itself: picking a cafe, refreshing and logging in ask the trading
+// view's cafe worker for that cafe's data, and the worker's results come back through the
+// view's fillers. The client-list exchange over this grid is not available yet: its calls say so
+// and report nothing done.
+//
+// Threads: everything runs on the user-interface thread (the cafe worker posts its results to
+// it).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/DbViewBase.h"
+#include "platform/ui/model/ReportCtrl.h"
+#include "plugin/community/CafeDataViewRoutes.h"
+#include "plugin/community/CafeService.h"
+
+class CPelomarView;
+class wxNotebook;
+class wxChoice;
+class wxTextCtrl;
+class wxButton;
+class wxMenu;
+class wxDatePickerCtrl;
+class CCafeViewToolbar;
+struct Stock_s;
+
+namespace orv::ui {
+class ReportGridWindow;
+}
+
+// Control ids of the view.
+constexpr int IDC_CAFE_VIEW_TABS = 2300;
+constexpr int IDC_CAFE_VIEW_GRID = 2524;
+constexpr int IDC_CAFE_VIEW_MEMBER_GRID = 1310;
+constexpr int IDC_CAFE_VIEW_TOOLBAR = 0xE800 & 0x7FFF;
+// Toolbar controls and commands.
+constexpr int ID_CAFE_VIEW_PICKER = 393;
+constexpr int ID_CAFE_VIEW_CUSTOMER_KIND = 557;
+constexpr int ID_CAFE_VIEW_GROUP = 589;
+constexpr int ID_CAFE_VIEW_KEYWORD = 597;
+constexpr int ID_CAFE_VIEW_CARD_COMPANY = 702;
+constexpr int ID_CAFE_VIEW_COUNT = 709;
+constexpr int ID_CAFE_VIEW_PAGE = 787;
+constexpr int ID_CAFE_VIEW_END_DATE = 434;
+constexpr int ID_CAFE_VIEW_START_DATE = 899;
+constexpr int ID_CAFE_VIEW_REFRESH = 481;
+constexpr int ID_CAFE_VIEW_DELETE = 451;
+constexpr int ID_CAFE_VIEW_SAVE = 57603;
+constexpr int ID_CAFE_VIEW_HIDE_COLUMN = 592;
+constexpr int ID_CAFE_VIEW_SHOW_COLUMNS = 679;
+
+// The view's language key; its width texts are kept under it.
+extern const wchar_t kCafeDataViewKey[];
+
+class CCafeDataView : public CDbBaseNormalView,
+                      public ICafeFiller,
+                      private ICafeDataViewActions {
+ public:
+  // `owner` is the trading view (null for a view made without one, as the runtime class does).
+  explicit CCafeDataView(CPelomarView* owner);
+  ~CCafeDataView() override;
+  bool Destroy() override;
+  // The trading view the view asks for cafe data (one made from the runtime class has none).
+  void SetOwner(CPelomarView* owner) { m_owner = owner; }
+
+  // Builds the toolbar, the tabs and the grids once; later calls leave them as they are.
+  void OnInitialUpdate();
+
+  // --- Operations the trading view and the cafe worker call ---
+  // The client list download: nothing while nobody is logged in; otherwise not available yet
+  // (said in the log). Answers 0: no reply was read.
+  int FetchClientList(bool refill);
+  // The client upload: not available yet (said in the log). Answers 0: no row was confirmed.
+  int UploadClients(int deleteMode);
+  // Adds a cafe grid row for every stock of `items` not shown yet (row slot of this view).
+  int AddCafeItemRows(const std::map<std::wstring, Stock_s*>& items, int32_t cafeIndex,
+                      int unused, bool clearFirst);
+  // Fills column 2 of the cafe grid and the cafe picker; `select` negative: the selected cafe.
+  // Answers the cafe the picker now selects.
+  int32_t FillCafeConstraints(const CafeMap& cafes, int32_t select);
+  orv::ui::CMyReportCtrl& GetReportCtrl() { return m_cafeGrid; }
+
+  // ICafeFiller: the cafe worker's results.
+  void FillCafeGroups(const CafeSnapshotPtr& snapshot) override;
+  void FillCafeRows(const CafeSnapshotPtr& snapshot) override;
+  void SetCafeManagerFlags(int, bool) override {}
+
+  // --- Embedded-view operations ---
+  int64_t OnReceivedMsgFromManager(int kind, UINT code, WPARAM wParam, LPARAM lParam,
+                                   void* data) override;
+  int RefreshWindowAll(int value, SYSTEMTIME* from, SYSTEMTIME* to, const wchar_t* text,
+                       void* data, wchar_t ch, uint8_t flag) override;
+  int RefreshWindow(int command, int value, SYSTEMTIME* from, SYSTEMTIME* to, const wchar_t* text,
+                    void* data, wchar_t ch, uint8_t flag) override;
+  int RefreshUITextByLanguageId(int languageId) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // --- The user's commands (toolbar, context menus) ---
+  bool OnCommand(int id);
+  // The cafe picker's selection changed.
+  void OnCafePicked();
+
+  // What the view shows and keeps (for the program's own checks and tests).
+  orv::ui::CMyReportCtrl& MemberGrid() { return m_memberGrid; }
+  wxNotebook* Tabs() const { return m_tabs; }
+  wxChoice* CafePicker() const { return m_cafePicker; }
+  wxWindow* ToolbarControl(int id) const;
+  int32_t SelectedCafe() const { return m_selectedCafe; }
+  const CafeRecord_s* SelectedCafeRecord() const { return m_selectedCafeRecord.get(); }
+  int LanguageId() const { return m_languageId; }
+  bool LayoutChanged() const { return m_layoutChanged; }
+  // The cafe grid's width text: columns 1 to the last, "?" before a hidden one.
+  std::wstring CafeGridWidthText() const;
+
+ private:
+  // ICafeDataViewActions
+  bool IsLoggedIn() const override;
+  int UploadModifiedClients() override { return UploadClients(0); }
+  void ShowFetchingWindow() override;
+  void HideFetchingWindow() override { HideWaitingWnd(); }
+  void ReloadClientList(bool refill) override { FetchClientList(refill); }
+  void EnableView(bool enable) override { Enable(enable); }
+  void EmptyCafeGrid() override;
+  void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void SetCurBranchIdx(int32_t company, int32_t branch) override;
+  void ApplyLanguage(int languageId) override;
+
+  void CreateToolbar();
+  void CreateTabsAndGrids();
+  void LayOut();
+  LRESULT OnGridNotify(orv::ui::ReportNotify& nm);
+  void PopupGridMenu(wxMenu& menu);
+  // Asks the cafe worker for the selected cafe's members and recommended stocks.
+  void RequestCafeReload();
+  // Keeps the cafe grid's width text when the user changed its columns (once).
+  void SaveColumnLayout();
+  void SayNotAvailable(const wchar_t* what);
+  double Scale() const;
+
+  CPelomarView* m_owner = nullptr;
+  bool m_initialized = false;
+  CCafeViewToolbar* m_toolbar = nullptr;
+  wxNotebook* m_tabs = nullptr;
+  wxChoice* m_cafePicker = nullptr;
+  wxTextCtrl* m_keywordBox = nullptr;
+  wxDatePickerCtrl* m_startDate = nullptr;
+  wxDatePickerCtrl* m_endDate = nullptr;
+  orv::ui::CMyReportCtrl m_cafeGrid;
+  orv::ui::CMyReportCtrl m_memberGrid;
+  std::unique_ptr<wxMenu> m_headerMenu;
+  std::unique_ptr<wxMenu> m_bodyMenu;
+
+  // The view's own records of the recommended stocks its rows point at (never the engine's).
+  std::map<std::wstring, std::unique_ptr<Stock_s>> m_stocks;
+  int32_t m_rowsCafe = -1;  // the cafe whose stocks the rows show
+  std::vector<int32_t> m_pickerValues;  // the cafe index of each picker entry
+
+  int32_t m_selectedCafe = 0;
+  CafeRecordPtr m_selectedCafeRecord;
+  std::wstring m_searchKeyword;
+  int32_t m_customerKind = 0;
+  int32_t m_cardCompany = 1;
+  int32_t m_curCompany = 0;
+  int32_t m_curBranch = 0;
+  int m_refreshArg = 0;
+  int m_languageId = 0;
+  int m_clickedGridId = 0;
+  int m_clickedColumn = -1;
+  bool m_layoutChanged = false;
+  bool m_layoutSaved = false;
+  bool m_firstShown = false;
+  SYSTEMTIME m_startTime{};
+  SYSTEMTIME m_endTime{};
+};
