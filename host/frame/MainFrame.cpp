@@ -84,12 +84,14 @@ bool CMainFrame::CreateFrame(const wxString& title) {
   const wxRect area = wxDisplay().GetClientArea();
   wxSize size(Scaled(app_.m_nDefaultWidth, scale), Scaled(app_.m_nDefaultHeight, scale));
   if (area.width > 0 && area.height > 0) size.DecTo(area.GetSize());
-  // Without the standard caption the frame draws its own caption bar: a sizing border, the
-  // system menu and the minimise and maximise boxes, but no system caption.
+  // Without the standard caption the frame draws its own caption bar and asks the window
+  // manager for no decoration at all (a manager would otherwise put its own title bar above the
+  // bar); it keeps the manager's functions to size, minimise, maximise and close it, which the
+  // caption bar uses.
   const long style = app_.RunSettings().byStdCaption != 0
                          ? (wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)
-                         : (wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                            wxCLOSE_BOX | wxCLIP_CHILDREN);
+                         : (wxBORDER_NONE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX |
+                            wxMAXIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN);
   if (!wxFrame::Create(nullptr, wxID_ANY, title, wxDefaultPosition, size, style, kWindowClass)) {
     return false;
   }

@@ -3,7 +3,10 @@
 #include <wx/display.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/win/Registry.h"
 
 #include "host/app/VarqoMainApp.h"
 #include "host/dialogs/SplashScreenEx.h"
@@ -53,6 +56,25 @@ CSplashScreenEx* CreateSplash(CVarqoMainApp& app) {
 
 }  // namespace
 
+FramePlacement PlaceMainFrame(const RECT& saved, int showMode, const RECT& workArea) {
+  FramePlacement placement;
+  placement.rect = workArea;
+  placement.maximised = showMode == 3;
+  const long width = saved.right - saved.left;
+  const long height = saved.bottom - saved.top;
+  // A window smaller than this is no one's choice: a broken file, or the toolkit's default.
+  constexpr long kSmallest = 200;
+  if (width < kSmallest || height < kSmallest) return placement;
+  const long overlapX = std::min(saved.right, workArea.right) - std::max(saved.left, workArea.left);
+  const long overlapY = std::min(saved.bottom, workArea.bottom) - std::max(saved.top, workArea.top);
+  // Mostly off the screen (a monitor that is gone): the work area instead.
+  if (overlapX < width / 2 || overlapY < height / 2) return placement;
+  placement.rect = saved;
+  placement.rect.right = saved.left + std::min<long>(width, workArea.right - workArea.left);
+  placement.rect.bottom = saved.top + std::min<long>(height, workArea.bottom - workArea.top);
+  return placement;
+}
+
 bool ShouldShowSplash(int splashMode, bool showSplashSwitch, bool useSplashSetting) {
   return showSplashSwitch && splashMode != 0 && (splashMode == 1 || useSplashSetting);
 }
@@ -87,8 +109,18 @@ bool RunWindowSteps(CVarqoMainApp& app, HostWindows& windows) {
   if (windows.splash) windows.splash->HideSplash();
 
   if (rs.byHideOnStart != 0) return true;
-  frame->Centre();
-  if ((rs.dwAppFlags & kAppFlagStartMaximised) != 0) frame->Maximize(true);
+  // The window opens where the user left it, or over the whole work area the first time.
+  const wxRect area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(frame))))
+                          .GetClientArea();
+  RECT saved{orv::win::GetProfileInt(kSettingsSection, "Wnd Pos X", 0),
+             orv::win::GetProfileInt(kSettingsSection, "Wnd Pos Y", 0),
+             orv::win::GetProfileInt(kSettingsSection, "Wnd Pos X2", 0),
+             orv::win::GetProfileInt(kSettingsSection, "Wnd Pos Y2", 0)};
+  const FramePlacement placement =
+      PlaceMainFrame(saved, orv::win::GetProfileInt(kSettingsSection, "WndShowMode", 5), ToRect(area));
+  frame->SetSize(placement.rect.left, placement.rect.top, placement.rect.right - placement.rect.left,
+                 placement.rect.bottom - placement.rect.top);
+  if (placement.maximised || (rs.dwAppFlags & kAppFlagStartMaximised) != 0) frame->Maximize(true);
   frame->Show(true);
   frame->Update();
   return true;

@@ -287,9 +287,7 @@ class ReportGridPanel : public wxPanel, public IReportView {
     sizer->Add(footer_, 0, wxEXPAND);
     SetSizer(sizer);
 
-    for (wxWindow* w : {body_->GetGridWindow(), body_->GetFrozenColGridWindow()}) {
-      if (w) w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
-    }
+    BindCellClicks();
     body_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &ReportGridPanel::OnDoubleClick, this);
     body_->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &ReportGridPanel::OnRightClick, this);
     body_->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &ReportGridPanel::OnLabelClick, this);
@@ -342,7 +340,12 @@ class ReportGridPanel : public wxPanel, public IReportView {
         }
       }
       int frozen = std::min(model_->GetFrozenColumns(), g->GetNumberCols());
-      if (g->GetNumberFrozenCols() != frozen) g->FreezeTo(0, frozen);
+      if (g->GetNumberFrozenCols() != frozen) {
+        if (g == body_)
+          FreezeBody(frozen);
+        else
+          g->FreezeTo(0, frozen);
+      }
       g->EndBatch();
     }
     body_->ForceRefresh();
@@ -598,6 +601,21 @@ class ReportGridPanel : public wxPanel, public IReportView {
     }
   }
 
+  // Cell buttons and check cells answer the left button in the body's windows. The frozen
+  // columns' window exists only while columns are frozen and is made anew by each freeze, so
+  // this runs again after every freeze; unbinding first keeps one binding per window.
+  void BindCellClicks() {
+    for (wxWindow* w : {body_->GetGridWindow(), body_->GetFrozenColGridWindow()}) {
+      if (!w) continue;
+      w->Unbind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
+      w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
+    }
+  }
+  void FreezeBody(int frozen) {
+    body_->FreezeTo(0, frozen);
+    BindCellClicks();
+  }
+
   POINT ClientPoint(const wxGridEvent& e) const {
     return POINT{static_cast<LONG>(e.GetPosition().x), static_cast<LONG>(e.GetPosition().y)};
   }
@@ -663,7 +681,7 @@ class ReportGridPanel : public wxPanel, public IReportView {
     if (model_ && body_->GetNumberFrozenCols() != model_->GetFrozenColumns() &&
         body_->GetClientSize().x > 0) {
       const int frozen = std::min(model_->GetFrozenColumns(), body_->GetNumberCols());
-      body_->FreezeTo(0, frozen);
+      FreezeBody(frozen);
       footer_->FreezeTo(0, std::min(frozen, footer_->GetNumberCols()));
     }
     // The footer follows the body's horizontal scrolling.

@@ -12,6 +12,7 @@ namespace {
 struct MessageBoxState {
   std::mutex mutex;
   MessageBoxPresenter presenter;
+  MessageBoxObserver observer;
   bool scripted = false;
   std::deque<int> answers;
   std::vector<MessageBoxCall> calls;
@@ -51,6 +52,12 @@ const char* ButtonsText(UINT type) {
 int MessageBox(const std::string& text, const std::string& caption, UINT type) {
   MessageBoxCall call{caption, text, type};
   MessageBoxPresenter presenter;
+  MessageBoxObserver observer;
+  {
+    std::lock_guard<std::mutex> guard(State().mutex);
+    observer = State().observer;
+  }
+  if (observer) observer(call);
   {
     MessageBoxState& state = State();
     std::lock_guard<std::mutex> guard(state.mutex);
@@ -73,6 +80,12 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   MessageBoxState& state = State();
   std::lock_guard<std::mutex> guard(state.mutex);
   state.presenter = std::move(presenter);
+}
+
+void SetMessageBoxObserver(MessageBoxObserver observer) {
+  MessageBoxState& state = State();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  state.observer = std::move(observer);
 }
 
 void ScriptMessageBoxes(std::vector<int> answers) {

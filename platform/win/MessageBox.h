@@ -40,6 +40,11 @@ int MessageBox(const std::string& text, const std::string& caption, UINT type);
 using MessageBoxPresenter = std::function<int(const MessageBoxCall&)>;
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// Every box asked for, scripted or shown, is told to the observer first (tests read back what
+// the user was asked while the real box is answered on the screen). An empty one stops it.
+using MessageBoxObserver = std::function<void(const MessageBoxCall&)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
+
 // Scripting for tests: while scripted, no dialog is shown; each call takes the next queued
 // answer (IDOK, or the first button's answer, when the queue is empty) and is recorded.
 void ScriptMessageBoxes(std::vector<int> answers);

@@ -2,7 +2,8 @@
 // 주문/정보 button of a held stock's row opens "주문하기" filled with that stock (as a sale);
 // the user switches it to a buy, types a quantity and places it at once. The buy reaches the
 // sandbox broker exactly once, from the order worker, and its result line comes back to the
-// dialog.
+// dialog. Every step is the user's pointer and keys through the X server; the question and
+// the outcome are the program's real message boxes.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
@@ -19,12 +20,15 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
 
@@ -54,12 +58,16 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   DbBrokerPeer& broker = road.Market().Broker();
   const int ordersBefore = broker.OrdersReceived();
 
-  // The row's 주문/정보 button opens the dialog for the held stock, as a sale.
-  tabs->SetSelection(1);
-  ClickCellButton(own, RowOfCode(own, "000660"), nameCol);
+  // The user brings up the own-stock tab and clicks the row's 주문/정보 button: the dialog
+  // opens for the held stock, as a sale.
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
+  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
+  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
   wxDialog* dialog = nullptr;
-  ASSERT_TRUE(wait([&] { return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr; }))
-      << "the order dialog did not open";
+  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
+    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
+  }));
   auto* code = FindById<wxTextCtrl>(dialog, 2123);
   auto* name = FindById<wxTextCtrl>(dialog, 2126);
   auto* quantity = FindById<wxTextCtrl>(dialog, 2128);
@@ -67,36 +75,43 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   wxWindow* order = FindById<wxWindow>(dialog, 2108);
   auto* message = FindById<wxTextCtrl>(dialog, 2168);
   ASSERT_TRUE(code && name && quantity && buy && order && message);
+  EXPECT_TRUE(road.Until("the stock's name in the dialog", [&] { return !name->GetValue().empty(); }));
   EXPECT_EQ(code->GetValue(), wxString("000660"));
-  EXPECT_FALSE(name->GetValue().empty());
   EXPECT_EQ(order->GetLabel(), wxString(L"매도 (&Sell)"));
   EXPECT_NE(FindById<wxNotebook>(dialog, 2523), nullptr) << "no tab control for the web views";
+  RoadScreenshot("-dialog");
 
   // The user switches to a buy and types the quantity.
-  buy->SetValue(true);
-  wxCommandEvent pick(wxEVT_RADIOBUTTON, 1312);
-  pick.SetEventObject(buy);
-  buy->GetEventHandler()->ProcessEvent(pick);
-  EXPECT_EQ(order->GetLabel(), wxString(L"매수 (&Buy)"));
-  quantity->ChangeValue(wxString("3"));
+  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(buy); }));
+  hands::ClickWindow(buy);
+  EXPECT_TRUE(road.Until("the order button reading 매수",
+                         [&] { return order->GetLabel() == wxString(L"매수 (&Buy)"); }));
+  hands::TypeInto(quantity, "3");
+  EXPECT_TRUE(road.Until("the typed quantity", [&] { return quantity->GetValue() == "3"; }));
 
-  // "전체 한번에 매수(Buy) 주문하기" of the order menu.
-  wxCommandEvent now(wxEVT_MENU, 2288);
-  dialog->GetEventHandler()->ProcessEvent(now);
-  ASSERT_TRUE(wait([&] { return broker.OrdersReceived() > ordersBefore; }))
-      << "the buy never reached the broker";
-  EXPECT_TRUE(wait([&] { return message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND; }))
-      << "no result line in the dialog";
+  // The order button's menu: "전체 한번에 매수(Buy) 주문하기" (its first entry); the question
+  // is answered with its default button, Yes, and the outcome box with OK.
+  hands::Responder user;
+  user.ChooseInMenu(0);
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  hands::ClickWindow(order);
+  ASSERT_TRUE(road.Until("the buy at the broker", [&] { return broker.OrdersReceived() > ordersBefore; }));
+  EXPECT_TRUE(road.Until("the result line in the dialog", [&] {
+    return message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND;
+  }));
   EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
       << message->GetValue().utf8_string();
   EXPECT_NE(message->GetValue().Find(L"000660"), wxNOT_FOUND);
   EXPECT_NE(message->GetValue().Find(L" 3주 "), wxNOT_FOUND);
-  EXPECT_TRUE(wait([&] {
+  EXPECT_TRUE(road.Until("the result line in the application log", [&] {
     return road.FilesEndingWith("_app_log.csv").find("주문 결과[성공]") != std::string::npos;
-  })) << "the result line is not in the application log";
+  }));
+  EXPECT_TRUE(road.Until("the outcome box answered", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
   // The user was asked first and told the outcome (the host shows the plug-in's boxes).
   bool asked = false, told = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls()) {
+  for (const orv::win::MessageBoxCall& call : road.Boxes()) {
     asked |= call.caption == "QUESTION" && call.text.find("매수 주문 할까요?") != std::string::npos;
     told |= call.caption == "INFORMATION" && call.text.find("주문 결과[성공]") != std::string::npos;
   }
@@ -106,11 +121,7 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   orv::test::PumpEvents(3000);
   EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1);
 
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  RoadScreenshot("-ordered");
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

@@ -1,8 +1,9 @@
-// The log record conversion and the popup stacking arithmetic.
+// The log record conversion, the popup stacking arithmetic and where the main window opens.
 #include <gtest/gtest.h>
 
 #include <cwchar>
 
+#include "host/frame/MainWindowSteps.h"
 #include "host/frame/PopupPlacement.h"
 #include "host/logs/LogHub.h"
 #include "host/logs/LogMsgConversion.h"
@@ -84,6 +85,35 @@ TEST(PopupPlacement, MovesUpPastEveryPopupItWouldCover) {
   const POINT corner = orv::host::DefaultPopupCorner(RECT{0, 0, 1600, 1000}, 329, 74);
   EXPECT_EQ(corner.x + 329, 1600 - 8);
   EXPECT_EQ(corner.y + 74, 1000 - 8);
+}
+
+TEST(MainFramePlacement, OpensWhereTheUserLeftItElseOverTheWorkArea) {
+  const RECT area{0, 30, 1600, 1000};
+  struct Case {
+    const char* what;
+    RECT saved;
+    int showMode;
+    RECT expected;
+    bool maximised;
+  } cases[] = {
+      {"first start: nothing saved", {0, 0, 0, 0}, 5, area, false},
+      {"a saved window inside the area", {100, 80, 1100, 780}, 5, {100, 80, 1100, 780}, false},
+      {"left maximised", {100, 80, 1100, 780}, 3, {100, 80, 1100, 780}, true},
+      {"too small to be a choice", {100, 80, 150, 120}, 5, area, false},
+      {"on a monitor that is gone", {2000, 80, 3000, 780}, 5, area, false},
+      {"half off the left edge still counts", {-400, 80, 600, 780}, 5, {-400, 80, 600, 780},
+       false},
+      {"larger than the area shrinks to it", {0, 30, 2400, 1600}, 5, {0, 30, 1600, 1000}, false},
+      {"inverted corners", {900, 700, 100, 80}, 5, area, false},
+  };
+  for (const Case& c : cases) {
+    const FramePlacement p = PlaceMainFrame(c.saved, c.showMode, area);
+    EXPECT_EQ(p.rect.left, c.expected.left) << c.what;
+    EXPECT_EQ(p.rect.top, c.expected.top) << c.what;
+    EXPECT_EQ(p.rect.right, c.expected.right) << c.what;
+    EXPECT_EQ(p.rect.bottom, c.expected.bottom) << c.what;
+    EXPECT_EQ(p.maximised, c.maximised) << c.what;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,16 @@ int PickOrderCommand(wxWindow* window, wxMenu& orderMenu, int side) {
   wxMenuItem* item = orderMenu.FindItemByPosition(side == 2 ? 2 : 1);
   wxMenu* menu = item ? item->GetSubMenu() : nullptr;
   if (!window || !menu) return 0;
-  const int chosen = window->GetPopupMenuSelectionFromUser(*menu);
+  // A menu that belongs to another as its submenu sends its choice to that menu, never back to
+  // the popup's caller: pop up a menu of its own with the same entries.
+  wxMenu popup;
+  for (wxMenuItem* entry : menu->GetMenuItems()) {
+    if (entry->IsSeparator())
+      popup.AppendSeparator();
+    else
+      popup.Append(entry->GetId(), entry->GetItemLabel())->Enable(entry->IsEnabled());
+  }
+  const int chosen = window->GetPopupMenuSelectionFromUser(popup);
   return chosen == wxID_NONE ? 0 : chosen;
 }
 

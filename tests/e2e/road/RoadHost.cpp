@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -18,12 +21,17 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/catalogue/CatalogueAccess.h"
 #include "host/dialogs/LoginDlg.h"
+#include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/MainFrame.h"
 #include "host/user/HostUserServices.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/MessageBoxPresenter.h"
 #include "platform/win/MessageBox.h"
 #include "sandbox/SandboxMarket.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadDisplay.h"
+#include "tests/e2e/road/RoadWindows.h"
 #include "tests/probe/ProbeHarness.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +39,8 @@ namespace fs = std::filesystem;
 namespace orv::test {
 namespace {
 
-// The ribbon's log-in command.
-constexpr int kLoginCommand = 948;
+// The ribbon's log-in button (log-in when signed out).
+constexpr int kLoginCommand = 1283;
 
 bool IsTopLevel(wxWindow* window) {
   return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window) !=
@@ -57,17 +65,25 @@ void PumpEvents(int ms) {
   } while (std::chrono::steady_clock::now() < until);
 }
 
+bool SaveScreen(const std::string& path) {
+  const std::string command = "import -display '" + RoadDisplayName() + "' -window root '" + path +
+                              "' 2>/dev/null";
+  return !RoadDisplayName().empty() && std::system(command.c_str()) == 0;
+}
+
 void RoadScreenshot(const char* suffix, int settleMs) {
   const char* shot = std::getenv("ORV_ROAD_SCREENSHOT");
   if (!shot) return;
   PumpEvents(settleMs);
   std::string path = shot;
   path.insert(path.size() > 4 ? path.size() - 4 : path.size(), suffix);
-  const std::string command = "import -window root '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(SaveScreen(path)) << "no screenshot " << path;
 }
 
 RoadHost::RoadHost(RoadPaths paths) : paths_(std::move(paths)) {
+  // The road's own screen and window manager come up before the toolkit opens the display.
+  StartRoadDisplay(paths_.screenWidth, paths_.screenHeight, &displayError_);
+  CollectToolkitWarnings();
   EnsureWxApp();
   static bool once = [] {
     wxInitAllImageHandlers();
@@ -80,6 +96,9 @@ RoadHost::RoadHost(RoadPaths paths) : paths_(std::move(paths)) {
 }
 
 RoadHost::~RoadHost() {
+  win::SetMessageBoxObserver(nullptr);
+  // The toolkit complained about the program's windows (a negative size, a cut allocation).
+  for (const std::string& warning : ToolkitWarnings()) ADD_FAILURE() << warning;
   if (started_) {
     if (windows_.frame != nullptr && IsTopLevel(windows_.frame)) {
       windows_.frame->CommandState().exited = true;
@@ -99,6 +118,10 @@ RoadHost::~RoadHost() {
 }
 
 bool RoadHost::Prepare(const std::string& script, std::string* error) {
+  if (!displayError_.empty()) {
+    *error = displayError_;
+    return false;
+  }
   for (const char* sub : {"home", "config", "data", "docs"}) fs::create_directories(root_ + sub);
   setenv("HOME", (root_ + "home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root_ + "config").c_str(), 1);
@@ -121,7 +144,13 @@ bool RoadHost::Prepare(const std::string& script, std::string* error) {
 }
 
 bool RoadHost::StartHost(std::string* error) {
-  win::ScriptMessageBoxes({});
+  // The program's boxes are real windows, as the program's own start installs them.
+  win::StopScriptingMessageBoxes();
+  ui::InstallMessageBoxPresenter();
+  win::SetMessageBoxObserver([this](const win::MessageBoxCall& call) {
+    std::lock_guard<std::mutex> lock(boxesMutex_);
+    boxes_.push_back(call);
+  });
   app_ = std::make_unique<CVarqoMainApp>(program_ + "orvella");
   app_->SetCatalogueAccess(host::MakeCatalogueAccess());
   const char* argv[] = {"orvella"};
@@ -132,6 +161,11 @@ bool RoadHost::StartHost(std::string* error) {
   started_ = true;
   if (!RunWindowSteps(*app_, windows_)) {
     *error = "the host made no main window";
+    return false;
+  }
+  // The window manager maps the window in its own time; a user's first step waits for it.
+  if (!WaitFor([this] { return hands::Reachable(windows_.frame); }, std::chrono::seconds(20))) {
+    *error = "the main window never came on screen";
     return false;
   }
   return true;
@@ -165,15 +199,91 @@ bool RoadHost::StageProgramFolder(std::string* error) {
   return true;
 }
 
+namespace {
+
+// The ribbon's own hit test of its page tabs, which it keeps to itself.
+struct RibbonTabs : wxRibbonBar {
+  static int PageAt(wxRibbonBar* bar, const wxPoint& point) {
+    auto hitTest = &RibbonTabs::HitTestTabs;
+    int index = -1;
+    return (bar->*hitTest)(point, &index) != nullptr ? index : -1;
+  }
+};
+
+// The screen point of a ribbon button, with its page brought up by a click on the page's tab
+// when another page shows; false when the ribbon has no such button.
+bool RibbonButtonPoint(RoadHost& road, wxWindow* top, int command, wxPoint* point) {
+  auto* ribbon = windows::FindFirst<wxRibbonBar>(top);
+  if (!ribbon) return false;
+  for (size_t n = 0; n < ribbon->GetPageCount(); ++n) {
+    wxRibbonPage* page = ribbon->GetPage(n);
+    wxRibbonButtonBar* bar = windows::FindFirst<wxRibbonButtonBar>(
+        page, [command](wxRibbonButtonBar* b) { return b->GetItemById(command) != nullptr; });
+    if (!bar) continue;
+    if (ribbon->GetActivePage() != static_cast<int>(n)) {
+      // The page's tab is in the bar's tab row, found by the bar's own hit test.
+      const wxSize size = ribbon->GetClientSize();
+      bool clicked = false;
+      for (int y = 2; y < 40 && !clicked; y += 3)
+        for (int x = 2; x < size.x && !clicked; x += 4) {
+          if (RibbonTabs::PageAt(ribbon, wxPoint(x, y)) == static_cast<int>(n)) {
+            hands::ClickAt(ribbon, wxPoint(x + 4, y + 2));
+            clicked = true;
+          }
+        }
+      if (!clicked ||
+          !road.Until("the ribbon page with command " + std::to_string(command),
+                      [&] { return ribbon->GetActivePage() == static_cast<int>(n); }))
+        return false;
+    }
+    const wxRect rect = bar->GetItemRect(command);
+    *point = bar->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int RoadHost::LogIn(std::wstring* error, int broker) {
-  windows_.frame->RunCommand(kLoginCommand);
-  CLoginDlg* dlg = windows_.frame->UserServices().GetLoginDlg();
-  if (dlg == nullptr || !dlg->IsDialogShown()) return 0;
+  wxPoint button;
+  if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {
+    ADD_FAILURE() << "the ribbon has no log-in button";
+    return 0;
+  }
+  hands::Click(button);
+  CLoginDlg* dlg = nullptr;
+  if (!Until("the log-in dialog", [&] {
+        dlg = windows_.frame->UserServices().GetLoginDlg();
+        return dlg != nullptr && dlg->IsDialogShown() && hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
+      }))
+    return 0;
+  // The dialog's broker is the staged one; a road that logs in another broker's account picks
+  // it through the module's set-up, as the host's log-in request does.
   if (broker > 0) dlg->SetAgencyIndex(broker);
-  dlg->SetDlgItemText(CLoginDlg::IDC_ID, Utf8ToWide(SandboxAccount::kUserId));
-  dlg->SetDlgItemText(CLoginDlg::IDC_PWD, Utf8ToWide(SandboxAccount::kAppKey));
-  dlg->SetDlgItemText(CLoginDlg::IDC_PWD2, Utf8ToWide(SandboxAccount::kAppSecret));
-  const int answer = dlg->Login();
+  const std::pair<int, const char*> fields[] = {{CLoginDlg::IDC_ID, SandboxAccount::kUserId},
+                                                {CLoginDlg::IDC_PWD, SandboxAccount::kAppKey},
+                                                {CLoginDlg::IDC_PWD2, SandboxAccount::kAppSecret}};
+  for (const auto& [id, text] : fields) {
+    wxWindow* field = dlg->GetDlgItem(id);
+    if (id == CLoginDlg::IDC_PWD2 && !hands::Reachable(field)) continue;
+    if (!hands::TypeInto(field, wxString::FromUTF8(text))) {
+      Until("the log-in field " + std::to_string(id) + " to take \"" + text + "\"",
+            [] { return false; }, std::chrono::seconds(0));
+      return 0;
+    }
+  }
+  hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
+  // The log-in runs when the click arrives; the dialog hides when it succeeds and shows its
+  // error line when it fails.
+  int answer = 0;
+  WaitFor(
+      [&] {
+        if (windows_.frame->UserServices().IsLoggedIn() && !dlg->IsDialogShown()) answer = 1;
+        else if (!dlg->GetErrorText().empty()) answer = -1;
+        return answer != 0;
+      },
+      std::chrono::seconds(30));
   if (error) *error = dlg->GetErrorText();
   return answer;
 }
@@ -187,11 +297,33 @@ bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound)
   return done();
 }
 
+bool RoadHost::Until(const std::string& what, const std::function<bool()>& done,
+                     Clock::duration bound) {
+  if (WaitFor(done, bound)) return true;
+  const std::string shot = root_ + "failed-step-" + std::to_string(++shots_) + ".png";
+  KeepFolders();
+  ADD_FAILURE() << "waited in vain for " << what << "; the screen then: "
+                << (SaveScreen(shot) ? shot : std::string("(no screenshot)"));
+  return false;
+}
+
+std::vector<win::MessageBoxCall> RoadHost::Boxes() const {
+  std::lock_guard<std::mutex> lock(boxesMutex_);
+  return boxes_;
+}
+
 bool RoadHost::CloseWithYes(Clock::duration bound) {
   CMainFrame* frame = windows_.frame;
   if (frame == nullptr) return true;
-  win::ScriptMessageBoxes({IDYES});
-  frame->Close(false);
+  CCaptionBar* bar = frame->GetCaptionBar();
+  if (bar == nullptr || !hands::Reachable(bar)) {
+    ADD_FAILURE() << "no caption bar to close the main window from";
+    return false;
+  }
+  const RECT close = bar->GetButtonLayout().buttons[orv::host::kCaptionClose];
+  hands::Responder answer;
+  answer.AnswerBox("QUESTION", "Return");
+  hands::ClickAt(bar, wxPoint((close.left + close.right) / 2, (close.top + close.bottom) / 2));
   if (!WaitFor([frame] { return !IsTopLevel(frame); }, bound)) return false;
   windows_.frame = nullptr;
   return true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/frame/MainWindowSteps.h"
+#include "platform/win/MessageBox.h"
 #include "sandbox/Sandbox.h"
 #include "tests/peers/HttpPeer.h"
 
@@ -32,6 +33,9 @@ struct RoadPaths {
   // holdings in the LS account and leaves the DB account empty); "bithumb" or "upbit" for the
   // first coin slot with the sandbox's coin account at that exchange.
   std::string broker = "db";
+  // The size of the road's own screen.
+  int screenWidth = 1600;
+  int screenHeight = 1000;
 };
 
 class RoadHost {
@@ -53,17 +57,23 @@ class RoadHost {
   // Start's two halves: the sandbox and the program folder, then the host alone.
   bool Prepare(const std::string& script, std::string* error);
   bool StartHost(std::string* error);
-  // The user's log-in command (the ribbon's 948) with the sandbox member's key and secret
-  // typed into the dialog and its log-in button pressed; the dialog's answer (1 signed in), or
-  // 0 when no dialog opened. The dialog's error text goes to `error`.
+  // The user clicks the ribbon's log-in button (1283), types the sandbox member's id, key and
+  // secret into the dialog's fields and clicks its log-in button: 1 when signed in, -1 when
+  // the dialog stayed open with an error (its text goes to `error`), 0 when no dialog opened.
   // With `broker` above 0 the dialog logs in with that broker's account instead of the staged
   // one (the Kiwoom account: 1).
   int LogIn(std::wstring* error, int broker = 0);
   // Pumps the host's events until done() holds or `bound` runs out; done()'s last answer.
   bool WaitFor(const std::function<bool()>& done, Clock::duration bound);
-  // The user closes the main window and answers yes to the question; true when the window is
-  // gone within `bound`.
+  // WaitFor for a named step: when it does not come, the screen is saved and the test fails
+  // with the step's name and the screenshot's path.
+  bool Until(const std::string& what, const std::function<bool()>& done,
+             Clock::duration bound = std::chrono::seconds(20));
+  // The user clicks the caption bar's close button and answers yes to the question; true when
+  // the window is gone within `bound`.
   bool CloseWithYes(Clock::duration bound);
+  // The message boxes the program asked, in order, whoever answered them.
+  std::vector<win::MessageBoxCall> Boxes() const;
   // After CloseWithYes: the host ends and starts again from the same program folder.
   bool Restart(std::string* error);
 
@@ -97,6 +107,10 @@ class RoadHost {
   std::unique_ptr<Sandbox> sandbox_;
   mutable std::mutex servedMutex_;
   std::vector<std::pair<Clock::time_point, std::string>> served_;
+  mutable std::mutex boxesMutex_;
+  std::vector<win::MessageBoxCall> boxes_;
+  std::string displayError_;
+  int shots_ = 0;
   std::unique_ptr<CVarqoMainApp> app_;
   HostWindows windows_;
   bool started_ = false;
@@ -104,6 +118,9 @@ class RoadHost {
 
 // Runs the wx event loop's pending work for `ms` milliseconds.
 void PumpEvents(int ms);
+
+// Saves the road's screen as `path` (PNG); false when the capture failed.
+bool SaveScreen(const std::string& path);
 
 // With ORV_ROAD_SCREENSHOT=FILE.png, lets the screen settle for `settleMs` and saves it as FILE
 // with `suffix` before the extension (FILE-suffix.png); a failed capture fails the test.

@@ -11,6 +11,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <functional>
+
 namespace orv::test::windows {
 
 // The window of an id under `window` whose type is T, or null.
@@ -20,6 +22,16 @@ T* FindById(wxWindow* window, int id) {
     if (auto* found = dynamic_cast<T*>(window)) return found;
   for (wxWindow* child : window->GetChildren())
     if (T* found = FindById<T>(child, id)) return found;
+  return nullptr;
+}
+
+// The first window under `window` (itself included) whose type is T and which `accept` takes.
+template <class T>
+T* FindFirst(wxWindow* window, const std::function<bool(T*)>& accept = nullptr) {
+  if (auto* found = dynamic_cast<T*>(window))
+    if (!accept || accept(found)) return found;
+  for (wxWindow* child : window->GetChildren())
+    if (T* found = FindFirst<T>(child, accept)) return found;
   return nullptr;
 }
 

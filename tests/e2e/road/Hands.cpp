@@ -1,0 +1,398 @@
+#include "tests/e2e/road/Hands.h"
+
+#include "tests/probe/ProbeHarness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <wx/aui/auibook.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+
+namespace orv::test::hands {
+namespace {
+
+Display* X() {
+  static Display* display = [] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) throw std::runtime_error("the road's hands cannot open the display");
+    return d;
+  }();
+  return display;
+}
+
+void Flush() { XSync(X(), False); }
+
+KeyCode CodeOf(KeySym sym, bool* shifted) {
+  Display* d = X();
+  *shifted = false;
+  KeyCode code = XKeysymToKeycode(d, sym);
+  if (code != 0) {
+    *shifted = XKeycodeToKeysym(d, code, 0) != sym && XKeycodeToKeysym(d, code, 1) == sym;
+    return code;
+  }
+  // A character the keyboard map lacks goes on a key that carries nothing.
+  int low = 0, high = 0;
+  XDisplayKeycodes(d, &low, &high);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  int spare = 0;
+  for (int k = high; k >= low && spare == 0; --k) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty &= map[(k - low) * perCode + i] == NoSymbol;
+    if (empty) spare = k;
+  }
+  XFree(map);
+  if (spare == 0) return 0;
+  KeySym syms[2] = {sym, sym};
+  XChangeKeyboardMapping(d, spare, 2, syms, 1);
+  Flush();
+  return static_cast<KeyCode>(spare);
+}
+
+void PressModifiers(unsigned modifiers, bool down) {
+  Display* d = X();
+  const struct {
+    unsigned bit;
+    KeySym sym;
+  } kMods[] = {{kShift, XK_Shift_L}, {kCtrl, XK_Control_L}, {kAlt, XK_Alt_L}};
+  for (const auto& m : kMods)
+    if (modifiers & m.bit) XTestFakeKeyEvent(d, XKeysymToKeycode(d, m.sym), down, CurrentTime);
+}
+
+void PressSym(KeySym sym, unsigned modifiers) {
+  bool shifted = false;
+  const KeyCode code = CodeOf(sym, &shifted);
+  if (code == 0) throw std::runtime_error("no key for a keysym");
+  if (shifted) modifiers |= kShift;
+  PressModifiers(modifiers, true);
+  XTestFakeKeyEvent(X(), code, True, CurrentTime);
+  XTestFakeKeyEvent(X(), code, False, CurrentTime);
+  PressModifiers(modifiers, false);
+  Flush();
+}
+
+// A window's X id through the toolkit's own calls, looked up at run time so that the harness
+// needs no GTK headers or link.
+unsigned long XidOf(wxWindow* window) {
+  using WidgetWindow = void* (*)(void*);
+  using WindowXid = unsigned long (*)(void*);
+  static auto widgetWindow =
+      reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static auto windowXid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  if (!widgetWindow || !windowXid || !window || !window->GetHandle()) return 0;
+  void* gdk = widgetWindow(window->GetHandle());
+  return gdk ? windowXid(gdk) : 0;
+}
+
+// The child of the root window that holds `xid` (the manager's frame around a top level).
+Window RootChildOf(Window xid) {
+  Display* d = X();
+  Window current = xid;
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, current, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
+}
+
+std::string PropertyText(Window w, const char* name) {
+  Display* d = X();
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), items);
+  if (data) XFree(data);
+  return text;
+}
+
+std::vector<Window> ClientWindows() {
+  Display* d = X();
+  std::vector<Window> out;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0,
+                         4096, False, XA_WINDOW, &type, &format, &items, &after,
+                         &data) == Success &&
+      data) {
+    auto* windows = reinterpret_cast<Window*>(data);
+    out.assign(windows, windows + items);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool Viewable(Window w) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(X(), w, &attributes) && attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
+void MoveTo(const wxPoint& screen) {
+  XTestFakeMotionEvent(X(), -1, screen.x, screen.y, CurrentTime);
+  Flush();
+}
+
+void Click(const wxPoint& screen, int button) {
+  MoveTo(screen);
+  XTestFakeButtonEvent(X(), button, True, CurrentTime);
+  XTestFakeButtonEvent(X(), button, False, CurrentTime);
+  Flush();
+}
+
+void DoubleClick(const wxPoint& screen) {
+  MoveTo(screen);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(X(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(X(), 1, False, CurrentTime);
+  }
+  Flush();
+}
+
+void Key(const char* keysym, unsigned modifiers) {
+  const KeySym sym = XStringToKeysym(keysym);
+  if (sym == NoSymbol) throw std::runtime_error(std::string("no keysym ") + keysym);
+  PressSym(sym, modifiers);
+}
+
+void Type(const wxString& text) {
+  for (wxUniChar c : text) {
+    const unsigned long cp = c.GetValue();
+    KeySym sym = 0;
+    if (cp == '\n')
+      sym = XK_Return;
+    else if ((cp >= 0x20 && cp < 0x7f) || (cp >= 0xa0 && cp <= 0xff))
+      sym = cp;
+    else
+      sym = 0x01000000 | cp;
+    PressSym(sym, 0);
+  }
+}
+
+wxRect ScreenRect(wxWindow* window) {
+  return wxRect(window->GetScreenPosition(), window->GetSize());
+}
+
+wxPoint Middle(wxWindow* window) {
+  const wxRect r = ScreenRect(window);
+  return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+bool Reachable(wxWindow* window) {
+  if (!window || !window->IsShownOnScreen() || !window->IsEnabled()) return false;
+  wxWindow* top = wxGetTopLevelParent(window);
+  const unsigned long xid = XidOf(top);
+  if (xid == 0) return false;
+  const wxPoint middle = Middle(window);
+  Display* d = X();
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), middle.x, middle.y, &x, &y,
+                        &child);
+  return child != 0 && child == RootChildOf(xid);
+}
+
+void ClickWindow(wxWindow* window, int button) { Click(Middle(window), button); }
+
+void ClickAt(wxWindow* window, const wxPoint& local, int button) {
+  Click(window->ClientToScreen(local), button);
+}
+
+namespace {
+bool HasFocus(wxWindow* field) {
+  for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+    if (w == field) return true;
+  return false;
+}
+}  // namespace
+
+bool TypeInto(wxWindow* field, const wxString& text) {
+  // Keys go where the focus is when they arrive: the click must have taken the focus first.
+  ClickWindow(field);
+  if (!PumpUntil([field] { return HasFocus(field); }, 10000)) return false;
+  Key("a", kCtrl);
+  if (text.empty())
+    Key("Delete");
+  else
+    Type(text);
+  auto* textCtrl = dynamic_cast<wxTextCtrl*>(field);
+  return !textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000);
+}
+
+wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
+  grid->MakeCellVisible(row, col);
+  const wxRect cell = grid->CellToRect(row, col);
+  wxGridWindow* window = grid->CellToGridWindow(row, col);
+  const int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
+  const wxPoint inWindow =
+      grid->CalcGridWindowScrolledPosition(wxPoint(x, cell.y + cell.height / 2), window);
+  return reinterpret_cast<wxWindow*>(window)->ClientToScreen(inWindow);
+}
+
+void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {
+  Click(CellPoint(grid, row, col, fromRight), button);
+}
+
+bool ClickTab(wxNotebook* tabs, int page) {
+  // The tab headers' places are the toolkit's: the header strip is searched for the page.
+  const wxSize size = tabs->GetClientSize();
+  for (int y = 2; y < std::min(size.y, 60); y += 3)
+    for (int x = 2; x < size.x; x += 4) {
+      long flags = 0;
+      if (tabs->HitTest(wxPoint(x, y), &flags) == page && (flags & wxBK_HITTEST_ONLABEL)) {
+        ClickAt(tabs, wxPoint(x + 2, y + 2));
+        return true;
+      }
+    }
+  return false;
+}
+
+bool ClickTab(wxAuiNotebook* tabs, int page) {
+  wxWindow* pageWindow = tabs->GetPage(page);
+  for (wxWindow* child : tabs->GetChildren()) {
+    auto* strip = dynamic_cast<wxAuiTabCtrl*>(child);
+    if (!strip || !strip->IsShown()) continue;
+    const wxSize size = strip->GetClientSize();
+    for (int x = 2; x < size.x; x += 4) {
+      wxWindow* hit = nullptr;
+      if (strip->TabHitTest(x, size.y / 2, &hit) && hit == pageWindow) {
+        ClickAt(strip, wxPoint(x + 4, size.y / 2));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool TitledWindowShown(const std::string& title) {
+  for (Window w : ClientWindows()) {
+    std::string name = PropertyText(w, "_NET_WM_NAME");
+    if (name.empty()) name = PropertyText(w, "WM_NAME");
+    if (name == title && Viewable(w)) return true;
+  }
+  return false;
+}
+
+// True when the keyboard's focus is in the shown window titled `title`.
+bool TitledWindowFocused(const std::string& title) {
+  Display* d = X();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  for (Window w : ClientWindows()) {
+    std::string name = PropertyText(w, "_NET_WM_NAME");
+    if (name.empty()) name = PropertyText(w, "WM_NAME");
+    if (name != title || !Viewable(w)) continue;
+    for (Window current = focus; current != 0 && current != PointerRoot;) {
+      if (current == w) return true;
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d, current, &root, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      if (current == root) break;
+      current = parent;
+    }
+  }
+  return false;
+}
+
+bool PopupMenuOpen() {
+  Display* d = X();
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  const Atom typeAtom = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom menuTypes[] = {XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False),
+                            XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
+                            XInternAtom(d, "_NET_WM_WINDOW_TYPE_MENU", False)};
+  bool open = false;
+  for (unsigned i = 0; i < count && !open; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable ||
+        !a.override_redirect)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, children[i], typeAtom, 0, 8, False, XA_ATOM, &type, &format, &items,
+                           &after, &data) == Success &&
+        data) {
+      auto* atoms = reinterpret_cast<Atom*>(data);
+      for (unsigned long k = 0; k < items; ++k)
+        for (Atom m : menuTypes) open |= atoms[k] == m;
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return open;
+}
+
+Responder::Responder() { timer_.Bind(wxEVT_TIMER, &Responder::OnTick, this); }
+
+Responder::~Responder() { timer_.Stop(); }
+
+void Responder::Then(std::string name, std::function<bool()> when, std::function<void()> act) {
+  steps_.push_back(Step{std::move(name), std::move(when), std::move(act)});
+  if (!timer_.IsRunning()) timer_.Start(30);
+}
+
+void Responder::AnswerBox(const std::string& caption, const char* keysym, unsigned modifiers) {
+  std::string key = keysym;
+  Then(
+      "answer the box \"" + caption + "\" with " + key, [caption] { return TitledWindowFocused(caption); },
+      [key, modifiers] { Key(key.c_str(), modifiers); });
+}
+
+void Responder::ChooseInMenu(int index) {
+  Then("choose entry " + std::to_string(index) + " of the popup menu", [] { return PopupMenuOpen(); },
+       [index] {
+         for (int i = 0; i <= index; ++i) Key("Down");
+         Key("Return");
+       });
+}
+
+std::vector<std::string> Responder::Pending() const {
+  std::vector<std::string> names;
+  for (size_t i = next_; i < steps_.size(); ++i) names.push_back(steps_[i].name);
+  return names;
+}
+
+void Responder::OnTick(wxTimerEvent&) {
+  if (acting_ || next_ >= steps_.size()) return;
+  acting_ = true;
+  Step& step = steps_[next_];
+  if (step.when()) {
+    ++next_;
+    step.act();
+  }
+  acting_ = false;
+  if (next_ >= steps_.size()) timer_.Stop();
+}
+
+}  // namespace orv::test::hands

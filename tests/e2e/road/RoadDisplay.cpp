@@ -1,0 +1,193 @@
+#include "tests/e2e/road/RoadDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace orv::test {
+namespace {
+
+struct DisplayState {
+  std::string name;
+  pid_t server = -1;
+  pid_t manager = -1;
+  int width = 0;
+  int height = 0;
+};
+
+DisplayState& State() {
+  static DisplayState state;
+  return state;
+}
+
+void StopDisplay() {
+  DisplayState& s = State();
+  for (pid_t pid : {s.manager, s.server}) {
+    if (pid <= 0) continue;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  s.manager = s.server = -1;
+}
+
+// Starts a child that dies with this process (a crashed road leaves no server behind).
+pid_t Spawn(const std::vector<std::string>& args, int keepFd, const std::string& display) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(null, STDOUT_FILENO);
+  if (!std::getenv("ORV_ROAD_DISPLAY_LOG")) dup2(null, STDERR_FILENO);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keepFd) close(fd);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// True once a window manager has announced itself on the display's root window.
+bool ManagerRunning(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &items, &after, &data);
+  const bool found = status == Success && type == XA_WINDOW && items == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+std::mutex& WarningsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<std::string>& Warnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+// The toolkit writes its complaints to the standard error stream, however it was set up to
+// log them; the stream goes through a pipe whose reader passes every line on unchanged and
+// keeps the complaints.
+void ReadStandardError(int pipeIn, int original) {
+  std::string line;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(pipeIn, buffer, sizeof buffer);
+    if (n <= 0) break;
+    if (write(original, buffer, static_cast<size_t>(n)) < 0) {
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') {
+        line += buffer[i];
+        continue;
+      }
+      for (const char* level : {"-CRITICAL **", "-WARNING **", "-ERROR **"})
+        if (line.find(level) != std::string::npos) {
+          std::lock_guard<std::mutex> lock(WarningsMutex());
+          Warnings().push_back(line);
+        }
+      line.clear();
+    }
+  }
+}
+
+}  // namespace
+
+bool StartRoadDisplay(int width, int height, std::string* error) {
+  DisplayState& s = State();
+  if (!s.name.empty()) {
+    if (s.width == width && s.height == height) return true;
+    *error = "the road's display is already running at another size";
+    return false;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *error = "no pipe for the X server's display number";
+    return false;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  s.server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                    "-nolisten", "tcp", "-noreset"},
+                   fds[1], "");
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    StopDisplay();
+    *error = "Xvfb did not start";
+    return false;
+  }
+  const std::string name = ":" + number;
+  s.manager = Spawn({"openbox", "--sm-disable"}, -1, name);
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) {
+    StopDisplay();
+    *error = "cannot open the road's display " + name;
+    return false;
+  }
+  // The manager is up once it announces itself on the root window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool managed = false;
+  while (!(managed = ManagerRunning(display)) && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(s.manager, &status, WNOHANG) == s.manager) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XCloseDisplay(display);
+  if (!managed) {
+    StopDisplay();
+    *error = "openbox did not start on " + name;
+    return false;
+  }
+  s.name = name;
+  s.width = width;
+  s.height = height;
+  setenv("DISPLAY", name.c_str(), 1);
+  std::atexit(StopDisplay);
+  return true;
+}
+
+const std::string& RoadDisplayName() { return State().name; }
+
+void CollectToolkitWarnings() {
+  static bool once = [] {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(stderr);
+    const int original = dup(STDERR_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[1]);
+    std::thread(ReadStandardError, fds[0], original).detach();
+    return true;
+  }();
+  (void)once;
+}
+
+std::vector<std::string> ToolkitWarnings() {
+  std::lock_guard<std::mutex> lock(WarningsMutex());
+  return Warnings();
+}
+
+}  // namespace orv::test

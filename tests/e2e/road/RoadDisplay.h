@@ -1,0 +1,28 @@
+#pragma once
+// Each road test runs on an X display of its own: a fresh Xvfb server of the asked size with
+// the openbox window manager on it, started before the toolkit opens the display and stopped
+// when the test process ends. A road never shares its pointer, focus or clipboard with
+// another test running at the same time.
+//
+// The toolkit's own complaints (Gtk-CRITICAL, Gtk-WARNING and the like: a negative size
+// request, an allocation below the minimum) are collected while the road runs; a road fails
+// on any of them.
+
+#include <string>
+#include <vector>
+
+namespace orv::test {
+
+// Starts the display (once per process; later calls with another size fail) and points
+// DISPLAY at it. False, with the reason in `error`, when the server or the manager did not
+// start. Must run before the toolkit is initialised.
+bool StartRoadDisplay(int width, int height, std::string* error);
+// The display's name (":N"), or empty before it started.
+const std::string& RoadDisplayName();
+
+// The toolkit's warnings and critical messages, as the lines it wrote to the standard error
+// stream. Collecting starts with the first call, which must come before the toolkit is up.
+void CollectToolkitWarnings();
+std::vector<std::string> ToolkitWarnings();
+
+}  // namespace orv::test
