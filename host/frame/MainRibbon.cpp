@@ -249,8 +249,13 @@ int CMainRibbon::CreateRibbonBar(int fontPoints, int dpiY) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   BuildTopStrip();
   sizer->Add(strip_, 0, wxEXPAND);
+  // The bar lays its pages out as soon as they are realised, before the frame's first layout:
+  // it starts as wide as the frame and as tall as a ribbon, so no page is laid out to a
+  // negative size.
+  const int width = std::max(GetParent() ? GetParent()->GetClientSize().x : 0, Scaled(400));
+  SetSize(width, Scaled(140));
   ribbon_ =
-      new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+      new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxSize(width, Scaled(120)),
                       wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                           wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
   ribbon_->SetName("The Ribbon");

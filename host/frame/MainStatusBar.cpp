@@ -85,6 +85,9 @@ CMainStatusBar::CMainStatusBar(wxWindow* parent, const app_run_setting_s& settin
   zoomSlider_ = new wxSlider(this, ID_STATUS_ZOOM_SLIDER, 500, 0, 1000, wxDefaultPosition,
                              wxDefaultSize, wxSL_HORIZONTAL, wxDefaultValidator, "&Zoom Slider");
   zoomSlider_->SetToolTip("Zoom");
+  // The bar is as tall as the slider needs: the toolkit cannot draw a slider squeezed below
+  // its own height.
+  SetMinHeight(std::max(GetMinHeight(), zoomSlider_->GetBestSize().y + 4));
 
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     ApplyWidths();
