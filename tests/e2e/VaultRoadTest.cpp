@@ -18,9 +18,11 @@
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/MessageBox.h"
 #include "sandbox/Sandbox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using orv::ui::CPwdConfirmDlg;
 using orv::ui::CSecretDataItemRecord;
 
@@ -28,9 +30,9 @@ namespace {
 
 constexpr auto kStepBound = std::chrono::seconds(20);
 
-bool Boxed(const char* caption, const std::string& text) {
+bool Boxed(RoadHost& road, const char* caption, const std::string& text) {
   std::string asked;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls()) {
+  for (const orv::win::MessageBoxCall& call : road.Boxes()) {
     if (call.caption == caption && call.text == text) return true;
     asked += "[" + call.caption + "] " + call.text + "\n";
   }
@@ -38,10 +40,17 @@ bool Boxed(const char* caption, const std::string& text) {
   return false;
 }
 
-void LogInto(CPwdConfirmDlg& vault) {
-  vault.SetDlgItemText(CPwdConfirmDlg::IDC_ID, Utf8ToWide(orv::test::SandboxAccount::kUserId));
-  vault.SetDlgItemText(CPwdConfirmDlg::IDC_PWD, Utf8ToWide(orv::test::SandboxAccount::kAppKey));
-  vault.SendCommand(CPwdConfirmDlg::IDC_CHECK);
+// The user types the vault's id and password and clicks its log-in button; the box that
+// answers is closed with its OK.
+void LogInto(RoadHost& road, CPwdConfirmDlg& vault, const char* password, const char* caption) {
+  ASSERT_TRUE(hands::TypeInto(vault.GetDlgItem(CPwdConfirmDlg::IDC_ID),
+                              wxString::FromUTF8(orv::test::SandboxAccount::kUserId)));
+  ASSERT_TRUE(hands::TypeInto(vault.GetDlgItem(CPwdConfirmDlg::IDC_PWD), wxString::FromUTF8(password)));
+  hands::Responder user;
+  user.AnswerBox(caption, "Return");
+  hands::ClickWindow(vault.GetDlgItem(CPwdConfirmDlg::IDC_CHECK));
+  EXPECT_TRUE(road.Until(std::string("the vault's ") + caption + " box answered",
+                         [&] { return user.Done(); }));
 }
 
 }  // namespace
@@ -53,59 +62,64 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
-  road.Frame()->RunCommand(kCmdAccounts);
-  CPwdConfirmDlg* vault = road.Frame()->CredentialVault();
-  ASSERT_NE(vault, nullptr);
-  ASSERT_TRUE(vault->IsDialogShown());
+  // 설정/Settings, "계정 관리".
+  ASSERT_TRUE(road.ClickRibbonButton(kCmdAccounts)) << "no 계정 관리 button on the ribbon";
+  CPwdConfirmDlg* vault = nullptr;
+  ASSERT_TRUE(road.Until("the credential vault", [&] {
+    vault = road.Frame()->CredentialVault();
+    return vault && vault->IsDialogShown() && hands::Reachable(vault->GetDlgItem(CPwdConfirmDlg::IDC_ID));
+  }));
   EXPECT_EQ(vault->GetWindow()->GetTitle(), wxString(L"Data"));
   EXPECT_FALSE(vault->IsDlgItemEnabled(CPwdConfirmDlg::IDC_SAVE));
 
   // A wrong password is refused.
-  orv::win::ScriptMessageBoxes({});
-  vault->SetDlgItemText(CPwdConfirmDlg::IDC_ID, L"sandbox");
-  vault->SetDlgItemText(CPwdConfirmDlg::IDC_PWD, L"wrong");
-  vault->SendCommand(CPwdConfirmDlg::IDC_CHECK);
+  LogInto(road, *vault, "wrong", "ERROR");
   EXPECT_FALSE(vault->IsLoggedIn());
-  EXPECT_TRUE(Boxed("ERROR", "Cannot Login(1407). Please retry again."));
+  EXPECT_TRUE(Boxed(road, "ERROR", "Cannot Login(1407). Please retry again."));
 
-  orv::win::ScriptMessageBoxes({});
-  LogInto(*vault);
-  ASSERT_TRUE(vault->IsLoggedIn());
-  EXPECT_TRUE(Boxed("INFORMATION", "로그인 성공했습니다.(Login Successful)"));
+  LogInto(road, *vault, orv::test::SandboxAccount::kAppKey, "INFORMATION");
+  ASSERT_TRUE(road.Until("the vault signed in", [&] { return vault->IsLoggedIn(); }));
+  EXPECT_TRUE(Boxed(road, "INFORMATION", "로그인 성공했습니다.(Login Successful)"));
   EXPECT_EQ(vault->GetDlgItemText(CPwdConfirmDlg::IDC_CHECK), L"로그아웃");
   orv::ui::CMyReportCtrl& grid = vault->GridModel();
   ASSERT_EQ(grid.GetRowCount(), 1);  // the blank row
 
-  // The user types an entry into the blank row; a fresh blank row follows.
+  // An entry in the blank row (the grid's own edit commits, as its cell editors hand them
+  // over); a fresh blank row follows.
   ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColCode, L"P1"));
   ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColTitle, L"사내 서버"));
   ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColKind, L"SSH-접속"));
   ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColIp, L"10.0.0.7"));
   ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColIp + 5, L"비밀번호!"));
   EXPECT_EQ(grid.GetRowCount(), 2);
+  orv::test::RoadScreenshot("-vault");
 
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    vault->GetWindow()->Raise();
-    orv::test::PumpEvents(800);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  // Save with the server copy on: yes to the question, OK to the outcome.
+  wxWindow* serverSave = vault->GetDlgItem(CPwdConfirmDlg::IDC_SERVER_SAVE);
+  if (!vault->IsDlgButtonChecked(CPwdConfirmDlg::IDC_SERVER_SAVE)) {
+    hands::ClickWindow(serverSave);
+    ASSERT_TRUE(road.Until("the server copy switched on", [&] {
+      return vault->IsDlgButtonChecked(CPwdConfirmDlg::IDC_SERVER_SAVE);
+    }));
   }
-
-  // Save with the server copy on: yes to the question.
-  orv::win::ScriptMessageBoxes({IDYES});
-  vault->CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
-  vault->SendCommand(CPwdConfirmDlg::IDC_SAVE);
-  EXPECT_TRUE(Boxed("INFORMATION",
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_SAVE));
+    EXPECT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
+        << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(Boxed(road, "INFORMATION",
                     "Success\nLocal Saved : Success\nServer : Saved to server successful"));
   EXPECT_EQ(road.WebRequests("data/crypted_data_up").size(), 1u);
   EXPECT_GT(vault->ServerIndex(), 0);
 
   // Logged out and in again: the stored table is shown.
-  vault->SendCommand(CPwdConfirmDlg::IDC_CHECK);
-  EXPECT_FALSE(vault->IsLoggedIn());
-  orv::win::ScriptMessageBoxes({});
-  LogInto(*vault);
-  ASSERT_TRUE(vault->IsLoggedIn());
+  hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CHECK));
+  ASSERT_TRUE(road.Until("the vault signed out", [&] { return !vault->IsLoggedIn(); }));
+  LogInto(road, *vault, orv::test::SandboxAccount::kAppKey, "INFORMATION");
+  ASSERT_TRUE(road.Until("the vault signed in again", [&] { return vault->IsLoggedIn(); }));
   ASSERT_GE(grid.GetRecordCount(), 1);
   auto* first = dynamic_cast<CSecretDataItemRecord*>(grid.GetRecord(0));
   ASSERT_NE(first, nullptr);
@@ -113,15 +127,20 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   EXPECT_EQ(first->ToEntry().kind, 2);
 
   // The server's copy comes back too.
-  orv::win::ScriptMessageBoxes({IDYES});
-  vault->SendCommand(CPwdConfirmDlg::IDC_LOAD);
-  EXPECT_TRUE(Boxed("INFORMATION", "SUCCESS"));
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_LOAD));
+    EXPECT_TRUE(road.Until("the load's boxes answered", [&] { return user.Done(); }))
+        << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(Boxed(road, "INFORMATION", "SUCCESS"));
   first = dynamic_cast<CSecretDataItemRecord*>(grid.GetRecord(0));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->ToEntry().ip, L"10.0.0.7");
 
-  vault->SendCommand(CPwdConfirmDlg::IDC_CANCEL);
-  EXPECT_FALSE(vault->IsDialogShown());
-  orv::win::StopScriptingMessageBoxes();
+  hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CANCEL));
+  EXPECT_TRUE(road.Until("the vault closed", [&] { return !vault->IsDialogShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

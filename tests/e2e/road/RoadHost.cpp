@@ -253,6 +253,13 @@ bool RibbonButtonPoint(RoadHost& road, wxWindow* top, int command, wxPoint* poin
 
 }  // namespace
 
+bool RoadHost::ClickRibbonButton(int command) {
+  wxPoint point;
+  if (!RibbonButtonPoint(*this, windows_.frame, command, &point)) return false;
+  hands::Click(point);
+  return true;
+}
+
 int RoadHost::LogIn(std::wstring* error, int broker) {
   wxPoint button;
   if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {

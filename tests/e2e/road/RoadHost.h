@@ -63,6 +63,9 @@ class RoadHost {
   // With `broker` above 0 the dialog logs in with that broker's account instead of the staged
   // one (the Kiwoom account: 1).
   int LogIn(std::wstring* error, int broker = 0);
+  // The user clicks the ribbon's button of `command`, bringing up its page first; false when
+  // the ribbon has no such button.
+  bool ClickRibbonButton(int command);
   // Pumps the host's events until done() holds or `bound` runs out; done()'s last answer.
   bool WaitFor(const std::function<bool()>& done, Clock::duration bound);
   // WaitFor for a named step: when it does not come, the screen is saved and the test fails
