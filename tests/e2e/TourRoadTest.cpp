@@ -1,0 +1,219 @@
+// The tour: after log-in, every control the main window shows is clicked once with the real
+// pointer, and each must do something a user can see: open a window, a menu or a box, change a
+// value, switch a page, or write a log line. Whatever opened is closed again with the keys
+// before the next control. Controls shown disabled are passed over: a user sees they do
+// nothing.
+#include <gtest/gtest.h>
+#include <wx/anybutton.h>
+#include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/ribbon/bar.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/toplevel.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/frame/CaptionBar.h"
+#include "host/frame/MainFrame.h"
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::RoadHost;
+using namespace orv::test::grids;
+namespace hands = orv::test::hands;
+
+namespace {
+
+// What a user sees of a window tree, as text: each shown window's kind, caption and value.
+void Describe(wxWindow* window, std::map<wxWindow*, std::string>* out) {
+  if (!window->IsShown()) return;
+  std::ostringstream text;
+  text << window->GetClassInfo()->GetClassName() << '|' << window->GetLabel().utf8_string()
+       << '|' << window->IsEnabled();
+  if (auto* t = dynamic_cast<wxTextCtrl*>(window)) text << '|' << t->GetValue().utf8_string();
+  if (auto* c = dynamic_cast<wxCheckBox*>(window)) text << '|' << c->GetValue();
+  if (auto* r = dynamic_cast<wxRadioButton*>(window)) text << '|' << r->GetValue();
+  if (auto* c = dynamic_cast<wxChoice*>(window)) text << '|' << c->GetSelection();
+  if (auto* c = dynamic_cast<wxComboBox*>(window)) text << '|' << c->GetValue().utf8_string();
+  if (auto* b = dynamic_cast<wxBookCtrlBase*>(window)) text << '|' << b->GetSelection();
+  if (auto* g = dynamic_cast<wxGrid*>(window))
+    text << '|' << g->GetNumberRows() << ',' << g->GetGridCursorRow() << ','
+         << g->GetGridCursorCol() << ',' << g->IsSelection();
+  if (auto* t = dynamic_cast<wxToggleButton*>(window)) text << '|' << t->GetValue();
+  if (auto* top = dynamic_cast<wxTopLevelWindow*>(window))
+    text << '|' << top->IsMaximized() << top->IsIconized() << top->GetTitle().utf8_string();
+  (*out)[window] = text.str();
+  for (wxWindow* child : window->GetChildren()) Describe(child, out);
+}
+
+std::map<wxWindow*, std::string> Screen() {
+  std::map<wxWindow*, std::string> all;
+  for (wxWindow* top : wxTopLevelWindows) Describe(top, &all);
+  return all;
+}
+
+std::string Name(wxWindow* window) {
+  std::string label = window->GetLabel().utf8_string();
+  if (label.empty()) label = window->GetToolTipText().utf8_string();
+  if (label.empty()) label = window->GetName().utf8_string();
+  return std::string(wxString(window->GetClassInfo()->GetClassName()).utf8_string()) + " \"" +
+         label + "\" id " + std::to_string(window->GetId());
+}
+
+struct Control {
+  std::string name;
+  std::function<void()> click;
+};
+
+// The controls a user can click in the main window, in tree order.
+void CollectControls(wxWindow* window, std::vector<Control>* out) {
+  if (!window->IsShown()) return;
+  const bool clickable = dynamic_cast<wxAnyButton*>(window) || dynamic_cast<wxCheckBox*>(window) ||
+                         dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxChoice*>(window) ||
+                         dynamic_cast<wxComboBox*>(window);
+  if (clickable && window->IsEnabled() && hands::Reachable(window))
+    out->push_back({Name(window), [window] { hands::ClickWindow(window); }});
+  if (auto* book = dynamic_cast<wxNotebook*>(window); book && hands::Reachable(book))
+    for (size_t page = 0; page < book->GetPageCount(); ++page)
+      out->push_back({"tab \"" + book->GetPageText(page).utf8_string() + "\"",
+                      [book, page] { hands::ClickTab(book, static_cast<int>(page)); }});
+  if (auto* book = dynamic_cast<wxAuiNotebook*>(window))
+    for (size_t page = 0; page < book->GetPageCount(); ++page)
+      out->push_back({"tab \"" + book->GetPageText(page).utf8_string() + "\"",
+                      [book, page] { hands::ClickTab(book, static_cast<int>(page)); }});
+  for (wxWindow* child : window->GetChildren()) CollectControls(child, out);
+}
+
+// The windows whose texts change by themselves (clocks, status lines, prices): seen changing
+// while nobody touches anything, they tell nothing about a click.
+std::set<wxWindow*> RestlessWindows(RoadHost& road) {
+  std::set<wxWindow*> restless;
+  const auto before = Screen();
+  road.WaitFor([] { return false; }, std::chrono::milliseconds(2500));
+  for (const auto& [window, text] : Screen()) {
+    auto it = before.find(window);
+    if (it == before.end() || it->second != text) restless.insert(window);
+  }
+  return restless;
+}
+
+}  // namespace
+
+TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_NE(tabs, nullptr);
+  wxGrid* own = TabGrid(tabs, 1, false);
+  ASSERT_TRUE(road.Until("the holdings rows", [&] { return own && own->GetNumberRows() >= 3; }));
+
+  std::vector<Control> controls;
+  CollectControls(road.Frame(), &controls);
+  // The caption bar's own buttons, but those that would put the window away.
+  if (CCaptionBar* bar = road.Frame()->GetCaptionBar()) {
+    const auto& layout = bar->GetButtonLayout();
+    const std::pair<int, const char*> buttons[] = {{orv::host::kCaptionPin, "pin"},
+                                                   {orv::host::kCaptionSettings, "settings"},
+                                                   {orv::host::kCaptionLanguage, "language"},
+                                                   {orv::host::kCaptionAbout, "about"}};
+    for (const auto& [button, name] : buttons) {
+      const RECT r = layout.buttons[button];
+      controls.push_back({std::string("caption bar's ") + name + " button", [bar, r] {
+                            hands::ClickAt(bar, wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+                          }});
+    }
+  }
+  // The first holding row's cell buttons and check cells.
+  for (const wchar_t* title : {L"종목명", L"자동매매", L"손절기준", L"최저이익", L"간격"}) {
+    const int col = ColumnTitled(own, title);
+    if (col < 0) continue;
+    controls.push_back({"holding row's " + WideToUtf8(title) + " cell button", [own, col, tabs] {
+                          if (tabs->GetSelection() != 1) hands::ClickTab(tabs, 1);
+                          hands::ClickCell(own, 0, col, 4);
+                        }});
+  }
+  ASSERT_GT(controls.size(), 40u) << "the tour found too few controls";
+
+  std::vector<std::string> silent;
+  const std::string logName = "_app_log.csv";
+  for (const Control& control : controls) {
+    const std::set<wxWindow*> restless = RestlessWindows(road);
+    const auto before = Screen();
+    const size_t logBefore = road.FilesEndingWith(logName).size();
+    const size_t boxesBefore = road.Boxes().size();
+    // Whatever opens modally (a menu, a box, a dialog) is seen and closed with Escape.
+    bool opened = false;
+    hands::Responder escape;
+    std::set<wxWindow*> topsBefore;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown()) topsBefore.insert(top);
+    auto newDialog = [&topsBefore]() -> wxWindow* {
+      for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown() && !topsBefore.count(top) && dynamic_cast<wxDialog*>(top) &&
+            hands::Reachable(top))
+          return top;
+      return nullptr;
+    };
+    escape.Then(
+        "escape from a menu, a box or a dialog",
+        [&] {
+          return hands::PopupMenuOpen() || road.Boxes().size() > boxesBefore ||
+                 newDialog() != nullptr;
+        },
+        [&] {
+          opened = true;
+          // A dialog is closed through the window manager, as its close box does; a menu or a
+          // box with Escape.
+          if (newDialog() != nullptr && !hands::PopupMenuOpen())
+            hands::Key("F4", hands::kAlt);
+          else
+            hands::Key("Escape");
+        });
+    control.click();
+    auto changed = [&] {
+      if (opened || road.Boxes().size() > boxesBefore) return true;
+      const auto now = Screen();
+      for (const auto& [window, text] : now) {
+        if (restless.count(window)) continue;
+        auto it = before.find(window);
+        if (it == before.end() || it->second != text) return true;
+      }
+      for (const auto& [window, text] : before)
+        if (!restless.count(window) && !now.count(window)) return true;
+      return road.FilesEndingWith(logName).size() != logBefore;
+    };
+    if (!road.WaitFor(changed, std::chrono::seconds(3))) silent.push_back(control.name);
+    // Put the screen back: a dialog that opened is closed with Escape, the main window is
+    // brought back if it went.
+    road.WaitFor([] { return !hands::PopupMenuOpen(); }, std::chrono::seconds(2));
+    for (wxWindow* top : wxTopLevelWindows)
+      if (!topsBefore.count(top) && top->IsShown() && dynamic_cast<wxDialog*>(top)) {
+        hands::Key("F4", hands::kAlt);
+        road.WaitFor([top] { return !top->IsShown(); }, std::chrono::seconds(3));
+      }
+    if (road.Frame()->IsIconized()) road.Frame()->Iconize(false);
+  }
+  EXPECT_TRUE(silent.empty()) << silent.size() << " of " << controls.size()
+                              << " controls showed nothing:\n"
+                              << testing::PrintToString(silent);
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+}
