@@ -362,6 +362,13 @@ void CMainFrame::SetPaneWidth(int paneId, int width) {
   if (info.window->GetSize().x == width) return;
   info.BestSize(width, info.best_size.y);
   info.window->SetSize(width, info.window->GetSize().y);
+  // A docked pane keeps the width of its dock, which the best size sets only when the dock is
+  // made: for one layout the pane asks for the width as its least, which the dock takes and
+  // keeps; then the user may narrow it again.
+  const wxSize least = info.min_size;
+  info.MinSize(width, least.y);
+  paneManager_->Update();
+  paneManager_->GetPane(std::to_string(paneId)).MinSize(least);
   paneManager_->Update();
 }
 

@@ -18,6 +18,8 @@ int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& holdings) {
     m_holdingsRows->SetLogger(
         [this](const std::wstring& line) { AddLogMsg(m_nCtrlId, 4, 0, nullptr, line.c_str(), 0); });
   }
+  // The rows take the per-stock setting the view holds (loaded or switched since).
+  m_holdingsRows->SetSellOneByOne(m_sellOneByOne != 0);
   // The account column shows the accounts' labels; when they changed, every row shows them
   // anew (a row is otherwise drawn again only when one of its values changes).
   const bool labelsChanged = holdings.accounts != m_shownAccounts;

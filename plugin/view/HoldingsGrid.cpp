@@ -162,6 +162,16 @@ void CHoldingsGrid::RemoveRows() {
   m_grid.Populate();
 }
 
+void CHoldingsGrid::SetSellOneByOne(bool on) {
+  m_sellOneByOne = on;
+  for (const auto& item : m_index) {
+    CRurezOzadoResultRecord* row = item.second.row;
+    if (!row) continue;
+    for (int cell : kOneByOneItems)
+      if (cell < row->GetItemCount()) row->SetItemEditable(cell, on);
+  }
+}
+
 int CHoldingsGrid::ShownRows() const {
   int shown = 0;
   for (const auto& item : m_index) shown += item.second.shown ? 1 : 0;

@@ -28,7 +28,9 @@ class CHoldingsGrid {
   explicit CHoldingsGrid(orv::ui::CMyReportCtrl& grid) : m_grid(grid) {}
 
   void SetScale(double scale) { m_scale = scale; }
-  void SetSellOneByOne(bool on) { m_sellOneByOne = on; }
+  // The per-stock cells (sell ratio, stop-loss, minimum profit, step) can be typed into only
+  // while each stock has its own steps; the rows already shown follow at once.
+  void SetSellOneByOne(bool on);
   // Log lines of the refresh ("▶ [UI] 계좌 ...").
   void SetLogger(std::function<void(const std::wstring&)> log) { m_log = std::move(log); }
   // Asks the view for one grid redraw.

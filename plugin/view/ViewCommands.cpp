@@ -21,6 +21,7 @@
 #include "plugin/community/WebLogin.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "shared/HostCommands.h"
+#include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/ProfitRateDialog.h"
 #include "plugin/view/StockRecord.h"
@@ -431,6 +432,8 @@ void CPelomarView::ToggleSellOneByOne() {
     mode = 1;
   }
   m_sellOneByOne = mode;
+  // The holdings' per-stock cells can be typed into while each stock has its own steps.
+  if (m_holdingsRows) m_holdingsRows->SetSellOneByOne(mode != 0);
   if (wxCheckBox* check = CheckBox(IDC_CHECK_SELL_ONE_BY_ONE)) check->SetValue(mode != 0);
   if (auto* bar = m_commandBar ? dynamic_cast<wxCheckBox*>(m_commandBar->Control(3445)) : nullptr)
     bar->SetValue(mode != 0);

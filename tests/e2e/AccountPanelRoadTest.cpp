@@ -17,6 +17,7 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -34,6 +36,7 @@ using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -48,25 +51,48 @@ wxGrid* PanelGrid(wxWindow* panel) {
   return nullptr;
 }
 
-void Click(wxWindow* button) {
-  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-  click.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(click);
+// True when the whole of `control` shows inside the panel's window.
+bool InsidePanel(wxWindow* panel, wxWindow* control) {
+  return panel->GetScreenRect().Contains(control->GetScreenRect());
 }
 
-// The user clicks a radio button or a check box (which changes its state first).
-void Choose(wxRadioButton* radio) {
-  radio->SetValue(true);
-  wxCommandEvent click(wxEVT_RADIOBUTTON, radio->GetId());
-  click.SetEventObject(radio);
-  radio->GetEventHandler()->ProcessEvent(click);
+// The docked pane is lower than the panel's form: the user turns the mouse wheel over one of the
+// panel's captions (which leave the wheel to the panel) until `control` shows whole.
+bool ScrollIntoPanel(RoadHost& road, wxWindow* panel, wxWindow* control) {
+  for (int turn = 0; turn < 40 && !InsidePanel(panel, control); ++turn) {
+    wxWindow* caption = nullptr;
+    for (wxWindow* child : panel->GetChildren())
+      if (dynamic_cast<wxStaticText*>(child) && child->IsShown() && InsidePanel(panel, child) &&
+          !caption)
+        caption = child;
+    if (!caption) return false;
+    const wxPoint before = control->GetScreenPosition();
+    hands::Click(hands::Middle(caption),
+                 control->GetScreenPosition().y < panel->GetScreenPosition().y ? 4 : 5);
+    road.WaitFor([&] { return control->GetScreenPosition() != before; }, std::chrono::seconds(2));
+  }
+  return InsidePanel(panel, control);
 }
-void Toggle(wxCheckBox* check) {
-  check->SetValue(!check->GetValue());
-  wxCommandEvent click(wxEVT_CHECKBOX, check->GetId());
-  click.SetEventObject(check);
-  click.SetInt(check->GetValue() ? 1 : 0);
-  check->GetEventHandler()->ProcessEvent(click);
+
+// The user brings a control of the panel into view and clicks it once it can be reached;
+// false (with the screen saved) when it never can.
+bool ClickWhenReachable(RoadHost& road, wxWindow* control, const std::string& what) {
+  for (wxWindow* w = control->GetParent(); w; w = w->GetParent())
+    if (w->GetId() == kPanelId) {
+      if (!road.Until(what + " scrolled into the panel",
+                      [&] { return ScrollIntoPanel(road, w, control); }))
+        return false;
+      break;
+    }
+  if (!road.Until(what + " on screen", [&] { return hands::Reachable(control); })) return false;
+  hands::ClickWindow(control);
+  return true;
+}
+
+bool Asked(RoadHost& road, const char* caption, const char* text) {
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
+    if (call.caption == caption && call.text.find(text) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -110,11 +136,7 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   ASSERT_GE(depositCol, 0);
   EXPECT_GT(CellNumber(grid, 0, depositCol), 0);
 
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  orv::test::RoadScreenshot("-panel");
 
   // Right after an account pass, the refresh button: the next deposit query follows at once,
   // not after the 30 seconds of the regular pass.
@@ -124,33 +146,34 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   ASSERT_NE(refresh, nullptr);
   EXPECT_TRUE(refresh->IsEnabled());
   const auto previous = road.ServedTimes(depositLine).back();
-  Click(refresh);
+  ASSERT_TRUE(ClickWhenReachable(road, refresh, "the refresh button"));
   ASSERT_TRUE(wait([&] { return road.ServedTimes(depositLine).size() > before; }))
       << "the refresh did not wake the account worker";
   const auto next = road.ServedTimes(depositLine)[before];
   EXPECT_LT(next - previous, std::chrono::seconds(20)) << "only the regular pass came";
 
   // The user right-clicks the held 000660 and picks 매수: the panel's order form takes the
-  // stock. A loaded machine may close the menu before the pick reaches it: the user tries again.
+  // stock.
   wxGrid* own = TabGrid(tabs, 1, false);
   ASSERT_NE(own, nullptr);
   int row = -1;
   ASSERT_TRUE(wait([&] { return (row = RowOfCode(own, "000660")) >= 0; })) << "no 000660 row";
-  tabs->SetSelection(1);
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
+  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
   auto* code = FindById<wxTextCtrl>(panel, 2123);
   auto* name = FindById<wxTextCtrl>(panel, 2126);
   auto* quantity = FindById<wxTextCtrl>(panel, 2128);
   auto* message = FindById<wxTextCtrl>(panel, 2168);
   wxWindow* order = FindById<wxButton>(panel, 2108);
   ASSERT_TRUE(code && name && quantity && message && order);
-  bool preset = false;
-  for (int attempt = 0; attempt < 3 && !preset; ++attempt) {
-    const auto pick = PickRowMenuCommand(own, row, 58);
-    preset = road.WaitFor([&] { return code->GetValue() == wxString("000660"); },
-                          std::chrono::seconds(5));
+  {
+    const auto pick = PickRowMenuCommand(own, row, 58, ColumnTitled(own, L"종목명"));
+    EXPECT_TRUE(road.Until("the menu's 매수 to preset the panel",
+                           [&] { return code->GetValue() == wxString("000660"); }));
+    EXPECT_TRUE(pick->Done()) << "steps not taken: " << testing::PrintToString(pick->Pending());
+    EXPECT_FALSE(pick->Missing()) << "no 매수 in the row's menu";
   }
-  ASSERT_TRUE(preset || wait([&] { return code->GetValue() == wxString("000660"); }))
-      << "the menu's 매수 did not preset the panel";
   EXPECT_FALSE(name->GetValue().empty());
   EXPECT_EQ(order->GetLabel(), wxString(L"매수 (&Buy)"));
   EXPECT_TRUE(order->IsEnabled());
@@ -159,9 +182,14 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   // The user types 2 shares and orders them at once: the buy reaches the broker exactly once.
   DbBrokerPeer& broker = road.Market().Broker();
   const int ordersBefore = broker.OrdersReceived();
-  quantity->ChangeValue(wxString("2"));
-  wxCommandEvent now(wxEVT_MENU, 2288);
-  panel->GetEventHandler()->ProcessEvent(now);
+  ASSERT_TRUE(hands::TypeInto(quantity, "2")) << "the quantity did not take 2";
+  // The order button's menu: "전체 한번에 매수(Buy) 주문하기" (its first entry); the question is
+  // answered with its default button, yes, and the outcome box with OK.
+  hands::Responder buyer;
+  buyer.ChooseInMenu(0);
+  buyer.AnswerBox("QUESTION", "Return");
+  buyer.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
   ASSERT_TRUE(wait([&] { return broker.OrdersReceived() > ordersBefore; }))
       << "the buy never reached the broker";
   EXPECT_TRUE(wait([&] { return message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND; }))
@@ -170,18 +198,10 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
       << message->GetValue().utf8_string();
   EXPECT_NE(message->GetValue().Find(L"(000660) 2주 "), wxNOT_FOUND)
       << message->GetValue().utf8_string();
-  bool asked = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
-    asked |= call.caption == "QUESTION" && call.text.find("매수 주문 할까요?") != std::string::npos;
-  EXPECT_TRUE(asked) << "no question before the order";
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    // The docked pane is low: the user scrolls the panel down to its order form.
-    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(panel))
-      scrolled->Scroll(0, scrolled->GetVirtualSize().y);
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + ".order.png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  EXPECT_TRUE(road.Until("the outcome box answered", [&] { return buyer.Done(); }))
+      << "steps not taken: " << testing::PrintToString(buyer.Pending());
+  EXPECT_TRUE(Asked(road, "QUESTION", "매수 주문 할까요?")) << "no question before the order";
+  orv::test::RoadScreenshot("-order");
   orv::test::PumpEvents(3000);
   EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
   const auto orderBodies = [&] { return broker.RequestsTo(DbBrokerPeer::kDomesticOrderPath); };
@@ -196,39 +216,45 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   auto* loanDate = FindById<wxTextCtrl>(panel, 2141);
   ASSERT_TRUE(credit && sell && loanDate);
   EXPECT_EQ(credit->GetLabel(), wxString(L"신용 주문(이자주의)"));
-  Choose(credit);
-  EXPECT_TRUE(loanDate->IsEnabled());
-  panel->GetEventHandler()->ProcessEvent(now);
-  ASSERT_FALSE(orv::win::ScriptedMessageBoxCalls().empty());
-  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().back().caption, "ERROR");
-  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().back().text.rfind("신용 매수가 허용", 0), 0u)
-      << orv::win::ScriptedMessageBoxCalls().back().text;
+  ASSERT_TRUE(ClickWhenReachable(road, credit, "the credit choice"));
+  EXPECT_TRUE(road.Until("the credit choice taken", [&] { return credit->GetValue(); }));
+  EXPECT_TRUE(road.Until("the loan date open", [&] { return loanDate->IsEnabled(); }));
+  {
+    hands::Responder user;
+    user.ChooseInMenu(0);
+    user.AnswerBox("ERROR", "Return");
+    const size_t boxes = road.Boxes().size();
+    ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
+    EXPECT_TRUE(road.Until("the refusal answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+    ASSERT_GT(road.Boxes().size(), boxes);
+    EXPECT_EQ(road.Boxes().back().caption, "ERROR");
+    EXPECT_EQ(road.Boxes().back().text.rfind("신용 매수가 허용", 0), 0u)
+        << road.Boxes().back().text;
+  }
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the refused credit buy went out";
 
   // The user sells 1 share of the loan of 2024-01-05 on credit: one credit sale of that loan
   // reaches the broker.
-  Choose(sell);
-  EXPECT_EQ(order->GetLabel(), wxString(L"매도 (&Sell)"));
-  loanDate->ChangeValue(wxString("20240105"));
-  quantity->ChangeValue(wxString("1"));
-  panel->GetEventHandler()->ProcessEvent(now);
+  ASSERT_TRUE(ClickWhenReachable(road, sell, "the sell choice"));
+  EXPECT_TRUE(road.Until("the order button reading 매도",
+                         [&] { return order->GetLabel() == wxString(L"매도 (&Sell)"); }));
+  ASSERT_TRUE(hands::TypeInto(loanDate, "20240105")) << "the loan date did not take";
+  ASSERT_TRUE(hands::TypeInto(quantity, "1")) << "the quantity did not take 1";
+  hands::Responder seller;
+  seller.ChooseInMenu(0);
+  seller.AnswerBox("QUESTION", "Return");
+  seller.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
   ASSERT_TRUE(wait([&] { return broker.OrdersReceived() > ordersBefore + 1; }))
       << "the credit sale never reached the broker";
   const std::string creditBody = orderBodies().back().body;
   EXPECT_NE(creditBody.find("\"MgntrnCode\":\"103\",\"LoanDt\":\"20240105\""),
             std::string::npos)
       << creditBody;
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    // Scrolled to the credit choice.
-    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(panel)) {
-      int rateX = 0, rateY = 0;
-      scrolled->GetScrollPixelsPerUnit(&rateX, &rateY);
-      const wxPoint at = scrolled->CalcUnscrolledPosition(credit->GetPosition());
-      if (rateY > 0) scrolled->Scroll(0, at.y / rateY);
-    }
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + ".credit.png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  EXPECT_TRUE(road.Until("the credit sale's boxes answered", [&] { return seller.Done(); }))
+      << "steps not taken: " << testing::PrintToString(seller.Pending());
+  orv::test::RoadScreenshot("-credit");
   orv::test::PumpEvents(2000);
   EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 2) << "an order went out more than once";
 
@@ -238,22 +264,28 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   ASSERT_TRUE(autoTrade && viewSwitch);
   EXPECT_FALSE(autoTrade->GetValue());
   EXPECT_FALSE(viewSwitch->GetValue());
-  Toggle(autoTrade);
-  EXPECT_TRUE(wait([&] { return viewSwitch->GetValue(); })) << "the view's switch stayed off";
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(ClickWhenReachable(road, autoTrade, "the auto-trading check"));
+    EXPECT_TRUE(wait([&] { return viewSwitch->GetValue(); })) << "the view's switch stayed off";
+    EXPECT_TRUE(road.Until("the auto-trading question answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
   EXPECT_TRUE(autoTrade->GetValue());
 
   // 감시 매수 shows the recommended-stock board.
   wxWindow* watch = FindById<wxButton>(panel, 2112);
   ASSERT_NE(watch, nullptr);
   EXPECT_TRUE(watch->IsEnabled());
-  Click(watch);
+  ASSERT_TRUE(ClickWhenReachable(road, watch, "the 감시 매수 button"));
   EXPECT_TRUE(wait([&] { return ShownDialog(wxString(L"추천종목 관리 + 분할매수")) != nullptr; }))
       << "the board did not show";
 
   // The password button opens "계좌 비밀번호 설정" for the account; a password is stored.
   wxWindow* password = FindById<wxButton>(panel, 2208);
   ASSERT_NE(password, nullptr);
-  Click(password);
+  ASSERT_TRUE(ClickWhenReachable(road, password, "the password button"));
   wxDialog* dialog = nullptr;
   ASSERT_TRUE(wait([&] {
     return (dialog = ShownDialog(wxString(L"계좌 비밀번호 설정 : DB금융투자"))) != nullptr;
@@ -264,15 +296,12 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   wxWindow* result = FindById<wxWindow>(dialog, 1304);
   ASSERT_TRUE(account && box && input && result);
   EXPECT_EQ(account->GetValue(), combo->GetValue());
-  box->ChangeValue(wxString("1234"));
-  Click(input);
-  EXPECT_EQ(result->GetLabel(), wxString("OK"));
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    orv::test::PumpEvents(500);
-    const std::string command =
-        std::string("import -window root '") + shot + ".password.png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  ASSERT_TRUE(hands::TypeInto(box, "1234")) << "the password box did not take 1234";
+  ASSERT_TRUE(ClickWhenReachable(road, input, "the password's input button"));
+  EXPECT_TRUE(road.Until("the stored password's OK",
+                         [&] { return result->GetLabel() == wxString("OK"); }))
+      << result->GetLabel().utf8_string();
+  orv::test::RoadScreenshot("-password");
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

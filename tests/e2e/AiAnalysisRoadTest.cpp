@@ -21,6 +21,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -28,6 +29,7 @@
 using orv::test::AiChatPeer;
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
 
@@ -90,24 +92,30 @@ TEST(AiAnalysisRoad, TheAnalysisOfAHoldingShowsTheServicesAnswerInTheOrderDialog
   ASSERT_TRUE(wait([&] { return RowOfCode(own, "000660") >= 0; })) << "no 000660 holding row";
   const int nameCol = ColumnTitled(own, L"종목명");
   ASSERT_GE(nameCol, 0);
-  tabs->SetSelection(1);
-  ClickCellButton(own, RowOfCode(own, "000660"), nameCol);
+  // The user brings up the own-stock tab and clicks the row's 주문/정보 button.
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
+  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
+  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
   wxDialog* dialog = nullptr;
-  ASSERT_TRUE(wait([&] { return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr; }))
-      << "the order dialog did not open";
+  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
+    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
+  }));
   auto* aiButton = FindById<wxButton>(dialog, 1340);
   auto* pages = FindById<wxNotebook>(dialog, 2523);
   ASSERT_TRUE(aiButton && pages);
   EXPECT_EQ(aiButton->GetLabel(), wxString(L"AI.분석"));
 
-  // The user asks for the analysis and says yes (the scripted boxes answer with their first
-  // button).
+  // The user clicks "AI.분석" and says yes to the question with its default button.
   AiChatPeer& ai = road.Market().Ai();
-  wxCommandEvent click(wxEVT_BUTTON, 1340);
-  click.SetEventObject(aiButton);
-  aiButton->GetEventHandler()->ProcessEvent(click);
+  ASSERT_TRUE(road.Until("the AI button on screen", [&] { return hands::Reachable(aiButton); }));
+  hands::Responder user;
+  user.AnswerBox("QUESTION", "Return");
+  hands::ClickWindow(aiButton);
+  EXPECT_TRUE(road.Until("the question answered", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
   bool asked = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
     asked |= call.caption == "QUESTION" &&
              call.text.find("종목을 분석 할까요?") != std::string::npos;
   EXPECT_TRUE(asked) << "no question before the analysis";
@@ -147,12 +155,7 @@ TEST(AiAnalysisRoad, TheAnalysisOfAHoldingShowsTheServicesAnswerInTheOrderDialog
     return road.FilesEndingWith("_app_log.csv").find("답변을 받지 못했습니다") == std::string::npos;
   }));
 
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    dialog->Raise();
-    orv::test::PumpEvents(1500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  orv::test::RoadScreenshot("-analysis", 1500);
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

@@ -16,11 +16,13 @@
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 
 using orv::test::PeerReply;
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
 
@@ -84,9 +86,8 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   ASSERT_TRUE(wait([&] { return (monitor = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
   wxWindow* settings = FindById<wxWindow>(monitor, kMonitorSettings);
   ASSERT_NE(settings, nullptr);
-  wxCommandEvent press(wxEVT_BUTTON, kMonitorSettings);
-  press.SetEventObject(settings);
-  settings->ProcessWindowEvent(press);
+  ASSERT_TRUE(road.Until("the settings button on screen", [&] { return hands::Reachable(settings); }));
+  hands::ClickWindow(settings);
   wxDialog* board = nullptr;
   ASSERT_TRUE(wait([&] { return (board = ShownDialog(kBoardTitle)) != nullptr; }))
       << "the board did not open";
@@ -124,6 +125,10 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   EXPECT_GT(watch->GetNumberRows(), 0);
   EXPECT_EQ(watch->GetColLabelValue(7), wxString(L" 종목명"));
   orv::test::RoadScreenshot("-board", 800);
-  board->Close();
-  EXPECT_TRUE(wait([&] { return ShownDialog(kBoardTitle) == nullptr; }));
+  // The user closes the board with the window manager's Alt+F4 once it has the keyboard.
+  ASSERT_TRUE(road.Until("the board focused", [] {
+    return hands::TitledWindowFocused(wxString(kBoardTitle).utf8_string());
+  }));
+  hands::Key("F4", hands::kAlt);
+  EXPECT_TRUE(road.Until("the board closed", [&] { return ShownDialog(kBoardTitle) == nullptr; }));
 }

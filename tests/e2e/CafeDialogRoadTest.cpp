@@ -22,11 +22,13 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
 
@@ -96,7 +98,8 @@ TEST(CafeDialogRoad, ARecommendationOpensTheCafeDialogWithTheCafesStocksAndThePo
 
   // The user opens the portal tab: the page of the recommended stock, from the sandbox's
   // portal.
-  bottom->SetSelection(1);
+  ASSERT_TRUE(hands::ClickTab(bottom, 1)) << "no header for the portal tab";
+  ASSERT_TRUE(road.Until("the portal tab", [&] { return bottom->GetSelection() == 1; }));
   auto* portal = FindById<wxWebView>(dialog, 975);
   if (portal) {
     EXPECT_TRUE(wait([&] { return !road.Market().Portal().Requests().empty(); }))
@@ -114,12 +117,11 @@ TEST(CafeDialogRoad, ARecommendationOpensTheCafeDialogWithTheCafesStocksAndThePo
   }
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the dialog open.
-  dialog->Raise();
   orv::test::RoadScreenshot("-cafe", 1500);
 
-  // The close box hides the dialog; the program keeps running.
-  dialog->Close();
-  EXPECT_TRUE(wait([&] { return !dialog->IsShown(); }));
+  // The window manager's close hides the dialog; the program keeps running.
+  EXPECT_TRUE(CloseWithKeys(road, dialog, "the cafe dialog"));
+  EXPECT_TRUE(road.Frame()->IsShown());
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }
@@ -161,12 +163,14 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
     return text;
   };
   const size_t smsBefore = road.WebRequests("sms/sms_send").size();
+  // The menu opens on the row the user right-clicks: its code cell.
+  const int codeCol = ColumnTitled(interest, L"코드");
+  const int menuCol = codeCol >= 0 ? codeCol : priceCol;
+  ASSERT_TRUE(road.Until("the cafe-interest grid on screen", [&] { return hands::Reachable(interest); }));
   wxString copied;
-  for (int attempt = 0; attempt < 3 && copied.empty(); ++attempt) {
-    const auto pick = PickRowMenuCommand(interest, row, 3419);
-    road.WaitFor([&] { return !(copied = clipboardText()).empty(); }, std::chrono::seconds(5));
-  }
-  ASSERT_FALSE(copied.empty()) << "nothing was put on the clipboard";
+  ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 3419,
+                              [&] { return !(copied = clipboardText()).empty(); }))
+      << "nothing was put on the clipboard";
   EXPECT_TRUE(copied.StartsWith(L"추천종목 현황\n▶종목 1 : ")) << copied.utf8_string();
   EXPECT_NE(copied.Find(L"▶종목 2 : "), wxNOT_FOUND) << copied.utf8_string();
   EXPECT_NE(copied.Find(L"(000660)\n◈현재가 : "), wxNOT_FOUND) << copied.utf8_string();
@@ -175,19 +179,22 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
   EXPECT_EQ(road.WebRequests("sms/sms_send").size(), smsBefore) << "the status went out by SMS";
 
   // "카톡 메시지 생성(공개)": the composer writes the row's buy recommendation for the messenger
-  // and puts it on the clipboard; the user is told it is there.
-  auto composedTold = [] {
-    for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  // and puts it on the clipboard; the user is told it is there and answers with OK.
+  auto composedTold = [&] {
+    for (const orv::win::MessageBoxCall& call : road.Boxes())
       if (call.text.find("종목 추천 카톡 문자(종목 ◎공개)를 생성했습니다") != std::string::npos)
         return call.text;
     return std::string();
   };
   wxString messenger;
-  for (int attempt = 0; attempt < 3 && composedTold().empty(); ++attempt) {
-    const auto pick = PickRowMenuCommand(interest, row, 3439);
-    road.WaitFor([&] { return !composedTold().empty(); }, std::chrono::seconds(5));
+  {
+    hands::Responder user;
+    user.AnswerBox("INFORMATION", "Return");
+    ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 3439,
+                                [&] { return !composedTold().empty(); }))
+        << "the messenger text was not made";
+    EXPECT_TRUE(road.Until("the messenger box answered", [&] { return user.Done(); }));
   }
-  ASSERT_FALSE(composedTold().empty()) << "the messenger text was not made";
   EXPECT_NE(composedTold().find("/000660] "), std::string::npos) << composedTold();
   ASSERT_TRUE(wait([&] { return (messenger = clipboardText()).StartsWith(L"@@"); }))
       << messenger.utf8_string();
@@ -196,12 +203,10 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
 
   // "3. 추천 문자(&SMS) 송신": the right click selected the stock's row; its status goes out by SMS
   // once, through the web server, and is copied too.
-  for (int attempt = 0;
-       attempt < 3 && road.WebRequests("sms/sms_send").size() == smsBefore; ++attempt) {
-    const auto pick = PickRowMenuCommand(interest, row, 3418);
-    road.WaitFor([&] { return road.WebRequests("sms/sms_send").size() > smsBefore; },
-                 std::chrono::seconds(10));
-  }
+  ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 3418, [&] {
+    return road.WebRequests("sms/sms_send").size() > smsBefore;
+  })) << "the status did not go out by SMS";
+  orv::test::PumpEvents(1000);
   const auto sent = road.WebRequests("sms/sms_send");
   ASSERT_EQ(sent.size(), smsBefore + 1) << "the status did not go out by SMS once";
   const orv::test::FormPart* msg = sent.back().Part("msg");
@@ -214,23 +219,27 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
   EXPECT_TRUE(wait([&] { return clipboardText().utf8_string() == msg->content; }));
 
   // "&6. 매수 (Buy)": one buy of the stock goes to the broker from the order worker, and the user
-  // is told its outcome.
+  // is told its outcome, which the user answers with OK.
   auto& broker = road.Market().Broker();
   const int ordersBefore = broker.OrdersReceived();
-  auto told = [] {
-    for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  auto told = [&] {
+    for (const orv::win::MessageBoxCall& call : road.Boxes())
       if (call.text.find("주문 결과[") != std::string::npos) return call.text;
     return std::string();
   };
-  // A loaded machine may close the menu before the pick reaches it (nothing is ordered then):
-  // the user tries again.
-  for (int attempt = 0;
-       attempt < 3 && broker.OrdersReceived() == ordersBefore && told().empty(); ++attempt) {
-    const auto pick = PickRowMenuCommand(interest, row, 623);
-    road.WaitFor([&] { return broker.OrdersReceived() > ordersBefore || !told().empty(); },
-                 std::chrono::seconds(10));
+  {
+    // The outcome comes as an information box, or as an error box when the order failed.
+    hands::Responder user;
+    user.Then("answer the order outcome box",
+              [] { return hands::TitledWindowFocused("INFORMATION") ||
+                          hands::TitledWindowFocused("ERROR"); },
+              [] { hands::Key("Return"); });
+    ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 623, [&] {
+      return broker.OrdersReceived() > ordersBefore || !told().empty();
+    })) << "nothing was ordered";
+    ASSERT_TRUE(road.Until("the order outcome shown", [&] { return !told().empty(); }, kStepBound));
+    EXPECT_TRUE(road.Until("the outcome box answered", [&] { return user.Done(); }));
   }
-  ASSERT_TRUE(wait([&] { return !told().empty(); })) << "no order outcome was shown";
   EXPECT_EQ(told().rfind("주문 결과[성공] ", 0), 0u) << told();
   EXPECT_NE(told().find("(000660) 1주"), std::string::npos) << told();
   orv::test::PumpEvents(2000);
@@ -240,18 +249,17 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
   const int nameCol = ColumnTitled(interest, L"종목명");
   ASSERT_GE(nameCol, 0);
   const wxString number = interest->GetCellValue(row, ColumnTitled(interest, L"No"));
-  ClickCellButton(interest, row, nameCol);
+  ClickGridCell(interest, row, nameCol, 4);
   // The host's page window shows the result page of that recommendation.
   CWebPageWnd* page = nullptr;
-  ASSERT_TRUE(wait([&] {
+  ASSERT_TRUE(road.Until("the certify page 추천종목 결과 인증", [&] {
     page = road.Frame()->UserServices().GetUserJoinWnd();
     return page && page->IsShown() && page->GetTitle() == wxString(L"추천종목 결과 인증");
-  })) << "the certify page did not open";
+  }, kStepBound));
   const std::string url = page->GetWebUrl();
   EXPECT_NE(url.find("stock/cafe_rec_items_result"), std::string::npos) << url;
   EXPECT_NE(url.find("&cafe=1&rec=" + number.utf8_string()), std::string::npos) << url;
 
-  dialog->Raise();
   orv::test::RoadScreenshot("-cafe-actions", 1500);
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

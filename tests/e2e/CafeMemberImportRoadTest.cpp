@@ -3,12 +3,11 @@
 // in the file dialog; every person reaches the web server once, with the sheet's kind, and the
 // result box counts them. Then the cafe data view prints its grid to the preview.
 #include <gtest/gtest.h>
-#include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
-#include <wx/uiaction.h>
+#include <wx/prntbase.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,11 +23,14 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
 
@@ -37,7 +39,6 @@ namespace {
 constexpr auto kStepBound = std::chrono::seconds(30);
 constexpr int kCafeMenuButton = 2105;
 constexpr int kAddCustomersCommand = 10010;  // "사용자 추가 (관리자용)"
-constexpr int kCafeDataViewId = 3028;
 
 // The workbook the manager hands over, as openpyxl writes it: customers with a date cell and a
 // date text, and a sheet of employees.
@@ -63,14 +64,6 @@ std::string PartOf(const orv::test::RecordedRequest& request, const char* name) 
   return part ? part->content : std::string("<absent>");
 }
 
-wxWindow* CafeViewWindow(CMainFrame* frame) {
-  wxWindow* pane = frame ? frame->GetPaneWindow(PANE_ID_WORKSPACE) : nullptr;
-  if (!pane) return nullptr;
-  for (wxWindow* child : pane->GetChildren())
-    if (child->GetId() == kCafeDataViewId && child->GetName() == "CClientDataView") return child;
-  return nullptr;
-}
-
 wxWindow* ShownFrameTitled(const wxString& title) {
   for (wxWindow* top : wxTopLevelWindows)
     if (top->IsShown() && top->GetLabel() == title) return top;
@@ -89,11 +82,11 @@ TEST(CafeMemberImportRoad, TheManagerAddsPeopleFromAWorkbookAndPrintsTheCafeGrid
   const std::string workbook = road.Root() + "/회원 목록.xlsx";
   ASSERT_TRUE(MakeMemberWorkbook(road.Root(), workbook));
 
-  wxAuiPaneInfo& pane = road.Frame()->GetPaneManager().GetPane(std::to_string(PANE_ID_WORKSPACE));
-  if (!pane.IsShown()) {
-    pane.Show();
-    road.Frame()->GetPaneManager().Update();
-  }
+  // The workspace pane shows the cafe data view from the start.
+  wxWindow* view = nullptr;
+  ASSERT_TRUE(road.Until("the cafe data view in the workspace pane", [&] {
+    return (view = CafeViewWindow(road.Frame())) != nullptr && hands::Reachable(view);
+  }));
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
@@ -104,27 +97,23 @@ TEST(CafeMemberImportRoad, TheManagerAddsPeopleFromAWorkbookAndPrintsTheCafeGrid
   wxDialog* dialog = OpenCafeDialogFromHeldStock(road, kStepBound);
   ASSERT_NE(dialog, nullptr);
 
-  // The cafe menu: "사용자 추가 (관리자용)", then the workbook in the file dialog; the result box
-  // is answered.
+  // The cafe menu: "사용자 추가 (관리자용)", then the workbook typed into the file dialog; the
+  // result box is answered with OK.
   auto* menuButton = FindById<wxButton>(dialog, kCafeMenuButton);
   ASSERT_NE(menuButton, nullptr);
-  orv::win::ScriptMessageBoxes({IDOK});
-  bool answered = false;
-  const auto pickFile = AnswerFileDialog(workbook, &answered);
-  for (int attempt = 0; attempt < 3 && road.WebRequests("stock/cafe_member_up").empty();
-       ++attempt) {
-    wxTimer choose;
-    choose.Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
-      wxCommandEvent pick(wxEVT_MENU, kAddCustomersCommand);
-      dialog->ProcessWindowEvent(pick);
-      wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    choose.StartOnce(500);
-    Press(menuButton);
-    road.WaitFor([&] { return answered; }, std::chrono::seconds(5));
+  ASSERT_TRUE(road.Until("the cafe menu button on screen", [&] { return hands::Reachable(menuButton); }));
+  const size_t boxesBefore = road.Boxes().size();
+  {
+    hands::Responder user;
+    ChooseCommandInMenu(user, kAddCustomersCommand);
+    AnswerFileDialogWithKeys(user, workbook);
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(menuButton);
+    EXPECT_TRUE(road.Until("the menu, the file dialog and the result box answered",
+                           [&] { return user.Done(); }, std::chrono::seconds(60)))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
   }
-  EXPECT_TRUE(answered) << "the file dialog never opened";
-  ASSERT_TRUE(wait([&] { return !orv::win::ScriptedMessageBoxCalls().empty(); }));
+  ASSERT_TRUE(road.Until("the result box", [&] { return road.Boxes().size() > boxesBefore; }));
 
   // Each person reached the web server once, with the sheet's kind and the cafe.
   const auto sent = road.WebRequests("stock/cafe_member_up");
@@ -141,38 +130,40 @@ TEST(CafeMemberImportRoad, TheManagerAddsPeopleFromAWorkbookAndPrintsTheCafeGrid
     EXPECT_EQ(PartOf(sent[i], "cafe"), "1");
     EXPECT_EQ(PartOf(sent[i], "tk"), orv::test::SandboxAccount::kUserToken);
   }
-  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  const auto all = road.Boxes();
+  const std::vector<orv::win::MessageBoxCall> boxes(all.begin() + boxesBefore, all.end());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "3개의 정보가 입력되었습니다.");
   EXPECT_EQ(boxes[0].caption, "INFORMATION");
-  orv::win::StopScriptingMessageBoxes();
   // The application log names every person and the file.
   EXPECT_TRUE(wait([&] {
     const std::string logs = road.FilesEndingWith("_app_log.csv");
     return logs.find("이직원 / 010-5555-6666] --> ERR:0/ok") != std::string::npos &&
            logs.find("Finished. 회원 목록.xlsx : (3)") != std::string::npos;
   })) << "the application log lacks the import's lines";
-  dialog->Close();
+  EXPECT_TRUE(CloseWithKeys(road, dialog, "the cafe dialog"));
 
-  // The cafe data view's grid of the cafe's stocks, previewed for printing from its menu.
-  wxWindow* view = nullptr;
-  ASSERT_TRUE(wait([&] { return (view = CafeViewWindow(road.Frame())) != nullptr; }));
+  // The cafe data view's grid of the cafe's stocks, previewed for printing from its right-click
+  // menu.
   wxGrid* cafeGrid = TabGrid(FindById<wxNotebook>(view, IDC_CAFE_VIEW_TABS), 0, false);
   ASSERT_NE(cafeGrid, nullptr);
   ASSERT_TRUE(wait([&] { return cafeGrid->GetNumberRows() == 2; }));
+  ASSERT_TRUE(road.Until("the cafe grid on screen", [&] { return hands::Reachable(cafeGrid); }));
   wxWindow* preview = nullptr;
-  for (int attempt = 0; attempt < 3 && !preview; ++attempt) {
-    const auto pick = PickRowMenuCommand(cafeGrid, 0, wxID_PREVIEW);
-    road.WaitFor([&] { return (preview = ShownFrameTitled(wxString(L"Print Preview"))) != nullptr; },
-                 std::chrono::seconds(5));
-  }
-  ASSERT_NE(preview, nullptr) << "no print preview";
-  preview->SetSize(900, 700);
-  preview->Raise();
+  ASSERT_TRUE(ChooseInRowMenu(road, cafeGrid, 0, 0, wxID_PREVIEW, [&] {
+    return (preview = ShownFrameTitled(wxString(L"Print Preview"))) != nullptr;
+  })) << "no print preview";
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the preview.
   orv::test::RoadScreenshot("-print-preview", 1500);
-  preview->Close();
-  EXPECT_TRUE(wait([&] { return ShownFrameTitled(wxString(L"Print Preview")) == nullptr; }));
+  // The user closes it with its own close button.
+  auto* closeButton = FindById<wxButton>(preview, wxID_PREVIEW_CLOSE);
+  ASSERT_NE(closeButton, nullptr) << "no close button on the preview";
+  ASSERT_TRUE(road.Until("the preview's close button on screen",
+                         [&] { return hands::Reachable(closeButton); }));
+  hands::ClickWindow(closeButton);
+  EXPECT_TRUE(road.Until("the preview closed", [&] {
+    return ShownFrameTitled(wxString(L"Print Preview")) == nullptr;
+  }));
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -22,11 +22,13 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
 
@@ -78,11 +80,7 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
   ASSERT_TRUE(wait([&] {
     return (own_cafe = picker->FindString(wxString(L"샌드박스 전문가 카페"))) != wxNOT_FOUND;
   }));
-  picker->SetSelection(own_cafe);
-  wxCommandEvent picked(wxEVT_COMBOBOX, kPicker);
-  picked.SetEventObject(picker);
-  picked.SetInt(own_cafe);
-  picker->GetEventHandler()->ProcessEvent(picked);
+  ASSERT_TRUE(PickInCombo(road, picker, own_cafe)) << "the cafe could not be picked";
   auto* recommend = FindById<wxButton>(dialog, kRecommend);
   ASSERT_NE(recommend, nullptr);
   EXPECT_TRUE(wait([&] { return recommend->IsEnabled(); })) << "the recommend button stays off";
@@ -94,25 +92,35 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
   // SMS on, a reason; the preview shows the buy texts.
   auto* sms = FindById<wxCheckBox>(dialog, kSms);
   ASSERT_NE(sms, nullptr);
-  sms->SetValue(true);
-  wxCommandEvent ticked(wxEVT_CHECKBOX, kSms);
-  ticked.SetEventObject(sms);
-  ticked.SetInt(1);
-  sms->GetEventHandler()->ProcessEvent(ticked);
+  ASSERT_FALSE(sms->GetValue()) << "the SMS box starts ticked";
+  ASSERT_TRUE(road.Until("the SMS box on screen", [&] { return hands::Reachable(sms); }));
+  hands::ClickWindow(sms);
+  EXPECT_TRUE(road.Until("the SMS box ticked", [&] { return sms->GetValue(); }));
   auto* comment = FindById<wxTextCtrl>(dialog, kComment);
   ASSERT_NE(comment, nullptr);
-  comment->SetValue(L"실적 개선 기대");
+  EXPECT_TRUE(hands::TypeInto(comment, L"실적 개선 기대")) << comment->GetValue().utf8_string();
   auto* preview = FindById<wxTextCtrl>(dialog, kPreview);
   ASSERT_NE(preview, nullptr);
-  EXPECT_NE(preview->GetValue().Find(L"▶추천사유 : 실적 개선 기대"), wxNOT_FOUND)
-      << preview->GetValue().utf8_string();
-  dialog->Raise();
+  EXPECT_TRUE(road.Until("the reason in the preview", [&] {
+    return preview->GetValue().Find(L"▶추천사유 : 실적 개선 기대") != wxNOT_FOUND;
+  })) << preview->GetValue().utf8_string();
   orv::test::RoadScreenshot("-recommend", 1000);
 
-  // The member sends it and answers the question.
-  orv::win::ScriptMessageBoxes({IDYES, IDOK});
-  Press(recommend);
-  const auto calls = orv::win::ScriptedMessageBoxCalls();
+  // The member sends it, answers the question with its default button (Yes) and the outcome
+  // box with OK.
+  const size_t boxesBefore = road.Boxes().size();
+  hands::Responder user;
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(road.Until("the recommend button on screen", [&] { return hands::Reachable(recommend); }));
+  hands::ClickWindow(recommend);
+  ASSERT_TRUE(road.Until("both boxes answered", [&] { return user.Done(); }, kStepBound))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+  ASSERT_TRUE(road.Until("the outcome box closed", [&] {
+    return !hands::TitledWindowShown("INFORMATION");
+  }));
+  const auto all = road.Boxes();
+  const std::vector<orv::win::MessageBoxCall> calls(all.begin() + boxesBefore, all.end());
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].caption, "QUESTION");
   EXPECT_EQ(calls[1].caption, "INFORMATION") << calls[1].text;
@@ -134,10 +142,8 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(wait([&] { return progress->GetLabel() == wxString(L"25건"); }))
       << progress->GetLabel().utf8_string();
-  orv::win::StopScriptingMessageBoxes();
 
-  dialog->Close();
-  EXPECT_TRUE(wait([&] { return !dialog->IsShown(); }));
+  EXPECT_TRUE(CloseWithKeys(road, dialog, "the cafe dialog"));
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

@@ -3,13 +3,11 @@
 // grid with the cafe's recommended stocks; the refresh asks the web server for them again, and
 // a log-out empties the grid.
 #include <gtest/gtest.h>
-#include <wx/aui/framemanager.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -17,14 +15,17 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "host/user/HostUserServices.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
 using orv::test::windows::CafeViewWindow;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST(CafeViewRoad, TheCafeViewShowsTheSandboxCafesRecommendedStocks) {
   wxWindow* view = nullptr;
   ASSERT_TRUE(wait([&] { return (view = CafeViewWindow(road.Frame())) != nullptr; }))
       << "no cafe data view in the workspace pane";
-  // The workspace pane is shown with the view filling it.
-  orv::test::windows::ShowWorkspacePane(road.Frame());
+  // The workspace pane shows the view from the start.
+  ASSERT_TRUE(road.Until("the cafe data view on screen", [&] { return hands::Reachable(view); }));
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
@@ -81,10 +82,10 @@ TEST(CafeViewRoad, TheCafeViewShowsTheSandboxCafesRecommendedStocks) {
 
   // The refresh asks the web server for the cafe's items again.
   const size_t itemRequests = road.WebRequests("stock/cafe_rec_items_list2").size();
-  wxCommandEvent refresh(wxEVT_BUTTON, ID_CAFE_VIEW_REFRESH);
-  refresh.SetEventObject(view);
-  view->ProcessWindowEvent(refresh);
-  EXPECT_TRUE(wait([&] {
+  wxWindow* refresh = orv::test::windows::FindById<wxWindow>(view, ID_CAFE_VIEW_REFRESH);
+  ASSERT_TRUE(road.Until("the refresh button on screen", [&] { return hands::Reachable(refresh); }));
+  hands::ClickWindow(refresh);
+  EXPECT_TRUE(road.Until("the cafe's items asked again", [&] {
     return road.WebRequests("stock/cafe_rec_items_list2").size() > itemRequests;
   }));
   const auto members = road.WebRequests("stock/cafe_member_list");
@@ -92,18 +93,24 @@ TEST(CafeViewRoad, TheCafeViewShowsTheSandboxCafesRecommendedStocks) {
   EXPECT_EQ(members.back().Param("cafe"), "1");
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the view in its pane.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    road.Frame()->SetSize(1400, 860);
-    road.Frame()->SetPaneWidth(PANE_ID_WORKSPACE, 520);
-    orv::test::PumpEvents(1200);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  orv::test::RoadScreenshot("-cafe-view", 1200);
 
-  // The user logs out: the host tells the modules, and the view empties its grid.
-  orv::win::ScriptMessageBoxes({IDYES});
-  EXPECT_EQ(road.Frame()->Logout(), 1);
-  orv::win::StopScriptingMessageBoxes();
+  // The user logs out with the ribbon's button and answers yes to the question: the host
+  // tells the modules, and the view empties its grid.
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(orv::test::windows::ClickRibbonButton(road.Frame(),
+                                                      orv::test::windows::kRibbonLoginButton))
+        << "no log-out button on the ribbon";
+    EXPECT_TRUE(road.Until("the log-out question answered", [&] { return user.Done(); }));
+  }
+  EXPECT_TRUE(road.Until("the host logged out",
+                         [&] { return !road.Frame()->UserServices().IsLoggedIn(); }));
+  bool asked = false;
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
+    asked |= call.caption == "QUESTION" && call.text == "로그아웃 할까요?";
+  EXPECT_TRUE(asked) << "no question before the log-out";
   EXPECT_TRUE(wait([&] { return CountRows(grid) == 0; })) << CountRows(grid) << " rows";
   EXPECT_FALSE(view->IsEnabled());
 

@@ -20,6 +20,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/ChartControl.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -29,6 +30,7 @@ using orv::test::windows::FindById;
 using orv::test::RoadHost;
 using orv::test::windows::ShownDialog;
 using namespace orv::test::grids;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -90,17 +92,17 @@ TEST(ChartRoad, TheGridMenusStockCommandOpensTheChartOfTheHeldStock) {
   int row = -1;
   ASSERT_TRUE(wait([&] { return (row = RowOfCode(own, "005930")) >= 0; }));
 
-  // The user right-clicks the row; in the menu that opens, the stock command is picked and the
-  // menu closes.
-  // A loaded machine may close the menu before the pick reaches it: the user tries again.
+  // The user brings up the holdings tab, right-clicks the row and, in the menu that opens,
+  // chooses the stock command; the chart dialog opens.
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
+  ASSERT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holdings grid on screen", [&] { return hands::Reachable(own); }));
   wxDialog* dialog = nullptr;
-  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-    const auto pick = PickRowMenuCommand(own, row, kStockInfoCommand);
-    road.WaitFor([&] { return (dialog = ShownDialog("CHART")) != nullptr; },
-                 std::chrono::seconds(5));
-  }
-  ASSERT_TRUE(dialog || wait([&] { return (dialog = ShownDialog("CHART")) != nullptr; }))
-      << "no chart dialog";
+  const auto pick = PickRowMenuCommand(own, row, kStockInfoCommand);
+  ASSERT_TRUE(road.Until("the chart dialog", [&] { return (dialog = ShownDialog("CHART")) != nullptr; }))
+      << "menu steps not taken: " << testing::PrintToString(pick->Pending())
+      << (pick->Missing() ? " (the command was not in the menu)" : "");
   auto* day = FindById<orv::ui::ChartControl>(dialog, 2010);
   auto* minute = FindById<orv::ui::ChartControl>(dialog, 2011);
   ASSERT_NE(day, nullptr);
@@ -126,18 +128,15 @@ TEST(ChartRoad, TheGridMenusStockCommandOpensTheChartOfTheHeldStock) {
     EXPECT_EQ(candle->points.front().open, candles.back().open);
   }
   const orv::ui::ChartSeries* minuteCandle = minute->Model()->Find("Candle");
-  if (minuteCandle && !minuteCandle->points.empty())
+  if (minuteCandle && !minuteCandle->points.empty()) {
     EXPECT_EQ(minuteCandle->points.front().label, "910");
+  }
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the chart open.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    dialog->SetSize(1000, 760);
-    dialog->Raise();
-    orv::test::PumpEvents(800);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  dialog->Close();
-  EXPECT_FALSE(dialog->IsShown());
+  orv::test::RoadScreenshot("-chart", 800);
+  // The user closes the dialog with the window manager's Alt+F4, once it has the keyboard.
+  ASSERT_TRUE(road.Until("the chart dialog focused", [] { return hands::TitledWindowFocused("CHART"); }));
+  hands::Key("F4", hands::kAlt);
+  EXPECT_TRUE(road.Until("the chart dialog closed", [&] { return !dialog->IsShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

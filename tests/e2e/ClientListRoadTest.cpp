@@ -2,17 +2,18 @@
 // the sandbox member's clients download as a tree; the user edits one client and adds another
 // in the record editor, saves, and the web server receives the numbered fields and stores them.
 #include <gtest/gtest.h>
-#include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/propgrid.h>
-
-#include <wx/timer.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/frame/DockingPanes.h"
 #include "host/frame/MainFrame.h"
@@ -20,7 +21,9 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/DataInputDlg.h"
+#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -28,7 +31,9 @@
 using orv::test::RoadHost;
 using orv::test::windows::CafeViewWindow;
 using orv::test::windows::FindById;
-using orv::test::windows::Press;
+using orv::test::windows::ChooseCommandInMenu;
+using orv::test::windows::ClickGridCell;
+namespace hands = orv::test::hands;
 using orv::test::windows::ShownDialog;
 
 namespace {
@@ -45,39 +50,91 @@ int RowTitled(wxGrid* grid, const wchar_t* title) {
   return -1;
 }
 
-// A menu command of the view, posted as the context menu sends it, so that a modal dialog it
-// opens runs inside the road's event pumping.
-void PostCommand(wxWindow* view, int id) {
-  view->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, id));
+// The screen point in the value cell of a property of the record editor's form.
+wxPoint ValuePoint(wxPropertyGrid* form, wxPGProperty* property) {
+  const wxRect row = form->GetPropertyRect(property, property);
+  int x = 0, y = 0;
+  form->CalcScrolledPosition(form->GetSplitterPosition() + 24, row.y + row.height / 2, &x, &y);
+  return form->ClientToScreen(wxPoint(x, y));
 }
 
-void Type(wxPropertyGrid* grid, const wchar_t* label, const wchar_t* text) {
-  wxPGProperty* property = grid->GetPropertyByLabel(label);
-  ASSERT_NE(property, nullptr) << WideToUtf8(label);
-  property->SetValueFromString(wxString(text));
+// The record editor's form, once the editor shows and a user can reach it; null before.
+wxPropertyGrid* ShownForm() {
+  wxDialog* dialog = ShownDialog(kEditorTitle);
+  auto* form = dialog ? FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID) : nullptr;
+  return form && orv::test::hands::Reachable(form) ? form : nullptr;
 }
 
-// Acts on the record editor once it shows. The editor runs its own modal loop inside the
-// command, so a timer (which that loop runs) does the user's part.
-class EditorDriver : public wxTimer {
- public:
-  explicit EditorDriver(std::function<void(wxDialog*)> act) : act_(std::move(act)) { Start(100); }
-  bool Done() const { return done_; }
-  void Notify() override {
-    if (done_) return;
-    if (wxDialog* dialog = ShownDialog(kEditorTitle)) {
-      done_ = true;
-      Stop();
-      act_(dialog);
-      // Whatever the checks found, the dialog closes as OK does.
-      if (dialog->IsModal()) dialog->EndModal(wxID_OK);
-    }
-  }
+// Arms the user's typing of `text` into the form's property `label`: a click in its value
+// cell, then, once its editor shows, the text over what the editor holds and Return, which
+// keeps it; the step after waits until the property holds it.
+void TypeIntoProperty(orv::test::hands::Responder& user, const wchar_t* label, const wchar_t* text) {
+  namespace hands = orv::test::hands;
+  const std::wstring name(label), value(text);
+  user.Then("click the value of " + WideToUtf8(name), [] { return ShownForm() != nullptr; },
+            [name] {
+              wxPropertyGrid* form = ShownForm();
+              wxPGProperty* property = form->GetPropertyByLabel(name);
+              if (!property) {
+                ADD_FAILURE() << "no property " << WideToUtf8(name);
+                return;
+              }
+              hands::Click(ValuePoint(form, property));
+            });
+  // The click shows the property's text editor; a click in it makes sure it holds the focus
+  // before the keys (the clicks and keys reach the toolkit in order). What it holds is erased
+  // from its end, the text typed and kept with Return.
+  auto typed = std::make_shared<std::chrono::steady_clock::time_point>();
+  user.Then(
+      "type into " + WideToUtf8(name),
+      [name] {
+        wxPropertyGrid* form = ShownForm();
+        return form && form->GetSelection() &&
+               form->GetSelection()->GetLabel() == wxString(name) && form->GetEditorControl() &&
+               form->GetEditorControl()->IsShownOnScreen();
+      },
+      [value, typed] {
+        wxWindow* editor = ShownForm()->GetEditorControl();
+        auto* field = dynamic_cast<wxTextCtrl*>(editor);
+        const size_t held = field ? field->GetValue().length() : 0;
+        hands::ClickWindow(editor);
+        hands::Key("End");
+        for (size_t i = 0; i < held; ++i) hands::Key("BackSpace");
+        hands::Type(wxString(value));
+        hands::Key("Return");
+        *typed = std::chrono::steady_clock::now();
+      });
+  // A value that never comes fails the test; the editor is then cancelled, so that its own loop
+  // ends and the road goes on.
+  user.Then(
+      "the value of " + WideToUtf8(name) + " kept",
+      [name, value, typed] {
+        wxPropertyGrid* form = ShownForm();
+        wxPGProperty* property = form ? form->GetPropertyByLabel(name) : nullptr;
+        return (property && property->GetValueAsString() == wxString(value)) ||
+               std::chrono::steady_clock::now() - *typed > std::chrono::seconds(15);
+      },
+      [name, value] {
+        wxPropertyGrid* form = ShownForm();
+        wxPGProperty* property = form ? form->GetPropertyByLabel(name) : nullptr;
+        if (property && property->GetValueAsString() == wxString(value)) return;
+        ADD_FAILURE() << WideToUtf8(name) << " never took \"" << WideToUtf8(value) << "\": "
+                      << (property ? property->GetValueAsString().utf8_string() : "");
+        hands::Key("Escape");
+        wxDialog* dialog = ShownDialog(kEditorTitle);
+        if (wxWindow* cancel = dialog ? FindById<wxButton>(dialog, wxID_CANCEL) : nullptr)
+          hands::ClickWindow(cancel);
+      });
+}
 
- private:
-  std::function<void(wxDialog*)> act_;
-  bool done_ = false;
-};
+// Arms the click on the editor's OK button, once the steps before it are taken.
+void PressEditorOk(orv::test::hands::Responder& user) {
+  user.Then("press OK in the record editor", [] { return ShownForm() != nullptr; }, [] {
+    wxDialog* dialog = ShownDialog(kEditorTitle);
+    if (wxWindow* ok = dialog ? FindById<wxButton>(dialog, wxID_OK) : nullptr)
+      orv::test::hands::ClickWindow(ok);
+  });
+}
 
 std::string Sent(const orv::test::RecordedRequest& request, const std::string& name) {
   const orv::test::FormPart* part = request.Part(name);
@@ -94,9 +151,11 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
 
   wxWindow* view = nullptr;
   ASSERT_TRUE(wait([&] { return (view = CafeViewWindow(road.Frame())) != nullptr; }));
-  orv::test::windows::ShowWorkspacePane(road.Frame());
+  // The stage arranges the windows: the workspace pane is widened for the client page's tools,
+  // as a saved layout gives it (the frame's new size makes the panes take their widths).
   road.Frame()->SetSize(1400, 860);
   road.Frame()->SetPaneWidth(PANE_ID_WORKSPACE, 620);
+  ASSERT_TRUE(road.Until("the cafe data view on screen", [&] { return hands::Reachable(view); }));
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
@@ -107,7 +166,11 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
   auto* tabs = FindById<wxNotebook>(view, IDC_CAFE_VIEW_TABS);
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->GetPageCount(), 3u);
-  tabs->SetSelection(kCafeViewClientPage);
+  orv::test::RoadScreenshot("-before-tab");
+  ASSERT_TRUE(hands::ClickTab(tabs, kCafeViewClientPage)) << "no header for the client page";
+  ASSERT_TRUE(road.Until("the client page", [&] {
+    return tabs->GetSelection() == kCafeViewClientPage;
+  }));
   wxGrid* grid = orv::test::grids::TabGrid(tabs, kCafeViewClientPage, false);
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(wait([&] { return grid->GetNumberRows() == 5; })) << grid->GetNumberRows();
@@ -121,46 +184,69 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     EXPECT_TRUE(FindById<wxWindow>(view, id)->IsShown()) << id;
   orv::test::RoadScreenshot("clients");
 
-  // The user picks 모래물산 and opens it in the record editor.
-  grid->SetGridCursor(RowTitled(grid, L"모래물산"), 4);
+  // The user right-clicks 모래물산 and picks "Edit": the record editor opens with it; the user
+  // types the CEO's name and the mobile number and presses OK.
+  const int sandRow = RowTitled(grid, L"모래물산");
   {
-    EditorDriver driver([](wxDialog* dialog) {
-      auto* form = FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID);
-      ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->GetPropertyByLabel(L"회사명")->GetValueAsString(), wxString(L"모래물산"));
-      Type(form, L"대표명", L"최대표");
-      Type(form, L"핸드폰", L"010 5555 6666");
-      orv::test::RoadScreenshot("editor");
-      Press(FindById<wxButton>(dialog, wxID_OK));
+    hands::Responder user;
+    ChooseCommandInMenu(user, ID_CAFE_VIEW_EDIT);
+    user.Then("the record editor shows 모래물산", [] { return ShownForm() != nullptr; }, [] {
+      EXPECT_EQ(ShownForm()->GetPropertyByLabel(L"회사명")->GetValueAsString(),
+                wxString(L"모래물산"));
     });
-    PostCommand(view, ID_CAFE_VIEW_EDIT);
-    ASSERT_TRUE(wait([&] { return driver.Done() && ShownDialog(kEditorTitle) == nullptr; }))
-        << "the record editor did not open and close";
+    TypeIntoProperty(user, L"대표명", L"최대표");
+    TypeIntoProperty(user, L"핸드폰", L"010 5555 6666");
+    PressEditorOk(user);
+    ClickGridCell(grid, sandRow, 4, -1, 3);
+    ASSERT_TRUE(road.Until("the record editor opened, filled and closed", [&] {
+      return user.Done() && ShownDialog(kEditorTitle) == nullptr;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
   }
 
-  // Then adds a client through the editor.
+  // Then adds a client with the tool bar's add button: the editor opens empty.
   {
-    EditorDriver driver([](wxDialog* dialog) {
-      auto* form = FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID);
-      ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->GetPropertyByLabel(L"회사명")->GetValueAsString(), wxString());
-      Type(form, L"회사명", L"(주)새고객");
-      Type(form, L"사업자번호", L"2223344444");
-      Press(FindById<wxButton>(dialog, wxID_OK));
+    wxWindow* add = FindById<wxWindow>(view, ID_CAFE_VIEW_ADD);
+    ASSERT_TRUE(road.Until("the add button on screen", [&] { return hands::Reachable(add); }));
+    hands::Responder user;
+    user.Then("the record editor shows an empty record", [] { return ShownForm() != nullptr; }, [] {
+      EXPECT_EQ(ShownForm()->GetPropertyByLabel(L"회사명")->GetValueAsString(), wxString());
+      // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the editor (saved without running
+      // the event loop, which the editor's own loop runs).
+      if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
+        std::string path = shot;
+        path.insert(path.size() > 4 ? path.size() - 4 : path.size(), "-editor");
+        orv::test::SaveScreen(path);
+      }
     });
-    PostCommand(view, ID_CAFE_VIEW_ADD);
-    ASSERT_TRUE(wait([&] { return driver.Done() && ShownDialog(kEditorTitle) == nullptr; }));
+    TypeIntoProperty(user, L"회사명", L"(주)새고객");
+    TypeIntoProperty(user, L"사업자번호", L"2223344444");
+    PressEditorOk(user);
+    hands::ClickWindow(add);
+    ASSERT_TRUE(road.Until("the record editor opened, filled and closed", [&] {
+      return user.Done() && ShownDialog(kEditorTitle) == nullptr;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
   }
   EXPECT_TRUE(wait([&] { return RowTitled(grid, L"(주)새고객") >= 0; }));
 
-  // Save: yes to the question; the server receives both rows, numbered.
-  orv::win::ScriptMessageBoxes({IDYES, IDOK});
-  PostCommand(view, wxID_SAVE);
-  ASSERT_TRUE(wait([&] { return !road.WebRequests("agc/clients_up").empty(); }));
-  EXPECT_TRUE(wait([&] { return orv::win::ScriptedMessageBoxCalls().size() == 2; }));
-  const auto boxes = orv::win::ScriptedMessageBoxCalls();
-  orv::win::StopScriptingMessageBoxes();
+  // Save from the right-click menu: yes to the question, OK to the outcome; the server
+  // receives both rows, numbered.
+  const size_t boxesBefore = road.Boxes().size();
+  {
+    hands::Responder user;
+    ChooseCommandInMenu(user, wxID_SAVE);
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    ClickGridCell(grid, RowTitled(grid, L"모래물산"), 4, -1, 3);
+    ASSERT_TRUE(road.Until("the rows at the server", [&] {
+      return !road.WebRequests("agc/clients_up").empty();
+    }, kStepBound));
+    EXPECT_TRUE(road.Until("both boxes answered", [&] { return user.Done(); }, kStepBound))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  const auto all = road.Boxes();
+  const std::vector<orv::win::MessageBoxCall> boxes(all.begin() + boxesBefore, all.end());
   ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "QUESTION");
   EXPECT_EQ(boxes[1].text, "Successfully saved (success: 2, failed: 0)");
   const auto upload = road.WebRequests("agc/clients_up").front();
   EXPECT_EQ(Sent(upload, "_mod_cnt"), "2");

@@ -8,6 +8,7 @@
 // and no order reaches the exchange. The host then closes.
 #include <gtest/gtest.h>
 #include <wx/grid.h>
+#include <wx/notebook.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,12 +18,14 @@
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::ExchangePeer;
 using orv::test::RoadHost;
 using namespace orv::test::grids;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -81,14 +84,13 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
       << "the coin's row never showed a ticker price (" << coinPrice() << ")";
   EXPECT_TRUE(wait([&] { return coinPrice() > 50000000 && coinPrice() != first; }))
       << "the coin's price stayed at " << first;
-  // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the coin's price shown.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    if (wxNotebook* tabs = TradingTabs(road.Frame())) tabs->SetSelection(1);
-    if (RowOfCode(own, "KRW-BTC") >= 0) own->MakeCellVisible(RowOfCode(own, "KRW-BTC"), priceCol);
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  // The user brings up the holdings tab to see the coin's row; ORV_ROAD_SCREENSHOT=FILE.png
+  // keeps a picture of it.
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
+  EXPECT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
+  EXPECT_TRUE(road.Until("the holdings grid on screen", [&] { return hands::Reachable(own); }));
+  orv::test::RoadScreenshot("-coin");
   const auto tickers = upbit.RequestsTo("/v1/ticker");
   ASSERT_FALSE(tickers.empty());
   EXPECT_NE(tickers.back().Param("markets").find("KRW-BTC"), std::string::npos);

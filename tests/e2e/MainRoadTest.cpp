@@ -7,6 +7,7 @@
 // their totals and a price that only the quote passes bring, and host commands 113 and 114
 // switching every holding row's automatic trading on and off.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -25,11 +26,14 @@
 #include "host/user/HostUserServices.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
 using orv::test::SandboxAccount;
 using namespace orv::test::grids;
 
@@ -244,11 +248,7 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
             std::string::npos);
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen after the sale.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  orv::test::RoadScreenshot("-sold");
 
   // The trading and application logs hold the sale.
   EXPECT_TRUE(wait(
@@ -279,7 +279,8 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   EXPECT_TRUE(wait([&] { return refreshes() >= 2; })) << "no account refresh after the sale";
 
   // Host commands 113 and 114 switch automatic trading on and off for every holding row the
-  // grid shows; the host's notice counts the rows switched.
+  // grid shows; the host's notice counts the rows switched. No control of the host sends them
+  // (they are the host's start and stop of the watch), so the host's own broadcast is called.
   auto checkedRows = [&] {
     int checked = 0;
     for (int row = 0; row < own->GetNumberRows(); ++row)
@@ -295,16 +296,52 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
             switchedOn);
   EXPECT_EQ(checkedRows(), 0);
 
-  // The user types a stop-loss of 3 into the second holding's 손절기준 cell: it is taken as a
-  // loss of 3 %, and the cell shows what the holding now has.
+  // The user brings up the holdings tab, ticks "수익 간격 개별 설정" (each stock its own steps,
+  // which lets the per-stock cells be typed into), clicks the second holding's 손절기준 cell
+  // and types a stop-loss of 3 with Return: it is taken as a loss of 3 %, and the cell shows
+  // what the holding now has.
   const int stopCol = ColumnTitled(own, L"손절기준");
-  const int held = RowOfCode(own, "000660");
   ASSERT_GE(stopCol, 0);
-  ASSERT_GE(held, 0);
-  own->GetTable()->SetValue(held, stopCol, wxString(L"3"));
+  ASSERT_GE(RowOfCode(own, "000660"), 0);
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
+  ASSERT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holdings grid on screen", [&] { return hands::Reachable(own); }));
+  auto* perStock = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(3454, road.Frame()));
+  ASSERT_NE(perStock, nullptr) << "no 수익 간격 개별 설정 check";
+  if (!perStock->GetValue()) {
+    ASSERT_TRUE(road.Until("the per-stock check on screen", [&] { return hands::Reachable(perStock); }));
+    hands::ClickWindow(perStock);
+    ASSERT_TRUE(road.Until("the per-stock check ticked", [&] { return perStock->GetValue(); }));
+  }
+  // The cell's value is at its left; its step buttons take the right part.
+  const wxPoint stopCell =
+      CellScreenPoint(own, RowOfCode(own, "000660"), stopCol, own->GetColSize(stopCol) - 12);
+  hands::Click(stopCell);
+  auto focusInGrid = [&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == own) return true;
+    return false;
+  };
+  ASSERT_TRUE(road.Until("the stop-loss cell chosen", [&] {
+    return own->GetGridCursorRow() == RowOfCode(own, "000660") && own->GetGridCursorCol() == stopCol &&
+           focusInGrid();
+  })) << "cursor " << own->GetGridCursorRow() << "," << own->GetGridCursorCol() << " of "
+      << RowOfCode(own, "000660") << "," << stopCol << "; clicked " << stopCell.x << ","
+      << stopCell.y << " on "
+      << (wxFindWindowAtPoint(stopCell) ? wxFindWindowAtPoint(stopCell)->GetClassInfo()->GetClassName()
+                                        : L"nothing")
+      << "; focus in the grid " << focusInGrid();
+  hands::Type("3");
+  EXPECT_TRUE(road.Until("the cell's editor", [&] { return own->IsCellEditControlShown(); }))
+      << "read-only " << own->IsReadOnly(RowOfCode(own, "000660"), stopCol) << " can edit "
+      << own->CanEnableCellControl() << " editing " << own->IsEditable() << " focus "
+      << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"none");
+  RoadScreenshot("-stoploss-typed");
+  hands::Key("Return");
   EXPECT_TRUE(wait([&] { return CellNumber(own, RowOfCode(own, "000660"), stopCol) == -3.0; }))
       << "the typed stop-loss did not reach the row: "
       << own->GetCellValue(RowOfCode(own, "000660"), stopCol).ToStdString();
+  RoadScreenshot("-stoploss");
   expectTotals("after the sale and the balance that followed it");
 
   // The user closes the program and answers yes: command 21 stops the workers, the modules are

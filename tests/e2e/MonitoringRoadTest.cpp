@@ -23,11 +23,14 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
 
@@ -35,6 +38,32 @@ namespace {
 constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr int kMonitoringView = 2529;
 constexpr int kMonitoringPane = 970;
+const wchar_t kBoardTitle[] = L"추천종목 관리 + 분할매수";
+
+// The user closes a dialog with the window manager's Alt+F4, once the dialog has the keyboard.
+void CloseByWindowManager(RoadHost& road, wxDialog* dialog) {
+  const std::string title = dialog->GetTitle().utf8_string();
+  if (!road.Until("the dialog " + title + " focused",
+                  [&] { return hands::TitledWindowFocused(title); }))
+    return;
+  hands::Key("F4", hands::kAlt);
+  road.Until("the dialog " + title + " closed", [&] { return !dialog->IsShown(); });
+}
+
+// The user clicks a switch of the view (a toggle button or a check box) that asks first, and
+// answers the question with its default button, yes. True once the question was answered.
+bool SwitchWithYes(RoadHost& road, wxWindow* control) {
+  if (!road.Until("switch " + std::to_string(control->GetId()) + " on screen",
+                  [&] { return hands::Reachable(control); }))
+    return false;
+  hands::Responder user;
+  user.AnswerBox("QUESTION", "Return");
+  hands::ClickWindow(control);
+  const bool answered = road.Until("the switch's question answered", [&] { return user.Done(); });
+  // The answer's own work (the switch's handler) ends before the box's loop gives control back.
+  road.WaitFor([] { return !hands::TitledWindowShown("QUESTION"); }, std::chrono::seconds(5));
+  return answered;
+}
 }  // namespace
 
 TEST(MonitoringRoad, TheViewStandsInItsPaneAndDrivesTheBoardAndTheScan) {
@@ -75,39 +104,36 @@ TEST(MonitoringRoad, TheViewStandsInItsPaneAndDrivesTheBoardAndTheScan) {
   EXPECT_FALSE(perStock->IsEnabled());
   EXPECT_EQ(perStock->GetStringSelection(), wxString(L"10 만원"));
 
-  // Signed in, in the scan mode, the settings command opens the recommended-stock board.
+  // Signed in, in the scan mode, the settings button opens the recommended-stock board; the
+  // user closes it again.
   wxWindow* settings = FindById<wxWindow>(view, 3212);
   ASSERT_NE(settings, nullptr);
-  wxCommandEvent press(wxEVT_BUTTON, 3212);
-  press.SetEventObject(settings);
-  settings->ProcessWindowEvent(press);
+  ASSERT_TRUE(road.Until("the settings button on screen", [&] { return hands::Reachable(settings); }));
+  hands::ClickWindow(settings);
   wxDialog* board = nullptr;
-  EXPECT_TRUE(wait([&] { return (board = ShownDialog(L"추천종목 관리 + 분할매수")) != nullptr; }));
-  if (board) board->Close();
+  EXPECT_TRUE(road.Until("the recommended-stock board",
+                         [&] { return (board = ShownDialog(kBoardTitle)) != nullptr; }));
+  if (board) {
+    RoadScreenshot("-board");
+    CloseByWindowManager(road, board);
+  }
 
-  // The scan switch, after its question, is on and the summary says so.
+  // The scan switch, after its question (answered yes), is on and the summary says so.
   auto* scan = FindById<wxToggleButton>(view, 2533);
   ASSERT_NE(scan, nullptr);
-  orv::win::ScriptMessageBoxes({IDYES});
-  scan->SetValue(true);
-  wxCommandEvent toggle(wxEVT_TOGGLEBUTTON, 2533);
-  toggle.SetEventObject(scan);
-  toggle.SetInt(1);
-  scan->ProcessWindowEvent(toggle);
-  const auto calls = orv::win::ScriptedMessageBoxCalls();
-  orv::win::StopScriptingMessageBoxes();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].caption, "QUESTION");
-  EXPECT_NE(calls[0].text.find("거래소 전체 종목에서 검색을 시작(ON)"), std::string::npos);
-  EXPECT_EQ(summary->GetLabel(), wxString("*ON*(0)"));
+  const size_t boxesBefore = road.Boxes().size();
+  ASSERT_TRUE(SwitchWithYes(road, scan));
+  const auto calls = road.Boxes();
+  ASSERT_EQ(calls.size(), boxesBefore + 1);
+  EXPECT_EQ(calls.back().caption, "QUESTION");
+  EXPECT_NE(calls.back().text.find("거래소 전체 종목에서 검색을 시작(ON)"), std::string::npos);
+  EXPECT_TRUE(scan->GetValue());
+  EXPECT_TRUE(road.Until("the summary reading *ON*(0)",
+                         [&] { return summary->GetLabel() == wxString("*ON*(0)"); }))
+      << summary->GetLabel();
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the view in its pane.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    road.Frame()->SetSize(1400, 900);
-    orv::test::PumpEvents(1200);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  RoadScreenshot("-view", 1200);
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 
@@ -131,16 +157,14 @@ std::vector<std::string> ShownCodes(wxGrid* grid) {
   return codes;
 }
 
-void Toggle(wxWindow* view, int id, bool on) {
+// The user switches on a switch of the view that asks first, answering yes.
+bool SwitchOn(RoadHost& road, wxWindow* view, int id) {
   wxWindow* control = FindById<wxWindow>(view, id);
-  ASSERT_NE(control, nullptr) << id;
-  if (auto* toggle = dynamic_cast<wxToggleButton*>(control)) toggle->SetValue(on);
-  if (auto* check = dynamic_cast<wxCheckBox*>(control)) check->SetValue(on);
-  wxCommandEvent event(dynamic_cast<wxCheckBox*>(control) ? wxEVT_CHECKBOX : wxEVT_TOGGLEBUTTON,
-                       id);
-  event.SetEventObject(control);
-  event.SetInt(on);
-  control->ProcessWindowEvent(event);
+  if (!control) {
+    ADD_FAILURE() << "no switch " << id;
+    return false;
+  }
+  return SwitchWithYes(road, control);
 }
 
 }  // namespace
@@ -177,9 +201,8 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
 
   // The real-time log: after its question today's file holds the mark and the header.
-  orv::win::ScriptMessageBoxes({IDYES});
-  Toggle(view, 2539, true);
-  orv::win::StopScriptingMessageBoxes();
+  ASSERT_TRUE(SwitchOn(road, view, 2539));
+  EXPECT_TRUE(FindById<wxCheckBox>(view, 2539)->GetValue());
   const std::string header = "시간,명령,키값,조건명,진입/이탈,검출수,EQ수,종목코드,종목명,가격,등락률(%),";
   EXPECT_TRUE(wait([&] {
     return road.FilesEndingWith(".csv").find("\xEF\xBB\xBF" + header) != std::string::npos;
@@ -187,9 +210,7 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
 
   wxGrid* grid = BodyGrid(FindById<wxWindow>(view, 2530));
   ASSERT_NE(grid, nullptr);
-  orv::win::ScriptMessageBoxes({IDYES});
-  Toggle(view, 2533, true);
-  orv::win::StopScriptingMessageBoxes();
+  ASSERT_TRUE(SwitchOn(road, view, 2533));
   std::vector<std::string> codes;
   const bool listed = wait([&] {
     codes = ShownCodes(grid);
@@ -203,8 +224,7 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
   auto* summary = FindById<wxStaticText>(view, 3213);
   ASSERT_NE(summary, nullptr);
   EXPECT_TRUE(summary->GetLabel().StartsWith("*ON*")) << summary->GetLabel();
-  road.Frame()->SetSize(0, 0, 1600, 1000);
-  orv::test::RoadScreenshot("-scan", 1200);
+  RoadScreenshot("-scan", 1200);
 
   // The host closes with the scan running; the view's end joins the worker.
   const auto before = std::chrono::steady_clock::now();
@@ -225,9 +245,7 @@ TEST(MonitoringRoad, KiwoomConditionSearchesFillTheComboGridAndLog) {
   ASSERT_TRUE(wait([&] { return (view = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
 
   // The real-time log is switched on first, so no entry goes unwritten.
-  orv::win::ScriptMessageBoxes({IDYES});
-  Toggle(view, 2539, true);
-  orv::win::StopScriptingMessageBoxes();
+  ASSERT_TRUE(SwitchOn(road, view, 2539));
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError, 1);
@@ -256,12 +274,7 @@ TEST(MonitoringRoad, KiwoomConditionSearchesFillTheComboGridAndLog) {
     const auto codes = ShownCodes(grid);
     return std::find(codes.begin(), codes.end(), "000660") != codes.end();
   })) << ::testing::PrintToString(ShownCodes(grid));
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    road.Frame()->SetSize(1400, 900);
-    orv::test::PumpEvents(1200);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  RoadScreenshot("-condition", 1200);
   ASSERT_EQ(stream.PushConditionEvent(1, "000660", 'D'), 1);
   EXPECT_TRUE(wait([&] { return ShownCodes(grid) == std::vector<std::string>{first}; }))
       << ::testing::PrintToString(ShownCodes(grid));

@@ -4,22 +4,28 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/event.h>
+#include <wx/odcombo.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/vlbox.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 
 using orv::test::RoadHost;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -27,13 +33,58 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr int kCommandMenuButton = 4510;
 constexpr int kSettingsCommand = 3386;
 const wchar_t kHoldingsInterval[] = L"A6. 보유 종목 조회 간격 (비트코인은 필수)";
+const char kSettingsTitle[] = "환경설정";
 
-// The user picks "1. 환경 설정" from the command bar's menu.
-void PickSettingsCommand(CMainFrame* frame) {
-  wxWindow* menuButton = FindById<wxButton>(frame, kCommandMenuButton);
+// Which entry of an open menu the toolkit highlights, read from its highlight events as they
+// pass (nothing is sent).
+class MenuWatch : public wxEventFilter {
+ public:
+  MenuWatch() { wxEvtHandler::AddFilter(this); }
+  ~MenuWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT) {
+      highlighted = event.GetId();
+      ++changes;
+    }
+    return Event_Skip;
+  }
+  int highlighted = wxID_NONE;
+  int changes = 0;
+};
+
+// In the popup menu that opens, the user walks down with the arrow key until the entry of
+// `command` is highlighted and takes it with Return.
+void ChooseInMenuById(hands::Responder& user, MenuWatch& watch, int command) {
+  auto seen = std::make_shared<int>(-1);
+  auto presses = std::make_shared<int>(0);
+  user.Then(
+      "choose command " + std::to_string(command) + " in the popup menu",
+      [&watch, command, seen, presses] {
+        if (!hands::PopupMenuOpen()) return false;
+        if (watch.highlighted == command) return true;
+        // The next key only after the toolkit took the last one, so that none is lost.
+        if ((*seen != watch.changes || *presses == 0) && *presses < 80) {
+          *seen = watch.changes;
+          ++*presses;
+          hands::Key("Down");
+        }
+        return false;
+      },
+      [] { hands::Key("Return"); });
+}
+
+// The user clicks the command bar's menu button and picks "1. 환경 설정" in its menu.
+void PickSettingsCommand(RoadHost& road) {
+  wxWindow* menuButton = FindById<wxButton>(road.Frame(), kCommandMenuButton);
   ASSERT_NE(menuButton, nullptr);
-  wxCommandEvent pick(wxEVT_MENU, kSettingsCommand);
-  menuButton->GetParent()->GetEventHandler()->ProcessEvent(pick);
+  ASSERT_TRUE(road.Until("the command menu button on screen",
+                         [&] { return hands::Reachable(menuButton); }));
+  MenuWatch watch;
+  hands::Responder user;
+  ChooseInMenuById(user, watch, kSettingsCommand);
+  hands::ClickWindow(menuButton);
+  EXPECT_TRUE(road.Until("the settings command picked", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
 }
 
 wxPGProperty* RowLabelled(wxPropertyGrid* grid, const wchar_t* label) {
@@ -42,19 +93,77 @@ wxPGProperty* RowLabelled(wxPropertyGrid* grid, const wchar_t* label) {
   return nullptr;
 }
 
+// Where a row of the grid is in the grid's window (its top; -1 when unknown).
+int RowTop(wxPropertyGrid* grid, wxPGProperty* row) {
+  const wxRect rect = grid->GetPropertyRect(row, row);
+  int x = 0, y = 0;
+  grid->CalcScrolledPosition(0, rect.y, &x, &y);
+  return y;
+}
+
+// The user turns the mouse wheel over the grid's labels until the row is in view.
+bool ScrollToRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
+  const int height = grid->GetPropertyRect(row, row).height;
+  auto inView = [&] {
+    const int top = RowTop(grid, row);
+    return top >= 0 && top + height <= grid->GetClientSize().y;
+  };
+  const wxPoint labels = grid->ClientToScreen(
+      wxPoint(grid->GetSplitterPosition() / 2, grid->GetClientSize().y / 2));
+  for (int turn = 0; turn < 80 && !inView(); ++turn) {
+    const int before = RowTop(grid, row);
+    hands::Click(labels, before < 0 ? 4 : 5);
+    road.WaitFor([&] { return RowTop(grid, row) != before; }, std::chrono::seconds(2));
+  }
+  return inView();
+}
+
+// The user clicks the row's value; its editor comes up.
+bool ClickRowValue(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
+  if (!ScrollToRow(road, grid, row)) return false;
+  const wxRect rect = grid->GetPropertyRect(row, row);
+  hands::ClickAt(grid, wxPoint(grid->GetSplitterPosition() + 40, RowTop(grid, row) + rect.height / 2));
+  return road.Until("the editor of " + row->GetLabel().utf8_string(), [&] {
+    return grid->GetSelection() == row && grid->GetEditorControl() != nullptr &&
+           hands::Reachable(grid->GetEditorControl());
+  });
+}
+
+// The user opens the list of the row's choices and clicks the one titled `choice`.
+bool ChooseInRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row, const wxString& choice) {
+  if (!ClickRowValue(road, grid, row)) return false;
+  auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
+  if (!combo) {
+    ADD_FAILURE() << "the row's editor is no list of choices";
+    return false;
+  }
+  if (!combo->IsPopupShown()) hands::ClickWindow(combo);
+  if (!road.Until("the row's list of choices", [&] { return combo->IsPopupShown(); })) return false;
+  auto* list = dynamic_cast<wxVListBox*>(combo->GetPopupControl()->GetControl());
+  const int index = combo->FindString(choice);
+  if (!list || index < 0) {
+    ADD_FAILURE() << "no choice " << choice.utf8_string() << " in the list";
+    return false;
+  }
+  const wxRect item = list->GetItemRect(index);
+  hands::ClickAt(list, wxPoint(item.x + item.width / 2, item.y + item.height / 2));
+  return road.Until("the row's choice " + choice.utf8_string(),
+                    [&] { return row->GetValueAsString() == choice; });
+}
+
 }  // namespace
 
 TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
-  PickSettingsCommand(road.Frame());
+  PickSettingsCommand(road);
   wxDialog* dialog = nullptr;
-  ASSERT_TRUE(wait([&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
+  ASSERT_TRUE(road.Until("the settings dialog",
+                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
   auto* grid = FindById<wxPropertyGrid>(dialog, 365);
   ASSERT_NE(grid, nullptr);
   wxPGProperty* interval = RowLabelled(grid, kHoldingsInterval);
@@ -62,44 +171,56 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   EXPECT_EQ(interval->GetValue().GetLong(), 30000);
   orv::test::RoadScreenshot("-open");
 
-  // The user picks "1분 간격으로 조회" and presses the save button; the plug-in's questions are
-  // answered with their first button (yes, then OK) by the program's scripted boxes.
-  grid->SelectProperty(interval);
-  ASSERT_TRUE(grid->ChangePropertyValue(interval, 60000L));
+  // The user picks "1분 간격으로 조회" in the row's list.
+  ASSERT_TRUE(ChooseInRow(road, grid, interval, wxString(L"1분 간격으로 조회")));
   EXPECT_EQ(interval->GetValueAsString(), wxString(L"1분 간격으로 조회"));
+  EXPECT_EQ(interval->GetValue().GetLong(), 60000);
+  orv::test::RoadScreenshot("-chosen");
+
+  // The save button: the question is answered with its default button (yes), the
+  // announcement with OK.
   auto* save = FindById<wxButton>(dialog, 386);
   ASSERT_NE(save, nullptr);
-  wxCommandEvent press(wxEVT_BUTTON, save->GetId());
-  press.SetEventObject(save);
-  save->GetEventHandler()->ProcessEvent(press);
-  EXPECT_TRUE(wait([&] { return !dialog->IsShown(); })) << "the dialog stayed open after the save";
+  ASSERT_TRUE(road.Until("the save button on screen", [&] { return hands::Reachable(save); }));
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(save);
+    EXPECT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
+    EXPECT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
   bool announced = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
     announced = announced || (call.caption == "INFORMATION" &&
                               call.text.rfind("설정이 저장 되었습니다.", 0) == 0);
   EXPECT_TRUE(announced) << "the save was not announced";
 
-  // Opened again, it shows the saved choice.
-  PickSettingsCommand(road.Frame());
-  ASSERT_TRUE(wait([&] { return dialog->IsShown(); }));
+  // Opened again, it shows the saved choice; the window manager's close (Alt+F4) hides it.
+  PickSettingsCommand(road);
+  ASSERT_TRUE(road.Until("the settings dialog again", [&] { return dialog->IsShown(); }));
   interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
-  dialog->Close();
-  EXPECT_TRUE(wait([&] { return !dialog->IsShown(); }));
+  ASSERT_TRUE(road.Until("the settings dialog focused",
+                         [&] { return hands::TitledWindowFocused(kSettingsTitle); }));
+  hands::Key("F4", hands::kAlt);
+  EXPECT_TRUE(road.Until("the settings dialog closed", [&] { return !dialog->IsShown(); }));
 
   // Closed and started again: the catalogue gives the option back.
   ASSERT_TRUE(road.CloseWithYes(kStepBound));
   ASSERT_TRUE(road.Restart(&error)) << error;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
-  PickSettingsCommand(road.Frame());
-  ASSERT_TRUE(wait([&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
+  PickSettingsCommand(road);
+  ASSERT_TRUE(road.Until("the settings dialog after the restart",
+                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
   grid = FindById<wxPropertyGrid>(dialog, 365);
   ASSERT_NE(grid, nullptr);
   interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
-  grid->EnsureVisible(interval);
+  EXPECT_TRUE(ScrollToRow(road, grid, interval));
   orv::test::RoadScreenshot("-restarted");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -10,17 +10,20 @@
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -28,6 +31,7 @@
 using orv::test::RoadHost;
 using orv::test::windows::FindById;
 using namespace orv::test::grids;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -48,18 +52,85 @@ wxPGProperty* RowLabelled(wxPropertyGrid* grid, const wchar_t* label) {
   return nullptr;
 }
 
-void Press(wxDialog* dialog, int id) {
-  auto* button = FindById<wxButton>(dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  wxCommandEvent press(wxEVT_BUTTON, id);
-  press.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(press);
-}
-
-bool Announced(const char* caption, const std::string& text) {
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+bool Announced(RoadHost& road, const char* caption, const std::string& text) {
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
     if (call.caption == caption && call.text == text) return true;
   return false;
+}
+
+// Where a row of the grid is in the grid's window (its top; -1 when unknown).
+int RowTop(wxPropertyGrid* grid, wxPGProperty* row) {
+  const wxRect rect = grid->GetPropertyRect(row, row);
+  int x = 0, y = 0;
+  grid->CalcScrolledPosition(0, rect.y, &x, &y);
+  return y;
+}
+
+// The user turns the mouse wheel over the grid's labels until the row is in view.
+bool ScrollToRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
+  const int height = grid->GetPropertyRect(row, row).height;
+  auto inView = [&] {
+    const int top = RowTop(grid, row);
+    return top >= 0 && top + height <= grid->GetClientSize().y;
+  };
+  const wxPoint labels = grid->ClientToScreen(
+      wxPoint(grid->GetSplitterPosition() / 2, grid->GetClientSize().y / 2));
+  for (int turn = 0; turn < 80 && !inView(); ++turn) {
+    const int before = RowTop(grid, row);
+    hands::Click(labels, before < 0 ? 4 : 5);
+    road.WaitFor([&] { return RowTop(grid, row) != before; }, std::chrono::seconds(2));
+  }
+  return inView();
+}
+
+// The user clicks the row's value; its editor comes up.
+bool ClickRowValue(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
+  if (!ScrollToRow(road, grid, row)) return false;
+  const wxRect rect = grid->GetPropertyRect(row, row);
+  hands::ClickAt(grid, wxPoint(grid->GetSplitterPosition() + 40, RowTop(grid, row) + rect.height / 2));
+  return road.Until("the editor of " + row->GetLabel().utf8_string(), [&] {
+    return grid->GetSelection() == row && grid->GetEditorControl() != nullptr &&
+           hands::Reachable(grid->GetEditorControl());
+  });
+}
+
+// The user clicks the row's value, types `text` over it and takes it with Return.
+bool TypeRowValue(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row, const wxString& text,
+                  double expected) {
+  if (!ClickRowValue(road, grid, row)) return false;
+  // The click leaves the keyboard in the row's editor (a second click there would come as a
+  // double click); what it holds is selected and typed over.
+  auto editorText = [grid] { return dynamic_cast<wxTextCtrl*>(grid->GetEditorControl()); };
+  if (!road.Until("the keyboard in the editor of " + row->GetLabel().utf8_string(), [&] {
+        wxTextCtrl* editor = editorText();
+        return editor && editor->HasFocus();
+      }))
+    return false;
+  hands::Key("a", hands::kCtrl);
+  hands::Type(text);
+  if (!road.Until("the editor of " + row->GetLabel().utf8_string() + " to show " + text.utf8_string(),
+                  [&] {
+                    wxTextCtrl* editor = editorText();
+                    return editor && editor->GetValue() == text;
+                  }))
+    return false;
+  hands::Key("Return");
+  return road.Until("the row " + row->GetLabel().utf8_string() + " at " + text.utf8_string(),
+                    [&] { return row->GetValue().GetDouble() == expected; });
+}
+
+// The user clicks a button of the dialog once it can be reached.
+bool ClickButton(RoadHost& road, wxDialog* dialog, int id) {
+  auto* button = FindById<wxButton>(dialog, id);
+  if (!button) {
+    ADD_FAILURE() << "no button " << id;
+    return false;
+  }
+  if (!road.Until("the button " + std::to_string(id) + " on screen",
+                  [&] { return hands::Reachable(button); }))
+    return false;
+  hands::ClickWindow(button);
+  return true;
 }
 
 }  // namespace
@@ -83,13 +154,21 @@ TEST(StairRoad, TheStepDialogOpensForAHoldingAndAppliesItsRulesToIt) {
   ASSERT_GE(stepCol, 0);
   ASSERT_GE(stopCol, 0);
 
-  // The user right-clicks the holding's row and picks the step command.
-  // A loaded machine may close the menu before the pick reaches it: the user tries again.
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+
+  // The user brings up the own-stock tab, right-clicks the holding's row and picks the step
+  // command in its menu.
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
+  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
   wxDialog* dialog = nullptr;
-  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-    const auto pick = PickRowMenuCommand(own, row, kStairCommand);
-    road.WaitFor([&] { return (dialog = ShownStairDialog()) != nullptr; },
-                 std::chrono::seconds(5));
+  {
+    const auto pick = PickRowMenuCommand(own, row, kStairCommand, ColumnTitled(own, L"종목명"));
+    road.Until("the step dialog", [&] { return (dialog = ShownStairDialog()) != nullptr; });
+    EXPECT_TRUE(pick->Done()) << "steps not taken: " << testing::PrintToString(pick->Pending());
+    EXPECT_FALSE(pick->Missing()) << "the step command is not in the row's menu";
   }
   ASSERT_NE(dialog, nullptr) << "no step dialog";
   EXPECT_TRUE(dialog->GetTitle().EndsWith(L"(005930)")) << dialog->GetTitle();
@@ -105,20 +184,21 @@ TEST(StairRoad, TheStepDialogOpensForAHoldingAndAppliesItsRulesToIt) {
   EXPECT_DOUBLE_EQ(minProfit->GetValue().GetDouble(), 3.8);
   EXPECT_DOUBLE_EQ(domestic->GetValue().GetDouble(), -10.0);
 
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    dialog->Raise();
-    orv::test::PumpEvents(800);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  orv::test::RoadScreenshot("-dialog", 800);
 
   // The user sets band 1's minimum profit to 6 % and the domestic loss-cut line to -8 %, then
   // applies. The holding (profit below 4.9 %) takes band 1's values.
-  orv::win::ScriptMessageBoxes({});
-  ASSERT_TRUE(grid->ChangePropertyValue(minProfit, 6.0));
-  ASSERT_TRUE(grid->ChangePropertyValue(domestic, -8.0));
-  Press(dialog, 19004);
-  EXPECT_TRUE(Announced("INFORMATION", "감시구간 설정이 적용되었습니다."));
+  ASSERT_TRUE(TypeRowValue(road, grid, minProfit, "6", 6.0));
+  ASSERT_TRUE(TypeRowValue(road, grid, domestic, "-8", -8.0));
+  orv::test::RoadScreenshot("-typed");
+  {
+    hands::Responder user;
+    user.AnswerBox("INFORMATION", "Return");
+    ASSERT_TRUE(ClickButton(road, dialog, 19004));
+    EXPECT_TRUE(road.Until("the apply's box answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(Announced(road, "INFORMATION", "감시구간 설정이 적용되었습니다."));
   EXPECT_TRUE(wait([&] {
     row = RowOfCode(own, "005930");
     return row >= 0 && CellNumber(own, row, minProfitCol) == 6.0 &&
@@ -129,20 +209,28 @@ TEST(StairRoad, TheStepDialogOpensForAHoldingAndAppliesItsRulesToIt) {
   EXPECT_LE(stop, -8.0) << stop;
   EXPECT_GT(stop, -100.0) << stop;
 
-  // The start button switches the holding's automatic trading on; the light ends green.
-  Press(dialog, 19005);
+  EXPECT_FALSE(own->GetTable()->GetValueAsBool(row, autoCol)) << "automatic trading stayed on";
+
+  // The start button switches the holding's automatic trading on; no error is told.
+  ASSERT_TRUE(ClickButton(road, dialog, 19005));
+  EXPECT_TRUE(road.Until("the holding's automatic trading on", [&] {
+    row = RowOfCode(own, "005930");
+    return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
+  }));
   bool failed = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
     failed = failed || call.caption == "ERROR";
   EXPECT_FALSE(failed);
+  orv::test::RoadScreenshot("-started");
 
-  // Escape does not close the dialog; the close button hides it.
-  wxKeyEvent escape(wxEVT_CHAR_HOOK);
-  escape.m_keyCode = WXK_ESCAPE;
-  dialog->GetEventHandler()->ProcessEvent(escape);
-  EXPECT_TRUE(dialog->IsShown());
-  Press(dialog, 983);
-  EXPECT_TRUE(wait([&] { return !dialog->IsShown(); }));
-  orv::win::StopScriptingMessageBoxes();
+  // Escape, with the dialog holding the keyboard, does not close it; the close button hides it.
+  ASSERT_TRUE(road.Until("the step dialog focused", [&] {
+    return hands::TitledWindowFocused(dialog->GetTitle().utf8_string());
+  }));
+  hands::Key("Escape");
+  EXPECT_FALSE(road.WaitFor([&] { return !dialog->IsShown(); }, std::chrono::seconds(1)))
+      << "Escape closed the dialog";
+  ASSERT_TRUE(ClickButton(road, dialog, 983));
+  EXPECT_TRUE(road.Until("the step dialog hidden", [&] { return !dialog->IsShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

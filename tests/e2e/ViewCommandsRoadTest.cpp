@@ -21,12 +21,15 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::windows::FindById;
 using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
 using orv::test::windows::ShownDialog;
 using namespace orv::test::grids;
 using namespace orv::test::windows;
@@ -76,24 +79,40 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_TRUE(wait([&] { return tabs->GetPageText(0) == allCaption; }))
       << "all-stock tab caption: " << tabs->GetPageText(0).utf8_string();
   // With the login the trading items are shown; the bar keeps those it has no room for behind
-  // its » button, which the user presses.
+  // its » button, which the user clicks to see them (and clicks again, «, to fold them away).
   wxButton* more = nullptr;
   for (wxWindow* child : split->GetParent()->GetChildren())
     if (auto* button = dynamic_cast<wxButton*>(child))
       if (button->GetLabel() == wxString(L"»")) more = button;
-  if (more && more->IsShown()) Press(more);
+  auto clickMore = [&](const wchar_t* label, const wchar_t* after) {
+    if (!more || !more->IsShown() || more->GetLabel() != wxString(label)) return;
+    ASSERT_TRUE(road.Until("the bar's » button on screen", [&] { return hands::Reachable(more); }));
+    hands::ClickWindow(more);
+    EXPECT_TRUE(road.Until("the bar's button reading " + wxString(after).utf8_string(),
+                           [&] { return more->GetLabel() == wxString(after); }));
+  };
+  clickMore(L"»", L"«");
   EXPECT_TRUE(wait([&] { return split->IsShown(); })) << "no split-sell box after the login";
-  if (more && more->IsShown() && more->GetLabel() == wxString(L"«")) Press(more);
+  RoadScreenshot("-bar");
+  clickMore(L"«", L"»");
 
-  // The user types a code into the search box and presses the search button.
+  // The user types a code into the search box and clicks the search button.
   auto* box = FindById<wxTextCtrl>(frame, 597);
   auto* search = FindById<wxButton>(frame, 670);
   auto* reset = FindById<wxButton>(frame, 3195);
   ASSERT_NE(box, nullptr);
   ASSERT_NE(search, nullptr);
   ASSERT_NE(reset, nullptr);
-  box->ChangeValue(wxString("000660"));
-  Press(search);
+  // Whatever the bar folds away, the user unfolds first.
+  if (!hands::Reachable(box) || !hands::Reachable(search) || !hands::Reachable(reset))
+    clickMore(L"»", L"«");
+  auto click = [&](wxWindow* control, const char* what) {
+    ASSERT_TRUE(road.Until(std::string(what) + " on screen", [&] { return hands::Reachable(control); }));
+    hands::ClickWindow(control);
+  };
+  ASSERT_TRUE(road.Until("the search box on screen", [&] { return hands::Reachable(box); }));
+  ASSERT_TRUE(hands::TypeInto(box, "000660")) << "the search box did not take the code";
+  click(search, "the search button");
   wxGrid* allStocks = TabGrid(tabs, 0, false);
   ASSERT_NE(allStocks, nullptr);
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == 1; }))
@@ -102,33 +121,49 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_GE(code, 0);
   if (allStocks->GetNumberRows() == 1) EXPECT_EQ(allStocks->GetCellValue(0, code), "000660");
   EXPECT_EQ(tabs->GetSelection(), 0);
-  Press(reset);
+  RoadScreenshot("-searched");
+  click(reset, "the reset button");
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
   EXPECT_TRUE(box->GetValue().empty());
 
-  // A code nobody lists: the plug-in says so in a box the host shows (here, the host's
-  // scripted boxes record it).
-  box->ChangeValue(wxString("999990"));
-  Press(search);
+  // A code nobody lists: the plug-in says so in a box the host shows, which the user answers.
+  ASSERT_TRUE(hands::TypeInto(box, "999990")) << "the search box did not take the code";
+  {
+    hands::Responder user;
+    user.AnswerBox("ERROR", "Return");
+    click(search, "the search button");
+    EXPECT_TRUE(road.Until("the error box answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
   bool told = false;
-  for (const orv::win::MessageBoxCall& call : orv::win::ScriptedMessageBoxCalls())
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
     told |= call.caption == "ERROR" &&
             call.text == "종목코드/종목명에서 (999990)이 검색되지 않았습니다.";
   EXPECT_TRUE(told) << "the plug-in's error box did not reach the host";
-  Press(reset);
+  click(reset, "the reset button");
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
 
-  // The menu button's menu: its items carry the signed-in state.
+  // The menu button opens the command menu; the user closes it with Escape.
   auto* menuButton = FindById<wxButton>(frame, 4510);
   ASSERT_NE(menuButton, nullptr);
   EXPECT_EQ(menuButton->GetLabel(), wxString(L"메뉴"));
+  {
+    hands::Responder user;
+    user.Then("close the command menu", [] { return hands::PopupMenuOpen(); },
+              [] { hands::Key("Escape"); });
+    click(menuButton, "the menu button");
+    EXPECT_TRUE(road.Until("the command menu opened and closed", [&] { return user.Done(); }));
+  }
 
   // The recommended profit-rate button opens the rate table with its nine bands.
   auto* rates = FindById<wxButton>(frame, 3452);
   ASSERT_NE(rates, nullptr);
-  Press(rates);
+  if (!hands::Reachable(rates)) clickMore(L"»", L"«");
+  click(rates, "the profit-rate button");
   wxDialog* dialog = nullptr;
-  EXPECT_TRUE(wait([&] { return (dialog = ShownDialog(wxString(L"권장 수익률 설정"))) != nullptr; }));
+  EXPECT_TRUE(road.Until("the rate table", [&] {
+    return (dialog = ShownDialog(wxString(L"권장 수익률 설정"))) != nullptr;
+  }));
   ASSERT_NE(dialog, nullptr);
   wxGrid* table = nullptr;
   for (wxWindow* child : dialog->GetChildren())
@@ -144,14 +179,10 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
         << table->GetColLabelValue(col).utf8_string();
 
   // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the screen with the dialog open.
-  if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
-    orv::test::PumpEvents(500);
-    const std::string command = std::string("import -window root '") + shot + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  RoadScreenshot("-rates");
   auto* close = FindById<wxButton>(dialog, wxID_CANCEL);
   ASSERT_NE(close, nullptr);
-  Press(close);
-  EXPECT_FALSE(dialog->IsShown());
+  click(close, "the rate table's close button");
+  EXPECT_TRUE(road.Until("the rate table closed", [&] { return !dialog->IsShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -7,6 +7,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cwctype>
+
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -129,7 +132,8 @@ void CStockRecDlg::BuildControls() {
     AddControl(IDC_KIND_BUY + i, CtrlKind::Radio, kKinds[i], Rect(x, 30, kKindWidths[i], 20));
     x += kKindWidths[i] + 2;
   }
-  AddControl(IDC_FREE, CtrlKind::CheckBox, L"★무료", Rect(x + 4, 30, 60, 20));
+  // The star glyph makes "★무료" a pixel wider than 60: the box takes the room up to "재매수".
+  AddControl(IDC_FREE, CtrlKind::CheckBox, L"★무료", Rect(x + 4, 30, 62, 20));
   AddControl(IDC_REBUY, CtrlKind::CheckBox, L"재매수", Rect(x + 66, 30, 62, 20));
   AddControl(IDC_STRONG, CtrlKind::CheckBox, L"강력 추천", Rect(x + 130, 30, 84, 20));
   // Row 3: the rates worked from the price, and the SMS switch.
@@ -457,7 +461,19 @@ int CStockRecDlg::ComposeMessages(int kind, int recomputeFlags, std::wstring* er
   RecComposed_s out;
   const int result = ::ComposeMessages(in, kind, recomputeFlags, &out, error);
   if (result < 0 || (kind != kRecKindBriefing && out.shortText.empty())) return result;
-  if (out.comment != in.comment) SetDlgItemText(IDC_COMMENT, out.comment);
+  // The composition uses the comment without its trailing blanks; the field keeps what the
+  // user typed then, or the space just typed would vanish and the caret jump to the start,
+  // breaking every reason of more than one word. A comment the composition changed otherwise
+  // (the automatic one, a cut) replaces the field's, with the caret at its end.
+  const bool trimmedOnly =
+      in.comment.compare(0, out.comment.size(), out.comment) == 0 &&
+      std::all_of(in.comment.begin() + std::min(out.comment.size(), in.comment.size()),
+                  in.comment.end(), [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)); });
+  if (out.comment != in.comment && !trimmedOnly) {
+    SetDlgItemText(IDC_COMMENT, out.comment);
+    if (auto* field = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_COMMENT)))
+      field->SetInsertionPointEnd();
+  }
   if (out.freeFlag != m_free) {
     m_free = out.freeFlag;
     CheckDlgButton(IDC_FREE, m_free != 0);

@@ -173,7 +173,6 @@ void CStairWatchDlg::OnInitDialog() {
   m_grid->SetEmptySpaceColour(Colour(kDarkBrush));
   m_grid->SetLineColour(Colour(RGB(52, 60, 80)));
   m_grid->Bind(wxEVT_PG_CHANGED, &CStairWatchDlg::OnGridChanged, this);
-
   m_form.AddControl(IDC_SW_APPLY, orv::ui::CtrlKind::Button, L"수익률 설정 적용",
                     RECT{0, 0, 10, 10});
   // The close button carries a mark instead of its icon, without the padding a plain button's
@@ -242,7 +241,11 @@ wxPGProperty* CStairWatchDlg::AddRuleRow(wxPGProperty* parent, const std::wstrin
   property->SetAttribute(wxPG_ATTR_MIN, range.min);
   property->SetAttribute(wxPG_ATTR_MAX, range.max);
   property->SetAttribute(wxPG_ATTR_SPINCTRL_STEP, 0.1);
+  // Under GTK 3 the spin editor's buttons cannot be drawn in a row's height (the toolkit's
+  // least height for them is taller than a row), so the rows keep the plain text editor there.
+#ifndef __WXGTK3__
   property->SetEditor(wxPGEditor_SpinCtrl);
+#endif
   m_bindings[property] = {field, range};
   return property;
 }

@@ -1,15 +1,24 @@
 #pragma once
 // The cafe dialog as a road test opens it: the user right-clicks a held stock of the trading
-// view and asks to recommend it to the cafe's members.
+// view and asks to recommend it to the cafe's members. With it, the user's hands for the
+// popup menus and windows the cafe roads meet: a menu entry chosen by its command, a read-only
+// combo box stepped with the keys, a window closed with the window manager's key.
 
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/toplevel.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -19,36 +28,161 @@ namespace orv::test::windows {
 constexpr int kRecommendBuyCommand = 2256;  // "종목 매수 (&Buy) 추천 - 카페 멤버에게 공유"
 constexpr const char* kCafeHeldCode = "000660";
 
-// The road logged in, with the cafe downloads reaching the web server; the user right-clicks
-// the held stock and asks to recommend it to the cafe's members: answers the cafe dialog that
-// opens, or null (with the failure added).
+// The screen point of a grid cell, `fromRight` pixels inside its right edge (where its buttons
+// are) or its middle when negative, the cell scrolled into view first. The body window of a
+// grid with frozen columns or rows starts after them, so the frozen part is taken off a point
+// in it.
+inline wxPoint GridCellPoint(wxGrid* grid, int row, int col, int fromRight = -1) {
+  grid->MakeCellVisible(row, col);
+  const wxRect cell = grid->CellToRect(row, col);
+  wxGridWindow* window = grid->CellToGridWindow(row, col);
+  const int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
+  wxPoint point = grid->CalcGridWindowScrolledPosition(wxPoint(x, cell.y + cell.height / 2), window);
+  if (reinterpret_cast<wxWindow*>(window) == grid->GetGridWindow()) {
+    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) point.x -= grid->GetColSize(c);
+    for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) point.y -= grid->GetRowSize(r);
+  }
+  return reinterpret_cast<wxWindow*>(window)->ClientToScreen(point);
+}
+
+// A click on a grid cell at GridCellPoint (button 3: the right button).
+inline void ClickGridCell(wxGrid* grid, int row, int col, int fromRight = -1, int button = 1) {
+  hands::Click(GridCellPoint(grid, row, col, fromRight), button);
+}
+
+// Notes the popup menu the toolkit maps (its wxEVT_MENU_OPEN), so that an entry can be found
+// by its command once the menu is on screen. It only watches: every event goes on as usual.
+class MenuWatch : public wxEventFilter {
+ public:
+  MenuWatch() { wxEvtHandler::AddFilter(this); }
+  ~MenuWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_OPEN || type == wxEVT_MENU_CLOSE) {
+      wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+      if (menu && !menu->GetParent()) open_ = type == wxEVT_MENU_OPEN ? menu : nullptr;
+    }
+    return Event_Skip;
+  }
+  wxMenu* Open() const { return open_; }
+
+ private:
+  wxMenu* open_ = nullptr;
+};
+
+// The place of `command` among the entries of `menu` the keys can reach (separators and
+// disabled entries are skipped), or -1.
+inline int KeyIndexOf(wxMenu* menu, int command) {
+  int index = 0;
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator() || !item->IsEnabled()) continue;
+    if (item->GetId() == command) return index;
+    ++index;
+  }
+  return -1;
+}
+
+// Arms `responder` to choose, in the popup menu that opens next, the entry of `command` with
+// the keys (Down to it, Return). When the menu lacks it or has it disabled, the menu is closed
+// with Escape and *missing (when given) is set.
+inline void ChooseCommandInMenu(hands::Responder& responder, int command,
+                                std::shared_ptr<bool> missing = nullptr) {
+  auto watch = std::make_shared<MenuWatch>();
+  responder.Then(
+      "choose command " + std::to_string(command) + " in the popup menu",
+      [watch] { return watch->Open() != nullptr && hands::PopupMenuOpen(); },
+      [watch, command, missing] {
+        const int index = KeyIndexOf(watch->Open(), command);
+        if (index < 0) {
+          if (missing) *missing = true;
+          hands::Key("Escape");
+          return;
+        }
+        for (int i = 0; i <= index; ++i) hands::Key("Down");
+        hands::Key("Return");
+      });
+}
+
+// The user right-clicks a row of a grid and chooses `command` in the menu that opens; true
+// once `effect` shows. A busy machine may close the menu before the keys reach it: the user
+// tries again, up to three times.
+inline bool ChooseInRowMenu(RoadHost& road, wxGrid* grid, int row, int col, int command,
+                            const std::function<bool()>& effect,
+                            std::chrono::seconds bound = std::chrono::seconds(10)) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto missing = std::make_shared<bool>(false);
+    hands::Responder user;
+    ChooseCommandInMenu(user, command, missing);
+    ClickGridCell(grid, row, col, -1, 3);
+    if (road.WaitFor([&] { return effect() || *missing; }, bound) && !*missing) return true;
+    if (*missing) {
+      ADD_FAILURE() << "the row menu has no enabled command " << command;
+      return false;
+    }
+  }
+  return effect();
+}
+
+// The user clicks a read-only combo box's field and steps to the entry at `index` with the
+// arrow keys, as the toolkit's combo box takes them; true once it is selected.
+inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {
+  hands::ClickWindow(combo);
+  if (!road.Until("the focus in the combo box", [&] {
+        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+          if (w == combo) return true;
+        return false;
+      }))
+    return false;
+  for (int step = 0; step < 50 && combo->GetSelection() != index; ++step) {
+    const int before = combo->GetSelection();
+    hands::Key(before < index ? "Down" : "Up");
+    if (!road.WaitFor([&] { return combo->GetSelection() != before; }, std::chrono::seconds(5)))
+      break;
+  }
+  return road.Until("entry " + std::to_string(index) + " picked in the combo box",
+                    [&] { return combo->GetSelection() == index; }, std::chrono::seconds(1));
+}
+
+// The user closes a top-level window with the window manager's key (Alt+F4), after a click on
+// its title-less corner to be sure it holds the focus; true once it is hidden.
+inline bool CloseWithKeys(RoadHost& road, wxTopLevelWindow* top, const std::string& what) {
+  hands::ClickAt(top, wxPoint(3, 3));
+  if (!road.Until(what + " focused", [&] { return top->IsActive(); })) return false;
+  hands::Key("F4", hands::kAlt);
+  return road.Until(what + " closed", [&] { return !top->IsShown(); });
+}
+
+// The road logged in, with the cafe downloads reaching the web server; the user brings up the
+// own-stock tab, right-clicks the held stock and asks to recommend it to the cafe's members:
+// answers the cafe dialog that opens, or null (with the failure added).
 inline wxDialog* OpenCafeDialogFromHeldStock(RoadHost& road,
                                              std::chrono::seconds bound = std::chrono::seconds(30)) {
   using namespace orv::test::grids;
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, bound); };
-  if (!wait([&] { return !road.WebRequests("stock/cafe_rec_items_list2").empty(); })) {
-    ADD_FAILURE() << "the cafe downloads never reached the web server";
+  if (!road.Until("the cafe downloads at the web server",
+                  [&] { return !road.WebRequests("stock/cafe_rec_items_list2").empty(); }, bound))
     return nullptr;
-  }
   wxNotebook* tabs = TradingTabs(road.Frame());
   wxGrid* own = tabs ? TabGrid(tabs, 1, false) : nullptr;
   int row = -1;
-  if (!own || !wait([&] { return (row = RowOfCode(own, kCafeHeldCode)) >= 0; })) {
-    ADD_FAILURE() << "no held stock row";
+  if (!own || !road.Until("the held stock's row",
+                          [&] { return (row = RowOfCode(own, kCafeHeldCode)) >= 0; }, bound))
+    return nullptr;
+  if (!hands::ClickTab(tabs, 1)) {
+    ADD_FAILURE() << "no header for the own-stock tab";
     return nullptr;
   }
-  tabs->SetSelection(1);
-  // A loaded machine may close the menu before the pick reaches it: the user tries again.
+  if (!road.Until("the own-stock tab on screen",
+                  [&] { return tabs->GetSelection() == 1 && hands::Reachable(own); }))
+    return nullptr;
+  const int col = ColumnTitled(own, L"코드");
   wxDialog* dialog = nullptr;
-  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-    const auto pick = PickRowMenuCommand(own, row, kRecommendBuyCommand);
-    road.WaitFor(
-        [&] { return (dialog = ShownDialog(wxString(L"추천종목 관리 + 분할매수"))) != nullptr; },
-        std::chrono::seconds(5));
-  }
+  ChooseInRowMenu(road, own, row, col >= 0 ? col : 1, kRecommendBuyCommand, [&] {
+    return (dialog = ShownDialog(wxString(L"추천종목 관리 + 분할매수"))) != nullptr;
+  });
   if (!dialog)
-    wait([&] { return (dialog = ShownDialog(wxString(L"추천종목 관리 + 분할매수"))) != nullptr; });
-  if (!dialog) ADD_FAILURE() << "the cafe dialog did not open";
+    road.Until("the cafe dialog 추천종목 관리 + 분할매수", [&] {
+      return (dialog = ShownDialog(wxString(L"추천종목 관리 + 분할매수"))) != nullptr;
+    }, bound);
   return dialog;
 }
 

@@ -13,7 +13,27 @@
 #include <memory>
 #include <string>
 
+#include "tests/e2e/road/Hands.h"
+
 namespace orv::test::windows {
+
+// The title the toolkit gives a file dialog opened without one.
+constexpr const char* kFileDialogTitle = "Select a file";
+
+// Arms `responder` to answer the file dialog titled `title` as a user does with the keys: once
+// the chooser holds the focus, Ctrl+L opens its location field, the path is typed there and
+// Return opens the file.
+inline void AnswerFileDialogWithKeys(hands::Responder& responder, const std::string& path,
+                                     const std::string& title = kFileDialogTitle) {
+  responder.Then(
+      "type " + path + " into the file dialog \"" + title + "\"",
+      [title] { return hands::TitledWindowFocused(title); },
+      [path] {
+        hands::Key("l", hands::kCtrl);
+        hands::Type(wxString::FromUTF8(path));
+        hands::Key("Return");
+      });
+}
 
 namespace detail {
 
@@ -63,7 +83,8 @@ class FileDialogWatch : public wxModalDialogHook {
   wxFileDialog* open_ = nullptr;
 };
 
-// Answers the next file dialog that opens: picks the file at `path` (absolute) and presses
+// For the plug-in tests, which run without a window manager or the user's hands: answers the
+// next file dialog that opens: picks the file at `path` (absolute) and presses
 // open, or with an empty path cancels it. Keep the returned timer until the dialog is answered;
 // *answered (when given) is set then. Picking waits until the chooser has taken the file (it
 // reads the folder in the background).

@@ -247,9 +247,16 @@ wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
   const wxRect cell = grid->CellToRect(row, col);
   wxGridWindow* window = grid->CellToGridWindow(row, col);
   const int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
-  const wxPoint inWindow =
-      grid->CalcGridWindowScrolledPosition(wxPoint(x, cell.y + cell.height / 2), window);
-  return reinterpret_cast<wxWindow*>(window)->ClientToScreen(inWindow);
+  // The body's scrolled position counts from the grid's left edge; the frozen columns have a
+  // window of their own, which does not scroll sideways, and the main window starts after them.
+  wxWindow* target = reinterpret_cast<wxWindow*>(window);
+  wxPoint inWindow = grid->CalcScrolledPosition(wxPoint(x, cell.y + cell.height / 2));
+  if (target == grid->GetFrozenColGridWindow()) {
+    inWindow.x = x;
+  } else if (target == grid->GetGridWindow()) {
+    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) inWindow.x -= grid->GetColSize(c);
+  }
+  return target->ClientToScreen(inWindow);
 }
 
 void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {

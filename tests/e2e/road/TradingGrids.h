@@ -1,7 +1,9 @@
 #pragma once
 // The trading view's grids read as the user sees them, for the road tests.
 
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/string.h>
 #include <wx/timer.h>
@@ -10,6 +12,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "tests/e2e/road/Hands.h"
 
 namespace orv::test::grids {
 
@@ -52,32 +57,117 @@ inline int RowOfCode(wxGrid* grid, const char* code) {
   return -1;
 }
 
-// A left click a few pixels inside the right edge of a body cell, where its buttons are.
-inline void ClickCellButton(wxGrid* grid, int row, int col) {
+// The screen point of a body cell, `fromRight` pixels inside its right edge (its middle when
+// negative), scrolled into view first. The cells right of the frozen columns are drawn in the
+// grid's main window, which begins where the frozen columns end and scrolls; the frozen
+// columns' window does not scroll sideways.
+inline wxPoint CellScreenPoint(wxGrid* grid, int row, int col, int fromRight = -1) {
+  grid->MakeCellVisible(row, col);
   const wxRect cell = grid->CellToRect(row, col);
-  int x = 0, y = 0;
-  grid->CalcScrolledPosition(cell.GetRight() - 4, cell.y + cell.height / 2, &x, &y);
-  for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) x -= grid->GetColSize(c);
-  wxWindow* target = grid->GetGridWindow();
-  wxMouseEvent down(wxEVT_LEFT_DOWN);
-  down.SetEventObject(target);
-  down.SetPosition(wxPoint(x, y));
-  target->GetEventHandler()->ProcessEvent(down);
+  int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
+  int y = cell.y + cell.height / 2;
+  int scrolledX = 0, scrolledY = 0;
+  grid->CalcScrolledPosition(x, y, &scrolledX, &scrolledY);
+  if (col >= grid->GetNumberFrozenCols()) {
+    x = scrolledX;
+    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) x -= grid->GetColSize(c);
+  }
+  if (row >= grid->GetNumberFrozenRows()) {
+    y = scrolledY;
+    for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) y -= grid->GetRowSize(r);
+  }
+  auto* window = reinterpret_cast<wxWindow*>(grid->CellToGridWindow(row, col));
+  return window->ClientToScreen(wxPoint(x, y));
 }
 
-// The user right-clicks a row of the grid; in the menu that opens, `command` is picked and the
-// menu closes. The menu may open after this returns: the caller keeps the returned timer, which
-// makes the pick, until the command's effect shows.
-inline std::unique_ptr<wxTimer> PickRowMenuCommand(wxGrid* grid, int row, int command) {
-  auto pick = std::make_unique<wxTimer>();
-  pick->Bind(wxEVT_TIMER, [grid, command](wxTimerEvent&) {
-    wxCommandEvent choose(wxEVT_MENU, command);
-    grid->ProcessWindowEvent(choose);
-    wxUIActionSimulator().Char(WXK_ESCAPE);
-  });
-  pick->StartOnce(500);
-  wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, row, 1);
-  grid->ProcessWindowEvent(click);
+// A left click a few pixels inside the right edge of a body cell, where its buttons are.
+inline void ClickCellButton(wxGrid* grid, int row, int col) {
+  hands::Click(CellScreenPoint(grid, row, col, 4));
+}
+
+// The popup menus the toolkit opens, caught as they open (the toolkit says so with a menu-open
+// event), so that the entry of a command can be counted where the user sees it.
+class PopupMenuWatch : public wxEventFilter {
+ public:
+  PopupMenuWatch() { wxEvtHandler::AddFilter(this); }
+  ~PopupMenuWatch() override { wxEvtHandler::RemoveFilter(this); }
+  PopupMenuWatch(const PopupMenuWatch&) = delete;
+  PopupMenuWatch& operator=(const PopupMenuWatch&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_MENU_OPEN)
+      if (wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu())
+        if (menu->GetParent() == nullptr) menu_ = menu;
+    return Event_Skip;
+  }
+  wxMenu* Menu() const { return menu_; }
+
+ private:
+  wxMenu* menu_ = nullptr;
+};
+
+// The keys that lead to `command` in the open menu: its place among the entries the keys can
+// reach (separators and disabled entries are passed over), into a submenu when it is there.
+inline bool PathToCommand(wxMenu* menu, int command, std::vector<int>* path) {
+  int index = 0;
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator() || !item->IsEnabled()) continue;
+    if (item->GetId() == command && !item->IsSubMenu()) {
+      path->push_back(index);
+      return true;
+    }
+    if (item->IsSubMenu()) {
+      path->push_back(index);
+      if (PathToCommand(item->GetSubMenu(), command, path)) return true;
+      path->pop_back();
+    }
+    ++index;
+  }
+  return false;
+}
+
+// The user right-clicks a row of the grid (in column `col`); in the menu that opens, the entry
+// of `command` is chosen with the keys and the menu closes. The menu opens after this returns,
+// in the toolkit's own loop: the caller keeps the returned pick, which acts from within that
+// loop, until the command's effect shows.
+class RowMenuPick {
+ public:
+  explicit RowMenuPick(int command) {
+    user_.Then(
+        "choose command " + std::to_string(command) + " in the row's menu",
+        [this] { return watch_.Menu() != nullptr && hands::PopupMenuOpen(); },
+        [this, command] {
+          std::vector<int> path;
+          if (!PathToCommand(watch_.Menu(), command, &path)) {
+            // The command is not in the menu (or cannot be chosen): the user closes it.
+            missing_ = true;
+            hands::Key("Escape");
+            return;
+          }
+          for (size_t level = 0; level < path.size(); ++level) {
+            // A submenu opens with its first entry chosen; the top menu with none.
+            const int downs = level == 0 ? path[level] + 1 : path[level];
+            if (level > 0) hands::Key("Right");
+            for (int i = 0; i < downs; ++i) hands::Key("Down");
+          }
+          hands::Key("Return");
+        });
+  }
+  bool Done() const { return user_.Done(); }
+  // True when the menu opened without the command among its entries that can be chosen.
+  bool Missing() const { return missing_; }
+  std::vector<std::string> Pending() const { return user_.Pending(); }
+
+ private:
+  PopupMenuWatch watch_;
+  hands::Responder user_;
+  bool missing_ = false;
+};
+
+inline std::unique_ptr<RowMenuPick> PickRowMenuCommand(wxGrid* grid, int row, int command,
+                                                       int col = 1) {
+  auto pick = std::make_unique<RowMenuPick>(command);
+  hands::Click(CellScreenPoint(grid, row, col), 3);
   return pick;
 }
 
