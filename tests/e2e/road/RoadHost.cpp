@@ -64,6 +64,9 @@ bool KnownToolkitWarning(const std::string& line) {
       "gtk_widget_set_allocation: assertion '_gtk_widget_get_visible (widget) || "
       "_gtk_widget_is_toplevel (widget)' failed",
       "Negative content height -1 (allocation 9",
+      // The file chooser stores its own settings through a session bus the road's screen
+      // does not have.
+      "failed to commit changes to dconf",
   };
   for (const char* known : kKnown)
     if (line.find(known) != std::string::npos) return true;
