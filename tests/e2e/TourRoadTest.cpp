@@ -105,7 +105,7 @@ void CollectControls(wxWindow* window, std::vector<Control>* out) {
 std::set<wxWindow*> RestlessWindows(RoadHost& road) {
   std::set<wxWindow*> restless;
   const auto before = Screen();
-  road.WaitFor([] { return false; }, std::chrono::milliseconds(2500));
+  road.WaitFor([] { return false; }, std::chrono::milliseconds(1200));
   for (const auto& [window, text] : Screen()) {
     auto it = before.find(window);
     if (it == before.end() || it->second != text) restless.insert(window);
