@@ -281,6 +281,20 @@ class ReportGridPanel : public wxPanel, public IReportView {
     footer_->SetColLabelSize(0);
     footer_->EnableEditing(false);
     footer_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    // A grid on a page not shown yet keeps its default size of a few pixels until its page is
+    // laid out; the toolkit cannot fit scroll bars into that. The body shows its scroll bars
+    // once it is large enough to hold them.
+    body_->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    body_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      constexpr int kRoomForScrollBars = 64;
+      const bool room = e.GetSize().x >= kRoomForScrollBars && e.GetSize().y >= kRoomForScrollBars;
+      if (room != bodyScrollBars_) {
+        bodyScrollBars_ = room;
+        const wxScrollbarVisibility shown = room ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
+        body_->ShowScrollbars(shown, shown);
+      }
+      e.Skip();
+    });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(body_, 1, wxEXPAND);
@@ -696,6 +710,8 @@ class ReportGridPanel : public wxPanel, public IReportView {
   ReportGridWindow handle_;
   wxGrid* body_ = nullptr;
   wxGrid* footer_ = nullptr;
+  // Whether the body shows its scroll bars (only once it has room for them).
+  bool bodyScrollBars_ = false;
   ReportTable* bodyTable_ = nullptr;
   ReportTable* footerTable_ = nullptr;
   bool redrawPending_ = false;

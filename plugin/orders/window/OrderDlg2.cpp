@@ -550,12 +550,17 @@ void COrderDlg2::BuildOrderForm() {
   AddControl(IDC_AP_AUTO_TRADE, CtrlKind::CheckBox, L"자동 매매(손절/익절 자동)");
   // Boxes the presets fill that the panel does not show: the second price, the note and the
   // side combo (the radio buttons show the side).
-  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE}) {
-    AddControl(id, CtrlKind::Edit, L"");
-    m_form.ShowDlgItem(id, false);
-  }
+  // They are kept on a hidden holder beside the panel rather than in it: the panel scrolls,
+  // and the toolkit cannot move hidden windows along with a scrolled one.
+  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE}) AddControl(id, CtrlKind::Edit, L"");
   AddControl(IDC_AP_SIDE, CtrlKind::ComboList, L"");
-  m_form.ShowDlgItem(IDC_AP_SIDE, false);
+  wxWindow* host = m_form.GetHostWindow();
+  wxWindow* holder = host && host->GetParent() ? new wxPanel(host->GetParent()) : nullptr;
+  if (holder) holder->Hide();
+  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE, IDC_AP_SIDE}) {
+    m_form.ShowDlgItem(id, false);
+    if (wxWindow* box = m_form.GetDlgItem(id); box && holder) box->Reparent(holder);
+  }
   if (auto* message = dynamic_cast<wxTextCtrl*>(m_form.GetDlgItem(IDC_AP_MESSAGE)))
     message->SetEditable(false);
   m_form.EnableDlgItem(IDC_AP_NAME, false);

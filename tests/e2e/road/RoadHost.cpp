@@ -54,15 +54,10 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-// Toolkit complaints not traced to a window of ours yet: a scroll bar allocated below its
-// minimum during the main window's first layout, a hidden child of the account panel given a
-// size while the panel lays itself out again, and the print preview frame's own tool bar
-// squeezing its buttons while it opens.
+// Toolkit complaints that are not the program's: the print preview frame's own tool bar
+// squeezes its buttons while it opens.
 bool KnownToolkitWarning(const std::string& line) {
   static const char* const kKnown[] = {
-      "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-      "gtk_widget_set_allocation: assertion '_gtk_widget_get_visible (widget) || "
-      "_gtk_widget_is_toplevel (widget)' failed",
       "Negative content height -1 (allocation 9",
       // The file chooser stores its own settings through a session bus the road's screen
       // does not have.
@@ -273,18 +268,25 @@ bool RoadHost::ClickRibbonButton(int command) {
 }
 
 int RoadHost::LogIn(std::wstring* error, int broker) {
-  wxPoint button;
-  if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {
-    ADD_FAILURE() << "the ribbon has no log-in button";
-    return 0;
-  }
-  hands::Click(button);
   CLoginDlg* dlg = nullptr;
-  if (!Until("the log-in dialog", [&] {
-        dlg = windows_.frame->UserServices().GetLoginDlg();
-        return dlg != nullptr && dlg->IsDialogShown() && hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
-      }))
-    return 0;
+  auto dialogShown = [&] {
+    dlg = windows_.frame->UserServices().GetLoginDlg();
+    return dlg != nullptr && dlg->IsDialogShown() &&
+           hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
+  };
+  // Right after start the window may still be moving into its place and the ribbon laying
+  // itself out: a click that found the button before it settled is given again where the
+  // button now is.
+  for (int attempt = 0; attempt < 3 && !dialogShown(); ++attempt) {
+    wxPoint button;
+    if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {
+      ADD_FAILURE() << "the ribbon has no log-in button";
+      return 0;
+    }
+    hands::Click(button);
+    WaitFor(dialogShown, std::chrono::seconds(5));
+  }
+  if (!Until("the log-in dialog", dialogShown)) return 0;
   // The dialog's broker is the staged one; a road that logs in another broker's account picks
   // it through the module's set-up, as the host's log-in request does.
   if (broker > 0) dlg->SetAgencyIndex(broker);
