@@ -19,6 +19,8 @@
 #include <wx/toplevel.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -100,17 +102,23 @@ void CollectControls(wxWindow* window, std::vector<Control>* out) {
   for (wxWindow* child : window->GetChildren()) CollectControls(child, out);
 }
 
-// The windows whose texts change by themselves (clocks, status lines, prices): seen changing
-// while nobody touches anything, they tell nothing about a click.
-std::set<wxWindow*> RestlessWindows(RoadHost& road) {
-  std::set<wxWindow*> restless;
+// Adds the windows whose texts change by themselves (clocks, status lines, prices) over
+// `span`: seen changing while nobody touches anything, they tell nothing about a click.
+void LearnRestlessWindows(RoadHost& road, std::chrono::milliseconds span,
+                          std::set<wxWindow*>* restless) {
   const auto before = Screen();
-  road.WaitFor([] { return false; }, std::chrono::milliseconds(1200));
+  road.WaitFor([] { return false; }, span);
   for (const auto& [window, text] : Screen()) {
     auto it = before.find(window);
-    if (it == before.end() || it->second != text) restless.insert(window);
+    if (it == before.end() || it->second != text) restless->insert(window);
   }
-  return restless;
+}
+
+// The size of the program's application log, which a click may answer with a line.
+uintmax_t LogSize(const std::string& path) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
 }
 
 }  // namespace
@@ -154,11 +162,23 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
   ASSERT_GT(controls.size(), 40u) << "the tour found too few controls";
 
   std::vector<std::string> silent;
-  const std::string logName = "_app_log.csv";
+  // The application log's file, found once.
+  std::string logPath;
+  for (auto it = std::filesystem::recursive_directory_iterator(road.Root());
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > 12 && name.compare(name.size() - 12, 12, "_app_log.csv") == 0)
+      logPath = it->path().string();
+  }
+  ASSERT_FALSE(logPath.empty()) << "no application log";
+  // What changes by itself is learned once at length, and again briefly before each click
+  // (a click may have started something that keeps changing).
+  std::set<wxWindow*> restless;
+  LearnRestlessWindows(road, std::chrono::milliseconds(2500), &restless);
   for (const Control& control : controls) {
-    const std::set<wxWindow*> restless = RestlessWindows(road);
+    LearnRestlessWindows(road, std::chrono::milliseconds(400), &restless);
     const auto before = Screen();
-    const size_t logBefore = road.FilesEndingWith(logName).size();
+    const uintmax_t logBefore = LogSize(logPath);
     const size_t boxesBefore = road.Boxes().size();
     // Whatever opens modally (a menu, a box, a dialog) is seen and closed with Escape.
     bool opened = false;
@@ -199,7 +219,7 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
       }
       for (const auto& [window, text] : before)
         if (!restless.count(window) && !now.count(window)) return true;
-      return road.FilesEndingWith(logName).size() != logBefore;
+      return LogSize(logPath) != logBefore;
     };
     if (!road.WaitFor(changed, std::chrono::seconds(3))) silent.push_back(control.name);
     // Put the screen back: a dialog that opened is closed with Escape, the main window is

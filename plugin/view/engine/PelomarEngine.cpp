@@ -178,6 +178,9 @@ int CPelomarEngine::OpenOptionsDb(const std::string& utf8Path) {
 int CPelomarEngine::LoadStockOption() {
   if (!m_optionsDb) return -1;
   const int result = GfxLoadStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, &m_option);
+  // A configuration stored without commission rates (or with none) trades with the defaults,
+  // never with fee-free profit rates.
+  ApplyDefaultFees(&m_option);
   // A sealed broker key that does not open is left out, never read as garbage: the user enters
   // it again.
   if (result < -1)

@@ -30,6 +30,21 @@ void SetDefaultStockOptions(stock_option_s* o) {
   o->env_minute_width = 0.8;
   o->sms_alarm_time = 1500;
   o->wide_step_factor = 3.0;
+  ApplyDefaultFees(o);
+}
+
+void ApplyDefaultFees(stock_option_s* o) {
+  if (!o) return;
+  constexpr double kDomesticFee = 0.015;  // percent
+  constexpr double kOverseasFee = 0.08;   // percent
+  auto settle = [](double* percent, double* fraction, double fallback) {
+    if (!(*percent > 0)) *percent = fallback;
+    *fraction = *percent / 100.0;
+  };
+  settle(&o->buy_fee_domestic, &o->buy_fee_domestic_fraction, kDomesticFee);
+  settle(&o->sell_fee_domestic, &o->sell_fee_domestic_fraction, kDomesticFee);
+  settle(&o->buy_fee_overseas, &o->buy_fee_overseas_fraction, kOverseasFee);
+  settle(&o->sell_fee_overseas, &o->sell_fee_overseas_fraction, kOverseasFee);
 }
 
 void ApplyCurrencyRates(double* rate, double* rate2, double hostRate, double hostRate2) {

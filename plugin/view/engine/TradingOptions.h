@@ -22,6 +22,10 @@ std::vector<ToolbarOptionList_s> ToolbarOptionLists(const stock_option_s& option
 
 // Writes the defaults of every option the engine reads.
 void SetDefaultStockOptions(stock_option_s* options);
+// The commission rates a user trades with when neither the stored configuration nor the web
+// server gave one (a rate of 0 or less is none): 0.015 % domestic and 0.08 % overseas, for
+// buying and selling, with their fractions. Rates that were given are kept.
+void ApplyDefaultFees(stock_option_s* options);
 
 // After loading: each of the two rates takes the host's rate when that is above 0; a rate that
 // is then not above 1.0 becomes 1500.0.

@@ -243,6 +243,41 @@ TEST_F(EngineWithCatalogue, SeedRowKeepsTheDefaultsItDoesNotSet) {
   EXPECT_EQ(rate, 1350.0);
 }
 
+// Profit rates count the commission: a configuration that gives no rates trades with the
+// defaults, one that gives them keeps them.
+TEST_F(EngineWithCatalogue, CommissionRatesDefaultWhenTheConfigurationGivesNone) {
+  {
+    CPelomarEngine engine(&window_);
+    ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
+    EXPECT_EQ(engine.LoadStockOption(), 1);  // the seed row, without rates
+    const stock_option_s& o = engine.Options();
+    EXPECT_DOUBLE_EQ(o.buy_fee_domestic, 0.015);
+    EXPECT_DOUBLE_EQ(o.sell_fee_domestic, 0.015);
+    EXPECT_DOUBLE_EQ(o.buy_fee_overseas, 0.08);
+    EXPECT_DOUBLE_EQ(o.sell_fee_overseas, 0.08);
+    EXPECT_DOUBLE_EQ(o.buy_fee_domestic_fraction, 0.00015);
+    EXPECT_DOUBLE_EQ(o.sell_fee_domestic_fraction, 0.00015);
+    EXPECT_DOUBLE_EQ(o.buy_fee_overseas_fraction, 0.0008);
+    EXPECT_DOUBLE_EQ(o.sell_fee_overseas_fraction, 0.0008);
+  }
+  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+  ASSERT_NE(db, nullptr);
+  stock_option_s stored;
+  stored.buy_fee_domestic = 0.0036;
+  stored.sell_fee_domestic = 0.0036;
+  stored.sell_fee_overseas = 0.25;  // the overseas buy rate left out
+  ASSERT_EQ(GfxSaveStockOption(db, 1, 1, &stored, nullptr, nullptr), 0);
+  sqlite3_close(db);
+  CPelomarEngine engine(&window_);
+  ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
+  EXPECT_EQ(engine.LoadStockOption(), 1);
+  const stock_option_s& o = engine.Options();
+  EXPECT_DOUBLE_EQ(o.buy_fee_domestic, 0.0036);
+  EXPECT_DOUBLE_EQ(o.sell_fee_domestic_fraction, 0.000036);
+  EXPECT_DOUBLE_EQ(o.sell_fee_overseas, 0.25);
+  EXPECT_DOUBLE_EQ(o.buy_fee_overseas, 0.08);
+}
+
 TEST_F(EngineWithCatalogue, ChangedOptionsAreSavedOnceWithATradingLogLine) {
   const std::string dataFolder = dir_.Path() + "/data/";
   CPelomarEngine engine(&window_);
