@@ -16,7 +16,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/dialog.h>
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +33,7 @@
 #include "host/frame/CaptionBar.h"
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -182,32 +185,41 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
     const size_t boxesBefore = road.Boxes().size();
     // Whatever opens modally (a menu, a box, a dialog) is seen and closed with Escape.
     bool opened = false;
-    hands::Responder escape;
+    // Whatever opens is closed again from a timer, which also runs inside the loops of modal
+    // windows: a menu or a box with Escape, a new dialog through the window manager (Alt+F4)
+    // or Escape; a modal dialog that refuses both is ended as its cancel would.
     std::set<wxWindow*> topsBefore;
     for (wxWindow* top : wxTopLevelWindows)
       if (top->IsShown()) topsBefore.insert(top);
-    auto newDialog = [&topsBefore]() -> wxWindow* {
+    auto newDialog = [&topsBefore]() -> wxDialog* {
       for (wxWindow* top : wxTopLevelWindows)
-        if (top->IsShown() && !topsBefore.count(top) && dynamic_cast<wxDialog*>(top) &&
-            hands::Reachable(top))
-          return top;
+        if (top->IsShown() && !topsBefore.count(top))
+          if (auto* dialog = dynamic_cast<wxDialog*>(top)) return dialog;
       return nullptr;
     };
-    escape.Then(
-        "escape from a menu, a box or a dialog",
-        [&] {
-          return hands::PopupMenuOpen() || road.Boxes().size() > boxesBefore ||
-                 newDialog() != nullptr;
-        },
-        [&] {
-          opened = true;
-          // A dialog is closed through the window manager, as its close box does; a menu or a
-          // box with Escape.
-          if (newDialog() != nullptr && !hands::PopupMenuOpen())
-            hands::Key("F4", hands::kAlt);
-          else
-            hands::Key("Escape");
-        });
+    int tries = 0;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      const std::vector<orv::win::MessageBoxCall> boxes = road.Boxes();
+      const bool boxShown = boxes.size() > boxesBefore &&
+                            hands::TitledWindowShown(boxes.back().caption);
+      wxDialog* dialog = newDialog();
+      if (!hands::PopupMenuOpen() && !boxShown && !dialog) return;
+      opened = true;
+      ++tries;
+      if (hands::PopupMenuOpen() || boxShown) {
+        hands::Key("Escape");
+      } else if (tries % 2 == 1 && hands::Reachable(dialog)) {
+        hands::Key("F4", hands::kAlt);
+      } else if (tries < 6) {
+        hands::Key("Escape");
+      } else if (dialog->IsModal()) {
+        dialog->EndModal(wxID_CANCEL);
+      } else {
+        dialog->Hide();
+      }
+    });
+    closer.Start(400);
     control.click();
     auto changed = [&] {
       if (opened || road.Boxes().size() > boxesBefore) return true;
@@ -222,14 +234,10 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
       return LogSize(logPath) != logBefore;
     };
     if (!road.WaitFor(changed, std::chrono::seconds(3))) silent.push_back(control.name);
-    // Put the screen back: a dialog that opened is closed with Escape, the main window is
-    // brought back if it went.
-    road.WaitFor([] { return !hands::PopupMenuOpen(); }, std::chrono::seconds(2));
-    for (wxWindow* top : wxTopLevelWindows)
-      if (!topsBefore.count(top) && top->IsShown() && dynamic_cast<wxDialog*>(top)) {
-        hands::Key("F4", hands::kAlt);
-        road.WaitFor([top] { return !top->IsShown(); }, std::chrono::seconds(3));
-      }
+    // The closer goes on until nothing it closes is left.
+    road.WaitFor([&] { return !hands::PopupMenuOpen() && !newDialog(); }, std::chrono::seconds(10));
+    closer.Stop();
+    // The main window is brought back if it went.
     if (road.Frame()->IsIconized()) road.Frame()->Iconize(false);
   }
   EXPECT_TRUE(silent.empty()) << silent.size() << " of " << controls.size()

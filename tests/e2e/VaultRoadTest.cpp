@@ -5,6 +5,7 @@
 // "서버 데이터 조회" brings back the server's copy.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "sandbox/Sandbox.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
 
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
@@ -84,13 +86,41 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   orv::ui::CMyReportCtrl& grid = vault->GridModel();
   ASSERT_EQ(grid.GetRowCount(), 1);  // the blank row
 
-  // An entry in the blank row (the grid's own edit commits, as its cell editors hand them
-  // over); a fresh blank row follows.
-  ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColCode, L"P1"));
-  ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColTitle, L"사내 서버"));
-  ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColKind, L"SSH-접속"));
-  ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColIp, L"10.0.0.7"));
-  ASSERT_TRUE(grid.OnCommitEdit(0, CSecretDataItemRecord::kColIp + 5, L"비밀번호!"));
+  // The user types an entry into the blank row: a cell is clicked, its text typed (the first
+  // key opens the cell's editor) and taken with Return; the kind is picked in its list with
+  // the arrow keys. A fresh blank row follows.
+  wxGrid* cells = orv::test::windows::FindFirst<wxGrid>(
+      vault->GetWindow(), [](wxGrid* g) { return g->IsShownOnScreen() && g->GetNumberRows() > 0; });
+  ASSERT_NE(cells, nullptr);
+  const std::pair<int, const wchar_t*> typed[] = {
+      {CSecretDataItemRecord::kColCode, L"P1"},
+      {CSecretDataItemRecord::kColTitle, L"사내 서버"},
+      {CSecretDataItemRecord::kColIp, L"10.0.0.7"},
+      {CSecretDataItemRecord::kColIp + 5, L"비밀번호!"}};
+  for (const auto& [col, text] : typed) {
+    hands::ClickCell(cells, 0, col);
+    ASSERT_TRUE(road.Until("the vault cell " + std::to_string(col) + " selected",
+                           [&] { return cells->GetGridCursorCol() == col; }));
+    hands::Type(wxString(text));
+    hands::Key("Return");
+    ASSERT_TRUE(road.Until("the typed vault cell " + std::to_string(col), [&] {
+      return !cells->IsCellEditControlEnabled() && cells->GetCellValue(0, col) == wxString(text);
+    }));
+  }
+  hands::ClickCell(cells, 0, CSecretDataItemRecord::kColKind);
+  ASSERT_TRUE(road.Until("the kind cell selected", [&] {
+    return cells->GetGridCursorCol() == CSecretDataItemRecord::kColKind;
+  }));
+  hands::Key("F2");
+  ASSERT_TRUE(road.Until("the kind list open for editing",
+                         [&] { return cells->IsCellEditControlShown(); }));
+  hands::Key("Down");
+  hands::Key("Down");
+  hands::Key("Return");
+  ASSERT_TRUE(road.Until("the kind SSH-접속", [&] {
+    return !cells->IsCellEditControlEnabled() &&
+           cells->GetCellValue(0, CSecretDataItemRecord::kColKind) == wxString(L"SSH-접속");
+  }));
   EXPECT_EQ(grid.GetRowCount(), 2);
   orv::test::RoadScreenshot("-vault");
 

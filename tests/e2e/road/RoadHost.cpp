@@ -55,9 +55,12 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Toolkit complaints that are not the program's: the print preview frame's own tool bar
-// squeezes its buttons while it opens.
+// squeezes its buttons while it opens, and a grid scrolled sideways moves the hidden cell
+// editors it keeps inside its scrolled window.
 bool KnownToolkitWarning(const std::string& line) {
   static const char* const kKnown[] = {
+      "gtk_widget_set_allocation: assertion '_gtk_widget_get_visible (widget) || "
+      "_gtk_widget_is_toplevel (widget)' failed",
       "Negative content height -1 (allocation 9",
       // The file chooser stores its own settings through a session bus the road's screen
       // does not have.
