@@ -25,6 +25,7 @@ Fn Find(const char* name) {
 }  // namespace
 
 ExposeWatch::ExposeWatch(wxWindow* watched) : watched_(watched) {
+  watched->Bind(wxEVT_DESTROY, &ExposeWatch::OnDestroy, this);
   auto getWindow = Find<GetWindowFn>("gtk_widget_get_window");
   auto getXid = Find<GetXidFn>("gdk_x11_window_get_xid");
   auto add = Find<FilterFn>("gdk_window_add_filter");
@@ -40,7 +41,13 @@ ExposeWatch::ExposeWatch(wxWindow* watched) : watched_(watched) {
   installed_ = true;
 }
 
+void ExposeWatch::OnDestroy(wxWindowDestroyEvent& e) {
+  if (e.GetEventObject() == watched_) watched_ = nullptr;
+  e.Skip();
+}
+
 ExposeWatch::~ExposeWatch() {
+  if (watched_) watched_->Unbind(wxEVT_DESTROY, &ExposeWatch::OnDestroy, this);
   if (installed_) Find<FilterFn>("gdk_window_remove_filter")(nullptr, &ExposeWatch::OnEvent, this);
 }
 
@@ -55,7 +62,7 @@ int ExposeWatch::OnEvent(void* xevent, void*, void* data) {
 }
 
 void ExposeWatch::Count(unsigned long window, int x, int y, int width, int height) {
-  if (window != topXid_) {
+  if (window != topXid_ || !watched_) {
     ++exposures_;
     return;
   }

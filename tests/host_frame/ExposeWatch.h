@@ -5,6 +5,7 @@
 // the watch whether a round was disturbed that way, so it can tell those paints from its own.
 
 class wxWindow;
+class wxWindowDestroyEvent;
 
 namespace orv::test {
 
@@ -24,8 +25,10 @@ class ExposeWatch {
 
  private:
   static int OnEvent(void* xevent, void* event, void* data);
+  void OnDestroy(wxWindowDestroyEvent& e);
   void Count(unsigned long window, int x, int y, int width, int height);
 
+  // Cleared when the window is destroyed: an Expose may still come after it.
   wxWindow* watched_;
   void* topWindow_ = nullptr;
   unsigned long topXid_ = 0;

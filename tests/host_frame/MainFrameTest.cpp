@@ -190,28 +190,31 @@ TEST(MainFrame, StatusBarDrawsOnlyTheChangedPanes) {
   const int first = bar->CommandToIndex(ID_STATUS_MARKET);
   const int last = bar->GetPaneCount() - 2;
   ASSERT_GT(last, first + 3);
-  // Test processes share one display: a round in which another window uncovered the bar is
-  // run again, and the count is judged in two undisturbed rounds.
-  ExposeWatch watch(bar);
-  ASSERT_TRUE(watch.Installed());
-  int judged = 0;
-  for (int round = 0; round < 12 && judged < 2; ++round) {
-    SCOPED_TRACE(round);
-    StartedHost::Pump(50);
-    bar->drawn.clear();
-    watch.Reset();
-    bar->SetStatusText(wxString::Format("A%d", round), first);
-    bar->SetStatusText(wxString::Format("B%d", round), last);
-    bar->Update();
-    StartedHost::Pump(50);
-    EXPECT_EQ(bar->GetStatusText(last), wxString::Format("B%d", round));
-    if (watch.Exposures() != 0) continue;
-    ++judged;
-    std::sort(bar->drawn.begin(), bar->drawn.end());
-    bar->drawn.erase(std::unique(bar->drawn.begin(), bar->drawn.end()), bar->drawn.end());
-    EXPECT_EQ(bar->drawn, (std::vector<int>{first, last}));
+  {
+    // The watch goes before the frame: it reads the bar's place on every Expose.
+    // Test processes share one display: a round in which another window uncovered the bar is
+    // run again, and the count is judged in two undisturbed rounds.
+    ExposeWatch watch(bar);
+    ASSERT_TRUE(watch.Installed());
+    int judged = 0;
+    for (int round = 0; round < 12 && judged < 2; ++round) {
+      SCOPED_TRACE(round);
+      StartedHost::Pump(50);
+      bar->drawn.clear();
+      watch.Reset();
+      bar->SetStatusText(wxString::Format("A%d", round), first);
+      bar->SetStatusText(wxString::Format("B%d", round), last);
+      bar->Update();
+      StartedHost::Pump(50);
+      EXPECT_EQ(bar->GetStatusText(last), wxString::Format("B%d", round));
+      if (watch.Exposures() != 0) continue;
+      ++judged;
+      std::sort(bar->drawn.begin(), bar->drawn.end());
+      bar->drawn.erase(std::unique(bar->drawn.begin(), bar->drawn.end()), bar->drawn.end());
+      EXPECT_EQ(bar->drawn, (std::vector<int>{first, last}));
+    }
+    EXPECT_EQ(judged, 2) << "the bar was uncovered by another window in every round";
   }
-  EXPECT_EQ(judged, 2) << "the bar was uncovered by another window in every round";
   frame->Destroy();
   StartedHost::Pump(50);
 }

@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -215,9 +216,38 @@ bool Reachable(wxWindow* window) {
   return child != 0 && child == RootChildOf(xid);
 }
 
-void ClickWindow(wxWindow* window, int button) { Click(Middle(window), button); }
+namespace {
+// True while a Responder's step runs: it acts inside another loop and must not run one.
+bool g_inResponder = false;
+
+// Waits until the window stays where it is: a window just shown may still be placed by the
+// window manager, and a click measured before it moved lands beside it. Not inside a
+// Responder's step, which cannot run the event loop.
+void WaitUntilSettled(wxWindow* window) {
+  if (g_inResponder) return;
+  using Clock = std::chrono::steady_clock;
+  wxRect last = ScreenRect(window);
+  Clock::time_point since = Clock::now();
+  PumpUntil(
+      [&] {
+        const wxRect now = ScreenRect(window);
+        if (now != last) {
+          last = now;
+          since = Clock::now();
+        }
+        return Clock::now() - since >= std::chrono::milliseconds(150);
+      },
+      5000);
+}
+}  // namespace
+
+void ClickWindow(wxWindow* window, int button) {
+  WaitUntilSettled(window);
+  Click(Middle(window), button);
+}
 
 void ClickAt(wxWindow* window, const wxPoint& local, int button) {
+  WaitUntilSettled(window);
   Click(window->ClientToScreen(local), button);
 }
 
@@ -396,7 +426,9 @@ void Responder::OnTick(wxTimerEvent&) {
   Step& step = steps_[next_];
   if (step.when()) {
     ++next_;
+    g_inResponder = true;
     step.act();
+    g_inResponder = false;
   }
   acting_ = false;
   if (next_ >= steps_.size()) timer_.Stop();
