@@ -16,13 +16,14 @@ function(orv_library name)
   endif()
 endfunction()
 
-# orv_test(NAME [GUI] [LOCK resource] [DEPS lib...])
+# orv_test(NAME [GUI] [LOCK resource] [TIMEOUT seconds] [DEPS lib...])
 #   One GoogleTest program from every .cpp in the calling folder. GUI tests carry the label
 #   "gui" and need a display (scripts/test runs them under xvfb-run). LOCK names a resource the
 #   program's tests share with other programs' tests: ctest never runs two tests holding the same
 #   resource at once (the X clipboard, for one, is shared by every test on the display).
+#   TIMEOUT gives each test more than the 300 seconds it has by default.
 function(orv_test name)
-  cmake_parse_arguments(ARG "GUI" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -36,7 +37,10 @@ function(orv_test name)
   else()
     set(_labels unit)
   endif()
-  set(_props LABELS "${_labels}" TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(_props LABELS "${_labels}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LOCK)
     list(APPEND _props RESOURCE_LOCK "${ARG_LOCK}")
   endif()

@@ -21,6 +21,7 @@
 #include <wx/dialog.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -179,6 +180,8 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
   std::set<wxWindow*> restless;
   LearnRestlessWindows(road, std::chrono::milliseconds(2500), &restless);
   for (const Control& control : controls) {
+    // Each step is named as it starts, so a run that stops in the middle says where.
+    std::fprintf(stderr, "tour: %s\n", control.name.c_str());
     LearnRestlessWindows(road, std::chrono::milliseconds(400), &restless);
     const auto before = Screen();
     const uintmax_t logBefore = LogSize(logPath);
