@@ -366,7 +366,8 @@ bool PopupMenuOpen() {
   const Atom typeAtom = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
   const Atom menuTypes[] = {XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False),
                             XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
-                            XInternAtom(d, "_NET_WM_WINDOW_TYPE_MENU", False)};
+                            XInternAtom(d, "_NET_WM_WINDOW_TYPE_MENU", False),
+                            XInternAtom(d, "_NET_WM_WINDOW_TYPE_COMBO", False)};
   bool open = false;
   for (unsigned i = 0; i < count && !open; ++i) {
     XWindowAttributes a;

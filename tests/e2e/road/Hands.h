@@ -62,7 +62,7 @@ bool ClickTab(wxNotebook* tabs, int page);
 bool ClickTab(wxAuiNotebook* tabs, int page);
 
 // Top-level X windows: a window whose title is `title` is mapped (message boxes are found so,
-// by their caption), and a popup menu is open.
+// by their caption), and a popup menu is open (a choice's open list counts as one).
 bool TitledWindowShown(const std::string& title);
 bool TitledWindowFocused(const std::string& title);
 bool PopupMenuOpen();
