@@ -249,7 +249,7 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
   const int nameCol = ColumnTitled(interest, L"종목명");
   ASSERT_GE(nameCol, 0);
   const wxString number = interest->GetCellValue(row, ColumnTitled(interest, L"No"));
-  ClickGridCell(interest, row, nameCol, 4);
+  hands::ClickCell(interest, row, nameCol, 4);
   // The host's page window shows the result page of that recommendation.
   CWebPageWnd* page = nullptr;
   ASSERT_TRUE(road.Until("the certify page 추천종목 결과 인증", [&] {

@@ -32,7 +32,6 @@ using orv::test::RoadHost;
 using orv::test::windows::CafeViewWindow;
 using orv::test::windows::FindById;
 using orv::test::windows::ChooseCommandInMenu;
-using orv::test::windows::ClickGridCell;
 namespace hands = orv::test::hands;
 using orv::test::windows::ShownDialog;
 
@@ -197,7 +196,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     TypeIntoProperty(user, L"대표명", L"최대표");
     TypeIntoProperty(user, L"핸드폰", L"010 5555 6666");
     PressEditorOk(user);
-    ClickGridCell(grid, sandRow, 4, -1, 3);
+    hands::ClickCell(grid, sandRow, 4, -1, 3);
     ASSERT_TRUE(road.Until("the record editor opened, filled and closed", [&] {
       return user.Done() && ShownDialog(kEditorTitle) == nullptr;
     }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
@@ -236,7 +235,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     ChooseCommandInMenu(user, wxID_SAVE);
     user.AnswerBox("QUESTION", "Return");
     user.AnswerBox("INFORMATION", "Return");
-    ClickGridCell(grid, RowTitled(grid, L"모래물산"), 4, -1, 3);
+    hands::ClickCell(grid, RowTitled(grid, L"모래물산"), 4, -1, 3);
     ASSERT_TRUE(road.Until("the rows at the server", [&] {
       return !road.WebRequests("agc/clients_up").empty();
     }, kStepBound));

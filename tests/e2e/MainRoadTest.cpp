@@ -315,7 +315,7 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   }
   // The cell's value is at its left; its step buttons take the right part.
   const wxPoint stopCell =
-      CellScreenPoint(own, RowOfCode(own, "000660"), stopCol, own->GetColSize(stopCol) - 12);
+      hands::CellPoint(own, RowOfCode(own, "000660"), stopCol, own->GetColSize(stopCol) - 12);
   hands::Click(stopCell);
   auto focusInGrid = [&] {
     for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())

@@ -28,28 +28,6 @@ namespace orv::test::windows {
 constexpr int kRecommendBuyCommand = 2256;  // "종목 매수 (&Buy) 추천 - 카페 멤버에게 공유"
 constexpr const char* kCafeHeldCode = "000660";
 
-// The screen point of a grid cell, `fromRight` pixels inside its right edge (where its buttons
-// are) or its middle when negative, the cell scrolled into view first. The body window of a
-// grid with frozen columns or rows starts after them, so the frozen part is taken off a point
-// in it.
-inline wxPoint GridCellPoint(wxGrid* grid, int row, int col, int fromRight = -1) {
-  grid->MakeCellVisible(row, col);
-  const wxRect cell = grid->CellToRect(row, col);
-  wxGridWindow* window = grid->CellToGridWindow(row, col);
-  const int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
-  wxPoint point = grid->CalcGridWindowScrolledPosition(wxPoint(x, cell.y + cell.height / 2), window);
-  if (reinterpret_cast<wxWindow*>(window) == grid->GetGridWindow()) {
-    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) point.x -= grid->GetColSize(c);
-    for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) point.y -= grid->GetRowSize(r);
-  }
-  return reinterpret_cast<wxWindow*>(window)->ClientToScreen(point);
-}
-
-// A click on a grid cell at GridCellPoint (button 3: the right button).
-inline void ClickGridCell(wxGrid* grid, int row, int col, int fromRight = -1, int button = 1) {
-  hands::Click(GridCellPoint(grid, row, col, fromRight), button);
-}
-
 // Notes the popup menu the toolkit maps (its wxEVT_MENU_OPEN), so that an entry can be found
 // by its command once the menu is on screen. It only watches: every event goes on as usual.
 class MenuWatch : public wxEventFilter {
@@ -113,7 +91,7 @@ inline bool ChooseInRowMenu(RoadHost& road, wxGrid* grid, int row, int col, int 
     auto missing = std::make_shared<bool>(false);
     hands::Responder user;
     ChooseCommandInMenu(user, command, missing);
-    ClickGridCell(grid, row, col, -1, 3);
+    hands::ClickCell(grid, row, col, -1, 3);
     if (road.WaitFor([&] { return effect() || *missing; }, bound) && !*missing) return true;
     if (*missing) {
       ADD_FAILURE() << "the row menu has no enabled command " << command;

@@ -275,18 +275,22 @@ bool TypeInto(wxWindow* field, const wxString& text) {
 wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
   grid->MakeCellVisible(row, col);
   const wxRect cell = grid->CellToRect(row, col);
-  wxGridWindow* window = grid->CellToGridWindow(row, col);
-  const int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
-  // The body's scrolled position counts from the grid's left edge; the frozen columns have a
-  // window of their own, which does not scroll sideways, and the main window starts after them.
-  wxWindow* target = reinterpret_cast<wxWindow*>(window);
-  wxPoint inWindow = grid->CalcScrolledPosition(wxPoint(x, cell.y + cell.height / 2));
-  if (target == grid->GetFrozenColGridWindow()) {
-    inWindow.x = x;
-  } else if (target == grid->GetGridWindow()) {
-    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) inWindow.x -= grid->GetColSize(c);
+  int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
+  int y = cell.y + cell.height / 2;
+  // Cells past the frozen columns (rows) are drawn in a window that begins where those end and
+  // scrolls; the frozen part's own window does not scroll that way.
+  int scrolledX = 0, scrolledY = 0;
+  grid->CalcScrolledPosition(x, y, &scrolledX, &scrolledY);
+  if (col >= grid->GetNumberFrozenCols()) {
+    x = scrolledX;
+    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) x -= grid->GetColSize(c);
   }
-  return target->ClientToScreen(inWindow);
+  if (row >= grid->GetNumberFrozenRows()) {
+    y = scrolledY;
+    for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) y -= grid->GetRowSize(r);
+  }
+  auto* window = reinterpret_cast<wxWindow*>(grid->CellToGridWindow(row, col));
+  return window->ClientToScreen(wxPoint(x, y));
 }
 
 void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {

@@ -57,32 +57,9 @@ inline int RowOfCode(wxGrid* grid, const char* code) {
   return -1;
 }
 
-// The screen point of a body cell, `fromRight` pixels inside its right edge (its middle when
-// negative), scrolled into view first. The cells right of the frozen columns are drawn in the
-// grid's main window, which begins where the frozen columns end and scrolls; the frozen
-// columns' window does not scroll sideways.
-inline wxPoint CellScreenPoint(wxGrid* grid, int row, int col, int fromRight = -1) {
-  grid->MakeCellVisible(row, col);
-  const wxRect cell = grid->CellToRect(row, col);
-  int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
-  int y = cell.y + cell.height / 2;
-  int scrolledX = 0, scrolledY = 0;
-  grid->CalcScrolledPosition(x, y, &scrolledX, &scrolledY);
-  if (col >= grid->GetNumberFrozenCols()) {
-    x = scrolledX;
-    for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) x -= grid->GetColSize(c);
-  }
-  if (row >= grid->GetNumberFrozenRows()) {
-    y = scrolledY;
-    for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) y -= grid->GetRowSize(r);
-  }
-  auto* window = reinterpret_cast<wxWindow*>(grid->CellToGridWindow(row, col));
-  return window->ClientToScreen(wxPoint(x, y));
-}
-
 // A left click a few pixels inside the right edge of a body cell, where its buttons are.
 inline void ClickCellButton(wxGrid* grid, int row, int col) {
-  hands::Click(CellScreenPoint(grid, row, col, 4));
+  hands::ClickCell(grid, row, col, 4);
 }
 
 // The popup menus the toolkit opens, caught as they open (the toolkit says so with a menu-open
@@ -167,7 +144,7 @@ class RowMenuPick {
 inline std::unique_ptr<RowMenuPick> PickRowMenuCommand(wxGrid* grid, int row, int command,
                                                        int col = 1) {
   auto pick = std::make_unique<RowMenuPick>(command);
-  hands::Click(CellScreenPoint(grid, row, col), 3);
+  hands::Click(hands::CellPoint(grid, row, col), 3);
   return pick;
 }
 
