@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/app/ZipFiles.h"
+#include "platform/support/NetworkIdentity.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/DatabaseCheck.h"
 #include "platform/win/CrashReport.h"
@@ -158,6 +159,9 @@ BOOL CVarqoMainApp::InitInstance(int argc, const char* const* argv) {
     orv::win::ShowPendingCrashReport(startupDataFolder, m_folders.exeName, true);
 
   if (m_catalogue) m_catalogue->OpenData(&m_pDataDb, m_folders.dataDbPath);
+
+  // The PC's IP and MAC go with every log-in and into the status bar.
+  GfxGetMacAddressListOnPC(m_runSettings);
 
   if ((m_runSettings.dwAppFlags & kAppFlagSingleInstance) != 0 &&
       m_runSettings.szInstanceName[0] != L'\0') {

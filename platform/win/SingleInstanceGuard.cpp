@@ -49,6 +49,21 @@ bool ParseRequest(const std::string& line, WPARAM& wParam, LPARAM& lParam) {
   return true;
 }
 
+// The lock's file name: the name with "/" and "%" written as %2F and %25, so an instance name
+// or version with a slash still names one file in the lock folder.
+std::string LockFileName(const std::string& name) {
+  std::string file;
+  for (char c : name) {
+    if (c == '/')
+      file += "%2F";
+    else if (c == '%')
+      file += "%25";
+    else
+      file += c;
+  }
+  return file;
+}
+
 }  // namespace
 
 SingleInstanceGuard::~SingleInstanceGuard() { Release(); }
@@ -68,16 +83,22 @@ std::string SingleInstanceGuard::LockFolder() {
 
 bool SingleInstanceGuard::Acquire(const std::string& folder, const std::string& name) {
   Release();
-  const std::string lockPath = folder + name;
+  alreadyRunning_ = false;
+  lockError_.clear();
+  const std::string lockPath = folder + LockFileName(name);
   lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) return false;
+  if (lockFd_ < 0) {
+    lockError_ = lockPath + ": " + std::strerror(errno);
+    return false;
+  }
   if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    alreadyRunning_ = errno == EWOULDBLOCK;
+    const int error = errno;
+    alreadyRunning_ = error == EWOULDBLOCK;
+    if (!alreadyRunning_) lockError_ = lockPath + ": " + std::strerror(error);
     close(lockFd_);
     lockFd_ = -1;
     return false;
   }
-  alreadyRunning_ = false;
 
   // Only the lock holder gets here, so a socket file left by a crashed run can go.
   socketPath_ = lockPath + ".sock";
@@ -133,7 +154,7 @@ void SingleInstanceGuard::Listen() {
 bool SingleInstanceGuard::WakeRunningInstance(const std::string& folder, const std::string& name,
                                               WPARAM wParam, LPARAM lParam, int timeoutMs) {
   sockaddr_un addr{};
-  if (!MakeSocketAddress(folder + name + ".sock", addr)) return false;
+  if (!MakeSocketAddress(folder + LockFileName(name) + ".sock", addr)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   SetTimeouts(fd, timeoutMs);
@@ -177,6 +198,15 @@ void SingleInstanceGuard::Release() {
 bool EnforceSingleInstance(SingleInstanceGuard& guard, const std::string& folder,
                            const std::string& name) {
   if (guard.Acquire(folder, name)) return true;
+  if (!guard.AlreadyRunning()) {
+    // Without its lock the guard cannot tell whether another instance runs; two instances
+    // would trade side by side, so the start stops here and says why.
+    orv::win::MessageBox("Cannot make the lock file that keeps this application to one "
+                         "instance.\n" +
+                             guard.LockError() + "\nPlease check the folder and its rights.",
+                         "ERROR", MB_OK | MB_ICONERROR);
+    return false;
+  }
   if (SingleInstanceGuard::WakeRunningInstance(folder, name, kShowMainWindowCommand, 0)) {
     orv::win::MessageBox(
         "이미 실행중인 화면을 표시합니다.(중복 실행되지 않습니다.)\n이전에 실행한 어플 화면이 "

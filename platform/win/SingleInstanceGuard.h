@@ -36,6 +36,9 @@ class SingleInstanceGuard {
   // listens for wake-up messages); false when another process holds it or it cannot be made.
   bool Acquire(const std::string& folder, const std::string& name);
   bool AlreadyRunning() const { return alreadyRunning_; }
+  // Why the last Acquire failed when no other instance holds the lock (the lock file could not
+  // be made or locked): the file and the system's reason. Empty otherwise.
+  const std::string& LockError() const { return lockError_; }
 
   // Handler of wake-up messages, called on the listener thread with the message's wParam and
   // lParam. Messages before a handler is set are answered and dropped.
@@ -56,6 +59,7 @@ class SingleInstanceGuard {
   int listenFd_ = -1;
   int stopPipe_[2] = {-1, -1};
   bool alreadyRunning_ = false;
+  std::string lockError_;
   std::string socketPath_;
   std::thread listener_;
   std::function<void(WPARAM, LPARAM)> handler_;
@@ -64,7 +68,8 @@ class SingleInstanceGuard {
 
 // The start-up check: takes the guard `folder`/`name`; when another instance holds it, wakes
 // that instance (command 261) and tells the user, or, when it cannot be reached, shows the
-// "already running" error. True when this process may go on.
+// "already running" error; when the lock cannot be made at all, shows that error of its own.
+// True when this process may go on.
 bool EnforceSingleInstance(SingleInstanceGuard& guard, const std::string& folder,
                            const std::string& name);
 

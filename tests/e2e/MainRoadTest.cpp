@@ -23,6 +23,7 @@
 
 #include "host/app/VarqoMainApp.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
 #include "host/user/HostUserServices.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
@@ -116,6 +117,17 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   if (login != 1 || testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
   EXPECT_TRUE(wait([&] { return road.Frame()->UserServices().IsLoggedIn(); }));
+
+  // The PC's IP and MAC went with the web log-in, and the status bar shows the IP.
+  ASSERT_TRUE(wait([&] { return !road.WebRequests("stock/id_check3").empty(); }));
+  const auto check = road.WebRequests("stock/id_check3").front();
+  for (const char* field : {"ip", "mac", "macid", "macid2"})
+    EXPECT_NE(check.Part(field), nullptr) << field;
+  ASSERT_NE(check.Part("ip"), nullptr);
+  const std::string ip = check.Part("ip")->content;
+  EXPECT_NE(ip, "");
+  EXPECT_EQ(road.Frame()->GetMainStatusBar()->GetPaneText(ID_STATUS_LOCAL_IP),
+            L"아이피: " + Utf8ToWide(ip));
 
   // The broker session: token, master codes, deposit and balance.
   EXPECT_TRUE(wait(asked(DbBrokerPeer::kTokenPath)));

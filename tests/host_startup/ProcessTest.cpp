@@ -143,6 +143,37 @@ TEST(SingleInstanceGuard, UnreachableInstanceShowsTheErrorText) {
             "This application is already Running\nPlease check process.(watch out tray icon)");
 }
 
+TEST(SingleInstanceGuard, ASlashInTheNameStillNamesOneGuard) {
+  TempFolder dir;
+  const std::string name = SingleInstanceGuard::MutexName("Orvella/KR", "1.0/beta", false);
+  SingleInstanceGuard first, second;
+  ASSERT_TRUE(first.Acquire(dir.path(), name)) << first.LockError();
+  EXPECT_FALSE(second.Acquire(dir.path(), name));
+  EXPECT_TRUE(second.AlreadyRunning());
+  EXPECT_EQ(second.LockError(), "");
+  // A name that differs only where the slash was is another guard.
+  SingleInstanceGuard other;
+  EXPECT_TRUE(other.Acquire(dir.path(), SingleInstanceGuard::MutexName("Orvella%2FKR", "1.0/beta",
+                                                                       false)));
+}
+
+TEST(SingleInstanceGuard, ALockThatCannotBeMadeIsItsOwnError) {
+  TempFolder dir;
+  orv::win::ScriptMessageBoxes({});
+  SingleInstanceGuard guard;
+  // A lock folder that does not exist: nothing runs, yet the guard cannot be taken.
+  EXPECT_FALSE(orv::win::EnforceSingleInstance(guard, dir.path() + "missing/", "Orvella_1.0_0"));
+  EXPECT_FALSE(guard.AlreadyRunning());
+  const auto calls = orv::win::ScriptedMessageBoxCalls();
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].caption, "ERROR");
+  EXPECT_EQ(calls[0].text.find("already Running"), std::string::npos) << calls[0].text;
+  EXPECT_NE(calls[0].text.find(dir.path() + "missing/Orvella_1.0_0: No such file or directory"),
+            std::string::npos)
+      << calls[0].text;
+}
+
 TEST(CrashReport, NameAndMessage) {
   std::tm t{};
   t.tm_year = 2024 - 1900;
