@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/app/AutostartEntry.h"
 #include "host/app/ZipFiles.h"
 #include "platform/support/NetworkIdentity.h"
 #include "platform/support/HttpForm.h"
@@ -308,6 +309,9 @@ void CVarqoMainApp::LoadSettings(bool withAppDataFile) {
   rs.byConsoleOn = ReadByte("dos_console_on", rs.byConsoleOn);
   rs.byCustomSaverOn = ReadByte("CustomScreenSaverOn", rs.byCustomSaverOn);
   m_nScreenSaverOnTime = ReadInt("ScreenSaverOnTime", m_nScreenSaverOnTime);
+  // The stored idle time is the saver's until the application row or the ribbon's combo sets
+  // another; a value of 0 or less keeps the default.
+  if (m_nScreenSaverOnTime > 0) rs.dwSaverIdleMs = static_cast<uint32_t>(m_nScreenSaverOnTime);
   m_nAutoRunOnlyDayTime = ReadInt("AutoRun Only DayTime", m_nAutoRunOnlyDayTime);
   rs.byConfirmOnExit = ReadByte("ComfirmOnExit", rs.byConfirmOnExit);
   m_nViewChangeWithTabChanging = ReadInt("ViewChangeWithTabChanging", m_nViewChangeWithTabChanging);
@@ -342,7 +346,10 @@ int CVarqoMainApp::SaveWindowPos(const RECT* rect, int showMode) {
 
 BOOL CVarqoMainApp::SetAutoStartOnBoot(int value) {
   m_nAutoStartOnBoot = value;
-  const BOOL ok = orv::win::WriteProfileInt(kSettingsSection, "Auto Start On Boot", value);
+  const bool entryOk = orv::host::SetLoginAutostartEntry(m_folders.exeName, m_folders.exePath,
+                                                         value != 0);
+  const BOOL ok = orv::win::WriteProfileInt(kSettingsSection, "Auto Start On Boot", value) &&
+                  entryOk;
   if (value != 0) {
     if (ok) {
       orv::win::MessageBox(

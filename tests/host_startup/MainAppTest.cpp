@@ -7,9 +7,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "TestFolder.h"
+#include "host/app/AutostartEntry.h"
 #include "host/app/VarqoMainApp.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -143,6 +145,7 @@ TEST_F(MainAppTest, SettingsRoundTripWritesOnlyTheSavedSubset) {
   EXPECT_EQ(rs.byHideOnStart, 0);
   EXPECT_EQ(rs.byConfirmOnExit, 0);
   EXPECT_EQ(app.m_nScreenSaverOnTime, 60000);
+  EXPECT_EQ(rs.dwSaverIdleMs, 60000u) << "the stored idle time is the saver's";
   EXPECT_FALSE(app.AppData().fileWasShort);
   EXPECT_EQ(app.AppData().bytes[100], 0xAB);
 
@@ -154,10 +157,16 @@ TEST_F(MainAppTest, SettingsRoundTripWritesOnlyTheSavedSubset) {
 
 TEST_F(MainAppTest, AutoStartChoiceIsWrittenAndReported) {
   CVarqoMainApp app(exeFolder_ + "orvella");
+  const std::string entry = root_.path() + "config/autostart/orvella.desktop";
   EXPECT_EQ(app.SetAutoStartOnBoot(1), TRUE);
   EXPECT_EQ(orv::win::GetProfileInt("Settings", "Auto Start On Boot", -1), 1);
+  // The desktop starts the program at the user's log-in from its autostart entry.
+  const std::string text = orv::test::ReadFileText(entry);
+  EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=\"" + exeFolder_ + "orvella\"\n"), std::string::npos) << text;
   EXPECT_EQ(app.SetAutoStartOnBoot(0), TRUE);
   EXPECT_EQ(orv::win::GetProfileInt("Settings", "Auto Start On Boot", -1), 0);
+  EXPECT_FALSE(std::filesystem::exists(entry));
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text,
@@ -165,6 +174,28 @@ TEST_F(MainAppTest, AutoStartChoiceIsWrittenAndReported) {
             "설정하지 말아주세요.");
   EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(boxes[1].text, "프로그램 자동 시작이 *해제* 되었습니다");
+}
+
+TEST_F(MainAppTest, AnAutostartEntryThatCannotBeWrittenIsReported) {
+  // The autostart folder's place is taken by a file: the entry cannot be made.
+  std::filesystem::create_directories(root_.path() + "config");
+  std::ofstream(root_.path() + "config/autostart") << "not a folder";
+  CVarqoMainApp app(exeFolder_ + "orvella");
+  EXPECT_EQ(app.SetAutoStartOnBoot(1), FALSE);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot Register");
+  EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONERROR);
+}
+
+TEST(AutostartEntry, ThePathIsQuotedAsTheDesktopReadsIt) {
+  orv::test::TempFolder dir;
+  setenv("XDG_CONFIG_HOME", (dir.path() + "cfg").c_str(), 1);
+  ASSERT_TRUE(orv::host::SetLoginAutostartEntry("orvella", "/opt/my app/$x\\\"q%", true));
+  const std::string text = orv::test::ReadFileText(dir.path() + "cfg/autostart/orvella.desktop");
+  // Quoting escapes $, \ and " with a backslash and % as %%; then every backslash is doubled.
+  EXPECT_NE(text.find("Exec=\"/opt/my app/\\\\$x\\\\\\\\\\\\\"q%%\"\n"), std::string::npos)
+      << text;
 }
 
 TEST_F(MainAppTest, MissingCatalogueEndsWithTheSettingFileMessage) {
