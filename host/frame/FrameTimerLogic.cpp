@@ -63,9 +63,12 @@ FrameTimerActions FrameTimerLogic::Tick(DWORD now, const SYSTEMTIME& localTime, 
 
 FrameTimerActions FrameTimerLogic::FinishRates(FrameTimerActions& actions,
                                                const FrameTimerSwitches& switches) {
-  const std::wstring dollar = Format(L"1$:%.2f", switches.dollarRate);
+  // A rate nobody has given yet reads as missing, not as a rate of 0.
+  const std::wstring dollar =
+      switches.dollarRate > 0 ? Format(L"1$:%.2f", switches.dollarRate) : L"1$:없음";
   if (dollar != dollarText_) actions.dollarText = dollarText_ = dollar;
-  const std::wstring euro = Format(L"1€:%.2f", switches.euroRate);
+  const std::wstring euro =
+      switches.euroRate > 0 ? Format(L"1€:%.2f", switches.euroRate) : L"1€:없음";
   if (euro != euroText_) actions.euroText = euroText_ = euro;
   return actions;
 }

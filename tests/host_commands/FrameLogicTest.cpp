@@ -159,6 +159,17 @@ TEST(FrameTimer, PanesChangeOnlyWhenTheirTextChanges) {
   EXPECT_EQ(a.dollarText, L"1$:1386.00");
   EXPECT_TRUE(a.euroText.empty());
   EXPECT_EQ(a.scrText, L"절전.감시 : 3s(0)");
+
+  // A rate that is not known is shown as missing, and again once it is known.
+  sw.dollarRate = 0;
+  sw.euroRate = -1;
+  a = logic.Tick(4600, At(9, 5, 9), POINT{5, 1}, sw);
+  EXPECT_EQ(a.dollarText, L"1$:없음");
+  EXPECT_EQ(a.euroText, L"1€:없음");
+  sw.dollarRate = 1390;
+  a = logic.Tick(5600, At(9, 5, 10), POINT{5, 1}, sw);
+  EXPECT_EQ(a.dollarText, L"1$:1390.00");
+  EXPECT_TRUE(a.euroText.empty());
 }
 
 TEST(CaptionBarLayout, SizesAndButtonsAt96And144Dpi) {
