@@ -289,7 +289,9 @@ void CMainFrame::OnFrameCommand(wxCommandEvent& event) {
       if (ExitApplication(kExitWaitMs, true) == 1) Close(true);
       return;
     case kCmdHide:
+      // The log-in dialog is a window of its own: it goes with the main window.
       Hide();
+      UserServices().HideLoginDialog();
       if (commandState_) state.windowShown = 0;
       return;
     case kCmdShow:

@@ -21,6 +21,7 @@
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
+#include "host/user/HostUserServices.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/MainWindowSteps.h"
 #include "platform/support/PluginLoader.h"
@@ -325,6 +326,23 @@ TEST(FrameCommands, WatchingLanguageAndSaveAllReachTheModules) {
   frame.RunCommand(237, 0, 1);
   EXPECT_EQ(host.log().LinesStartingWith("msg 0x8006").size(), 1u);
   EXPECT_EQ(host.app().RunSettings().nLanguageCode, 1);
+}
+
+TEST(FrameCommands, HideTakesTheLogInDialogAlongAndShowBringsTheWindowBack) {
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  frame.RunCommand(1283);
+  Pump(50);
+  ASSERT_TRUE(frame.UserServices().IsLoginDialogShown()) << "the log-in dialog did not open";
+  frame.RunCommand(243);
+  Pump(50);
+  EXPECT_FALSE(frame.IsShown());
+  EXPECT_FALSE(frame.UserServices().IsLoginDialogShown());
+  EXPECT_EQ(frame.CommandState().windowShown, 0);
+  frame.RunCommand(261);
+  Pump(50);
+  EXPECT_TRUE(frame.IsShown());
+  EXPECT_EQ(frame.CommandState().windowShown, 1);
 }
 
 TEST(FrameCommands, SwitchesAndPaneTogglesShowTheirStates) {
