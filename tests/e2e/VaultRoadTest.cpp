@@ -2,7 +2,8 @@
 // in to the vault with the web id and password, types an entry into the blank row and saves
 // with the server copy on. The table is stored encrypted in the host's data database and on
 // the sandbox's web server; after logging out and in again the entry is shown again, and
-// "서버 데이터 조회" brings back the server's copy.
+// "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
+// never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -12,8 +13,11 @@
 #include <functional>
 #include <string>
 
+#include "host/app/VarqoMainApp.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
+#include "platform/support/Encryption.h"
+#include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/PwdConfirmDlg.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
@@ -169,6 +173,58 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   first = dynamic_cast<CSecretDataItemRecord*>(grid.GetRecord(0));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->ToEntry().ip, L"10.0.0.7");
+
+  // The stored table is replaced behind the vault's back by one sealed under another key (as
+  // a copy made elsewhere, or a damaged one, would be): logged in again, the vault cannot
+  // decrypt it and says so; the user's save is refused, and neither the stored table nor the
+  // server's copy changes.
+  const int userIdx = vault->LoginRecord().nUserIdx;
+  sqlite3* vaultDb = road.App().DataDb() ? road.App().DataDb() : road.App().CatalogueDb();
+  SYSTEMTIME stamp{};
+  stamp.wYear = 2026;
+  stamp.wMonth = 12;
+  stamp.wDay = 11;
+  int sealError = 0;
+  char* foreign = GfxCipherEncrypt2A("P1\tX\t1\thost\n", "another key", 2026, 12, 11, &sealError);
+  ASSERT_NE(foreign, nullptr);
+  const std::string unreadable = foreign;
+  std::free(foreign);
+  ASSERT_EQ(
+      GfxSaveCryptedData(vaultDb, orv::ui::kVaultRecordName, userIdx, unreadable.c_str(), &stamp),
+      1);
+  const auto storedTable = [&] {
+    char* text = nullptr;
+    SYSTEMTIME at{};
+    if (GfxLoadCryptedData(vaultDb, orv::ui::kVaultRecordName, userIdx, &text, &at) != 1)
+      return std::string();
+    const std::string copy = text ? text : "";
+    std::free(text);
+    return copy;
+  };
+  const std::string serverCopy =
+      road.Market().Web().CryptedDataOf(orv::test::SandboxAccount::kUserToken);
+  ASSERT_FALSE(serverCopy.empty());
+  hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CHECK));
+  ASSERT_TRUE(road.Until("the vault signed out once more", [&] { return !vault->IsLoggedIn(); }));
+  LogInto(road, *vault, orv::test::SandboxAccount::kAppKey, "ERROR");
+  ASSERT_TRUE(road.Until("the vault signed in to an unreadable table",
+                         [&] { return vault->IsLoggedIn(); }));
+  EXPECT_TRUE(Boxed(road, "ERROR",
+                    "저장된 데이터를 복호화하지 못했습니다.(407)\n저장된 데이터를 덮어쓰지 "
+                    "않도록 저장할 수 없습니다."));
+  {
+    hands::Responder user;
+    user.AnswerBox("ERROR", "Return");
+    hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_SAVE));
+    EXPECT_TRUE(road.Until("the refused save's box answered", [&] { return user.Done(); }))
+        << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(Boxed(road, "ERROR",
+                    "Failed\nCode : 407\n저장된 데이터를 복호화하지 못해 저장하지 않습니다.\n"
+                    "(저장된 데이터를 덮어쓰지 않습니다)"));
+  EXPECT_EQ(storedTable(), unreadable);
+  EXPECT_EQ(road.Market().Web().CryptedDataOf(orv::test::SandboxAccount::kUserToken), serverCopy);
+  EXPECT_EQ(road.WebRequests("data/crypted_data_up").size(), 1u);
 
   hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CANCEL));
   EXPECT_TRUE(road.Until("the vault closed", [&] { return !vault->IsDialogShown(); }));
