@@ -16,8 +16,6 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
-#include "platform/support/Encryption.h"
-#include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/PwdConfirmDlg.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
@@ -26,6 +24,7 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/platform/ui/VaultCopies.h"
 
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
@@ -180,27 +179,10 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   // server's copy changes.
   const int userIdx = vault->LoginRecord().nUserIdx;
   sqlite3* vaultDb = road.App().DataDb() ? road.App().DataDb() : road.App().CatalogueDb();
-  SYSTEMTIME stamp{};
-  stamp.wYear = 2026;
-  stamp.wMonth = 12;
-  stamp.wDay = 11;
-  int sealError = 0;
-  char* foreign = GfxCipherEncrypt2A("P1\tX\t1\thost\n", "another key", 2026, 12, 11, &sealError);
-  ASSERT_NE(foreign, nullptr);
-  const std::string unreadable = foreign;
-  std::free(foreign);
-  ASSERT_EQ(
-      GfxSaveCryptedData(vaultDb, orv::ui::kVaultRecordName, userIdx, unreadable.c_str(), &stamp),
-      1);
-  const auto storedTable = [&] {
-    char* text = nullptr;
-    SYSTEMTIME at{};
-    if (GfxLoadCryptedData(vaultDb, orv::ui::kVaultRecordName, userIdx, &text, &at) != 1)
-      return std::string();
-    const std::string copy = text ? text : "";
-    std::free(text);
-    return copy;
-  };
+  const std::string unreadable = orv::test::UnreadableVaultTable();
+  ASSERT_FALSE(unreadable.empty());
+  ASSERT_TRUE(orv::test::StoreVaultTable(vaultDb, userIdx, unreadable));
+  const auto storedTable = [&] { return orv::test::StoredVaultTable(vaultDb, userIdx); };
   const std::string serverCopy =
       road.Market().Web().CryptedDataOf(orv::test::SandboxAccount::kUserToken);
   ASSERT_FALSE(serverCopy.empty());

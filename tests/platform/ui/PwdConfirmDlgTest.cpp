@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/support/Encryption.h"
-#include "platform/support/LoginStore.h"
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/ui/PwdConfirmDlg.h"
@@ -20,6 +19,7 @@
 #include "platform/win/MessageBox.h"
 #include "shared/AppRunSetting.h"
 #include "tests/peers/WebServerPeer.h"
+#include "tests/platform/ui/VaultCopies.h"
 #include "tests/platform/ui/WxTestApp.h"
 #include "tests/probe/ProbeHarness.h"
 
@@ -164,26 +164,16 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
       [db](int user, const std::string& table, const SYSTEMTIME& stamp, std::string* crypted) {
         return SaveVaultTableToDb(db, user, table, stamp, crypted);
       });
+  const std::string unreadable = test::UnreadableVaultTable();
+  ASSERT_FALSE(unreadable.empty());
+  ASSERT_TRUE(test::StoreVaultTable(db, 5, unreadable));
   SYSTEMTIME stamp{};
   stamp.wYear = 2026;
   stamp.wMonth = 12;
   stamp.wDay = 11;
-  int error = 0;
-  char* foreign = GfxCipherEncrypt2A("P1\t웹\t1\thost\n", "another key", 2026, 12, 11, &error);
-  ASSERT_NE(foreign, nullptr);
-  const std::string unreadable = foreign;
-  std::free(foreign);
-  ASSERT_EQ(GfxSaveCryptedData(db, kVaultRecordName, 5, unreadable.c_str(), &stamp), 1);
   int serverIdx = 0;
   ASSERT_EQ(UploadCryptedData(nullptr, run_, member, &serverIdx, unreadable, stamp), 1);
-  const auto stored = [db] {
-    char* text = nullptr;
-    SYSTEMTIME at{};
-    if (GfxLoadCryptedData(db, kVaultRecordName, 5, &text, &at) != 1) return std::string();
-    std::string copy = text ? text : "";
-    std::free(text);
-    return copy;
-  };
+  const auto stored = [db] { return test::StoredVaultTable(db, 5); };
   const auto save = [this] {
     dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
     dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
@@ -213,6 +203,7 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
   EXPECT_EQ(peer.RequestsTo("/data/crypted_data_up").size(), 1u) << "only the test's own";
 
   // A copy that decrypts is loaded from the server: saving works again, both ways.
+  int error = 0;
   char* good = GfxCipherEncrypt2A("P1\t웹\t1\thost\n", kVaultKeyText, 2026, 12, 11, &error);
   ASSERT_NE(good, nullptr);
   ASSERT_EQ(UploadCryptedData(nullptr, run_, member, &serverIdx, good, stamp), 1);
