@@ -255,10 +255,14 @@ void CPwdConfirmDlg::OnCheck() {
         text = Decrypt(crypted_, stamp_, &ok);
         if (!ok) {
           error = kErrDecrypt;
-          composed = L"저장된 데이터를 복호화하지 못했습니다.(" + std::to_wstring(error) + L")";
+          composed = L"저장된 데이터를 복호화하지 못했습니다.(" + std::to_wstring(error) +
+                     L")\n저장된 데이터를 덮어쓰지 않도록 저장할 수 없습니다.";
         }
       }
+      unreadable_ = error;
       FillGrid(text, kBlankRows);
+      // Nothing typed into the table could be saved: it is not offered for editing.
+      if (unreadable_ && tabs_) tabs_->Enable(false);
       SetDlgItemText(IDC_PWD, L"");
       ShowLoginState();
       if (error == 0)
@@ -330,6 +334,15 @@ void CPwdConfirmDlg::OnSave() {
                          MB_OK | MB_ICONERROR);
     return;
   }
+  // The stored table could not be read: the grid does not show it, and a save would replace
+  // it, locally and on the server, with what the grid shows instead.
+  if (unreadable_) {
+    orv::win::MessageBox("Failed\nCode : " + std::to_string(unreadable_) + "\n" +
+                             WideToUtf8(L"저장된 데이터를 복호화하지 못해 저장하지 않습니다.\n"
+                                        L"(저장된 데이터를 덮어쓰지 않습니다)"),
+                         "ERROR", MB_OK | MB_ICONERROR);
+    return;
+  }
   serverSync_ = IsDlgButtonChecked(IDC_SERVER_SAVE);
   // Without a saver nothing would be stored: the save is refused, never announced.
   if (!save_) {
@@ -388,6 +401,8 @@ void CPwdConfirmDlg::OnLoadFromServer() {
     text = Decrypt(crypted, stamp, &ok);
     if (!ok) error = kErrDecrypt;
   }
+  // The server's copy cannot be read: a save would overwrite it too.
+  if (error == kErrDecrypt) unreadable_ = kErrDecrypt;
   if (error != 0) {
     // The grid keeps what it showed.
     orv::win::MessageBox(WideToUtf8(L"서버에서 데이터를 읽어오지 못했습니다.(" +
@@ -397,7 +412,9 @@ void CPwdConfirmDlg::OnLoadFromServer() {
   }
   crypted_ = crypted;
   stamp_ = stamp;
+  unreadable_ = 0;
   FillGrid(text, 0);
+  if (tabs_) tabs_->Enable(true);
   orv::win::MessageBox("SUCCESS", "INFORMATION", MB_OK | MB_ICONINFORMATION);
 }
 

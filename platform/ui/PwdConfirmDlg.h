@@ -111,6 +111,10 @@ class CPwdConfirmDlg : public CControlDialog {
   bool IsLoggedIn() const { return loggedIn_; }
   const login_info_s& LoginRecord() const { return login_; }
   int ServerIndex() const { return serverIdx_; }
+  // Non-zero (the code) while a stored copy of the table could not be decrypted and no copy
+  // has been decrypted since: saving then would overwrite the stored table with what the grid
+  // shows in its place, so it is refused.
+  int UnreadableCode() const { return unreadable_; }
   bool ServerSync() const { return serverSync_; }
 
  protected:
@@ -131,6 +135,7 @@ class CPwdConfirmDlg : public CControlDialog {
   std::string crypted_;
   SYSTEMTIME stamp_{};
   int serverIdx_ = 0;
+  int unreadable_ = 0;
   sqlite3* db_ = nullptr;
   bool loggedIn_ = false;
   std::wstring title_ = L"Data";

@@ -507,6 +507,11 @@ void CPelomarView::OnInitialUpdate() {
                        &LoginNotifyCallback);
 
   m_engine->SetLoginInfo(m_pLoginInfo);
+  // The engine records every order it sends in the order table; the web reports' per-order
+  // report records through the same connection, which the engine holds.
+  m_hooks.insertStockOrder = [this](const TradeOrderReport_s& report) {
+    return m_engine->InsertStockOrder(OrderRowOfReport(report)) > 0 ? 0 : -1;
+  };
   m_engine->StartWorkerThreads();
   StartTimers();
 }

@@ -2,11 +2,34 @@
 
 #include "plugin/view/WebEngineBridge.h"
 
+#include "platform/support/TextConv.h"
 #include "plugin/community/CafeService.h"
 #include "plugin/community/StockGridMenu.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebPages.h"
 #include "plugin/community/WebReports.h"
+
+StockOrderInsert_s OrderRowOfReport(const TradeOrderReport_s& report) {
+  StockOrderInsert_s row;
+  row.creditFlag = report.loanKind;
+  row.buyOrSell = report.orderKind == 1 ? 1 : 2;
+  row.code = WideToUtf8(report.code);
+  row.price = report.orderPrice;
+  row.quantity = report.orderQty;
+  row.requestedTotal = report.totalQty;
+  row.nth = report.nth;
+  row.avgBuyPrice = report.avgBuyPrice;
+  row.profitMoney = report.profitMoney;
+  row.profitRate = report.profitRate;
+  row.cutProfitRate = report.cutRate;
+  row.minProfitRate = report.minRate;
+  row.rateGap = report.rateGap;
+  row.simulation = report.simulation;
+  row.autoTrade = report.autoOrder;
+  row.ruleIndex = report.conditionIdx;
+  row.ruleName = WideToUtf8(report.conditionName);
+  return row;
+}
 
 IWebEngine& CPelomarView::WebEngine() {
   if (!m_webBridge) m_webBridge = std::make_unique<WebEngineBridge>(*this);

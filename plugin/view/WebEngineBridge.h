@@ -22,6 +22,9 @@
 #include "plugin/view/StockRecord.h"
 #include "shared/StockRecords.h"
 
+// The order-table row of a per-order report.
+StockOrderInsert_s OrderRowOfReport(const TradeOrderReport_s& report);
+
 class CPelomarView::WebEngineBridge : public IWebEngine {
  public:
   explicit WebEngineBridge(CPelomarView& view) : view_(view) {}

@@ -2,9 +2,11 @@
 // 주문/정보 button of a held stock's row opens "주문하기" filled with that stock (as a sale);
 // the user switches it to a buy, types a quantity and places it at once. The buy reaches the
 // sandbox broker exactly once, from the order worker, and its result line comes back to the
-// dialog. Every step is the user's pointer and keys through the X server; the question and
+// dialog, and the buy is recorded once in the order table (WX_STOCK_ORDER of the program's
+// "data.db"). Every step is the user's pointer and keys through the X server; the question and
 // the outcome are the program's real message boxes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
@@ -16,7 +18,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "host/app/VarqoMainApp.h"
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
@@ -35,6 +39,44 @@ using namespace orv::test::windows;
 namespace {
 
 constexpr auto kStepBound = std::chrono::seconds(20);
+
+// One row of the order table, read through a connection of the test's own.
+struct OrderTableRow {
+  std::string code;
+  int buyOrSell = 0;
+  double buyCnt = 0, sellCnt = 0, buyPrice = 0;
+  int simulation = 0, autoTrade = 0;
+};
+
+std::vector<OrderTableRow> OrderTableRows(RoadHost& road) {
+  std::string folder = WideToUtf8(road.App().RunSettings().szSettingsFolder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::vector<OrderTableRow> rows;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_open_v2((folder + "data.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "SELECT code, buy_or_sell, buy_cnt, sell_cnt, buy_price, is_simulation, "
+                         "is_auto_trade FROM WX_STOCK_ORDER ORDER BY idx",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      OrderTableRow row;
+      const unsigned char* code = sqlite3_column_text(st, 0);
+      row.code = code ? reinterpret_cast<const char*>(code) : "";
+      row.buyOrSell = sqlite3_column_int(st, 1);
+      row.buyCnt = sqlite3_column_double(st, 2);
+      row.sellCnt = sqlite3_column_double(st, 3);
+      row.buyPrice = sqlite3_column_double(st, 4);
+      row.simulation = sqlite3_column_int(st, 5);
+      row.autoTrade = sqlite3_column_int(st, 6);
+      rows.push_back(row);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
 
 }  // namespace
 
@@ -120,6 +162,25 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   // Nothing goes out again.
   orv::test::PumpEvents(3000);
   EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1);
+
+  // The buy has its one row in the order table: a user's buy of 3 shares of 000660 (the
+  // rules' own orders, automatic ones, are not this road's).
+  std::vector<OrderTableRow> rows;
+  const auto userOrders = [&] {
+    rows.clear();
+    for (const OrderTableRow& row : OrderTableRows(road))
+      if (row.autoTrade == 0) rows.push_back(row);
+    return !rows.empty();
+  };
+  EXPECT_TRUE(road.Until("the buy in the order table", userOrders));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].code, "000660");
+  EXPECT_EQ(rows[0].buyOrSell, 1);
+  EXPECT_DOUBLE_EQ(rows[0].buyCnt, 3);
+  EXPECT_DOUBLE_EQ(rows[0].sellCnt, 0);
+  EXPECT_GT(rows[0].buyPrice, 0);
+  EXPECT_EQ(rows[0].simulation, 0);
+  EXPECT_EQ(rows[0].autoTrade, 0);
 
   RoadScreenshot("-ordered");
   if (testing::Test::HasFailure()) road.KeepFolders();

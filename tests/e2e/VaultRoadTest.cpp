@@ -2,7 +2,8 @@
 // in to the vault with the web id and password, types an entry into the blank row and saves
 // with the server copy on. The table is stored encrypted in the host's data database and on
 // the sandbox's web server; after logging out and in again the entry is shown again, and
-// "서버 데이터 조회" brings back the server's copy.
+// "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
+// never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "host/app/VarqoMainApp.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
@@ -22,6 +24,7 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/platform/ui/VaultCopies.h"
 
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
@@ -169,6 +172,41 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   first = dynamic_cast<CSecretDataItemRecord*>(grid.GetRecord(0));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->ToEntry().ip, L"10.0.0.7");
+
+  // The stored table is replaced behind the vault's back by one sealed under another key (as
+  // a copy made elsewhere, or a damaged one, would be): logged in again, the vault cannot
+  // decrypt it and says so; the user's save is refused, and neither the stored table nor the
+  // server's copy changes.
+  const int userIdx = vault->LoginRecord().nUserIdx;
+  sqlite3* vaultDb = road.App().DataDb() ? road.App().DataDb() : road.App().CatalogueDb();
+  const std::string unreadable = orv::test::UnreadableVaultTable();
+  ASSERT_FALSE(unreadable.empty());
+  ASSERT_TRUE(orv::test::StoreVaultTable(vaultDb, userIdx, unreadable));
+  const auto storedTable = [&] { return orv::test::StoredVaultTable(vaultDb, userIdx); };
+  const std::string serverCopy =
+      road.Market().Web().CryptedDataOf(orv::test::SandboxAccount::kUserToken);
+  ASSERT_FALSE(serverCopy.empty());
+  hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CHECK));
+  ASSERT_TRUE(road.Until("the vault signed out once more", [&] { return !vault->IsLoggedIn(); }));
+  LogInto(road, *vault, orv::test::SandboxAccount::kAppKey, "ERROR");
+  ASSERT_TRUE(road.Until("the vault signed in to an unreadable table",
+                         [&] { return vault->IsLoggedIn(); }));
+  EXPECT_TRUE(Boxed(road, "ERROR",
+                    "저장된 데이터를 복호화하지 못했습니다.(407)\n저장된 데이터를 덮어쓰지 "
+                    "않도록 저장할 수 없습니다."));
+  {
+    hands::Responder user;
+    user.AnswerBox("ERROR", "Return");
+    hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_SAVE));
+    EXPECT_TRUE(road.Until("the refused save's box answered", [&] { return user.Done(); }))
+        << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(Boxed(road, "ERROR",
+                    "Failed\nCode : 407\n저장된 데이터를 복호화하지 못해 저장하지 않습니다.\n"
+                    "(저장된 데이터를 덮어쓰지 않습니다)"));
+  EXPECT_EQ(storedTable(), unreadable);
+  EXPECT_EQ(road.Market().Web().CryptedDataOf(orv::test::SandboxAccount::kUserToken), serverCopy);
+  EXPECT_EQ(road.WebRequests("data/crypted_data_up").size(), 1u);
 
   hands::ClickWindow(vault->GetDlgItem(CPwdConfirmDlg::IDC_CANCEL));
   EXPECT_TRUE(road.Until("the vault closed", [&] { return !vault->IsDialogShown(); }));

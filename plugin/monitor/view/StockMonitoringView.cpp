@@ -343,6 +343,7 @@ void CStockMonitoringView::OnInitialUpdate() {
     order.credit = 1;
     order.quantity = quantity;
     order.price = 0;
+    order.automatic = true;
     return owner->PlaceOrderByCode(code, order, [done](const UserOrderReply_s& reply) {
       switch (reply.outcome) {
         case OrderOutcome::kPlaced: done(AutoOrderOutcome::kPlaced); break;

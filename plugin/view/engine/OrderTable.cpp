@@ -107,6 +107,7 @@ int CPelomarEngine::OpenDataDb(const std::string& utf8Path, std::string* problem
 }
 
 void CPelomarEngine::StoreOpenOrder(const OpenOrder_s& order) {
+  std::lock_guard<std::mutex> guard(m_dataDbLock);
   if (!m_dataDb) return;
   Statement save(m_dataDb, kSaveOpen);
   sqlite3_stmt* st = save.get();
@@ -125,6 +126,7 @@ void CPelomarEngine::StoreOpenOrder(const OpenOrder_s& order) {
 }
 
 void CPelomarEngine::DeleteStoredOpenOrder(const std::string& key) {
+  std::lock_guard<std::mutex> guard(m_dataDbLock);
   if (!m_dataDb) return;
   Statement remove(m_dataDb, kDeleteOpen);
   if (!remove.get()) return;
@@ -133,25 +135,28 @@ void CPelomarEngine::DeleteStoredOpenOrder(const std::string& key) {
 }
 
 int CPelomarEngine::LoadOpenOrders() {
-  Statement select(m_dataDb, kSelectOpen);
-  sqlite3_stmt* st = select.get();
-  if (!st) return 0;
   std::vector<OpenOrder_s> read;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    OpenOrder_s order;
-    const unsigned char* key = sqlite3_column_text(st, 0);
-    const unsigned char* code = sqlite3_column_text(st, 1);
-    const unsigned char* orderNo = sqlite3_column_text(st, 7);
-    if (!key) continue;
-    order.key = reinterpret_cast<const char*>(key);
-    order.code = code ? reinterpret_cast<const char*>(code) : "";
-    order.side = sqlite3_column_int(st, 2);
-    order.quantity = sqlite3_column_double(st, 3);
-    order.heldBefore = sqlite3_column_double(st, 4);
-    order.unknown = sqlite3_column_int(st, 5);
-    order.sentMs = sqlite3_column_int64(st, 6);
-    order.orderNo = orderNo ? reinterpret_cast<const char*>(orderNo) : "";
-    read.push_back(order);
+  {
+    std::lock_guard<std::mutex> guard(m_dataDbLock);
+    Statement select(m_dataDb, kSelectOpen);
+    sqlite3_stmt* st = select.get();
+    if (!st) return 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      OpenOrder_s order;
+      const unsigned char* key = sqlite3_column_text(st, 0);
+      const unsigned char* code = sqlite3_column_text(st, 1);
+      const unsigned char* orderNo = sqlite3_column_text(st, 7);
+      if (!key) continue;
+      order.key = reinterpret_cast<const char*>(key);
+      order.code = code ? reinterpret_cast<const char*>(code) : "";
+      order.side = sqlite3_column_int(st, 2);
+      order.quantity = sqlite3_column_double(st, 3);
+      order.heldBefore = sqlite3_column_double(st, 4);
+      order.unknown = sqlite3_column_int(st, 5);
+      order.sentMs = sqlite3_column_int64(st, 6);
+      order.orderNo = orderNo ? reinterpret_cast<const char*>(orderNo) : "";
+      read.push_back(order);
+    }
   }
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
   for (const OpenOrder_s& order : read) m_openOrders[order.key] = order;
@@ -169,10 +174,29 @@ void CPelomarEngine::ReportUnrecordedOrder(const StockOrderInsert_s& order,
 }
 
 int CPelomarEngine::InsertStockOrder(const StockOrderInsert_s& order) {
+  std::string problem;
+  const int idx = InsertStockOrderRow(order, &problem);
+  if (idx == 0) ReportUnrecordedOrder(order, problem);
+  return idx;
+}
+
+int CPelomarEngine::InsertStockOrderRow(const StockOrderInsert_s& order, std::string* problem) {
+  std::lock_guard<std::mutex> guard(m_dataDbLock);
   if (!m_dataDb) {
-    ReportUnrecordedOrder(order, "the order database is not open");
+    *problem = "the order database is not open";
     return 0;
   }
+  // The highest idx and the insert form one transaction: another connection to the file
+  // cannot take the same idx in between.
+  if (sqlite3_exec(m_dataDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *problem = sqlite3_errmsg(m_dataDb);
+    return 0;
+  }
+  const auto fail = [&] {
+    *problem = sqlite3_errmsg(m_dataDb);
+    sqlite3_exec(m_dataDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    return 0;
+  };
   int idx = 1;
   {
     Statement max(m_dataDb, "SELECT MAX(idx) FROM WX_STOCK_ORDER");
@@ -188,55 +212,53 @@ int CPelomarEngine::InsertStockOrder(const StockOrderInsert_s& order) {
   const bool buy = order.buyOrSell == 1;
   const double qty = order.quantity;
 
-  Statement insert(m_dataDb, kInsertOrder);
-  sqlite3_stmt* st = insert.get();
-  if (!st) {
-    ReportUnrecordedOrder(order, sqlite3_errmsg(m_dataDb));
-    return 0;
+  {
+    Statement insert(m_dataDb, kInsertOrder);
+    sqlite3_stmt* st = insert.get();
+    if (!st) return fail();
+    int n = 0;
+    const auto Int = [&](int v) { sqlite3_bind_int(st, ++n, v); };
+    const auto Real = [&](double v) { sqlite3_bind_double(st, ++n, v); };
+    const auto Text = [&](const std::string& v) {
+      sqlite3_bind_text(st, ++n, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    Int(idx);
+    Int(now.wYear);
+    Text(date);
+    Text(order.code);
+    Int(m_loginInfo ? m_loginInfo->nUserIdx : 0);
+    Text(order.comment);
+    Real(buy ? qty : 0);
+    Real(buy ? 0 : qty);
+    Text(stamp);
+    Text(stamp);
+    Real(buy ? order.price * qty : 0);
+    Real(order.profitMoney);
+    Real(order.profitRate);
+    Real(order.cutProfitRate);
+    Real(order.minProfitRate);
+    Real(order.rateGap);
+    Real(m_option.step_margin);
+    Int(0);
+    Real(buy ? order.price : order.avgBuyPrice);
+    Real(order.avgBuyPrice);
+    Real(buy ? 0 : order.price);
+    Int(order.simulation);
+    Int(order.autoTrade);
+    Real(order.requestedTotal);
+    Int(order.nth);
+    Int(order.creditFlag);
+    Int(order.buyOrSell);
+    Int(order.ruleIndex);
+    Text(order.ruleName);
+    if (sqlite3_step(st) != SQLITE_DONE) return fail();
   }
-  int n = 0;
-  const auto Int = [&](int v) { sqlite3_bind_int(st, ++n, v); };
-  const auto Real = [&](double v) { sqlite3_bind_double(st, ++n, v); };
-  const auto Text = [&](const std::string& v) {
-    sqlite3_bind_text(st, ++n, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  };
-  Int(idx);
-  Int(now.wYear);
-  Text(date);
-  Text(order.code);
-  Int(m_loginInfo ? m_loginInfo->nUserIdx : 0);
-  Text("");
-  Real(buy ? qty : 0);
-  Real(buy ? 0 : qty);
-  Text(stamp);
-  Text(stamp);
-  Real(buy ? order.price * qty : 0);
-  Real(order.profitMoney);
-  Real(order.profitRate);
-  Real(order.cutProfitRate);
-  Real(order.minProfitRate);
-  Real(order.rateGap);
-  Real(m_option.step_margin);
-  Int(0);
-  Real(buy ? order.price : order.avgBuyPrice);
-  Real(order.avgBuyPrice);
-  Real(buy ? 0 : order.price);
-  Int(order.simulation);
-  Int(order.autoTrade);
-  Real(order.requestedTotal);
-  Int(order.nth);
-  Int(order.creditFlag);
-  Int(order.buyOrSell);
-  Int(order.ruleIndex);
-  Text(order.ruleName);
-  if (sqlite3_step(st) != SQLITE_DONE) {
-    ReportUnrecordedOrder(order, sqlite3_errmsg(m_dataDb));
-    return 0;
-  }
+  if (sqlite3_exec(m_dataDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
   return idx;
 }
 
 int CPelomarEngine::ReadStockOrders(std::vector<StockOrderRecord_s>* out) {
+  std::lock_guard<std::mutex> guard(m_dataDbLock);
   if (!m_dataDb || !out) return 0;
   Statement select(m_dataDb, kSelectOrders);
   sqlite3_stmt* st = select.get();

@@ -382,6 +382,7 @@ void CPelomarEngine::ReleaseEngineData() {
     sqlite3_close(m_optionsDb);
     m_optionsDb = nullptr;
   }
+  std::lock_guard<std::mutex> dataGuard(m_dataDbLock);
   if (m_dataDb) {
     sqlite3_close(m_dataDb);
     m_dataDb = nullptr;

@@ -818,6 +818,14 @@ class CPelomarEngine {
   void RunServiceCheck(CStockAgentBase* agent, uint8_t brokerId, const wchar_t* account);
   void LogApp(const std::wstring& text);
   void ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why);
+  // InsertStockOrder's database part; 0 with SQLite's words in *problem on failure.
+  int InsertStockOrderRow(const StockOrderInsert_s& order, std::string* problem);
+  // The order-table row of an order SendTradeOrder handled: one for an order the broker
+  // placed or may have placed (outcome unknown, said so in its comment), and one marked as
+  // simulated for an order the price simulation held back; none for an order refused or not
+  // sent.
+  void RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
+                      const TradeOrderResult_s& result);
   void LogAppKind(DWORD kind, const std::wstring& text);
   // Rule-check helpers (StockRules.cpp).
   void QueueSellOrder(StockTrade_s* holding, DWORD now);
@@ -942,6 +950,9 @@ class CPelomarEngine {
   std::atomic<int> m_sellPassRunning{0};
   app_run_setting_s* m_runSetting = nullptr;
   sqlite3* m_dataDb = nullptr;
+  // The order database is written from the sell worker, the order worker and the window's
+  // thread: one statement sequence at a time, so two orders never take the same idx.
+  std::mutex m_dataDbLock;
   std::atomic<bool> m_syncRunning{false};
   // The real-time quote client: made, replaced and ended under its lock, used through a copy.
   std::mutex m_quoteStreamLock;

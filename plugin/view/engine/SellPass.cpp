@@ -405,6 +405,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
       kOrderLogKind,
       Utf8ToWide(StrPrintf("trade (bSuccess=%d, remainCnt=%f) nErrorCode=%d / %s\n", result.success,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
+  RecordOrderRow(args, values, result);
 
   if ((args.flags & kOrderFlagSound) && m_alertSoundOn.load() != 0) {
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
@@ -422,6 +423,58 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   }
   if (out) *out = result;
   return result.result;
+}
+
+void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
+                                    const TradeOrderResult_s& result) {
+  const bool simulated = result.result == kOrderSimulationOn;
+  const bool unknown = result.outcome == OrderOutcome::kUnknown;
+  if (!simulated && !unknown && result.outcome != OrderOutcome::kPlaced) return;
+  // A manual order names no holding: the account's holding of the stock, when there is one,
+  // gives the average buy price a sale is measured against.
+  double heldAvg = 0;
+  if (!values && args.account && args.stock) {
+    CSingleLock lock(&m_viewLock, TRUE);
+    for (const auto& entry : m_stocks.Holdings()) {
+      const StockTrade_s* holding = entry.first;
+      if (holding->account == args.account && holding->stock == args.stock &&
+          holding->holding_kind == args.cashCredit) {
+        heldAvg = holding->avg_price;
+        break;
+      }
+    }
+  }
+  const bool buy = args.side == kSideBuy;
+  const double price = args.price > 0 ? args.price : (args.stock ? args.stock->cur_price : 0);
+  const double avg = values ? values->avg_price : heldAvg;
+  StockOrderInsert_s row;
+  row.creditFlag = args.cashCredit == 2 ? 1 : 0;
+  row.buyOrSell = buy ? 1 : 2;
+  row.code = WideToUtf8(args.code);
+  row.price = price;
+  row.quantity = args.quantity;
+  row.requestedTotal =
+      args.requestedTotal > 0 ? args.requestedTotal : (values ? values->quantity : args.quantity);
+  row.nth = values ? static_cast<int>(values->step_orders) + 1 : 1;
+  row.avgBuyPrice = avg;
+  if (!buy && avg > 0 && price > 0) {
+    const bool reverse = values ? values->reverse != 0 : args.reverse != 0;
+    row.profitMoney = (reverse ? avg - price : price - avg) * args.quantity;
+  }
+  if (values)
+    row.profitRate = values->profit_rate;
+  else if (avg > 0 && price > 0)
+    row.profitRate = (price - avg) / avg * 100.0;
+  if (values) {
+    row.cutProfitRate = values->stop_loss_rate;
+    row.minProfitRate = values->min_take_profit;
+    row.rateGap = values->step_width;
+  }
+  row.simulation = simulated ? 1 : 0;
+  row.autoTrade = args.holding || args.automatic ? 1 : 0;
+  // The broker may or may not have taken it: the row says so, and the balance settles it.
+  if (unknown) row.comment = "주문 결과 미확인";
+  InsertStockOrder(row);
 }
 
 OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holding, Stock_s* stock,
@@ -499,6 +552,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   }
   args.flags = kOrderFlagSound | kOrderFlagHistory;
   args.intValue = intValue;
+  args.requestedTotal = quantity;
 
   TradeOrderResult_s result;
   const int code = SendTradeOrder(curl, args, &result);

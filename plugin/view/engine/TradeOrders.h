@@ -49,6 +49,11 @@ struct TradeOrderArgs_s {
   std::wstring note;
   int flags = 0;     // kOrderFlag...
   int intValue = 0;  // handed to the agent as the credit kind
+  // The order table's values of an order that no holding carries: the quantity the user asked
+  // for before the per-order limit cut it (0: the ordered quantity), and whether an automatic
+  // rule of the program placed it (a holding's order always is).
+  double requestedTotal = 0;
+  bool automatic = false;
   // The holding the order is for (null: a manual order). SendTradeOrder never reads it: it
   // names the holding in the history row; the values come from `snapshot`.
   StockTrade_s* holding = nullptr;
@@ -133,6 +138,7 @@ struct StockOrderInsert_s {
   int autoTrade = 0;
   int ruleIndex = 0;
   std::string ruleName;
+  std::string comment;  // empty, or why the row is not a plain record of a placed order
 };
 
 // One WX_STOCK_ORDER row read back.

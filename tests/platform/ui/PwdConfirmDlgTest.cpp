@@ -1,19 +1,27 @@
 // The credential vault's dialog: its grid from a table text, the new-entry row, and its save,
-// which is refused without a saver and reports a failed upload as failed.
+// which is refused without a saver and reports a failed upload as failed, and which never
+// writes over a stored table it could not decrypt.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/dialog.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/support/Encryption.h"
 #include "platform/support/SecretTable.h"
+#include "platform/support/SecretVault.h"
 #include "platform/ui/PwdConfirmDlg.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/MessageBox.h"
 #include "shared/AppRunSetting.h"
+#include "tests/peers/WebServerPeer.h"
+#include "tests/platform/ui/VaultCopies.h"
 #include "tests/platform/ui/WxTestApp.h"
+#include "tests/probe/ProbeHarness.h"
 
 namespace orv::ui {
 namespace {
@@ -113,6 +121,114 @@ TEST_F(PwdConfirmDlgTest, AFailedUploadIsReportedAsFailedAndNoSavesNothing) {
   EXPECT_TRUE(dlg_.GetWindow()->IsShown());
   dlg_.SendCommand(CPwdConfirmDlg::IDC_CANCEL);
   EXPECT_FALSE(dlg_.GetWindow()->IsShown());
+}
+
+// A stored table that does not decrypt (sealed under another key, or damaged) is not shown,
+// and the emptied grid must never replace it: saves are refused until a copy is read again.
+TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
+  // The cipher's install secret lives in a settings folder of the test's own.
+  test::TempDir dir;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config ? config : "";
+  setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultDialogTest"));
+  struct Restore {
+    std::string config;
+    ~Restore() {
+      support::SetCryptKeyCompany("");
+      if (config.empty())
+        unsetenv("XDG_CONFIG_HOME");
+      else
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+  } restore{savedConfig};
+  test::WebServerPeer peer;
+  peer.AddUser({"me", 5, "tk-5"});
+  peer.ServeCryptedData();
+  ASSERT_TRUE(peer.Start());
+  std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "%s", peer.BaseUrl().c_str());
+  login_info_s member{};
+  member.nUserIdx = 5;
+  std::snprintf(member.szToken, sizeof member.szToken, "tk-5");
+  std::wcscpy(member.szUserId, L"me");
+  dlg_.SetLoginCheck(
+      [&member](const std::wstring&, const std::wstring&, login_info_s* record, std::wstring*) {
+        *record = member;
+        return 0;
+      });
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.Path() + "/data.db").c_str(), &db), SQLITE_OK);
+  dlg_.SetDatabase(db);
+  dlg_.SetSaveCallback(
+      [db](int user, const std::string& table, const SYSTEMTIME& stamp, std::string* crypted) {
+        return SaveVaultTableToDb(db, user, table, stamp, crypted);
+      });
+  const std::string unreadable = test::UnreadableVaultTable();
+  ASSERT_FALSE(unreadable.empty());
+  ASSERT_TRUE(test::StoreVaultTable(db, 5, unreadable));
+  SYSTEMTIME stamp{};
+  stamp.wYear = 2026;
+  stamp.wMonth = 12;
+  stamp.wDay = 11;
+  int serverIdx = 0;
+  ASSERT_EQ(UploadCryptedData(nullptr, run_, member, &serverIdx, unreadable, stamp), 1);
+  const auto stored = [db] { return test::StoredVaultTable(db, 5); };
+  const auto save = [this] {
+    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+    dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  };
+  const std::string refused =
+      "ERROR:Failed\nCode : 407\n저장된 데이터를 복호화하지 못해 저장하지 않습니다.\n"
+      "(저장된 데이터를 덮어쓰지 않습니다)";
+
+  // The login shows the failure; the save that follows is refused, whatever the grid holds.
+  LogIn();
+  EXPECT_EQ(dlg_.UnreadableCode(), CPwdConfirmDlg::kErrDecrypt);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind("ERROR:저장된 데이터를 복호화하지 못했습니다.(407)", 0), 0u);
+  dlg_.FillGrid("P9\t새\t1\tother\n", 0);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{refused});
+  // The server's copy does not decrypt either: still refused.
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  EXPECT_EQ(Boxes().back(), "ERROR:서버에서 데이터를 읽어오지 못했습니다.(407)");
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  save();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{refused});
+  EXPECT_EQ(stored(), unreadable);
+  EXPECT_EQ(peer.CryptedDataOf("tk-5"), unreadable);
+  EXPECT_EQ(peer.RequestsTo("/data/crypted_data_up").size(), 1u) << "only the test's own";
+
+  // A copy that decrypts is loaded from the server: saving works again, both ways.
+  int error = 0;
+  char* good = GfxCipherEncrypt2A("P1\t웹\t1\thost\n", kVaultKeyText, 2026, 12, 11, &error);
+  ASSERT_NE(good, nullptr);
+  ASSERT_EQ(UploadCryptedData(nullptr, run_, member, &serverIdx, good, stamp), 1);
+  std::free(good);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  EXPECT_EQ(Boxes().back(), "INFORMATION:SUCCESS");
+  EXPECT_EQ(dlg_.UnreadableCode(), 0);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  save();
+  EXPECT_EQ(Boxes().back(),
+            "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful");
+  EXPECT_NE(stored(), unreadable);
+  EXPECT_EQ(peer.CryptedDataOf("tk-5"), stored());
+  // Logged out and in again, the stored table now decrypts.
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_CHECK);
+  ASSERT_FALSE(dlg_.IsLoggedIn());
+  win::ScriptMessageBoxes({});
+  LogIn();
+  EXPECT_EQ(dlg_.UnreadableCode(), 0);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"INFORMATION:로그인 성공했습니다.(Login Successful)"});
+  EXPECT_EQ(dlg_.GetAllRecordsText().rfind("P1\t웹\t1\thost\t", 0), 0u);
+  dlg_.SetDatabase(nullptr);
+  sqlite3_close(db);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -124,6 +126,35 @@ TEST_F(OrderTable, ReadBackCutsLongCodesAndAReopenedFileKeepsCounting) {
   EXPECT_EQ(again.InsertStockOrder(order), 2);
   rows.clear();
   EXPECT_EQ(again.ReadStockOrders(&rows), 2);
+}
+
+// The sell worker, the order worker and a second program on the same file record at once:
+// every order gets its own idx and none is lost.
+TEST_F(OrderTable, OrdersRecordedAtOnceEachKeepTheirOwnIdx) {
+  ASSERT_EQ(engine_.OpenDataDb(DbPath()), 1);
+  CPelomarEngine other(nullptr);
+  ASSERT_EQ(other.OpenDataDb(DbPath()), 1);
+  constexpr int kEach = 60;
+  const auto record = [](CPelomarEngine* engine, const char* code) {
+    StockOrderInsert_s order;
+    order.code = code;
+    order.quantity = 1;
+    for (int i = 0; i < kEach; ++i) engine->InsertStockOrder(order);
+  };
+  std::thread sellWorker(record, &engine_, "A");
+  std::thread orderWorker(record, &engine_, "B");
+  std::thread secondProgram(record, &other, "C");
+  sellWorker.join();
+  orderWorker.join();
+  secondProgram.join();
+  EXPECT_EQ(engine_.UnrecordedOrders(), 0);
+  EXPECT_EQ(other.UnrecordedOrders(), 0);
+  std::vector<StockOrderRecord_s> rows;
+  ASSERT_EQ(engine_.ReadStockOrders(&rows), 3 * kEach);
+  std::set<int> ids;
+  for (const StockOrderRecord_s& row : rows) ids.insert(row.idx);
+  EXPECT_EQ(ids.size(), rows.size());
+  EXPECT_EQ(*ids.rbegin(), 3 * kEach);
 }
 
 TEST_F(OrderTable, AFolderThatCannotHoldTheFileOpensNothing) {

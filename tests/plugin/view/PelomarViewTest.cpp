@@ -6,37 +6,38 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
-#include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/StockOptionStore.h"
+#include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
-#include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
-#include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/community/StockGridMenu.h"
 #include "plugin/community/WebEngine.h"
-#include "plugin/view/HoldingsGrid.h"
 #include "plugin/community/WebLogin.h"
+#include "plugin/community/WebReports.h"
+#include "plugin/rows/RurezOzadoResultRecord.h"
+#include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/ProfitRateDialog.h"
@@ -251,6 +252,46 @@ TEST_F(PelomarViewTest, OrdersAddRowsToTheOrderHistoryTabAndCountThemInItsCaptio
   row.code.clear();
   EXPECT_EQ(view->AddOrderHistoryRow(row), nullptr);
   EXPECT_EQ(view->OrderHistoryCount(), 2);
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The per-order report's insert reaches the order table through the view's hook, which the
+// start-up installs.
+TEST_F(PelomarViewTest, TheReportsRecordTheirOrdersInTheOrderTable) {
+  login_.nUserIdx = 12;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Hooks().insertStockOrder);
+  TradeOrderReport_s report;
+  report.orderKind = 2;
+  report.code = L"005930";
+  report.orderQty = 3;
+  report.orderPrice = 61000;
+  report.avgBuyPrice = 60000;
+  report.loanKind = 1;
+  report.autoOrder = 1;
+  report.conditionIdx = 4;
+  report.conditionName = L"조건";
+  EXPECT_EQ(view->WebEngine().InsertStockOrder(report), 0);
+  std::vector<StockOrderRecord_s> rows;
+  ASSERT_EQ(view->Engine().ReadStockOrders(&rows), 1);
+  EXPECT_STREQ(rows[0].code, "005930");
+  EXPECT_EQ(rows[0].buy_or_sell, 2);
+  EXPECT_DOUBLE_EQ(rows[0].sell_cnt, 3);
+  EXPECT_DOUBLE_EQ(rows[0].sell_price, 61000);
+  EXPECT_DOUBLE_EQ(rows[0].buy_price, 60000);
+  EXPECT_EQ(rows[0].is_credit_loan, 1);
+  EXPECT_EQ(rows[0].is_auto_trade, 1);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(view->Engine().DataDb(),
+                               "SELECT auto_eq_idx, auto_eq_name, user_idx FROM WX_STOCK_ORDER", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 4);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "조건");
+  EXPECT_EQ(sqlite3_column_int(st, 2), 12);
+  sqlite3_finalize(st);
   EXPECT_TRUE(view->Destroy());
 }
 
