@@ -7,67 +7,43 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
-#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
 namespace hands = orv::test::hands;
-using namespace orv::test::grids;
 using namespace orv::test::windows;
-
-namespace {
-
-constexpr auto kStepBound = std::chrono::seconds(20);
-
-}  // namespace
 
 TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
 
-  wxNotebook* tabs = TradingTabs(road.Frame());
-  ASSERT_NE(tabs, nullptr);
-  wxGrid* own = TabGrid(tabs, 1, false);
-  ASSERT_NE(own, nullptr);
-  ASSERT_TRUE(wait([&] { return RowOfCode(own, "000660") >= 0; })) << "no 000660 holding row";
-  const int nameCol = ColumnTitled(own, L"종목명");
-  ASSERT_GE(nameCol, 0);
-  DbBrokerPeer& broker = road.Market().Broker();
-  const int ordersBefore = broker.OrdersReceived();
-
   // The user brings up the own-stock tab and clicks the row's 주문/정보 button: the dialog
   // opens for the held stock, as a sale.
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
-  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
-  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
-  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
-  wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
-    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
-  }));
+  wxDialog* dialog = OpenOrderDialogFromHolding(road, "000660");
+  ASSERT_NE(dialog, nullptr);
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
   auto* code = FindById<wxTextCtrl>(dialog, 2123);
   auto* name = FindById<wxTextCtrl>(dialog, 2126);
   auto* quantity = FindById<wxTextCtrl>(dialog, 2128);
