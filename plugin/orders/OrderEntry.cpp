@@ -216,10 +216,11 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   }
   const OrderSend_s order = MakeOrder(m_stock.code, first, firstAmount, false);
   std::weak_ptr<bool> alive = m_alive;
-  const bool sent = m_desk.SendOrder(order, [this, alive, ticket, first](const OrderReply_s& reply) {
-    auto live = alive.lock();
-    if (live && *live) FinishFirstPart(ticket, first, reply);
-  });
+  const bool sent =
+      m_desk.SendOrder(order, [this, alive, ticket, first](const OrderReply_s& reply) {
+        auto live = alive.lock();
+        if (live && *live) FinishFirstPart(ticket, first, reply);
+      });
   if (!sent) {
     WriteResultLine(ticket, kEntryNoOrder, L"실패", first, false);
     return false;
@@ -319,10 +320,10 @@ void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
 
 void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
                                   double quantity, bool success) {
-  std::wstring line = W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n",
-                                  N(outcome).c_str(), result, static_cast<unsigned>(result),
-                                  N(ticket.name).c_str(), N(ticket.code).c_str(), quantity,
-                                  N(ticket.account).c_str()));
+  std::wstring line =
+      W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n", N(outcome).c_str(), result,
+                  static_cast<unsigned>(result), N(ticket.name).c_str(), N(ticket.code).c_str(),
+                  quantity, N(ticket.account).c_str()));
   if (line.size() > kResultLineLen) line.resize(kResultLineLen);
   m_lastResultLine = line;
   m_desk.AddLogLine(line);

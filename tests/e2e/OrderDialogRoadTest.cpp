@@ -44,26 +44,22 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   ASSERT_NE(dialog, nullptr);
   DbBrokerPeer& broker = road.Market().Broker();
   const int ordersBefore = broker.OrdersReceived();
-  auto* code = FindById<wxTextCtrl>(dialog, 2123);
-  auto* name = FindById<wxTextCtrl>(dialog, 2126);
-  auto* quantity = FindById<wxTextCtrl>(dialog, 2128);
-  auto* buy = FindById<wxRadioButton>(dialog, 1312);
-  wxWindow* order = FindById<wxWindow>(dialog, 2108);
-  auto* message = FindById<wxTextCtrl>(dialog, 2168);
-  ASSERT_TRUE(code && name && quantity && buy && order && message);
-  EXPECT_TRUE(road.Until("the stock's name in the dialog", [&] { return !name->GetValue().empty(); }));
-  EXPECT_EQ(code->GetValue(), wxString("000660"));
-  EXPECT_EQ(order->GetLabel(), wxString(L"매도 (&Sell)"));
+  const OrderDialogControls form = OrderDialogControlsOf(dialog);
+  ASSERT_TRUE(form.Found());
+  EXPECT_TRUE(
+      road.Until("the stock's name in the dialog", [&] { return !form.name->GetValue().empty(); }));
+  EXPECT_EQ(form.code->GetValue(), wxString("000660"));
+  EXPECT_EQ(form.order->GetLabel(), wxString(L"매도 (&Sell)"));
   EXPECT_NE(FindById<wxNotebook>(dialog, 2523), nullptr) << "no tab control for the web views";
   RoadScreenshot("-dialog");
 
   // The user switches to a buy and types the quantity.
-  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(buy); }));
-  hands::ClickWindow(buy);
+  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
+  hands::ClickWindow(form.buy);
   EXPECT_TRUE(road.Until("the order button reading 매수",
-                         [&] { return order->GetLabel() == wxString(L"매수 (&Buy)"); }));
-  hands::TypeInto(quantity, "3");
-  EXPECT_TRUE(road.Until("the typed quantity", [&] { return quantity->GetValue() == "3"; }));
+                         [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
+  hands::TypeInto(form.quantity, "3");
+  EXPECT_TRUE(road.Until("the typed quantity", [&] { return form.quantity->GetValue() == "3"; }));
 
   // The order button's menu: "전체 한번에 매수(Buy) 주문하기" (its first entry); the question
   // is answered with its default button, Yes, and the outcome box with OK.
@@ -71,15 +67,16 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   user.ChooseInMenu(0);
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
-  hands::ClickWindow(order);
-  ASSERT_TRUE(road.Until("the buy at the broker", [&] { return broker.OrdersReceived() > ordersBefore; }));
+  hands::ClickWindow(form.order);
+  ASSERT_TRUE(
+      road.Until("the buy at the broker", [&] { return broker.OrdersReceived() > ordersBefore; }));
   EXPECT_TRUE(road.Until("the result line in the dialog", [&] {
-    return message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND;
+    return form.message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND;
   }));
-  EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << message->GetValue().utf8_string();
-  EXPECT_NE(message->GetValue().Find(L"000660"), wxNOT_FOUND);
-  EXPECT_NE(message->GetValue().Find(L" 3주 "), wxNOT_FOUND);
+  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << form.message->GetValue().utf8_string();
+  EXPECT_NE(form.message->GetValue().Find(L"000660"), wxNOT_FOUND);
+  EXPECT_NE(form.message->GetValue().Find(L" 3주 "), wxNOT_FOUND);
   EXPECT_TRUE(road.Until("the result line in the application log", [&] {
     return road.FilesEndingWith("_app_log.csv").find("주문 결과[성공]") != std::string::npos;
   }));

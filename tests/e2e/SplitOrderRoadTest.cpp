@@ -50,24 +50,18 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   // The dialog, from the holding row's 주문/정보 button.
   wxDialog* dialog = OpenOrderDialogFromHolding(road, "000660");
   ASSERT_NE(dialog, nullptr);
-  auto* code = FindById<wxTextCtrl>(dialog, 2123);
-  auto* name = FindById<wxTextCtrl>(dialog, 2126);
-  auto* quantity = FindById<wxTextCtrl>(dialog, 2128);
-  auto* buy = FindById<wxRadioButton>(dialog, 1312);
-  wxWindow* order = FindById<wxWindow>(dialog, 2108);
-  wxWindow* status = FindById<wxWindow>(dialog, 2131);
-  auto* message = FindById<wxTextCtrl>(dialog, 2168);
-  ASSERT_TRUE(code && name && quantity && buy && order && status && message);
+  const OrderDialogControls form = OrderDialogControlsOf(dialog);
+  ASSERT_TRUE(form.Found());
   ASSERT_TRUE(road.Until("the held stock in the dialog", [&] {
-    return code->GetValue() == "000660" && !name->GetValue().empty();
+    return form.code->GetValue() == "000660" && !form.name->GetValue().empty();
   }));
-  const wxString heldName = name->GetValue();
+  const wxString heldName = form.name->GetValue();
 
-  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(buy); }));
-  hands::ClickWindow(buy);
+  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
+  hands::ClickWindow(form.buy);
   ASSERT_TRUE(road.Until("the order button reading 매수",
-                         [&] { return order->GetLabel() == wxString(L"매수 (&Buy)"); }));
-  ASSERT_TRUE(hands::TypeInto(quantity, "6")) << "the quantity did not take 6";
+                         [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
+  ASSERT_TRUE(hands::TypeInto(form.quantity, "6")) << "the quantity did not take 6";
 
   // The buys of 000660 the broker received (the engine's own rules may sell the holding
   // meanwhile: those are not the split's).
@@ -90,33 +84,33 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
   user.AnswerBox("ERROR", "Return");
-  hands::ClickWindow(order);
+  hands::ClickWindow(form.order);
   ASSERT_TRUE(road.Until("the first part at the broker", [&] { return buys() == buysBefore + 1; }));
-  ASSERT_TRUE(road.Until("the first part's outcome answered",
-                         [&] { return user.Pending().size() == 1; }));
-  EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << message->GetValue().utf8_string();
+  ASSERT_TRUE(
+      road.Until("the first part's outcome answered", [&] { return user.Pending().size() == 1; }));
+  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << form.message->GetValue().utf8_string();
   // The next order the broker receives, the second part, is executed and its reply fails.
   broker.QueueOrderFaults({GetParam()}, "08819", kLateReply);
 
   // While the split counts down, the user looks up another stock in the dialog.
-  ASSERT_TRUE(hands::TypeInto(code, "005930")) << "the code box did not take 005930";
+  ASSERT_TRUE(hands::TypeInto(form.code, "005930")) << "the code box did not take 005930";
   hands::Key("Return");
   ASSERT_TRUE(road.Until("the searched stock in the dialog",
-                         [&] { return name->GetValue() == wxString(L"삼성전자"); }));
+                         [&] { return form.name->GetValue() == wxString(L"삼성전자"); }));
 
   // The second part: its outcome cannot be read. The status is watched on every pump.
   bool toldDone = false;
   auto watch = [&](const std::function<bool()>& done) {
     return [&, done] {
-      toldDone |= status->GetLabel().Find(L"회 완료") != wxNOT_FOUND;
+      toldDone |= form.status->GetLabel().Find(L"회 완료") != wxNOT_FOUND;
       return done();
     };
   };
-  ASSERT_TRUE(road.WaitFor(watch([&] { return message->GetValue().Find(L"미확인") != wxNOT_FOUND; }),
-                           kPartBound))
-      << "no unknown outcome in the dialog; it reads " << message->GetValue().utf8_string();
-  const wxString line = message->GetValue();
+  ASSERT_TRUE(road.WaitFor(
+      watch([&] { return form.message->GetValue().Find(L"미확인") != wxNOT_FOUND; }), kPartBound))
+      << "no unknown outcome in the dialog; it reads " << form.message->GetValue().utf8_string();
+  const wxString line = form.message->GetValue();
   EXPECT_NE(line.Find(L"주문 결과[미확인]"), wxNOT_FOUND) << line.utf8_string();
   EXPECT_NE(line.Find(heldName + L"(000660)"), wxNOT_FOUND)
       << "the line names another stock than the one ordered: " << line.utf8_string();
@@ -124,14 +118,15 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   EXPECT_TRUE(road.Until("the unknown outcome's box answered", watch([&] { return user.Done(); })))
       << "steps not taken: " << testing::PrintToString(user.Pending());
   EXPECT_TRUE(road.Until("the unknown outcome in the status", watch([&] {
-    return status->GetLabel().Find(L"미확인(000660)") != wxNOT_FOUND;
-  }))) << status->GetLabel().utf8_string();
+                           return form.status->GetLabel().Find(L"미확인(000660)") != wxNOT_FOUND;
+                         })))
+      << form.status->GetLabel().utf8_string();
   EXPECT_TRUE(road.Until("the result line in the application log", [&] {
     const std::string log = road.FilesEndingWith("_app_log.csv");
     const size_t at = log.find("주문 결과[미확인]");
     return at != std::string::npos &&
-           log.substr(at, log.find('\n', at) - at)
-                   .find((heldName + L"(000660)").utf8_string()) != std::string::npos;
+           log.substr(at, log.find('\n', at) - at).find((heldName + L"(000660)").utf8_string()) !=
+               std::string::npos;
   }));
   bool boxed = false;
   for (const orv::win::MessageBoxCall& call : road.Boxes())
@@ -143,7 +138,8 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   road.WaitFor(watch([] { return false; }), std::chrono::seconds(15));
   EXPECT_EQ(buys(), buysBefore + 2) << "a part went out after the unknown one";
   EXPECT_FALSE(toldDone) << "the status read 회 완료";
-  EXPECT_NE(status->GetLabel().Find(L"미확인"), wxNOT_FOUND) << status->GetLabel().utf8_string();
+  EXPECT_NE(form.status->GetLabel().Find(L"미확인"), wxNOT_FOUND)
+      << form.status->GetLabel().utf8_string();
 
   RoadScreenshot("-unknown-part");
   if (testing::Test::HasFailure()) road.KeepFolders();

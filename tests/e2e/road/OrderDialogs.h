@@ -6,6 +6,8 @@
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 
 #include "host/frame/MainFrame.h"
 #include "tests/e2e/road/Hands.h"
@@ -37,6 +39,30 @@ inline wxDialog* OpenOrderDialogFromHolding(RoadHost& road, const char* code) {
   road.Until("the order dialog 주문하기",
              [&] { return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr; });
   return dialog;
+}
+
+// The order form's controls the roads use.
+struct OrderDialogControls {
+  wxTextCtrl* code = nullptr;      // 2123
+  wxTextCtrl* name = nullptr;      // 2126
+  wxTextCtrl* quantity = nullptr;  // 2128
+  wxRadioButton* buy = nullptr;    // 1312
+  wxWindow* order = nullptr;       // 2108, the order button
+  wxWindow* status = nullptr;      // 2131, the split status
+  wxTextCtrl* message = nullptr;   // 2168, the result line
+  bool Found() const { return code && name && quantity && buy && order && status && message; }
+};
+
+inline OrderDialogControls OrderDialogControlsOf(wxDialog* dialog) {
+  OrderDialogControls c;
+  c.code = FindById<wxTextCtrl>(dialog, 2123);
+  c.name = FindById<wxTextCtrl>(dialog, 2126);
+  c.quantity = FindById<wxTextCtrl>(dialog, 2128);
+  c.buy = FindById<wxRadioButton>(dialog, 1312);
+  c.order = FindById<wxWindow>(dialog, 2108);
+  c.status = FindById<wxWindow>(dialog, 2131);
+  c.message = FindById<wxTextCtrl>(dialog, 2168);
+  return c;
 }
 
 }  // namespace orv::test::windows

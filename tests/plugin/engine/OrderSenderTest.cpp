@@ -186,7 +186,7 @@ class SenderDesk : public IOrderDesk {
       reply.kind = r.outcome == OrderOutcome::kPlaced    ? OrderReplyKind::kPlaced
                    : r.outcome == OrderOutcome::kRefused ? OrderReplyKind::kRefused
                    : r.outcome == OrderOutcome::kUnknown ? OrderReplyKind::kUnknown
-                                                          : OrderReplyKind::kNotSent;
+                                                         : OrderReplyKind::kNotSent;
       std::lock_guard<std::mutex> lock(mutex_);
       replies_.push_back([done, reply] { done(reply); });
       arrived_.notify_all();
@@ -270,8 +270,9 @@ TEST_F(OrderSenderTest, ASplitPartWithAnUnreadableReplyIsToldUnknownAndNothingFo
       ASSERT_TRUE(desk.RunNextReply());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore,
-              c.unknown ? 2 : c.fault == Fault::kNotAccepted ? 4 : 3);
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.unknown                        ? 2
+                                                              : c.fault == Fault::kNotAccepted ? 4
+                                                                                               : 3);
     EXPECT_EQ(desk.status.find(L"회 완료") != std::wstring::npos, !c.unknown)
         << WideToUtf8(desk.status);
   }

@@ -432,8 +432,7 @@ TEST_F(OrderEntryTest, TheOrderedStockIsNamedWhateverTheFormShowsLater) {
   entry.OnTimer();
   ASSERT_EQ(entry.CodeText(), L"000660");
   desk.Reply(OrderReplyKind::kPlaced);
-  const std::wstring placed =
-      L"주문 결과[성공]:0(0x0) 삼성전자(005930) 5주 [ACC:1234-5678-01]\n";
+  const std::wstring placed = L"주문 결과[성공]:0(0x0) 삼성전자(005930) 5주 [ACC:1234-5678-01]\n";
   EXPECT_EQ(desk.log.back(), placed);
   EXPECT_EQ(desk.boxes.back(), std::make_pair(std::wstring(L"INFORMATION"), placed));
 
@@ -447,8 +446,9 @@ TEST_F(OrderEntryTest, TheOrderedStockIsNamedWhateverTheFormShowsLater) {
   EXPECT_EQ(desk.status, L"3(20주 : 005930)");
   desk.answers = {7};  // the cancel question is declined
   entry.OnCancel();
-  EXPECT_EQ(desk.boxes.back().second,
-            L"3초 후에, 종목(삼성전자/005930) 20주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?");
+  EXPECT_EQ(
+      desk.boxes.back().second,
+      L"3초 후에, 종목(삼성전자/005930) 20주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?");
   Tick(3);
   ASSERT_EQ(desk.sent.size(), 1u);
   EXPECT_EQ(desk.sent[0].order.code, L"005930");
@@ -540,11 +540,11 @@ TEST_F(OrderEntryTest, NoSplitPartReachesTheSingleOrderCap) {
   struct Case {
     const char* name;
     bool sell;
-    int splitBase;        // 10,000-won units, negative a percentage
-    double splitBuyWon;   // the options' split-buy amount
+    int splitBase;       // 10,000-won units, negative a percentage
+    double splitBuyWon;  // the options' split-buy amount
     double price;
     const wchar_t* quantity;
-    double raisedPrice;   // the price from the second part on
+    double raisedPrice;  // the price from the second part on
     double firstPart;
   };
   const Case cases[] = {
