@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kMaxOnceAmount = 10000000.0;  // one order at once: below 10,000,000 won
+constexpr double kMaxOnceAmount = 10000000.0;  // the most one order may be, in won
 constexpr size_t kFieldLen = 49;                 // the form's boxes are read this far
 constexpr size_t kResultLineLen = 999;
 constexpr int kSideBuy = 1;
@@ -126,6 +126,7 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   m_credit = credit;
   m_partQty = 0;
   m_refPrice = m_orderPrice > 0 ? m_orderPrice : m_stock.price > 0 ? m_stock.price : checkPrice;
+  m_capPrice = std::max(m_refPrice, checkPrice);
   const double total = m_orderQty * m_refPrice;
   const double checkTotal = m_orderQty * checkPrice;
   const double splitBuy = m_side == kSideBuy ? m_desk.SplitBuyAmountWon() : 0;
@@ -135,28 +136,30 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   double first = m_orderQty;
   bool wholeAtOnce = true;
   if (interval == 0) {
-    if (total >= kMaxOnceAmount) {
-      if (confirm)
-        m_desk.Box(W(StrPrintf("1회 %s 금액 최대는 %s입니다.\n\n분할 %s 부탁드립니다.",
-                               sideText.c_str(), "1000만원", sideText.c_str())),
-                   L"ERROR", kBoxOk | kBoxError);
-      return false;
+    if (total >= kMaxOnceAmount) return RefuseOverCap(sideText, confirm);
+  } else {
+    if (m_side == kSideBuy && buyCap > 0) {
+      m_partQty = std::min(WholeShares(buyCap / checkPrice), m_orderQty);
+      first = m_partQty;
+      wholeAtOnce = false;
+    } else if (m_splitBase < 0) {
+      // A percentage of the quantity; a buy without a split-buy amount is split the same way
+      // (its lower bound, the split-buy amount, is then 0).
+      double part = -m_splitBase / 100.0 * m_orderQty;
+      if (part * m_refPrice > kMaxOnceAmount)
+        part = kMaxOnceAmount / checkPrice;
+      else if (m_desk.SplitBuyAmountWon() > part * m_refPrice)
+        part = m_desk.SplitBuyAmountWon() / checkPrice;
+      m_partQty = std::min(WholeShares(part), m_orderQty);
+      first = m_partQty;
+      wholeAtOnce = false;
+    } else if (total > m_splitBaseWon && m_splitBaseWon > 0) {
+      first = std::min(WholeShares(m_splitBaseWon / m_refPrice), m_orderQty);
     }
-  } else if (m_side == kSideBuy && buyCap > 0) {
-    m_partQty = std::min(WholeShares(buyCap / checkPrice), m_orderQty);
-    first = m_partQty;
-    wholeAtOnce = false;
-  } else if (m_side == kSideSell && m_splitBase < 0) {
-    double part = -m_splitBase / 100.0 * m_orderQty;
-    if (part * m_refPrice > kMaxOnceAmount)
-      part = kMaxOnceAmount / checkPrice;
-    else if (m_desk.SplitBuyAmountWon() > part * m_refPrice)
-      part = m_desk.SplitBuyAmountWon() / checkPrice;
-    m_partQty = std::min(WholeShares(part), m_orderQty);
-    first = m_partQty;
-    wholeAtOnce = false;
-  } else if (total > m_splitBaseWon && m_splitBaseWon > 0) {
-    first = std::min(WholeShares(m_splitBaseWon / m_refPrice), m_orderQty);
+    // Every part is an order of its own: none reaches the single-order cap.
+    first = BelowOnceCap(first, m_capPrice);
+    if (m_partQty > 0) m_partQty = first;
+    if (first < 1) return RefuseOverCap(sideText, confirm);
   }
   wholeAtOnce = wholeAtOnce && first >= m_orderQty;
   const double firstAmount =
@@ -198,25 +201,28 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   m_desk.ShowProgress(0, m_partsPlanned);
 
   // 18. and 19.: the question, then the order.
-  const int generation = ++m_generation;
+  ++m_generation;
   m_cancelled = false;
+  m_unknownPart = 0;
+  m_confirm = confirm;
+  const Ticket ticket = MakeTicket(m_stock, confirm, 1);
   if (confirm && m_desk.Box(W(question), L"QUESTION", kBoxYesNo | kBoxQuestion) != kBoxAnswerYes) {
-    WriteResultLine(kEntryNoOrder, L"실패", first, confirm, false);
+    WriteResultLine(ticket, kEntryNoOrder, L"실패", first, false);
     return false;
   }
   if (m_desk.SimulationRunning()) {
-    WriteResultLine(kEntrySimulationOn, L"실패", first, confirm, false);
+    WriteResultLine(ticket, kEntrySimulationOn, L"실패", first, false);
     return false;
   }
   const OrderSend_s order = MakeOrder(m_stock.code, first, firstAmount, false);
   std::weak_ptr<bool> alive = m_alive;
-  const bool sent = m_desk.SendOrder(order, [this, alive, generation, first, interval,
-                                             confirm](const OrderReply_s& reply) {
-    auto live = alive.lock();
-    if (live && *live) FinishFirstPart(generation, first, interval, confirm, reply);
-  });
+  const bool sent =
+      m_desk.SendOrder(order, [this, alive, ticket, first](const OrderReply_s& reply) {
+        auto live = alive.lock();
+        if (live && *live) FinishFirstPart(ticket, first, reply);
+      });
   if (!sent) {
-    WriteResultLine(kEntryNoOrder, L"실패", first, confirm, false);
+    WriteResultLine(ticket, kEntryNoOrder, L"실패", first, false);
     return false;
   }
   ++m_inFlight;
@@ -232,6 +238,34 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     m_reload = reload;
   }
   return true;
+}
+
+bool COrderEntry::RefuseOverCap(const std::string& sideText, bool confirm) {
+  if (confirm)
+    m_desk.Box(W(StrPrintf("1회 %s 금액 최대는 %s입니다.\n\n분할 %s 부탁드립니다.",
+                           sideText.c_str(), "1000만원", sideText.c_str())),
+               L"ERROR", kBoxOk | kBoxError);
+  return false;
+}
+
+double COrderEntry::BelowOnceCap(double shares, double price) {
+  if (price <= 0) return shares;
+  // The largest whole number n with n x price within the cap: a part may reach the cap, as a
+  // percentage part held to it does, but never go above it.
+  const double most = std::floor(kMaxOnceAmount / price);
+  return std::min(shares, std::max(0.0, most));
+}
+
+COrderEntry::Ticket COrderEntry::MakeTicket(const OrderStock_s& stock, bool confirm,
+                                            int part) const {
+  Ticket ticket;
+  ticket.code = stock.code;
+  ticket.name = stock.name;
+  ticket.account = m_account;
+  ticket.confirm = confirm;
+  ticket.generation = m_generation;
+  ticket.part = part;
+  return ticket;
 }
 
 OrderSend_s COrderEntry::MakeOrder(const std::wstring& code, double quantity, double amount,
@@ -251,35 +285,50 @@ OrderSend_s COrderEntry::MakeOrder(const std::wstring& code, double quantity, do
   return order;
 }
 
-void COrderEntry::FinishFirstPart(int generation, double firstPart, int interval, bool confirm,
+namespace {
+
+const wchar_t* OutcomeWord(OrderReplyKind kind) {
+  switch (kind) {
+    case OrderReplyKind::kPlaced:
+      return L"성공";
+    case OrderReplyKind::kUnknown:
+      return L"미확인";
+    default:
+      return L"실패";
+  }
+}
+
+}  // namespace
+
+void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
                                   const OrderReply_s& reply) {
   m_inFlight = std::max(0, m_inFlight - 1);
   const bool placed = reply.kind == OrderReplyKind::kPlaced;
-  if (generation == m_generation) {
+  const bool unknown = reply.kind == OrderReplyKind::kUnknown;
+  const bool current = ticket.generation == m_generation;
+  if (current) {
     if (placed) m_orderQty -= firstPart;
-    if (reply.kind == OrderReplyKind::kUnknown) {
+    if (unknown) {
       // The broker may have executed the part: nothing more of this order goes out until the
       // user has looked at the balance.
       m_countdown = 0;
+      m_unknownPart = ticket.part;
+      ShowCountdownStatus();
     }
   }
-  const std::wstring outcome = placed ? L"성공"
-                               : reply.kind == OrderReplyKind::kUnknown ? L"미확인"
-                                                                        : L"실패";
-  WriteResultLine(reply.result, outcome, firstPart, confirm, placed);
-  if (generation == m_generation && reply.kind == OrderReplyKind::kUnknown) ShowCountdownStatus();
+  WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), firstPart, placed);
 }
 
-void COrderEntry::WriteResultLine(int result, const std::wstring& outcome, double firstPart,
-                                  bool confirm, bool success) {
-  std::wstring line = W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n",
-                                  N(outcome).c_str(), result, static_cast<unsigned>(result),
-                                  N(m_stock.name).c_str(), N(m_codeText).c_str(), firstPart,
-                                  N(m_account).c_str()));
+void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
+                                  double quantity, bool success) {
+  std::wstring line =
+      W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n", N(outcome).c_str(), result,
+                  static_cast<unsigned>(result), N(ticket.name).c_str(), N(ticket.code).c_str(),
+                  quantity, N(ticket.account).c_str()));
   if (line.size() > kResultLineLen) line.resize(kResultLineLen);
   m_lastResultLine = line;
   m_desk.AddLogLine(line);
-  if (!confirm) return;
+  if (!ticket.confirm) return;
   if (success)
     m_desk.Box(line, L"INFORMATION", kBoxOk | kBoxInformation);
   else
@@ -294,52 +343,60 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
     part = std::min(m_partQty, q);
   } else if (m_splitBase < 0) {
     part = WholeShares(-m_splitBase / 100.0 * q);
-    m_partQty = part;
   } else if (m_refPrice * q > m_splitBaseWon && m_splitBaseWon > 0 && m_refPrice > 0) {
     part = WholeShares(m_splitBaseWon / m_refPrice);
   } else {
     part = q;
   }
+  // The cap holds at the price the order was worked out at, or the stock's price now when that
+  // has risen since.
+  const double priceNow = m_desk.StockPrice(m_splitStock.market, m_splitStock.code);
+  part = BelowOnceCap(part, std::max(m_capPrice, priceNow));
   part = std::min(std::floor(part), std::floor(q));
-  // Less than one share left: the split is over.
+  // Less than one share left (or one share costs the whole cap): the split is over.
   if (part < 1) return -1;
+  if (m_partQty <= 0 && m_splitBase < 0) m_partQty = part;
   m_remaining = q - part;
 
   const OrderSend_s order = MakeOrder(m_splitStock.code, part, part * m_refPrice, true);
-  const int generation = m_generation;
+  const Ticket ticket = MakeTicket(m_splitStock, m_confirm, m_partsPlaced);
   std::weak_ptr<bool> alive = m_alive;
-  if (!m_desk.SendOrder(order, [this, alive, generation, part](const OrderReply_s& reply) {
+  if (!m_desk.SendOrder(order, [this, alive, ticket, part](const OrderReply_s& reply) {
         auto live = alive.lock();
-        if (live && *live) FinishSplitPart(generation, part, reply);
+        if (live && *live) FinishSplitPart(ticket, part, reply);
       })) {
     m_remaining = q;
-    return -1;
+    return kEntryNoOrder;
   }
   ++m_inFlight;
   return 0;
 }
 
-void COrderEntry::FinishSplitPart(int generation, double part, const OrderReply_s& reply) {
+void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply) {
   m_inFlight = std::max(0, m_inFlight - 1);
-  if (generation != m_generation) return;
-  if (reply.kind == OrderReplyKind::kPlaced) {
-    // What the per-order limit cut off was not ordered: it stays to be ordered.
-    const double cut = std::clamp(std::floor(reply.cut), 0.0, part);
-    m_orderQty -= part - cut;
-    m_remaining = m_orderQty;
-  } else {
+  const bool unknown = reply.kind == OrderReplyKind::kUnknown;
+  if (ticket.generation == m_generation) {
+    if (reply.kind == OrderReplyKind::kPlaced) {
+      // What the per-order limit cut off was not ordered: it stays to be ordered.
+      const double cut = std::clamp(std::floor(reply.cut), 0.0, part);
+      m_orderQty -= part - cut;
+    }
     // A part that was not placed (refused, not sent, or with an unknown outcome) leaves the
     // order as it was.
     m_remaining = m_orderQty;
+    if (unknown) {
+      // The broker may have executed the part: it is not sent again, nor is any further part.
+      m_countdown = 0;
+      m_unknownPart = ticket.part;
+    } else if (!m_cancelled && m_remaining >= 1) {
+      m_countdown = m_reload;
+    } else {
+      m_countdown = 0;
+    }
+    ShowCountdownStatus();
   }
-  if (reply.kind == OrderReplyKind::kUnknown) {
-    m_countdown = 0;
-  } else if (!m_cancelled && m_remaining >= 1) {
-    m_countdown = m_reload;
-  } else {
-    m_countdown = 0;
-  }
-  ShowCountdownStatus();
+  // An unknown outcome is told like the first part's, even once another order has followed.
+  if (unknown) WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), part, false);
 }
 
 void COrderEntry::OnTimer() {
@@ -355,20 +412,28 @@ void COrderEntry::OnTimer() {
   if (m_countdown == 1 && m_inFlight > 0) return;
   if (--m_countdown == 0) {
     ++m_partsPlaced;
-    PlaceNextSplitPart(0);
+    // A part the view did not take was not sent: like a refused part it is ordered again at
+    // the next expiry (its reply, which would reload the countdown, never comes).
+    if (PlaceNextSplitPart(0) == kEntryNoOrder) m_countdown = m_reload;
   }
   ShowCountdownStatus();
 }
 
 void COrderEntry::ShowCountdownStatus() {
+  // The status names the stock being ordered, whatever the form has been searched for since.
+  const std::string code = N(m_splitStock.code.empty() ? m_codeText : m_splitStock.code);
   if (m_countdown > 0) {
-    m_desk.ShowStatus(W(StrPrintf("%d(%.0f주 : %s)", m_countdown, m_remaining,
-                                  N(m_codeText).c_str())),
+    m_desk.ShowStatus(W(StrPrintf("%d(%.0f주 : %s)", m_countdown, m_remaining, code.c_str())),
                       kStatusWhite, kStatusRed);
     m_desk.ShowProgress(m_partsPlaced, m_partsPlanned);
+  } else if (m_unknownPart > 0) {
+    // Never "done": the part may or may not have been executed.
+    m_desk.ShowStatus(W(StrPrintf("%d회째 주문 결과 미확인(%s)", m_unknownPart, code.c_str())),
+                      kStatusWhite, kStatusOrange);
+    m_desk.ShowProgress(m_unknownPart, m_partsPlanned);
   } else if (m_inFlight == 0) {
-    m_desk.ShowStatus(W(StrPrintf("%d회 완료(%s)", m_partsPlanned, N(m_codeText).c_str())),
-                      kStatusWhite, kStatusBlue);
+    m_desk.ShowStatus(W(StrPrintf("%d회 완료(%s)", m_partsPlanned, code.c_str())), kStatusWhite,
+                      kStatusBlue);
     m_desk.ShowProgress(m_partsPlanned, m_partsPlanned);
   }
 }
@@ -382,10 +447,11 @@ void COrderEntry::OnCancel() {
                L"INFORMATION", kBoxOk | kBoxInformation);
     return;
   }
-  if (m_countdown >= 1 && m_stock.found) {
+  // The question names the stock whose part is due, whatever the form shows by now.
+  if (m_countdown >= 1 && !m_splitStock.code.empty()) {
     const std::wstring question = W(StrPrintf(
         "%d초 후에, 종목(%s/%s) %.0f주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?",
-        m_countdown, N(m_stock.name).c_str(), N(m_codeText).c_str(), m_remaining));
+        m_countdown, N(m_splitStock.name).c_str(), N(m_splitStock.code).c_str(), m_remaining));
     if (m_desk.Box(question, L"QUESTION", kBoxYesNo | kBoxQuestion) == kBoxAnswerYes) {
       m_countdown = 0;
       m_cancelled = true;

@@ -115,6 +115,7 @@ constexpr uint32_t kStatusWhite = 0xFFFFFF;
 constexpr uint32_t kStatusRed = 0x0000FF;
 constexpr uint32_t kStatusBlue = 0xFF0000;
 constexpr uint32_t kStatusMagenta = 0xFF00FF;
+constexpr uint32_t kStatusOrange = 0x227EE6;  // RGB(230,126,34): a part's outcome is unknown
 
 class COrderEntry {
  public:
@@ -134,7 +135,7 @@ class COrderEntry {
   // False when a check failed or the order was refused or declined before anything was sent.
   bool PlaceOrder(const OrderForm_s& form, int credit, int interval, bool confirm);
   // The next part of a running split order; -1 when there is no split stock or nothing left,
-  // 0 when it was handed to the view.
+  // 0 when it was handed to the view, kEntryNoOrder when the view did not take it.
   int PlaceNextSplitPart(int flag);
   // Timer 1, once a second: the price refresh and the countdown.
   void OnTimer();
@@ -159,8 +160,11 @@ class COrderEntry {
   int SplitBaseWon() const { return m_splitBaseWon; }
   bool OrderInFlight() const { return m_inFlight > 0; }
   bool HasSplitStock() const { return !m_splitStock.code.empty(); }
-  // The result line of the last first part (as logged).
+  // The result line last logged.
   const std::wstring& LastResultLine() const { return m_lastResultLine; }
+  // The number of the part (1 the first) whose outcome the broker left unknown, which stopped
+  // the running order; 0 when none did.
+  int UnknownPart() const { return m_unknownPart; }
 
   // Whole-number formatting with thousands separators (the support library's number text
   // with no decimals).
@@ -170,14 +174,28 @@ class COrderEntry {
   static long long LeadingNumber(const std::wstring& text);
 
  private:
+  // What an order went out for, taken when it is sent: its reply is told against this, whatever
+  // the form shows by then.
+  struct Ticket {
+    std::wstring code;
+    std::wstring name;
+    std::wstring account;
+    bool confirm = false;  // the outcome is also shown in a box
+    int generation = 0;
+    int part = 1;  // 1 the first part, then each later part of a split order
+  };
+  Ticket MakeTicket(const OrderStock_s& stock, bool confirm, int part) const;
   // The order of the running order's stock code, quantity and amount.
   OrderSend_s MakeOrder(const std::wstring& code, double quantity, double amount,
                         bool splitPart) const;
-  void FinishFirstPart(int generation, double firstPart, int interval, bool confirm,
-                       const OrderReply_s& reply);
-  void FinishSplitPart(int generation, double part, const OrderReply_s& reply);
-  void WriteResultLine(int result, const std::wstring& outcome, double firstPart, bool confirm,
-                       bool success);
+  // A split part never reaches the single-order cap: at most the shares whose amount at `price`
+  // stays below it.
+  static double BelowOnceCap(double shares, double price);
+  bool RefuseOverCap(const std::string& sideText, bool confirm);
+  void FinishFirstPart(const Ticket& ticket, double firstPart, const OrderReply_s& reply);
+  void FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply);
+  void WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
+                       double quantity, bool success);
   void ShowCountdownStatus();
   bool Fail(const char* message, OrderField field);
 
@@ -198,6 +216,7 @@ class COrderEntry {
   double m_refPrice = 0;
   double m_partQty = 0;
   double m_remaining = 0;
+  double m_capPrice = 0;  // the highest unit price the order was worked out at
   int m_splitBase = 50;
   int m_splitBaseWon = 500000;
   int m_countdown = 0;
@@ -208,5 +227,7 @@ class COrderEntry {
   int m_generation = 0;  // each new order; replies of an older order change no quantity
   int m_inFlight = 0;    // orders handed to the view and not answered yet
   bool m_cancelled = false;
+  bool m_confirm = false;
+  int m_unknownPart = 0;
   std::wstring m_lastResultLine;
 };

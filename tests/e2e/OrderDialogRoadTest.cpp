@@ -9,14 +9,12 @@
 #include <sqlite3.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,15 +23,14 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
-#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
 namespace hands = orv::test::hands;
-using namespace orv::test::grids;
 using namespace orv::test::windows;
 
 namespace {
@@ -84,52 +81,33 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
 
-  wxNotebook* tabs = TradingTabs(road.Frame());
-  ASSERT_NE(tabs, nullptr);
-  wxGrid* own = TabGrid(tabs, 1, false);
-  ASSERT_NE(own, nullptr);
-  ASSERT_TRUE(wait([&] { return RowOfCode(own, "000660") >= 0; })) << "no 000660 holding row";
-  const int nameCol = ColumnTitled(own, L"종목명");
-  ASSERT_GE(nameCol, 0);
-  DbBrokerPeer& broker = road.Market().Broker();
-  const int ordersBefore = broker.OrdersReceived();
-
   // The user brings up the own-stock tab and clicks the row's 주문/정보 button: the dialog
   // opens for the held stock, as a sale.
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
-  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
-  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
-  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
-  wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
-    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
-  }));
-  auto* code = FindById<wxTextCtrl>(dialog, 2123);
-  auto* name = FindById<wxTextCtrl>(dialog, 2126);
-  auto* quantity = FindById<wxTextCtrl>(dialog, 2128);
-  auto* buy = FindById<wxRadioButton>(dialog, 1312);
-  wxWindow* order = FindById<wxWindow>(dialog, 2108);
-  auto* message = FindById<wxTextCtrl>(dialog, 2168);
-  ASSERT_TRUE(code && name && quantity && buy && order && message);
-  EXPECT_TRUE(road.Until("the stock's name in the dialog", [&] { return !name->GetValue().empty(); }));
-  EXPECT_EQ(code->GetValue(), wxString("000660"));
-  EXPECT_EQ(order->GetLabel(), wxString(L"매도 (&Sell)"));
+  wxDialog* dialog = OpenOrderDialogFromHolding(road, "000660");
+  ASSERT_NE(dialog, nullptr);
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
+  const OrderDialogControls form = OrderDialogControlsOf(dialog);
+  ASSERT_TRUE(form.Found());
+  EXPECT_TRUE(
+      road.Until("the stock's name in the dialog", [&] { return !form.name->GetValue().empty(); }));
+  EXPECT_EQ(form.code->GetValue(), wxString("000660"));
+  EXPECT_EQ(form.order->GetLabel(), wxString(L"매도 (&Sell)"));
   EXPECT_NE(FindById<wxNotebook>(dialog, 2523), nullptr) << "no tab control for the web views";
   RoadScreenshot("-dialog");
 
   // The user switches to a buy and types the quantity.
-  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(buy); }));
-  hands::ClickWindow(buy);
+  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
+  hands::ClickWindow(form.buy);
   EXPECT_TRUE(road.Until("the order button reading 매수",
-                         [&] { return order->GetLabel() == wxString(L"매수 (&Buy)"); }));
-  hands::TypeInto(quantity, "3");
-  EXPECT_TRUE(road.Until("the typed quantity", [&] { return quantity->GetValue() == "3"; }));
+                         [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
+  hands::TypeInto(form.quantity, "3");
+  EXPECT_TRUE(road.Until("the typed quantity", [&] { return form.quantity->GetValue() == "3"; }));
 
   // The order button's menu: "전체 한번에 매수(Buy) 주문하기" (its first entry); the question
   // is answered with its default button, Yes, and the outcome box with OK.
@@ -137,15 +115,16 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   user.ChooseInMenu(0);
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
-  hands::ClickWindow(order);
-  ASSERT_TRUE(road.Until("the buy at the broker", [&] { return broker.OrdersReceived() > ordersBefore; }));
+  hands::ClickWindow(form.order);
+  ASSERT_TRUE(
+      road.Until("the buy at the broker", [&] { return broker.OrdersReceived() > ordersBefore; }));
   EXPECT_TRUE(road.Until("the result line in the dialog", [&] {
-    return message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND;
+    return form.message->GetValue().Find(L"주문 결과[") != wxNOT_FOUND;
   }));
-  EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << message->GetValue().utf8_string();
-  EXPECT_NE(message->GetValue().Find(L"000660"), wxNOT_FOUND);
-  EXPECT_NE(message->GetValue().Find(L" 3주 "), wxNOT_FOUND);
+  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << form.message->GetValue().utf8_string();
+  EXPECT_NE(form.message->GetValue().Find(L"000660"), wxNOT_FOUND);
+  EXPECT_NE(form.message->GetValue().Find(L" 3주 "), wxNOT_FOUND);
   EXPECT_TRUE(road.Until("the result line in the application log", [&] {
     return road.FilesEndingWith("_app_log.csv").find("주문 결과[성공]") != std::string::npos;
   }));

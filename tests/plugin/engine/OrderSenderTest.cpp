@@ -7,13 +7,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
 #include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/orders/OrderEntry.h"
 #include "plugin/view/engine/OrderSender.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
@@ -144,6 +147,135 @@ TEST_F(OrderSenderTest, ASplitPartIsCutByThePerOrderLimitAndTheCutComesBack) {
   EXPECT_EQ(reply.outcome, OrderOutcome::kPlaced);
   EXPECT_DOUBLE_EQ(reply.cut, 5);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 1);
+}
+
+// The order dialog's split order over the order worker and the broker: the test's thread is
+// the user-interface thread, on which the worker's replies run.
+class SenderDesk : public IOrderDesk {
+ public:
+  explicit SenderDesk(COrderSender& sender) : sender_(sender) {}
+
+  OrderStock_s FindStock(int market, const std::wstring& text) override {
+    OrderStock_s stock;
+    stock.found = market == 1 && text == L"005930";
+    stock.market = 1;
+    stock.code = L"005930";
+    stock.name = L"삼성전자";
+    stock.price = 10000;
+    return stock;
+  }
+  double StockPrice(int, const std::wstring&) override { return 10000; }
+  bool HasAccount(const std::wstring&) override { return true; }
+  bool SimulationRunning() override { return false; }
+  void StopSimulation() override {}
+  double SplitBuyAmountWon() override { return 20000; }  // two shares a part
+  bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) override {
+    UserOrder_s user;  // no account label: the market's default broker account
+    user.market = order.market;
+    user.code = order.code;
+    user.side = order.side;
+    user.credit = order.credit;
+    user.quantity = order.quantity;
+    user.price = order.price;
+    user.splitPart = order.splitPart;
+    return sender_.Send(user, [this, done](const UserOrderReply_s& r) {
+      OrderReply_s reply;
+      reply.result = r.result;
+      reply.success = r.success;
+      reply.message = r.message;
+      reply.kind = r.outcome == OrderOutcome::kPlaced    ? OrderReplyKind::kPlaced
+                   : r.outcome == OrderOutcome::kRefused ? OrderReplyKind::kRefused
+                   : r.outcome == OrderOutcome::kUnknown ? OrderReplyKind::kUnknown
+                                                         : OrderReplyKind::kNotSent;
+      std::lock_guard<std::mutex> lock(mutex_);
+      replies_.push_back([done, reply] { done(reply); });
+      arrived_.notify_all();
+    });
+  }
+  void AddLogLine(const std::wstring& line) override { log.push_back(line); }
+  int Box(const std::wstring&, const std::wstring&, unsigned) override { return kBoxAnswerYes; }
+  void ShowStatus(const std::wstring& text, uint32_t, uint32_t) override { status = text; }
+
+  // Runs the next reply on this thread once it has come; false when none came in time.
+  bool RunNextReply() {
+    std::function<void()> reply;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!arrived_.wait_for(lock, std::chrono::seconds(20), [&] { return !replies_.empty(); }))
+        return false;
+      reply = std::move(replies_.front());
+      replies_.pop_front();
+    }
+    reply();
+    return true;
+  }
+
+  std::vector<std::wstring> log;
+  std::wstring status;
+
+ private:
+  COrderSender& sender_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::function<void()>> replies_;
+};
+
+// A split buy of 6 shares in parts of 2, whose second part meets each kind of broker reply.
+// An outcome the program cannot read is the dialog's "미확인" with its own result line; that
+// part is not sent again, no further part goes out, and the status never says "회 완료".
+TEST_F(OrderSenderTest, ASplitPartWithAnUnreadableReplyIsToldUnknownAndNothingFollows) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool unknown;
+  };
+  const Case cases[] = {
+      {"answered", Fault::kNone, false},
+      {"refused", Fault::kNotAccepted, false},
+      {"reset before the reply", Fault::kReset, true},
+      {"time-out", Fault::kTimeout, true},
+      {"HTTP 500 page", Fault::kServerError, true},
+      {"reply cut short", Fault::kCutReply, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SenderDesk desk(*sender_);
+    COrderEntry entry(desk);
+    const int receivedBefore = broker_.peer.OrdersReceived();
+    broker_.peer.QueueOrderFaults({Fault::kNone, c.fault}, "00001");
+    OrderForm_s form;
+    form.account = L"default";
+    form.code = L"005930";
+    form.quantity = L"6";
+    ASSERT_TRUE(entry.PlaceOrder(form, 1, 5, false));
+    ASSERT_TRUE(desk.RunNextReply());
+    ASSERT_EQ(entry.OrderQuantity(), 4) << "the first part was placed";
+    for (int i = 0; i < 5; ++i) entry.OnTimer();
+    ASSERT_TRUE(desk.RunNextReply()) << "the second part was not answered";
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, 2);
+    ASSERT_FALSE(desk.log.empty());
+    if (c.unknown) {
+      EXPECT_EQ(desk.log.back().rfind(L"주문 결과[미확인]:", 0), 0u) << WideToUtf8(desk.log.back());
+      EXPECT_NE(desk.log.back().find(L"삼성전자(005930) 2주"), std::wstring::npos);
+      EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
+      EXPECT_EQ(entry.Countdown(), 0);
+    } else {
+      EXPECT_EQ(desk.log.size(), 1u) << "only the first part's line";
+      EXPECT_EQ(entry.Countdown(), 5);
+    }
+    // What follows: the placed order runs to its end, the refused part is ordered again, and
+    // after an unknown part nothing goes out at all.
+    while (entry.Countdown() > 0) {
+      for (int i = 0; i < 5; ++i) entry.OnTimer();
+      ASSERT_TRUE(desk.RunNextReply());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.unknown                        ? 2
+                                                              : c.fault == Fault::kNotAccepted ? 4
+                                                                                               : 3);
+    EXPECT_EQ(desk.status.find(L"회 완료") != std::wstring::npos, !c.unknown)
+        << WideToUtf8(desk.status);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class FakeDesk : public IOrderDesk {
   std::deque<Sent> sent;
   std::vector<OrderField> focus;
   std::wstring status;
+  std::vector<std::wstring> statuses;  // every status shown, in order
   uint32_t statusBack = 0;
   bool handOver = true;
 
@@ -63,6 +64,7 @@ class FakeDesk : public IOrderDesk {
   void Focus(OrderField field) override { focus.push_back(field); }
   void ShowStatus(const std::wstring& text, uint32_t, uint32_t back) override {
     status = text;
+    statuses.push_back(text);
     statusBack = back;
   }
 
@@ -79,6 +81,10 @@ class FakeDesk : public IOrderDesk {
     return {};
   }
 };
+
+double LeadingNumberOf(const wchar_t* text) {
+  return static_cast<double>(COrderEntry::LeadingNumber(text));
+}
 
 OrderStock_s Stock(const wchar_t* code, const wchar_t* name, double price, uint8_t market = 1) {
   OrderStock_s s;
@@ -396,6 +402,191 @@ TEST_F(OrderEntryTest, AnOrderNotHandedOverOrAnsweredLateChangesNothing) {
   desk.log.clear();
   desk.Reply(OrderReplyKind::kPlaced);  // the dialog is gone: the reply is dropped
   EXPECT_TRUE(desk.log.empty());
+
+  // A later part the view does not take (its order worker stopped) is not done: the next
+  // expiry orders it again.
+  desk.splitBuy = 100000;
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"20"), 1, 5, false));
+  desk.Reply(OrderReplyKind::kPlaced);
+  desk.handOver = false;
+  desk.statuses.clear();
+  Tick(5);
+  EXPECT_EQ(entry.Countdown(), 5);
+  EXPECT_EQ(desk.status, L"5(10주 : 005930)");
+  desk.handOver = true;
+  Tick(5);
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.quantity, 10);
+  desk.Reply(OrderReplyKind::kPlaced);
+  EXPECT_EQ(desk.status, L"2회 완료(005930)");
+  for (size_t i = 0; i + 1 < desk.statuses.size(); ++i)
+    EXPECT_EQ(desk.statuses[i].find(L"완료"), std::wstring::npos) << i;
+}
+
+// The user searches another stock while an order is out: the result line, its box, the
+// countdown and the cancel question still name the stock that was ordered.
+TEST_F(OrderEntryTest, TheOrderedStockIsNamedWhateverTheFormShowsLater) {
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"5"), 1, 0, true));
+  entry.SetSelectedStock(desk.stocks[L"000660"]);
+  entry.OnTimer();
+  ASSERT_EQ(entry.CodeText(), L"000660");
+  desk.Reply(OrderReplyKind::kPlaced);
+  const std::wstring placed = L"주문 결과[성공]:0(0x0) 삼성전자(005930) 5주 [ACC:1234-5678-01]\n";
+  EXPECT_EQ(desk.log.back(), placed);
+  EXPECT_EQ(desk.boxes.back(), std::make_pair(std::wstring(L"INFORMATION"), placed));
+
+  // A split of 005930; the form moves on to 000660 during it.
+  desk.splitBuy = 100000;
+  entry.SetSelectedStock(desk.stocks[L"005930"]);
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"30"), 1, 5, true));
+  desk.Reply(OrderReplyKind::kPlaced);
+  entry.SetSelectedStock(desk.stocks[L"000660"]);
+  Tick(2);
+  EXPECT_EQ(desk.status, L"3(20주 : 005930)");
+  desk.answers = {7};  // the cancel question is declined
+  entry.OnCancel();
+  EXPECT_EQ(
+      desk.boxes.back().second,
+      L"3초 후에, 종목(삼성전자/005930) 20주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?");
+  Tick(3);
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.code, L"005930");
+  desk.Reply(OrderReplyKind::kUnknown, 0, -1);
+  EXPECT_EQ(desk.log.back(),
+            L"주문 결과[미확인]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n");
+  EXPECT_EQ(desk.boxes.back().first, L"ERROR");
+  EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
+}
+
+// What each kind of reply to a later part of a split does: a placed part counts down to the
+// next, a refused or unsent one is ordered again at the next expiry, and a part whose outcome
+// is unknown (reset, time-out, HTTP 500, cut reply: the broker may have executed it) is told
+// as unknown in its own result line and stops the order; the status never calls it done.
+TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
+  struct Case {
+    const char* name;
+    OrderReplyKind kind;
+    int countdownAfter;
+    double orderAfter;
+    const wchar_t* line;  // the result line the part leaves, or null
+  };
+  const Case cases[] = {
+      {"placed", OrderReplyKind::kPlaced, 5, 10, nullptr},
+      {"refused", OrderReplyKind::kRefused, 5, 20, nullptr},
+      {"not sent", OrderReplyKind::kNotSent, 5, 20, nullptr},
+      {"unknown", OrderReplyKind::kUnknown, 0, 20,
+       L"주문 결과[미확인]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n"},
+  };
+  desk.splitBuy = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.log.clear();
+    desk.statuses.clear();
+    COrderEntry split(desk);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));
+    desk.Reply(OrderReplyKind::kPlaced);
+    for (int i = 0; i < 5; ++i) split.OnTimer();
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, 10);
+    desk.log.clear();
+    desk.Reply(c.kind, 0, c.kind == OrderReplyKind::kPlaced ? 0 : -1);
+    EXPECT_EQ(split.Countdown(), c.countdownAfter);
+    EXPECT_EQ(split.OrderQuantity(), c.orderAfter);
+    if (c.line) {
+      ASSERT_EQ(desk.log.size(), 1u);
+      EXPECT_EQ(desk.log[0], c.line);
+      EXPECT_EQ(split.UnknownPart(), 2);
+      EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
+      EXPECT_EQ(desk.statusBack, kStatusOrange);
+    } else {
+      EXPECT_TRUE(desk.log.empty()) << "only the first part and unknown parts leave a line";
+    }
+    // The order runs on to its end; an unknown part is never sent again.
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 5; ++i) split.OnTimer();
+      if (desk.sent.empty()) break;
+      EXPECT_NE(c.kind, OrderReplyKind::kUnknown) << "a part went out after the unknown one";
+      desk.Reply(OrderReplyKind::kPlaced);
+    }
+    EXPECT_TRUE(desk.sent.empty());
+    EXPECT_EQ(split.OrderQuantity(), c.kind == OrderReplyKind::kUnknown ? 20 : 0);
+    const bool toldDone = desk.status == L"3회 완료(005930)";
+    EXPECT_EQ(toldDone, c.kind != OrderReplyKind::kUnknown) << testing::PrintToString(desk.status);
+    if (c.kind == OrderReplyKind::kUnknown) {
+      for (const std::wstring& shown : desk.statuses)
+        EXPECT_EQ(shown.find(L"완료"), std::wstring::npos) << testing::PrintToString(shown);
+    }
+  }
+}
+
+TEST_F(OrderEntryTest, AnUnknownFirstPartStopsTheSplitAndIsNeverCalledDone) {
+  desk.splitBuy = 100000;
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));
+  desk.Reply(OrderReplyKind::kUnknown, 0, -1);
+  EXPECT_EQ(entry.Countdown(), 0);
+  EXPECT_EQ(desk.status, L"1회째 주문 결과 미확인(005930)");
+  Tick(20);
+  EXPECT_TRUE(desk.sent.empty());
+  EXPECT_EQ(desk.status, L"1회째 주문 결과 미확인(005930)");
+  // The next order starts afresh.
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"20"), 1, 5, false));
+  EXPECT_EQ(entry.UnknownPart(), 0);
+}
+
+// Split orders never send a part of 10,000,000 won or more (the amount an order at once is
+// refused from), whatever their split rule, also when the price rises during the split.
+TEST_F(OrderEntryTest, NoSplitPartReachesTheSingleOrderCap) {
+  struct Case {
+    const char* name;
+    bool sell;
+    int splitBase;       // 10,000-won units, negative a percentage
+    double splitBuyWon;  // the options' split-buy amount
+    double price;
+    const wchar_t* quantity;
+    double raisedPrice;  // the price from the second part on
+    double firstPart;
+  };
+  const Case cases[] = {
+      {"buy, percentage split base", false, -10, 0, 200000, L"1000", 200000, 50},
+      {"buy, split base of 1000 만원", false, 1000, 0, 100000, L"300", 100000, 100},
+      {"buy, split base 0", false, 0, 0, 100000, L"300", 100000, 100},
+      {"buy, split-buy amount of 1000 만원", false, 50, 10000000, 100000, L"300", 100000, 100},
+      {"buy, split base of 1000 만원 at an odd price", false, 1000, 0, 30001, L"700", 30001, 333},
+      {"buy, the price doubles during the split", false, 1000, 0, 50000, L"600", 100000, 200},
+      {"sell, split base of 1000 만원", true, 1000, 0, 100000, L"300", 100000, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.splitBuy = c.splitBuyWon;
+    desk.stocks[L"005930"].price = c.price;
+    COrderEntry split(desk);
+    split.SetSplitBase(c.splitBase);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", c.quantity, c.sell), 1, 5, false));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, c.firstPart);
+    desk.stocks[L"005930"].price = c.raisedPrice;
+    double ordered = 0;
+    for (int round = 0; round < 200 && !desk.sent.empty(); ++round) {
+      const double price = round == 0 ? c.price : c.raisedPrice;  // when the part went out
+      const double part = desk.sent[0].order.quantity;
+      EXPECT_LE(part * price, 10000000.0) << "part " << round;
+      ordered += part;
+      desk.Reply(OrderReplyKind::kPlaced);
+      for (int i = 0; i < 5; ++i) split.OnTimer();
+    }
+    EXPECT_EQ(ordered, LeadingNumberOf(c.quantity));
+  }
+
+  // A share that costs more than the cap cannot be split: refused as an order at once is.
+  desk.sent.clear();
+  desk.boxes.clear();
+  desk.stocks[L"005930"].price = 10000001;
+  EXPECT_FALSE(entry.PlaceOrder(Form(L"005930", L"3"), 1, 20, true));
+  EXPECT_TRUE(desk.sent.empty());
+  ASSERT_EQ(desk.boxes.size(), 1u);
+  EXPECT_EQ(desk.boxes[0].second,
+            L"1회 매수 주문 금액 최대는 1000만원입니다.\n\n분할 매수 주문 부탁드립니다.");
 }
 
 }  // namespace
