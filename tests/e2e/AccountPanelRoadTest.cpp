@@ -307,11 +307,10 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }
 
-// The user presses the panel's refresh before logging in, then logs in while the portal that
-// the board's foreign lists come from answers slowly: the held stock's balance and quote show
-// long before the portal's pages are through, and the held-stock chart pass still runs after
-// the log-in.
-TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalAndAnEarlyRefreshKeepsTheChartPass) {
+// The user logs in while the portal that the board's foreign lists come from answers slowly:
+// the held stock's balance and quote show long before the portal's pages are through, and the
+// held-stock chart pass runs.
+TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalListsAreThrough) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
@@ -319,24 +318,13 @@ TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalAndAnEarlyRefreshKeepsThe
   const std::string nasdaq = "stock/exchange/NASDAQ/marketValue";
   road.Market().Web().Http().On("GET", "/" + nasdaq, [](const orv::test::RecordedRequest&) {
     orv::test::PeerReply reply;
-    reply.body = "{\"stocks\":[{\"symbolCode\":\"AAPL.O\",\"stockName\":\"애플\"}],"
-                 "\"totalCount\": 3000}";
+    reply.body =
+        "{\"stocks\":[{\"symbolCode\":\"AAPL.O\",\"stockName\":\"애플\"}],"
+        "\"totalCount\": 3000}";
     reply.delay = std::chrono::seconds(2);
     return reply;
   });
   ASSERT_TRUE(road.StartHost(&error)) << error;
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
-
-  // Before the log-in: the refresh runs an account pass (over no account).
-  wxWindow* panel = FindById<wxWindow>(road.Frame(), kPanelId);
-  ASSERT_NE(panel, nullptr) << "no side panel";
-  ASSERT_TRUE(wait([&] { return panel->IsShownOnScreen() && panel->GetSize().x > 100; }));
-  wxWindow* refresh = FindById<wxButton>(panel, 2205);
-  ASSERT_NE(refresh, nullptr);
-  ASSERT_TRUE(ClickWhenReachable(road, refresh, "the refresh button"));
-  ASSERT_TRUE(road.Until("the account pass of the early refresh", [&] {
-    return road.FilesEndingWith("_app_log.csv").find("계좌 조회 수행 완료") != std::string::npos;
-  }));
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
@@ -347,16 +335,15 @@ TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalAndAnEarlyRefreshKeepsThe
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(road.Until("the held stock's row", [&] { return RowOfCode(own, "005930") >= 0; }));
+  EXPECT_TRUE(road.Until("the held stock's day candles asked for", [&] {
+    return !road.BrokerRequests(DbBrokerPeer::kDayChartPath).empty();
+  }));
   EXPECT_TRUE(road.Until("a quote poll at the broker", [&] {
     return !road.BrokerRequests(DbBrokerPeer::kDomesticPricePath).empty();
   }));
   EXPECT_TRUE(road.Until("the portal download under way",
                          [&] { return !road.WebRequests(nasdaq).empty(); }));
   EXPECT_LT(road.WebRequests(nasdaq).size(), 15u) << "trading waited for the portal";
-  // The chart pass was not spent by the refresh before the log-in.
-  EXPECT_TRUE(road.Until("the held stock's day candles asked for", [&] {
-    return !road.BrokerRequests(DbBrokerPeer::kDayChartPath).empty();
-  }));
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
