@@ -30,15 +30,6 @@ using namespace std::chrono_literals;
 using orv::test::DbBrokerPeer;
 using Fault = DbBrokerPeer::OrderFault;
 
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 int CountContaining(const std::vector<std::wstring>& lines, const std::wstring& part) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::wstring& l) {
     return l.find(part) != std::wstring::npos;
@@ -93,7 +84,7 @@ class TokenRenewal : public ::testing::Test {
       engine_.QuoteList(0).emplace(code, stock);
     }
     const std::string narrow(code, code + std::wcslen(code));
-    return WaitUntil([&] {
+    return WaitWithin(10s, [&] {
       engine_.StartQuoteWebSockets(agent_, 1);
       return stream_.Subscribed().count(narrow) == 1;
     });

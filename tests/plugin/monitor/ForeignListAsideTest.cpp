@@ -28,15 +28,6 @@ using orv::test::HttpPeer;
 using orv::test::PeerReply;
 using orv::test::RecordedRequest;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 15s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 // The window side whose board loads the portal's lists from the loopback portal.
 class PortalWindow : public FakeEngineWindow {
  public:
@@ -54,19 +45,26 @@ class PortalWindow : public FakeEngineWindow {
   std::string base_;
 };
 
+// A portal whose NASDAQ list has 100 pages, each answered after `delay`; counts the pages asked.
+void ServeSlowNasdaq(HttpPeer& portal, std::atomic<int>& pagesAsked,
+                     std::chrono::milliseconds delay) {
+  portal.On("GET", "/stock/exchange/NASDAQ/marketValue",
+            [&pagesAsked, delay](const RecordedRequest&) {
+              ++pagesAsked;
+              PeerReply reply;
+              reply.body =
+                  "{\"stocks\":[{\"symbolCode\":\"AAPL.O\",\"stockName\":\"Apple\"}],"
+                  "\"totalCount\": 10000}";
+              reply.delay = delay;
+              return reply;
+            });
+}
+
 TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
-  // A portal of 100 NASDAQ pages, each taking 300 ms: half a minute for the first list alone.
+  // 300 ms a page: half a minute for the first list alone.
   HttpPeer portal;
   std::atomic<int> pagesAsked{0};
-  portal.On("GET", "/stock/exchange/NASDAQ/marketValue", [&](const RecordedRequest&) {
-    ++pagesAsked;
-    PeerReply reply;
-    reply.body =
-        "{\"stocks\":[{\"symbolCode\":\"AAPL.O\",\"stockName\":\"Apple\"}],"
-        "\"totalCount\": 10000}";
-    reply.delay = 300ms;
-    return reply;
-  });
+  ServeSlowNasdaq(portal, pagesAsked, 300ms);
   ASSERT_TRUE(portal.Start());
 
   orv::test::BrokerPeerSetup broker;
@@ -96,7 +94,7 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   auto held = [&]() -> const StockTrade_s* {
     return engine.Stocks().FindHoldingByCode(1, 0, 0, nullptr, L"005930", 0);
   };
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(WaitWithin(15s, [&] {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
     const StockTrade_s* holding = held();
     return holding && holding->quantity == 10 && holding->stock &&
@@ -122,18 +120,12 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
 TEST(ForeignListAside, ANewDownloadEndsTheOneUnderWay) {
   HttpPeer portal;
   std::atomic<int> pagesAsked{0};
-  portal.On("GET", "/stock/exchange/NASDAQ/marketValue", [&](const RecordedRequest&) {
-    ++pagesAsked;
-    PeerReply reply;
-    reply.body = "{\"stocks\":[],\"totalCount\": 10000}";
-    reply.delay = 200ms;
-    return reply;
-  });
+  ServeSlowNasdaq(portal, pagesAsked, 200ms);
   ASSERT_TRUE(portal.Start());
   PortalWindow window(portal.BaseUrl());
   CPelomarEngine engine(&window);
   ASSERT_TRUE(engine.StartForeignListDownload());
-  ASSERT_TRUE(WaitUntil([&] { return pagesAsked.load() >= 2; }));
+  ASSERT_TRUE(WaitWithin(15s, [&] { return pagesAsked.load() >= 2; }));
   window.ended = false;
   ASSERT_TRUE(engine.StartForeignListDownload());
   EXPECT_TRUE(window.ended.load()) << "the first download ended before the second began";
