@@ -242,11 +242,25 @@ CWebSocketQuoteThread::~CWebSocketQuoteThread() { Stop(); }
 void CWebSocketQuoteThread::SetParams(const char* url, const char* appKey, const char* appSecret,
                                       const char* token, const char* division) {
   bool fits = CopyParam(m_url, sizeof m_url, url);
-  fits = CopyParam(m_token, sizeof m_token, token) && fits;
+  {
+    std::lock_guard<std::mutex> lock(m_tokenLock);
+    fits = CopyParam(m_token, sizeof m_token, token) && fits;
+  }
   if (appKey) fits = CopyParam(m_appKey, sizeof m_appKey, appKey) && fits;
   if (appSecret) fits = CopyParam(m_appSecret, sizeof m_appSecret, appSecret) && fits;
   if (division) fits = CopyParam(m_division, sizeof m_division, division) && fits;
   m_paramsRefused = !fits;
+}
+
+std::string CWebSocketQuoteThread::Token() const {
+  std::lock_guard<std::mutex> lock(m_tokenLock);
+  return m_token;
+}
+
+bool CWebSocketQuoteThread::RenewToken(const char* token) {
+  if (!token || std::strlen(token) >= sizeof m_token) return false;
+  std::lock_guard<std::mutex> lock(m_tokenLock);
+  return CopyParam(m_token, sizeof m_token, token);
 }
 
 void CWebSocketQuoteThread::SetRecordGuard(orv::win::CCriticalSection* lock,

@@ -5,8 +5,9 @@
 // and CWsQuoteThread_HANA are the clients.
 //
 // Calling order the owner keeps: create, SetParams, SetRecordGuard, SetCaCertPemFilePath,
-// Start, SetTarget (again whenever it wants more stocks subscribed); to end: Disconnect, Stop,
-// delete. One Run per object: a client whose connection ended stays ended.
+// Start, SetTarget (again whenever it wants more stocks subscribed), RenewToken whenever the
+// broker issued a new access token; to end: Disconnect, Stop, delete. One Run per object: a
+// client whose connection ended stays ended.
 //
 // Threads: the owner's thread calls the operations; the quote thread runs Run, the connection's
 // handlers and the frame readers. The target map and its records belong to the owner, who
@@ -92,7 +93,12 @@ class CWebSocketQuoteThread {
   // True once the quote thread has left Run.
   bool HasFinished() const;
   const char* Url() const { return m_url; }
-  const char* Token() const { return m_token; }
+  // The access token the next frame carries.
+  std::string Token() const;
+  // Replaces the access token: frames sent from now on carry it (a subscription after the
+  // broker renewed the token). False, with the old token kept, when it does not fit its field.
+  // Any thread, any time.
+  bool RenewToken(const char* token);
   const char* AppKey() const { return m_appKey; }
   const char* AppSecret() const { return m_appSecret; }
   const char* Division() const { return m_division; }
@@ -118,6 +124,7 @@ class CWebSocketQuoteThread {
   std::atomic<int> m_loggedIn{0};
   std::atomic<int> m_subscribing{0};
   char m_url[kUrlSize]{};
+  mutable std::mutex m_tokenLock;  // m_token: renewed on the owner's thread, read on both
   char m_token[kTokenSize]{};
   char m_appKey[kKeySize]{};
   char m_appSecret[kKeySize]{};

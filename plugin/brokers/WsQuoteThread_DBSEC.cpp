@@ -13,7 +13,7 @@ CWsQuoteThread_DBSEC::~CWsQuoteThread_DBSEC() {
 void CWsQuoteThread_DBSEC::Run() { RunConnection(Prefix()); }
 
 std::string CWsQuoteThread_DBSEC::SingleSubscriptionFrame(const std::string& code, bool add) const {
-  return DbSubscriptionFrame(m_token, add, code.c_str());
+  return DbSubscriptionFrame(Token().c_str(), add, code.c_str());
 }
 
 void CWsQuoteThread_DBSEC::OnOpened() { m_loggedIn.store(1); }
@@ -21,7 +21,7 @@ void CWsQuoteThread_DBSEC::OnOpened() { m_loggedIn.store(1); }
 int CWsQuoteThread_DBSEC::Subscribe(const char* code, const char* type, int group, bool add,
                                     int refresh) {
   if (!IsConnectionOpen()) return -1;
-  return SendText(DbSubscriptionFrame(m_token, add, code));
+  return SendText(DbSubscriptionFrame(Token().c_str(), add, code));
 }
 
 int CWsQuoteThread_DBSEC::SubscribeAll() {

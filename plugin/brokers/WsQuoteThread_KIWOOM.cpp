@@ -35,7 +35,8 @@ std::string CWsQuoteThread_KIWOOM::SingleSubscriptionFrame(const std::string& co
 }
 
 void CWsQuoteThread_KIWOOM::OnOpened() {
-  After(kLoginDelayMs, [this] { SendText(KiwoomLoginFrame(m_token, m_appKey, m_appSecret)); });
+  After(kLoginDelayMs,
+        [this] { SendText(KiwoomLoginFrame(Token().c_str(), m_appKey, m_appSecret)); });
 }
 
 void CWsQuoteThread_KIWOOM::OnFrame(const std::string& payload) {

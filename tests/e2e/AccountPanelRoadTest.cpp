@@ -306,3 +306,45 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }
+
+// The user logs in while the portal that the board's foreign lists come from answers slowly:
+// the held stock's balance and quote show long before the portal's pages are through, and the
+// held-stock chart pass runs.
+TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalListsAreThrough) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  // 30 NASDAQ pages of 2 s each: a minute before the first list is through.
+  const std::string nasdaq = "stock/exchange/NASDAQ/marketValue";
+  road.Market().Web().Http().On("GET", "/" + nasdaq, [](const orv::test::RecordedRequest&) {
+    orv::test::PeerReply reply;
+    reply.body =
+        "{\"stocks\":[{\"symbolCode\":\"AAPL.O\",\"stockName\":\"애플\"}],"
+        "\"totalCount\": 3000}";
+    reply.delay = std::chrono::seconds(2);
+    return reply;
+  });
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The held stock's row and its polled price come while the portal still has pages to give.
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(road.Until("the held stock's row", [&] { return RowOfCode(own, "005930") >= 0; }));
+  EXPECT_TRUE(road.Until("the held stock's day candles asked for", [&] {
+    return !road.BrokerRequests(DbBrokerPeer::kDayChartPath).empty();
+  }));
+  EXPECT_TRUE(road.Until("a quote poll at the broker", [&] {
+    return !road.BrokerRequests(DbBrokerPeer::kDomesticPricePath).empty();
+  }));
+  EXPECT_TRUE(road.Until("the portal download under way",
+                         [&] { return !road.WebRequests(nasdaq).empty(); }));
+  EXPECT_LT(road.WebRequests(nasdaq).size(), 15u) << "trading waited for the portal";
+
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}

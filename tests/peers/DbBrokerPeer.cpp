@@ -537,6 +537,50 @@ void DbBrokerPeer::QueueOrderFaults(const std::vector<OrderFault>& faults, const
   faultDelay_ = faultDelay;
 }
 
+void DbBrokerPeer::QueueTokenFaults(const std::vector<OrderFault>& faults, const std::string& code,
+                                    std::chrono::milliseconds faultDelay) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tokenFaults_.insert(tokenFaults_.end(), faults.begin(), faults.end());
+  tokenRefusalCode_ = code;
+  tokenFaultDelay_ = faultDelay;
+}
+
+PeerReply DbBrokerPeer::FaultedTokenReply(const RecordedRequest& request) {
+  const OrderFault fault = tokenFaults_.front();
+  tokenFaults_.erase(tokenFaults_.begin());
+  PeerReply reply;
+  switch (fault) {
+    case OrderFault::kNotAccepted:
+      return Json(JsonObject()
+                      .Text("error_code", tokenRefusalCode_)
+                      .Text("error_description", "token issuance refused")
+                      .Str(),
+                  403);
+    case OrderFault::kServerError:
+      reply = Json("<html><body>500 Internal Server Error</body></html>", 500);
+      reply.contentType = "text/html";
+      return reply;
+    case OrderFault::kReset:
+      reply.wire = PeerReply::Wire::kReset;
+      return reply;
+    case OrderFault::kTimeout:
+      reply = TokenReply(request);
+      reply.delay = tokenFaultDelay_;
+      return reply;
+    case OrderFault::kCutReply:
+      reply = TokenReply(request);
+      reply.wire = PeerReply::Wire::kCut;
+      return reply;
+    case OrderFault::kCutJson:
+      reply = TokenReply(request);
+      reply.body = reply.body.substr(0, reply.body.size() / 2);
+      return reply;
+    case OrderFault::kNone:
+      break;
+  }
+  return TokenReply(request);
+}
+
 int DbBrokerPeer::OrdersExecuted() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return ordersExecuted_;
@@ -581,7 +625,7 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
   std::lock_guard<std::mutex> lock(mutex_);
   PeerReply reply;
   if (path == dialect_.tokenPath) {
-    reply = TokenReply(request);
+    reply = tokenFaults_.empty() ? TokenReply(request) : FaultedTokenReply(request);
   } else if (!TokenAccepted(request.Header("Authorization"))) {
     reply = Json(kInvalidTokenBody, 401);
   } else if (auto raw = rawReplies_.find(path); raw != rawReplies_.end()) {

@@ -224,6 +224,11 @@ class DbBrokerPeer {
   // The next orders meet these faults, one each, in order; later orders are answered normally.
   void QueueOrderFaults(const std::vector<OrderFault>& faults, const std::string& code = "08819",
                         std::chrono::milliseconds faultDelay = std::chrono::milliseconds(3000));
+  // The next token requests meet these faults, one each, in order, as orders do (kNotAccepted:
+  // a refusal with `code`; kTimeout: the token comes after `faultDelay`); later ones are
+  // answered normally.
+  void QueueTokenFaults(const std::vector<OrderFault>& faults, const std::string& code = "IGW00133",
+                        std::chrono::milliseconds faultDelay = std::chrono::milliseconds(3000));
   // Orders the peer executed (each changed the holdings), and the order requests it received.
   int OrdersExecuted() const;
   int OrdersReceived() const;
@@ -289,6 +294,11 @@ class DbBrokerPeer {
   std::vector<DbHoldingRow> domesticRows_;
   int lastOrderNo_ = 1000;
   std::vector<OrderFault> orderFaults_;
+  std::vector<OrderFault> tokenFaults_;
+  std::string tokenRefusalCode_;
+  std::chrono::milliseconds tokenFaultDelay_{3000};
+  // A token reply as the fault at the head of the queue makes it (the caller holds mutex_).
+  PeerReply FaultedTokenReply(const RecordedRequest& request);
   std::string notAcceptedCode_;
   std::chrono::milliseconds faultDelay_{3000};
   int ordersExecuted_ = 0;

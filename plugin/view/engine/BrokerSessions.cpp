@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -199,6 +201,7 @@ int CPelomarEngine::DeleteAllStockAgents() {
     ++visited;
   }
   m_agents.clear();
+  ClearTokenRetries();
   CStockAgentBase* firstCoin = m_roles.firstCoin;
   CStockAgentBase* firstOverseas = m_roles.firstOverseas;
   m_roles = AgentRoles_s();
@@ -219,7 +222,10 @@ int CPelomarEngine::LogoutAllStockAgents() {
     if (entry.second) entry.second->Logout();
     ++count;
   }
+  // Logged out: nothing is to be renewed any more.
+  ClearTokenRetries();
   m_chartPass.store(kChartPassNone);
+  m_chartPassArmed.store(0);
   return count;
 }
 
@@ -413,6 +419,11 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
     if (outSmallest) *outSmallest = 0;
     return 0;
   }
+  std::map<uint32_t, TokenRetry_s> retries;
+  {
+    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+    retries = m_tokenRetries;
+  }
   const int total = static_cast<int>(m_agents.size());
   int position = 0;
   int due = 0;
@@ -421,12 +432,18 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
   for (auto& entry : m_agents) {
     ++position;
     CStockAgentBase* agent = entry.second.get();
-    if (!agent || agent->m_tokenExpiry == 0) continue;
-    const int64_t remaining = static_cast<int64_t>(agent->m_tokenExpiry - now);
+    if (!agent) continue;
+    // A failed renewal dropped the token: the agent waits for its next try, which no force
+    // brings forward (so a retry never turns into a tight loop).
+    const auto retry = retries.find(entry.first);
+    const bool retrying = retry != retries.end();
+    if (!retrying && agent->m_tokenExpiry == 0) continue;
+    const int64_t remaining = retrying ? static_cast<int64_t>(retry->second.nextTry - now)
+                                       : static_cast<int64_t>(agent->m_tokenExpiry - now);
     agent->m_remainingTicks = remaining;
     if (!anyExpiry || remaining < smallest) smallest = remaining;
     anyExpiry = true;
-    if (remaining > kTokenDueMs && !forceSwitch) continue;
+    if (remaining > kTokenDueMs && (!forceSwitch || retrying)) continue;
     ++due;
     if (!loginSwitch) continue;
     wchar_t line[kLogLineLen + 1];
@@ -435,13 +452,98 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
                   static_cast<unsigned long long>(agent->m_tokenExpiry),
                   static_cast<unsigned long long>(remaining));
     LogApp(line);
-    const int result = agent->Login(curl, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    int code = 0;
+    wchar_t error[kErrorTextLen] = {};
+    const int result = agent->Login(curl, nullptr, nullptr, nullptr, &code, error, kErrorTextLen);
     std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 결과 : %d", position, total,
                   agent->m_brokerName, static_cast<int>(static_cast<uint8_t>(result)));
     LogApp(line);
+    if (result == 1)
+      NoteTokenRenewed(entry.first, *agent, position, total);
+    else
+      NoteTokenRenewalFailed(entry.first, *agent, position, total, code, error);
   }
   if (outSmallest) *outSmallest = smallest;
   return due;
+}
+
+uint64_t CPelomarEngine::TokenRetryDelayMs(int failures) {
+  uint64_t delay = kTokenRetryFirstMs;
+  for (int i = 1; i < failures && delay < kTokenRetryMaxMs; ++i) delay *= 2;
+  return delay < kTokenRetryMaxMs ? delay : kTokenRetryMaxMs;
+}
+
+int CPelomarEngine::TokenRenewalFailures(uint32_t agentKey) const {
+  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+  const auto found = m_tokenRetries.find(agentKey);
+  return found == m_tokenRetries.end() ? 0 : found->second.failures;
+}
+
+bool CPelomarEngine::LiveTokenDue() const {
+  const uint64_t now = NowTick64();
+  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+  for (const auto& entry : m_agents) {
+    const CStockAgentBase* agent = entry.second.get();
+    if (!agent || agent->m_tokenExpiry == 0 || m_tokenRetries.count(entry.first)) continue;
+    if (static_cast<int64_t>(agent->m_tokenExpiry - now) <= kTokenDueMs) return true;
+  }
+  return false;
+}
+
+void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent,
+                                            int position, int total, int code,
+                                            const wchar_t* error) {
+  int failures = 0;
+  uint64_t delay = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+    TokenRetry_s& retry = m_tokenRetries[key];
+    failures = ++retry.failures;
+    delay = TokenRetryDelayMs(failures);
+    // Counted from the failure's end: a request that ran into its time-out has taken its time.
+    retry.nextTry = NowTick64() + delay;
+  }
+  const unsigned long long seconds = delay / 1000;
+  const wchar_t* why = error && *error ? error : L"-";
+  wchar_t line[kLogLineLen + 1];
+  if (EnglishInterface())
+    std::swprintf(line, kLogLineLen + 1,
+                  L"★ [%d/%d] %ls token renewal failed (%d in a row; %d/%ls): next try in %llu s",
+                  position, total, agent.m_brokerName, failures, code, why, seconds);
+  else
+    std::swprintf(line, kLogLineLen + 1,
+                  L"★ [%d/%d] %ls 토큰 갱신 실패 (연속 %d회; %d/%ls): %llu초 후 다시 시도합니다",
+                  position, total, agent.m_brokerName, failures, code, why, seconds);
+  LogApp(line);
+}
+
+void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
+                                      int total) {
+  int failures = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+    const auto found = m_tokenRetries.find(key);
+    if (found != m_tokenRetries.end()) {
+      failures = found->second.failures;
+      m_tokenRetries.erase(found);
+    }
+  }
+  if (failures > 0) {
+    wchar_t line[kLogLineLen + 1];
+    if (EnglishInterface())
+      std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls token renewed after %d failed tries",
+                    position, total, agent.m_brokerName, failures);
+    else
+      std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 토큰 갱신 성공 (실패 %d회 후)",
+                    position, total, agent.m_brokerName, failures);
+    LogApp(line);
+  }
+  RenewQuoteStreamToken(agent);
+}
+
+void CPelomarEngine::ClearTokenRetries() {
+  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
+  m_tokenRetries.clear();
 }
 
 int CPelomarEngine::LogoutUser(CURL*, int ask) {
@@ -456,6 +558,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   }
   if (m_window) m_window->ClearViewAfterLogout();
   m_chartPass.store(kChartPassNone);
+  m_chartPassArmed.store(0);
   if (suspended)
     FreeStockData();
   else

@@ -87,9 +87,6 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     }
   }
 
-  // The portal's exchange-wide lists for the board's list grid.
-  if (m_window && IsRunning()) m_window->LoadForeignStockLists([this] { return IsRunning(); });
-
   const int size = static_cast<int>(master.size());
   if (!force && size == previousCount) {
     m_gridRebuildRequest.store(size > 0 ? 1 : 0);
@@ -124,6 +121,33 @@ bool CPelomarEngine::StartCodeUpdateThread() {
     if (m_window) m_window->PostViewMessage(WM_CODE_UPDATE_ENDED, 0, 0);
     return 0;
   });
+}
+
+bool CPelomarEngine::StartForeignListDownload() {
+  if (!m_window) return false;
+  // A newer download replaces one still under way: the older one sees its generation pass
+  // and stops at its next progress report, so the wait below is short.
+  const uint32_t generation = m_foreignListGeneration.fetch_add(1) + 1;
+  if (m_foreignListThread && !m_foreignListThread->Join(kStopWaitMs)) return false;
+  m_foreignListThread = std::make_unique<orv::win::Thread>();
+  IEngineWindow* window = m_window;
+  return m_foreignListThread->Start([this, window, generation] {
+    window->LoadForeignStockLists(
+        [this, generation] { return IsRunning() && m_foreignListGeneration.load() == generation; });
+    return 0;
+  });
+}
+
+bool CPelomarEngine::ForeignListDownloadRunning() const {
+  return m_foreignListThread && m_foreignListThread->IsRunning();
+}
+
+bool CPelomarEngine::JoinForeignListDownload(DWORD timeoutMs) {
+  m_foreignListGeneration.fetch_add(1);
+  if (!m_foreignListThread) return true;
+  if (!m_foreignListThread->Join(timeoutMs)) return false;
+  m_foreignListThread.reset();
+  return true;
 }
 
 bool CPelomarEngine::CodeUpdateRunning() const {

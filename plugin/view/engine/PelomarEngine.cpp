@@ -127,6 +127,7 @@ void CPelomarEngine::WorkerLoop(EngineWorker worker) {
 
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
+  JoinForeignListDownload(kStopWaitMs);
   m_resumeWorkers = false;
   m_logs.CloseLogs();
   return allEnded;
@@ -135,8 +136,10 @@ bool CPelomarEngine::StopWorkerThreads() {
 bool CPelomarEngine::JoinWorkers() {
   m_threadsRunning.store(0);
   m_threadsStarted.store(0);
-  // Transfers in flight end through libcurl's progress callback instead of their time-out.
+  // Transfers in flight end through libcurl's progress callback instead of their time-out; the
+  // foreign-list download ends for good (a resume does not bring it back).
   m_abortTransfers.store(1);
+  m_foreignListGeneration.fetch_add(1);
   if (m_stopEvent) m_stopEvent->Set();
   std::vector<orv::win::Thread*> threads;
   for (auto& t : m_workers)
@@ -411,6 +414,7 @@ void CPelomarEngine::FreeStockData() {
   }
   GfxGroupInfoMapClear(&m_accounts);
   m_agents.clear();
+  ClearTokenRetries();
   m_roles = AgentRoles_s();
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }

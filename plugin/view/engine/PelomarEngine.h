@@ -229,8 +229,17 @@ class CPelomarEngine {
   // number of successful logins.
   int SwitchTradingMarket(CURL* curl);
   // Counts the agents whose access token is due (300 ms or less left, or forced) and with
-  // loginSwitch logs them in again; the smallest time left goes to *outSmallest.
+  // loginSwitch logs them in again; the smallest time left goes to *outSmallest. An agent whose
+  // renewal failed is due again when its next try comes (TokenRetryDelayMs after the failure),
+  // forced or not; until then its time left is the time to that try.
   int RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch, int forceSwitch);
+  // How long an agent waits after its `failures`-th failed token renewal in a row before it is
+  // tried again: 5 s, doubling with every further failure, at most 5 minutes.
+  static constexpr uint64_t kTokenRetryFirstMs = 5000;
+  static constexpr uint64_t kTokenRetryMaxMs = 300000;
+  static uint64_t TokenRetryDelayMs(int failures);
+  // The failed renewals in a row of the agent with this key (0 while its token is live).
+  int TokenRenewalFailures(uint32_t agentKey) const;
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
   // auto-login option on, asks whether to forget the auto-login data. Answers 0.
   int LogoutUser(CURL* curl, int ask);
@@ -605,6 +614,15 @@ class CPelomarEngine {
   // Asks the code-update thread to stop and waits up to `timeoutMs` for it; true when it
   // ended (or none ran). A thread that did not end in time is let go and ends by itself.
   bool StopCodeUpdateThread(DWORD timeoutMs);
+  // The portal's exchange-wide stock lists for the board, downloaded on a thread of their own
+  // after the master codes, beside the account and quote steps (about 60 requests, up to 20 s
+  // each, that trading does not wait for). A newer download ends one still under way, as do a
+  // stop and a suspension of the workers. False when it could not start.
+  bool StartForeignListDownload();
+  bool ForeignListDownloadRunning() const;
+  // Ends the download (at its next progress report) and waits up to `timeoutMs` for it; true
+  // when it ended or none ran.
+  bool JoinForeignListDownload(DWORD timeoutMs);
   // The AI-analysis stock (a copy of its key) and the worker's wake; the auto-buy switch.
   void RequestAiAnalysis(uint8_t market, const std::wstring& code);
   void SetAutoBuy(bool on);
@@ -767,6 +785,10 @@ class CPelomarEngine {
   // Shared between the workers and the user-interface thread.
   std::atomic<int> m_quotePolling{0};  // 1 while price polling is wanted
   std::atomic<int> m_chartPass{0};     // kChartPass... below; one store marks it done
+  // 1 once the master codes of a login are loaded: only then does an account pass start the
+  // one-time chart pass (a refresh before the log-in would spend it on no agents). Cleared
+  // with the chart pass by a logout.
+  std::atomic<int> m_chartPassArmed{0};
   std::atomic<int> m_chartPassResult{0};
   std::atomic<int> m_accountRefresh{0};  // set by the account worker, consumed by the tick
   // Set after every account pass; the tick hands the account summary over.
@@ -802,6 +824,17 @@ class CPelomarEngine {
   // The account worker's part of a token renewal the tick asked for: waits for the quote
   // passes in flight, logs the due agents in again, turns polling back on, hides the popup.
   void RenewDueLogins(CURL* curl);
+  // True when an agent with a live token (not one waiting to retry a failed renewal) is due.
+  bool LiveTokenDue() const;
+  // What a renewal's outcome leaves behind: a failure schedules the agent's next try and logs
+  // it; a success forgets the failures and hands the new token to the agent's quote stream.
+  // `key` is the agent's key in the agent map.
+  void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
+                              int code, const wchar_t* error);
+  void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
+  void ClearTokenRetries();
+  // The quote stream of the agent, if it has one, sends the agent's current token from now on.
+  void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
   void RecomputeSellSteps(StockTrade_s* holding, int switchA);
   // Waits (bounded) until no quote pass is in flight.
@@ -865,6 +898,15 @@ class CPelomarEngine {
   std::wstring m_caCertPath;
 
   std::map<uint32_t, std::unique_ptr<CStockAgentBase>> m_agents;
+  // Agents whose token renewal failed, by agent key: the failures in a row and the 64-bit tick
+  // (NowTick64) of the next try. Written by the renewal on the account worker, read by the
+  // tick's check; only under m_tokenRetryLock, which is never held over a request.
+  struct TokenRetry_s {
+    int failures = 0;
+    uint64_t nextTry = 0;
+  };
+  std::map<uint32_t, TokenRetry_s> m_tokenRetries;
+  mutable std::mutex m_tokenRetryLock;
   GroupInfoMap m_accounts;
   // What the account passes noted of each account (by the owning agent's key), under the
   // view lock: failed deposit queries in a row and the broker's last refusal.
@@ -917,6 +959,10 @@ class CPelomarEngine {
   std::atomic<int> m_chartRequests{0};
   std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
   std::atomic<int> m_codeUpdateStop{0};
+  // The foreign-list download's thread (started by the master-code worker, joined at the stop)
+  // and its generation: a download goes on only while the generation is the one it began with.
+  std::unique_ptr<orv::win::Thread> m_foreignListThread;
+  std::atomic<uint32_t> m_foreignListGeneration{0};
   std::atomic<int> m_autoBuyOn{0};
   CSignalModules m_signals;
   // Stocks the user put on automatic buying, by code (under the view lock).
@@ -957,6 +1003,7 @@ class CPelomarEngine {
   // The real-time quote client: made, replaced and ended under its lock, used through a copy.
   std::mutex m_quoteStreamLock;
   std::shared_ptr<CWebSocketQuoteThread> m_quoteStream;
+  uint32_t m_quoteStreamAgentKey = 0;  // the key of the agent whose token the stream sends
   std::atomic<int> m_quoteStreamRunning{0};
   // Held while the feed is called, so a window removing its feed never sees a call after.
   std::mutex m_conditionFeedLock;

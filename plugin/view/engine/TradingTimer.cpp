@@ -159,7 +159,9 @@ bool CPelomarEngine::CheckTokens(DWORD) {
 void CPelomarEngine::RenewDueLogins(CURL* curl) {
   // A quote pass still sending with an old token ends first.
   WaitForQuotePasses(kQuotePassDrainMs);
-  RenewBrokerLogins(curl, nullptr, 1, 1);
+  // A live token that is due renews every live token; an agent retrying a failed renewal
+  // alone leaves the others' tokens as they are.
+  RenewBrokerLogins(curl, nullptr, 1, LiveTokenDue() ? 1 : 0);
   m_quotePolling.store(1);
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
 }

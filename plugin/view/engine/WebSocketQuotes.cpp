@@ -57,7 +57,7 @@ int CPelomarEngine::RunQuoteThread(CStockAgentBase* agent, int start, const std:
         auto kiwoom = std::make_shared<CWsQuoteThread_KIWOOM>();
         kiwoom->SetConditionSink(ConditionSinkToFeed());
         made = kiwoom;
-      }      else if (agent->m_brokerId == kDbBrokerId)
+      } else if (agent->m_brokerId == kDbBrokerId)
         made = std::make_shared<CWsQuoteThread_DBSEC>();
       if (made) {
         const CStockAgentBase::RequestCredentials credentials = agent->CredentialsForRequest();
@@ -66,6 +66,7 @@ int CPelomarEngine::RunQuoteThread(CStockAgentBase* agent, int start, const std:
         made->SetRecordGuard(&m_viewLock, [this] { ApplyPushedQuotes(); });
         made->SetCaCertPemFilePath(agent->CaCertPemFilePath());
         m_quoteStream = made;
+        m_quoteStreamAgentKey = agent->m_key;
         m_quoteStreamRunning.store(made->Start() ? 1 : 0);
       }
     }
@@ -75,6 +76,18 @@ int CPelomarEngine::RunQuoteThread(CStockAgentBase* agent, int start, const std:
   // Outside the lock: a Kiwoom client registers its stocks 200 ms apart.
   if (client) client->SetTarget(targets);
   return m_quoteStreamRunning.load();
+}
+
+void CPelomarEngine::RenewQuoteStreamToken(const CStockAgentBase& agent) {
+  std::shared_ptr<CWebSocketQuoteThread> client;
+  {
+    std::lock_guard<std::mutex> lock(m_quoteStreamLock);
+    if (m_quoteStream && m_quoteStreamAgentKey == agent.m_key) client = m_quoteStream;
+  }
+  // The subscriptions sent from now on carry the renewed token (those made before stay).
+  const std::string token = agent.AccessToken();
+  if (client && !token.empty() && !client->RenewToken(token.c_str()))
+    LogApp(L"실시간 시세: 갱신된 토큰이 너무 길어 이전 토큰으로 구독합니다");
 }
 
 void CPelomarEngine::SetConditionFeed(ConditionFeed_s feed) {

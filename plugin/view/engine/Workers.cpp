@@ -104,7 +104,9 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       if (chart == kChartPassDone) {
         SetWorkEvent(EngineWorker::kQuote);
         SetWorkEvent(EngineWorker::kCoinQuote);
-      } else if (chart != kChartPassRunning) {
+      } else if (chart != kChartPassRunning && m_chartPassArmed.load() != 0) {
+        // Before the master codes of a login (a refresh pressed before it) there is nothing to
+        // chart: the pass waits for the account pass the master codes start.
         SetWorkEvent(EngineWorker::kChart);
       }
       break;
@@ -150,7 +152,10 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       ResetWorkEvent(worker);
       LoadMasterCodes(curl, m_masterCodeCount.load(), 0);
       m_lastAccountQueryTick.store(orv::win::GetTickCount());
+      m_chartPassArmed.store(1);
       SetWorkEvent(EngineWorker::kAccount);
+      // Trading goes first: the board's portal lists load aside, while balances and quotes run.
+      if (IsRunning()) StartForeignListDownload();
       break;
     case EngineWorker::kChart:
       // Held back while a simulation runs: the event stays set and is looked at again.

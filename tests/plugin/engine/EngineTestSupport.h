@@ -1,11 +1,14 @@
 #pragma once
 // A temporary data folder and file helpers for the engine tests.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/win/WinTypes.h"
 
@@ -51,4 +54,14 @@ inline SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute, 
   t.wSecond = static_cast<WORD>(second);
   t.wMilliseconds = static_cast<WORD>(ms);
   return t;
+}
+
+// Waits until done() holds, looking every 5 ms, for at most `bound`; done()'s last answer.
+inline bool WaitWithin(std::chrono::milliseconds bound, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }

@@ -27,9 +27,10 @@ class TokenAgent : public CStockAgentBase {
   int Login(CURL*, const wchar_t*, const wchar_t*, const wchar_t*, int*, wchar_t*, int) override {
     ++logins;
     if (onLogin_) onLogin_();
-    return 1;
+    return result;
   }
   int logins = 0;
+  int result = 1;  // what the broker answers a login
 
  private:
   std::function<void()> onLogin_;
@@ -283,6 +284,39 @@ TEST_F(TradingTick, RenewsDueTokensOnTheAccountWorkerWithPollingOffAndThePopupSh
   ASSERT_EQ(window_.popups.size(), 2u);
   EXPECT_EQ(window_.popups[0], L"다시 로그인중.\r\n잠시만 기다려 주세요\n");
   EXPECT_EQ(window_.popups[1], L"<hide>");
+}
+
+// The account worker retries a failed renewal when its time comes, and alone: the other
+// agents' live tokens are renewed only when one of them is due.
+TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
+  TokenAgent* failing = AddAgent(100);
+  failing->result = 0;
+  TokenAgent* live = AddAgent(3600000);
+  engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
+  SignIn();
+  engine_.m_quotePolling.store(1);
+  engine_.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
+  // One tick; the renewal it asks for is over once polling is on again.
+  auto tickAndRenew = [&] {
+    At(10, 0);
+    for (int i = 0; i < 2500 && engine_.m_quotePolling.load() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return engine_.m_quotePolling.load() == 1;
+  };
+
+  ASSERT_TRUE(tickAndRenew());
+  EXPECT_EQ(failing->logins, 1);
+  EXPECT_EQ(live->logins, 1) << "a due live token renews every live token";
+
+  now64_ += CPelomarEngine::kTokenRetryFirstMs - 301;
+  ASSERT_TRUE(tickAndRenew());
+  EXPECT_EQ(engine_.m_tokenRenewal.load(), 0) << "the retry's time has not come";
+  now64_ += 1;
+  ASSERT_TRUE(tickAndRenew());
+  EXPECT_EQ(failing->logins, 2);
+  EXPECT_EQ(live->logins, 1) << "a retry alone leaves the live token as it is";
+  EXPECT_TRUE(engine_.StopWorkerThreads());
 }
 
 }  // namespace

@@ -124,6 +124,43 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsChartsOnceQuotesRulesSellThenAccounts
   EXPECT_NE(std::find(logs.begin(), logs.end(), L"> 계좌 조회 수행 완료 (종목수 : 3)"), logs.end());
 }
 
+// The order panel's refresh pressed before the log-in runs an account pass, but the one-time
+// chart pass waits for the log-in's master codes; a logout makes it wait again.
+TEST_F(WorkerChain, ARefreshBeforeTheLoginLeavesTheChartPassToTheLogin) {
+  engine_.masterCodes = [&](CURL*) {
+    rec_.Add("master");
+    return 1;
+  };
+  engine_.accounts = [&](CURL*, int, uint32_t*, int) {
+    rec_.Add("accounts");
+    return 0;
+  };
+  engine_.charts = [&](CURL*) {
+    rec_.Add("charts");
+    return 0;
+  };
+  Start();
+  engine_.SetWorkEvent(EngineWorker::kAccount);
+  ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(rec_.Count("charts"), 0);
+  EXPECT_EQ(engine_.m_chartPass.load(), CPelomarEngine::kChartPassNone);
+
+  SignIn();
+  engine_.SetWorkEvent(EngineWorker::kMasterCode);
+  ASSERT_TRUE(WaitUntil([&] { return rec_.Count("charts") == 1; }));
+  EXPECT_EQ(rec_.Steps(), (std::vector<std::string>{"accounts", "master", "accounts", "charts"}));
+  EXPECT_TRUE(
+      WaitUntil([&] { return engine_.m_chartPass.load() == CPelomarEngine::kChartPassDone; }));
+
+  engine_.LogoutUser(nullptr, 0);
+  engine_.SetWorkEvent(EngineWorker::kAccount);
+  ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") == 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(rec_.Count("charts"), 1) << "after a logout the pass waits for the next log-in";
+  EXPECT_TRUE(engine_.StopWorkerThreads());
+}
+
 TEST_F(WorkerChain, QuotePassesStartAbout1010MsApartAndIdleWithoutUserOrPolling) {
   std::mutex mutex;
   std::vector<DWORD> starts;
