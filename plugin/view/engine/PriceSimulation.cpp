@@ -1,8 +1,10 @@
 // The price simulation: the simulation worker replays a day's price log (mode 1) or moves the
 // held stocks' prices by a list of change rates (mode 2). The prices it writes reach the rules
-// as pushed quotes do; no order reaches a broker while it runs (the order routine and every
-// agent refuse while the mode is set), and orders the rules queued from simulated prices are
-// dropped when the run ends, so none of them goes out afterwards.
+// as pushed quotes do. It leaves no trace in real trading: an order the rules decide on
+// simulated prices is queued marked as simulated and never reaches a broker, whenever the sell
+// pass takes it; no order at all goes out while the mode is set; and the run's end, or a stop,
+// puts back the holdings' rule state and the stocks' prices as they were and drops the
+// simulated orders still queued, all under the view lock, before the mode drops.
 
 #include <cwchar>
 #include <vector>
@@ -36,9 +38,103 @@ double BasePrice(double price, double rate) {
 double NewPrice(double base, double rate) { return base * (1.0 + rate / 100.0); }
 }  // namespace
 
+HoldingRuleState_s HoldingRuleState_s::Of(const StockTrade_s& h) {
+  HoldingRuleState_s s;
+  s.profit_rate = h.profit_rate;
+  s.shown_profit_rate = h.shown_profit_rate;
+  s.step_orders = h.step_orders;
+  s.step_threshold = h.step_threshold;
+  s.first_threshold = h.first_threshold;
+  s.cur_step = h.cur_step;
+  s.prev_step = h.prev_step;
+  s.peak_step = h.peak_step;
+  s.step_change_tick = h.step_change_tick;
+  s.step_up_tick = h.step_up_tick;
+  s.step_down_tick = h.step_down_tick;
+  s.step_up_time = h.step_up_time;
+  s.step_down_time = h.step_down_time;
+  s.sell_signal = h.sell_signal;
+  for (int i = 0; i < kStockStairCount; ++i)
+    s.stairs[i] = {h.stairs[i].order_value1, h.stairs[i].order_value2, h.stairs[i].order_count,
+                   h.stairs[i].flag};
+  s.rate_at_last_sell = h.rate_at_last_sell;
+  s.last_sell_tick = h.last_sell_tick;
+  s.last_buy_tick = h.last_buy_tick;
+  s.sell_time = h.sell_time;
+  s.buy_time = h.buy_time;
+  s.order_count = h.order_count;
+  s.order_kind = h.order_kind;
+  s.order_rate = h.order_rate;
+  s.first_order_rate = h.first_order_rate;
+  s.order_tick = h.order_tick;
+  s.last_result = h.last_result;
+  s.ordered = h.ordered;
+  s.order_price = h.order_price;
+  return s;
+}
+
+void HoldingRuleState_s::ApplyTo(StockTrade_s& h) const {
+  h.profit_rate = profit_rate;
+  h.shown_profit_rate = shown_profit_rate;
+  h.step_orders = step_orders;
+  h.step_threshold = step_threshold;
+  h.first_threshold = first_threshold;
+  h.cur_step = cur_step;
+  h.prev_step = prev_step;
+  h.peak_step = peak_step;
+  h.step_change_tick = step_change_tick;
+  h.step_up_tick = step_up_tick;
+  h.step_down_tick = step_down_tick;
+  h.step_up_time = step_up_time;
+  h.step_down_time = step_down_time;
+  h.sell_signal = sell_signal;
+  for (int i = 0; i < kStockStairCount; ++i) {
+    h.stairs[i].order_value1 = stairs[i].value1;
+    h.stairs[i].order_value2 = stairs[i].value2;
+    h.stairs[i].order_count = stairs[i].count;
+    h.stairs[i].flag = stairs[i].flag;
+  }
+  h.rate_at_last_sell = rate_at_last_sell;
+  h.last_sell_tick = last_sell_tick;
+  h.last_buy_tick = last_buy_tick;
+  h.sell_time = sell_time;
+  h.buy_time = buy_time;
+  h.order_count = order_count;
+  h.order_kind = order_kind;
+  h.order_rate = order_rate;
+  h.first_order_rate = first_order_rate;
+  h.order_tick = order_tick;
+  h.last_result = last_result;
+  h.ordered = ordered;
+  h.order_price = order_price;
+}
+
+SimulatedPrices_s SimulatedPrices_s::Of(const Stock_s& stock) {
+  SimulatedPrices_s p;
+  p.cur_price = stock.cur_price;
+  p.change_rate = stock.change_rate;
+  p.open_price = stock.open_price;
+  p.low_price = stock.low_price;
+  p.high_price = stock.high_price;
+  p.sim_base_price = stock.sim_base_price;
+  return p;
+}
+
+void SimulatedPrices_s::ApplyTo(Stock_s& stock) const {
+  stock.cur_price = cur_price;
+  stock.change_rate = change_rate;
+  stock.open_price = open_price;
+  stock.low_price = low_price;
+  stock.high_price = high_price;
+  stock.sim_base_price = sim_base_price;
+}
+
 int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
   if (mode != kSimulationReplay && mode != kSimulationRates) return 0;
-  if (m_simulationRunning.load() != 0 || m_simulationBusy.load() != 0) return 0;
+  // A run still ending (its worker not yet out of its loop) is not joined by a new one.
+  if (m_simulationRunning.load() != 0 || m_simulationBusy.load() != 0 ||
+      m_simulationInRun.load() != 0)
+    return 0;
   {
     std::lock_guard<std::mutex> lock(m_simulationFileLock);
     m_simulationFile = path;
@@ -50,17 +146,81 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
                                        nullptr);
     if (count <= 0) return 0;
   }
-  m_simulationRunning.store(mode);
+  {
+    // From the mode on, every rule check decides on simulated prices: the holdings' state is
+    // noted in the same step.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_simulationUndo.Clear();
+    for (const auto& entry : m_stocks.Holdings())
+      m_simulationUndo.holdings.push_back(
+          {entry.first, OpenOrderKey(*entry.first), HoldingRuleState_s::Of(*entry.first)});
+    m_simulationWake.Reset();
+    m_simulationRunId.fetch_add(1);
+    m_simulationRunning.store(mode);
+  }
   SetWorkEvent(EngineWorker::kSimulation);
   return count;
 }
 
+void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
+  if (m_simulationUndo.prices.count(stock)) return;
+  m_simulationUndo.prices[stock] = {stock->market, stock->code, SimulatedPrices_s::Of(*stock)};
+}
+
+bool CPelomarEngine::EndPriceSimulationUnderLock() {
+  if (m_simulationRunning.load() == 0) return false;
+  // Holdings noted at the start get their state back; a holding the balance brought in during
+  // the run starts as a new one would.
+  std::map<const StockTrade_s*, const SimulationUndo_s::Holding*> noted;
+  for (const SimulationUndo_s::Holding& entry : m_simulationUndo.holdings)
+    noted[entry.holding] = &entry;
+  const HoldingRuleState_s fresh = HoldingRuleState_s::Of(StockTrade_s());
+  for (const auto& entry : m_stocks.Holdings()) {
+    StockTrade_s* holding = entry.first;
+    auto found = noted.find(holding);
+    if (found != noted.end() && found->second->key == OpenOrderKey(*holding))
+      found->second->state.ApplyTo(*holding);
+    else
+      fresh.ApplyTo(*holding);
+  }
+  // Prices go back into the records the master list still holds.
+  for (const auto& entry : m_simulationUndo.prices) {
+    const SimulationUndo_s::Prices& saved = entry.second;
+    Stock_s* stock = m_stocks.FindMasterStock(saved.market, saved.code.c_str());
+    if (stock == entry.first) saved.prices.ApplyTo(*stock);
+  }
+  // Orders decided on simulated prices leave the queue; real ones stay.
+  for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
+    it = SimulationOfQueuedOrder(it->second) != 0 ? m_orderQueue.erase(it) : std::next(it);
+  DropQueueIndexUnderLock();
+  m_simulationUndo.Clear();
+  m_simulationRunning.store(0);
+  // The grids show the prices put back at the next tick.
+  m_quotesApplied.exchange(1);
+  return true;
+}
+
 void CPelomarEngine::StopPriceSimulation() {
   m_simulationBusy.store(0);
-  // A run in progress drops the mode itself once the orders it queued are gone; until then
-  // the order routine keeps refusing.
-  if (m_simulationInRun.load() == 0) m_simulationRunning.store(0);
-  WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
+  bool ended;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    ended = EndPriceSimulationUnderLock();
+  }
+  m_simulationWake.Set();
+  if (ended) WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
+}
+
+bool CPelomarEngine::SimulationGoesOn(int run) const {
+  return IsRunning() && m_simulationBusy.load() != 0 && m_simulationRunning.load() != 0 &&
+         m_simulationRunId.load() == run;
+}
+
+void CPelomarEngine::PauseSimulation(DWORD ms) {
+  if (m_stopEvent)
+    orv::win::WaitForAny({m_stopEvent.get(), &m_simulationWake}, ms);
+  else
+    m_simulationWake.Wait(ms);
 }
 
 void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
@@ -70,24 +230,27 @@ void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* cap
 }
 
 void CPelomarEngine::RunPriceSimulation() {
-  const int mode = m_simulationRunning.load();
-  if (mode == kSimulationReplay)
-    RunReplaySimulation();
-  else if (mode == kSimulationRates)
-    RunRateSimulation();
-  // Orders the rules queued from simulated prices never go out: they leave the queue before
-  // the mode drops.
+  int mode;
+  int run;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_orderQueue.clear();
-    DropQueueIndexUnderLock();
+    mode = m_simulationRunning.load();
+    run = m_simulationRunId.load();
   }
-  m_simulationRunning.store(0);
+  if (mode == kSimulationReplay)
+    RunReplaySimulation(run);
+  else if (mode == kSimulationRates)
+    RunRateSimulation(run);
+  {
+    // The run's own end (a stop may have ended it already).
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (m_simulationRunId.load() == run) EndPriceSimulationUnderLock();
+  }
   ShowSimulationPopup(L"시뮬레이션 종료 되었습니다.\n창은 닫으셔도 됩니다\n", L"시세 시뮬레이션 종료",
                       kEndedPopupMs);
 }
 
-void CPelomarEngine::RunReplaySimulation() {
+void CPelomarEngine::RunReplaySimulation(int run) {
   m_simulationProgress.store(0);
   std::string path;
   {
@@ -110,9 +273,7 @@ void CPelomarEngine::RunReplaySimulation() {
     DWORD lastReport = orv::win::GetTickCount();
     int64_t previous = 0;
     for (int position = 0; position < count; ++position) {
-      if (!IsRunning() || m_simulationBusy.load() == 0 || m_simulationRunning.load() == 0 ||
-          m_signedInUser.load() <= 0)
-        break;
+      if (!SimulationGoesOn(run) || m_signedInUser.load() <= 0) break;
       const PriceLogRecord_s& record = records[position];
       m_simulationPosition.store(position);
       const int64_t stamp = RecordMs(record);
@@ -121,16 +282,19 @@ void CPelomarEngine::RunReplaySimulation() {
         const int64_t gap = stamp - previous;
         const auto wait = static_cast<int64_t>(gap / kSimulationSpeedDivisor);
         if (wait > 0 && gap < static_cast<int64_t>(kSimulationMaxGapMs))
-          PauseWorker(static_cast<DWORD>(wait));
+          PauseSimulation(static_cast<DWORD>(wait));
       }
       previous = stamp;
       const double progress = (position + 1) * 100.0 / count;
       m_simulationProgress.store(progress);
       bool found = false;
       {
+        // A stop during the pause has put the real prices back: nothing is written after it.
         orv::win::CSingleLock lock(&m_viewLock, TRUE);
+        if (!SimulationGoesOn(run)) break;
         if (Stock_s* stock =
                 m_stocks.FindMasterStock(static_cast<uint8_t>(record.market), record.code)) {
+          NoteSimulatedStockUnderLock(stock);
           if (stock->changed == 0) stock->changed = stock->cur_price != record.values[0] ? 1 : 0;
           stock->cur_price = record.values[0];
           stock->change_rate = record.values[1];
@@ -158,26 +322,28 @@ void CPelomarEngine::RunReplaySimulation() {
   m_simulationPosition.store(0);
 }
 
-void CPelomarEngine::RunRateSimulation() {
+void CPelomarEngine::RunRateSimulation(int run) {
   const std::vector<double> rates = m_priceSeries.Rates();
   if (rates.empty()) return;
   std::vector<Stock_s*> held;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (!SimulationGoesOn(run)) return;
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
       for (const auto& entry : m_stocks.Held(i)) {
         Stock_s* stock = entry.second;
+        NoteSimulatedStockUnderLock(stock);
         stock->sim_base_price = BasePrice(stock->cur_price, stock->change_rate);
         held.push_back(stock);
       }
   }
   m_simulationCount.store(static_cast<int>(rates.size()));
   for (size_t k = 0;; ++k) {
-    if (!IsRunning() || m_simulationBusy.load() == 0 || m_simulationRunning.load() == 0) break;
     const double rate = rates[k % rates.size()];
     m_simulationPosition.store(static_cast<int>(k % rates.size()));
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
+      if (!SimulationGoesOn(run)) break;
       for (Stock_s* stock : held) {
         stock->change_rate += rate;
         const double price = NewPrice(stock->sim_base_price, stock->change_rate);
@@ -186,7 +352,7 @@ void CPelomarEngine::RunRateSimulation() {
       }
     }
     ApplyPushedQuotes();
-    PauseWorker(kSimulationRateStepMs);
+    PauseSimulation(kSimulationRateStepMs);
   }
   m_priceSeries.ClearPriceSeries();
   m_simulationCount.store(0);
