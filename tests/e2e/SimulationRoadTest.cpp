@@ -41,6 +41,8 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr int kCommandMenuButton = 4510;
 constexpr int kRateSimulationCommand = 687;
 constexpr int kOrderCancelButton = 2102;
+// The caption of the simulation's file dialog.
+constexpr const char* kFileDialogCaption = "Open";
 
 }  // namespace
 
@@ -78,7 +80,7 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
   {
     hands::Responder user;
     ChooseCommandInMenu(user, kRateSimulationCommand);
-    AnswerFileDialogWithKeys(user, rates);
+    AnswerFileDialogWithKeys(user, rates, kFileDialogCaption);
     user.AnswerBox("QUESTION", "Return");
     hands::ClickWindow(menuButton);
     EXPECT_TRUE(road.Until("the menu, the file dialog and the question answered",

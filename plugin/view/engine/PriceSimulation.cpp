@@ -36,98 +36,56 @@ double BasePrice(double price, double rate) {
 }
 
 double NewPrice(double base, double rate) { return base * (1.0 + rate / 100.0); }
-}  // namespace
 
-HoldingRuleState_s HoldingRuleState_s::Of(const StockTrade_s& h) {
-  HoldingRuleState_s s;
-  s.profit_rate = h.profit_rate;
-  s.shown_profit_rate = h.shown_profit_rate;
-  s.step_orders = h.step_orders;
-  s.step_threshold = h.step_threshold;
-  s.first_threshold = h.first_threshold;
-  s.cur_step = h.cur_step;
-  s.prev_step = h.prev_step;
-  s.peak_step = h.peak_step;
-  s.step_change_tick = h.step_change_tick;
-  s.step_up_tick = h.step_up_tick;
-  s.step_down_tick = h.step_down_tick;
-  s.step_up_time = h.step_up_time;
-  s.step_down_time = h.step_down_time;
-  s.sell_signal = h.sell_signal;
-  for (int i = 0; i < kStockStairCount; ++i)
-    s.stairs[i] = {h.stairs[i].order_value1, h.stairs[i].order_value2, h.stairs[i].order_count,
-                   h.stairs[i].flag};
-  s.rate_at_last_sell = h.rate_at_last_sell;
-  s.last_sell_tick = h.last_sell_tick;
-  s.last_buy_tick = h.last_buy_tick;
-  s.sell_time = h.sell_time;
-  s.buy_time = h.buy_time;
-  s.order_count = h.order_count;
-  s.order_kind = h.order_kind;
-  s.order_rate = h.order_rate;
-  s.first_order_rate = h.first_order_rate;
-  s.order_tick = h.order_tick;
-  s.last_result = h.last_result;
-  s.ordered = h.ordered;
-  s.order_price = h.order_price;
-  return s;
-}
-
-void HoldingRuleState_s::ApplyTo(StockTrade_s& h) const {
-  h.profit_rate = profit_rate;
-  h.shown_profit_rate = shown_profit_rate;
-  h.step_orders = step_orders;
-  h.step_threshold = step_threshold;
-  h.first_threshold = first_threshold;
-  h.cur_step = cur_step;
-  h.prev_step = prev_step;
-  h.peak_step = peak_step;
-  h.step_change_tick = step_change_tick;
-  h.step_up_tick = step_up_tick;
-  h.step_down_tick = step_down_tick;
-  h.step_up_time = step_up_time;
-  h.step_down_time = step_down_time;
-  h.sell_signal = sell_signal;
+// The fields of a holding that the rule check, the queueing and the sell pass write; the
+// ladder's steps keep their thresholds (the settings' part), only their orders go back.
+void CopyRuleState(StockTrade_s& to, const StockTrade_s& from) {
+  to.profit_rate = from.profit_rate;
+  to.shown_profit_rate = from.shown_profit_rate;
+  to.step_orders = from.step_orders;
+  to.step_threshold = from.step_threshold;
+  to.first_threshold = from.first_threshold;
+  to.cur_step = from.cur_step;
+  to.prev_step = from.prev_step;
+  to.peak_step = from.peak_step;
+  to.step_change_tick = from.step_change_tick;
+  to.step_up_tick = from.step_up_tick;
+  to.step_down_tick = from.step_down_tick;
+  to.step_up_time = from.step_up_time;
+  to.step_down_time = from.step_down_time;
+  to.sell_signal = from.sell_signal;
   for (int i = 0; i < kStockStairCount; ++i) {
-    h.stairs[i].order_value1 = stairs[i].value1;
-    h.stairs[i].order_value2 = stairs[i].value2;
-    h.stairs[i].order_count = stairs[i].count;
-    h.stairs[i].flag = stairs[i].flag;
+    to.stairs[i].order_value1 = from.stairs[i].order_value1;
+    to.stairs[i].order_value2 = from.stairs[i].order_value2;
+    to.stairs[i].order_count = from.stairs[i].order_count;
+    to.stairs[i].flag = from.stairs[i].flag;
   }
-  h.rate_at_last_sell = rate_at_last_sell;
-  h.last_sell_tick = last_sell_tick;
-  h.last_buy_tick = last_buy_tick;
-  h.sell_time = sell_time;
-  h.buy_time = buy_time;
-  h.order_count = order_count;
-  h.order_kind = order_kind;
-  h.order_rate = order_rate;
-  h.first_order_rate = first_order_rate;
-  h.order_tick = order_tick;
-  h.last_result = last_result;
-  h.ordered = ordered;
-  h.order_price = order_price;
+  to.rate_at_last_sell = from.rate_at_last_sell;
+  to.last_sell_tick = from.last_sell_tick;
+  to.last_buy_tick = from.last_buy_tick;
+  to.sell_time = from.sell_time;
+  to.buy_time = from.buy_time;
+  to.order_count = from.order_count;
+  to.order_kind = from.order_kind;
+  to.order_rate = from.order_rate;
+  to.first_order_rate = from.first_order_rate;
+  to.order_tick = from.order_tick;
+  to.last_result = from.last_result;
+  to.ordered = from.ordered;
+  to.order_price = from.order_price;
 }
 
-SimulatedPrices_s SimulatedPrices_s::Of(const Stock_s& stock) {
-  SimulatedPrices_s p;
-  p.cur_price = stock.cur_price;
-  p.change_rate = stock.change_rate;
-  p.open_price = stock.open_price;
-  p.low_price = stock.low_price;
-  p.high_price = stock.high_price;
-  p.sim_base_price = stock.sim_base_price;
-  return p;
+// The prices the simulation writes, between a stock record and what is noted of it.
+template <class To, class From>
+void CopyPrices(To& to, const From& from) {
+  to.cur_price = from.cur_price;
+  to.change_rate = from.change_rate;
+  to.open_price = from.open_price;
+  to.low_price = from.low_price;
+  to.high_price = from.high_price;
+  to.sim_base_price = from.sim_base_price;
 }
-
-void SimulatedPrices_s::ApplyTo(Stock_s& stock) const {
-  stock.cur_price = cur_price;
-  stock.change_rate = change_rate;
-  stock.open_price = open_price;
-  stock.low_price = low_price;
-  stock.high_price = high_price;
-  stock.sim_base_price = sim_base_price;
-}
+}  // namespace
 
 int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
   if (mode != kSimulationReplay && mode != kSimulationRates) return 0;
@@ -152,8 +110,7 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     m_simulationUndo.Clear();
     for (const auto& entry : m_stocks.Holdings())
-      m_simulationUndo.holdings.push_back(
-          {entry.first, OpenOrderKey(*entry.first), HoldingRuleState_s::Of(*entry.first)});
+      m_simulationUndo.holdings.push_back({entry.first, OpenOrderKey(*entry.first), *entry.first});
     m_simulationWake.Reset();
     m_simulationRunId.fetch_add(1);
     m_simulationRunning.store(mode);
@@ -164,7 +121,10 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
 
 void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
   if (m_simulationUndo.prices.count(stock)) return;
-  m_simulationUndo.prices[stock] = {stock->market, stock->code, SimulatedPrices_s::Of(*stock)};
+  SimulationUndo_s::Prices& noted = m_simulationUndo.prices[stock];
+  noted.market = stock->market;
+  noted.code = stock->code;
+  CopyPrices(noted.prices, *stock);
 }
 
 bool CPelomarEngine::EndPriceSimulationUnderLock() {
@@ -174,20 +134,18 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
   std::map<const StockTrade_s*, const SimulationUndo_s::Holding*> noted;
   for (const SimulationUndo_s::Holding& entry : m_simulationUndo.holdings)
     noted[entry.holding] = &entry;
-  const HoldingRuleState_s fresh = HoldingRuleState_s::Of(StockTrade_s());
+  const StockTrade_s fresh{};
   for (const auto& entry : m_stocks.Holdings()) {
     StockTrade_s* holding = entry.first;
     auto found = noted.find(holding);
-    if (found != noted.end() && found->second->key == OpenOrderKey(*holding))
-      found->second->state.ApplyTo(*holding);
-    else
-      fresh.ApplyTo(*holding);
+    const bool same = found != noted.end() && found->second->key == OpenOrderKey(*holding);
+    CopyRuleState(*holding, same ? found->second->saved : fresh);
   }
   // Prices go back into the records the master list still holds.
   for (const auto& entry : m_simulationUndo.prices) {
     const SimulationUndo_s::Prices& saved = entry.second;
     Stock_s* stock = m_stocks.FindMasterStock(saved.market, saved.code.c_str());
-    if (stock == entry.first) saved.prices.ApplyTo(*stock);
+    if (stock == entry.first) CopyPrices(*stock, saved.prices);
   }
   // Orders decided on simulated prices leave the queue; real ones stay.
   for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)

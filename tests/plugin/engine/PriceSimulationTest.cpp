@@ -94,7 +94,10 @@ TEST_F(PriceSimulation, ReplayWaitsAThirdOfEachGapUnderAMinuteAndSkipsLongerOnes
   // A holding makes the rules look at every replayed price: the last one is kept here.
   Holding(stock, 10, 990);
   SimulatedPrices_s replayed;
-  engine_.afterCheck = [&](SimulatingEngine&) { replayed = SimulatedPrices_s::Of(*stock); };
+  engine_.afterCheck = [&](SimulatingEngine&) {
+    replayed = {stock->cur_price, stock->change_rate, stock->open_price, stock->low_price,
+                stock->high_price, stock->sim_base_price};
+  };
   const std::string path =
       WriteLog(PriceLine("005930", "08:58:00", 900) +  // before the start time: not replayed
                PriceLine("005930", "09:00:00", 1000) + PriceLine("005930", "09:00:03", 1010) +
@@ -167,6 +170,15 @@ class SimulationOrders : public PriceSimulation {
   void TearDown() override {
     if (curl_) curl_easy_cleanup(curl_);
   }
+  // No fees, a 20-second time gate, no step hold time.
+  void PlainRules(int maxOrdersPerStep) {
+    engine_.Options().min_order_gap_ms = 20000;
+    engine_.Options().max_orders_per_step = maxOrdersPerStep;
+    engine_.Options().step_hold_ms = 0;
+    engine_.Options().buy_fee_domestic = 0;
+    engine_.Options().sell_fee_domestic = 0;
+    engine_.Options().tax_rate = 0;
+  }
   orv::test::BrokerPeerSetup broker_;
   CStockAgentBase* agent_ = nullptr;
   CURL* curl_ = nullptr;
@@ -174,12 +186,7 @@ class SimulationOrders : public PriceSimulation {
 
 TEST_F(SimulationOrders, NoOrderReachesTheBrokerWhileTheRulesFireOnSimulatedPrices) {
   broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 10000, 11400}});
-  engine_.Options().min_order_gap_ms = 20000;
-  engine_.Options().max_orders_per_step = 2;
-  engine_.Options().step_hold_ms = 0;
-  engine_.Options().buy_fee_domestic = 0;
-  engine_.Options().sell_fee_domestic = 0;
-  engine_.Options().tax_rate = 0;
+  PlainRules(2);
   Stock_s* stock = Listed(L"005930", 10000);
   StockTrade_s* holding = Holding(stock, 10, 10000);
   holding->account = &agent_->m_accountRecord;
@@ -244,12 +251,7 @@ class SimulationTrace : public SimulationOrders {
  protected:
   void SetUp() override {
     SimulationOrders::SetUp();
-    engine_.Options().min_order_gap_ms = 20000;
-    engine_.Options().max_orders_per_step = 0;
-    engine_.Options().step_hold_ms = 0;
-    engine_.Options().buy_fee_domestic = 0;
-    engine_.Options().sell_fee_domestic = 0;
-    engine_.Options().tax_rate = 0;
+    PlainRules(0);
   }
   StockTrade_s* HeldAt(const wchar_t* code, double price) {
     Stock_s* stock = Listed(code, price);
