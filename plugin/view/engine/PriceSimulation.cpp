@@ -122,7 +122,6 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
 void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
   if (m_simulationUndo.prices.count(stock)) return;
   SimulationUndo_s::Prices& noted = m_simulationUndo.prices[stock];
-  noted.market = stock->market;
   noted.code = stock->code;
   CopyPrices(noted.prices, *stock);
 }
@@ -141,12 +140,19 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
     const bool same = found != noted.end() && found->second->key == OpenOrderKey(*holding);
     CopyRuleState(*holding, same ? found->second->saved : fresh);
   }
-  // Prices go back into the records the master list still holds.
-  for (const auto& entry : m_simulationUndo.prices) {
-    const SimulationUndo_s::Prices& saved = entry.second;
-    Stock_s* stock = m_stocks.FindMasterStock(saved.market, saved.code.c_str());
-    if (stock == entry.first) CopyPrices(*stock, saved.prices);
-  }
+  // Prices go back into the records still listed: in the master list under their code, or in
+  // a held list (which only points at live records).
+  const auto listed = [this](const Stock_s* noted, const std::wstring& code) -> Stock_s* {
+    Stock_s* stock = m_stocks.Master().Find(code.c_str());
+    if (stock == noted) return stock;
+    for (int i = 0; i < CStockLists::kHeldCount; ++i)
+      for (const auto& held : m_stocks.Held(i))
+        if (held.second == noted) return held.second;
+    return nullptr;
+  };
+  for (const auto& entry : m_simulationUndo.prices)
+    if (Stock_s* stock = listed(entry.first, entry.second.code))
+      CopyPrices(*stock, entry.second.prices);
   // Orders decided on simulated prices leave the queue; real ones stay.
   for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
     it = SimulationOfQueuedOrder(it->second) != 0 ? m_orderQueue.erase(it) : std::next(it);

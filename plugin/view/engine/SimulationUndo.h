@@ -29,7 +29,6 @@ struct SimulationUndo_s {
     StockTrade_s saved;  // its rule state is what is put back
   };
   struct Prices {
-    uint8_t market = 0;
     std::wstring code;  // the master list is searched again before a record is written
     SimulatedPrices_s prices;
   };
