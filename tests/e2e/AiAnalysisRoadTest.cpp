@@ -22,6 +22,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -90,17 +91,9 @@ TEST(AiAnalysisRoad, TheAnalysisOfAHoldingShowsTheServicesAnswerInTheOrderDialog
   wxGrid* own = TabGrid(tabs, 1, false);
   ASSERT_NE(own, nullptr);
   ASSERT_TRUE(wait([&] { return RowOfCode(own, "000660") >= 0; })) << "no 000660 holding row";
-  const int nameCol = ColumnTitled(own, L"종목명");
-  ASSERT_GE(nameCol, 0);
   // The user brings up the own-stock tab and clicks the row's 주문/정보 button.
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
-  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
-  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
-  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
-  wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
-    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
-  }));
+  wxDialog* dialog = OpenOrderDialogOfHolding(road, tabs, own, "000660");
+  ASSERT_NE(dialog, nullptr);
   auto* aiButton = FindById<wxButton>(dialog, 1340);
   auto* pages = FindById<wxNotebook>(dialog, 2523);
   ASSERT_TRUE(aiButton && pages);

@@ -21,6 +21,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -53,21 +54,13 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   wxGrid* own = TabGrid(tabs, 1, false);
   ASSERT_NE(own, nullptr);
   ASSERT_TRUE(wait([&] { return RowOfCode(own, "000660") >= 0; })) << "no 000660 holding row";
-  const int nameCol = ColumnTitled(own, L"종목명");
-  ASSERT_GE(nameCol, 0);
   DbBrokerPeer& broker = road.Market().Broker();
   const int ordersBefore = broker.OrdersReceived();
 
   // The user brings up the own-stock tab and clicks the row's 주문/정보 button: the dialog
   // opens for the held stock, as a sale.
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
-  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
-  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
-  hands::ClickCell(own, RowOfCode(own, "000660"), nameCol, 4);
-  wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
-    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
-  }));
+  wxDialog* dialog = OpenOrderDialogOfHolding(road, tabs, own, "000660");
+  ASSERT_NE(dialog, nullptr);
   auto* code = FindById<wxTextCtrl>(dialog, 2123);
   auto* name = FindById<wxTextCtrl>(dialog, 2126);
   auto* quantity = FindById<wxTextCtrl>(dialog, 2128);

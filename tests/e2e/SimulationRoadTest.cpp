@@ -21,6 +21,7 @@
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -101,16 +102,8 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
 
   // The user opens the order dialog from the holding's row and presses its cancel button,
   // which stops the simulation; the box telling so is answered with OK.
-  const int nameCol = ColumnTitled(own, L"종목명");
-  ASSERT_GE(nameCol, 0);
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
-  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
-  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
-  hands::ClickCell(own, RowOfCode(own, "005930"), nameCol, 4);
-  wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the order dialog 주문하기", [&] {
-    return (dialog = ShownDialog(wxString(L"주문하기"))) != nullptr;
-  }));
+  wxDialog* dialog = OpenOrderDialogOfHolding(road, tabs, own, "005930");
+  ASSERT_NE(dialog, nullptr);
   auto* cancel = FindById<wxWindow>(dialog, kOrderCancelButton);
   ASSERT_NE(cancel, nullptr);
   ASSERT_TRUE(road.Until("the cancel button on screen", [&] { return hands::Reachable(cancel); }));
