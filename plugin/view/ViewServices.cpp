@@ -430,7 +430,8 @@ bool CPelomarView::PriceSimulationRunning() const {
   return m_engine->m_simulationRunning.load() != 0;
 }
 
-void CPelomarView::StopPriceSimulation() { m_engine->m_simulationRunning.store(0); }
+// The order form's stop: the engine puts back what the run changed before the mode drops.
+void CPelomarView::StopPriceSimulation() { m_engine->StopPriceSimulation(); }
 
 double CPelomarView::SplitBuyAmountWon() const {
   return m_engine->Options().split_buy_amount_won;

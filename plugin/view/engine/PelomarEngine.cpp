@@ -401,6 +401,8 @@ void CPelomarEngine::FreeStockData() {
     // The queue only points at holdings; the holdings map frees them.
     GfxStockTradeDataMap3Free(&m_orderQueue, 0);
     DropQueueIndexUnderLock();
+    // What a simulation noted points at the records freed here.
+    m_simulationUndo.Clear();
     GfxStockTradeDataMap3Free(&m_stocks.Holdings(), 0);
     GfxStockDataListFree2(&m_spareStocks, 0, 0, 0);
     for (int i = 0; i < CStockLists::kHeldCount; ++i)

@@ -25,6 +25,7 @@
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/PriceLog.h"
 #include "plugin/view/engine/SignalModules.h"
+#include "plugin/view/engine/SimulationUndo.h"
 #include "plugin/view/engine/StockLists.h"
 #include "plugin/view/engine/TradeOrders.h"
 #include "shared/StockOption.h"
@@ -667,19 +668,26 @@ class CPelomarEngine {
   // Replay gaps of this length or more are not waited for.
   static constexpr DWORD kSimulationMaxGapMs = 60000;
   static constexpr DWORD kSimulationRateStepMs = 1500;
-  // Arms a run of `mode` over `path` (mode 2 reads its change rates first): sets the mode and
-  // wakes the simulation worker. Answers the number of records or rates the run will use
-  // (mode 1: 1 when armed), 0 when a run is already set or mode 2 read no rate.
+  // Arms a run of `mode` over `path` (mode 2 reads its change rates first): notes every
+  // holding's rule state, sets the mode and wakes the simulation worker. Answers the number of
+  // records or rates the run will use (mode 1: 1 when armed), 0 when a run is already set or
+  // still ending, or mode 2 read no rate.
   int ArmPriceSimulation(int mode, const std::string& path);
-  // Ends a run: the mode and busy flag drop to 0 and the trading log gets "가격 시뮬레이션
-  // 해제" (kind 65). The worker sees the mode and leaves its loop.
+  // Ends a run, from any thread, at once: under the view lock the holdings' rule state and the
+  // simulated prices are put back, the orders queued on simulated prices leave the queue and
+  // the mode drops to 0; the trading log gets "가격 시뮬레이션 해제" (kind 65). The worker wakes
+  // from its pause and leaves its loop.
   void StopPriceSimulation();
   // One run of the armed mode.
   void RunPriceSimulation();
   // The simulation worker's step: busy while RunPriceSimulation runs.
   void RunSimulationStep();
   int SimulationMode() const { return m_simulationRunning.load(); }
-  bool SimulationBusy() const { return m_simulationBusy.load() != 0; }
+  // True until the worker is out of its run (a stop drops the mode at once; the worker leaves
+  // its loop a moment later, and no new run is armed before).
+  bool SimulationBusy() const {
+    return m_simulationBusy.load() != 0 || m_simulationInRun.load() != 0;
+  }
   // Progress of the run in percent, and the record being replayed / the record count.
   double SimulationProgress() const { return m_simulationProgress.load(); }
   int SimulationPosition() const { return m_simulationPosition.load(); }
@@ -975,8 +983,23 @@ class CPelomarEngine {
   std::atomic<int> m_simulationCount{0};
   std::mutex m_simulationFileLock;
   std::string m_simulationFile;
-  void RunReplaySimulation();
-  void RunRateSimulation();
+  // Counts the runs armed; a worker's run goes on only while it is the current one.
+  std::atomic<int> m_simulationRunId{0};
+  // Set by a stop: ends the worker's pause between two records or steps.
+  orv::win::CEvent m_simulationWake;
+  // What the run changes and its end puts back (under the view lock).
+  SimulationUndo_s m_simulationUndo;
+  void RunReplaySimulation(int run);
+  void RunRateSimulation(int run);
+  // True while `run` is the current run and nothing stopped it.
+  bool SimulationGoesOn(int run) const;
+  // Waits `ms`, or less when the run is stopped or the workers stop.
+  void PauseSimulation(DWORD ms);
+  // The view lock held: notes the stock's prices before its first simulated one.
+  void NoteSimulatedStockUnderLock(const Stock_s* stock);
+  // The view lock held: puts back what the run changed and drops the mode; false when no
+  // simulation was on.
+  bool EndPriceSimulationUnderLock();
   void ShowSimulationPopup(const wchar_t* text, const wchar_t* caption, DWORD timeoutMs);
   mutable std::mutex m_aiMutex;
   uint8_t m_aiMarket = 0;

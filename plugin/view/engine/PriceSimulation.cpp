@@ -1,8 +1,10 @@
 // The price simulation: the simulation worker replays a day's price log (mode 1) or moves the
 // held stocks' prices by a list of change rates (mode 2). The prices it writes reach the rules
-// as pushed quotes do; no order reaches a broker while it runs (the order routine and every
-// agent refuse while the mode is set), and orders the rules queued from simulated prices are
-// dropped when the run ends, so none of them goes out afterwards.
+// as pushed quotes do. It leaves no trace in real trading: an order the rules decide on
+// simulated prices is queued marked as simulated and never reaches a broker, whenever the sell
+// pass takes it; no order at all goes out while the mode is set; and the run's end, or a stop,
+// puts back the holdings' rule state and the stocks' prices as they were and drops the
+// simulated orders still queued, all under the view lock, before the mode drops.
 
 #include <cwchar>
 #include <vector>
@@ -34,11 +36,63 @@ double BasePrice(double price, double rate) {
 }
 
 double NewPrice(double base, double rate) { return base * (1.0 + rate / 100.0); }
+
+// The fields of a holding that the rule check, the queueing and the sell pass write; the
+// ladder's steps keep their thresholds (the settings' part), only their orders go back.
+void CopyRuleState(StockTrade_s& to, const StockTrade_s& from) {
+  to.profit_rate = from.profit_rate;
+  to.shown_profit_rate = from.shown_profit_rate;
+  to.step_orders = from.step_orders;
+  to.step_threshold = from.step_threshold;
+  to.first_threshold = from.first_threshold;
+  to.cur_step = from.cur_step;
+  to.prev_step = from.prev_step;
+  to.peak_step = from.peak_step;
+  to.step_change_tick = from.step_change_tick;
+  to.step_up_tick = from.step_up_tick;
+  to.step_down_tick = from.step_down_tick;
+  to.step_up_time = from.step_up_time;
+  to.step_down_time = from.step_down_time;
+  to.sell_signal = from.sell_signal;
+  for (int i = 0; i < kStockStairCount; ++i) {
+    to.stairs[i].order_value1 = from.stairs[i].order_value1;
+    to.stairs[i].order_value2 = from.stairs[i].order_value2;
+    to.stairs[i].order_count = from.stairs[i].order_count;
+    to.stairs[i].flag = from.stairs[i].flag;
+  }
+  to.rate_at_last_sell = from.rate_at_last_sell;
+  to.last_sell_tick = from.last_sell_tick;
+  to.last_buy_tick = from.last_buy_tick;
+  to.sell_time = from.sell_time;
+  to.buy_time = from.buy_time;
+  to.order_count = from.order_count;
+  to.order_kind = from.order_kind;
+  to.order_rate = from.order_rate;
+  to.first_order_rate = from.first_order_rate;
+  to.order_tick = from.order_tick;
+  to.last_result = from.last_result;
+  to.ordered = from.ordered;
+  to.order_price = from.order_price;
+}
+
+// The prices the simulation writes, between a stock record and what is noted of it.
+template <class To, class From>
+void CopyPrices(To& to, const From& from) {
+  to.cur_price = from.cur_price;
+  to.change_rate = from.change_rate;
+  to.open_price = from.open_price;
+  to.low_price = from.low_price;
+  to.high_price = from.high_price;
+  to.sim_base_price = from.sim_base_price;
+}
 }  // namespace
 
 int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
   if (mode != kSimulationReplay && mode != kSimulationRates) return 0;
-  if (m_simulationRunning.load() != 0 || m_simulationBusy.load() != 0) return 0;
+  // A run still ending (its worker not yet out of its loop) is not joined by a new one.
+  if (m_simulationRunning.load() != 0 || m_simulationBusy.load() != 0 ||
+      m_simulationInRun.load() != 0)
+    return 0;
   {
     std::lock_guard<std::mutex> lock(m_simulationFileLock);
     m_simulationFile = path;
@@ -50,17 +104,87 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
                                        nullptr);
     if (count <= 0) return 0;
   }
-  m_simulationRunning.store(mode);
+  {
+    // From the mode on, every rule check decides on simulated prices: the holdings' state is
+    // noted in the same step.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_simulationUndo.Clear();
+    for (const auto& entry : m_stocks.Holdings())
+      m_simulationUndo.holdings.push_back({entry.first, OpenOrderKey(*entry.first), *entry.first});
+    m_simulationWake.Reset();
+    m_simulationRunId.fetch_add(1);
+    m_simulationRunning.store(mode);
+  }
   SetWorkEvent(EngineWorker::kSimulation);
   return count;
 }
 
+void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
+  if (m_simulationUndo.prices.count(stock)) return;
+  SimulationUndo_s::Prices& noted = m_simulationUndo.prices[stock];
+  noted.code = stock->code;
+  CopyPrices(noted.prices, *stock);
+}
+
+bool CPelomarEngine::EndPriceSimulationUnderLock() {
+  if (m_simulationRunning.load() == 0) return false;
+  // Holdings noted at the start get their state back; a holding the balance brought in during
+  // the run starts as a new one would.
+  std::map<const StockTrade_s*, const SimulationUndo_s::Holding*> noted;
+  for (const SimulationUndo_s::Holding& entry : m_simulationUndo.holdings)
+    noted[entry.holding] = &entry;
+  const StockTrade_s fresh{};
+  for (const auto& entry : m_stocks.Holdings()) {
+    StockTrade_s* holding = entry.first;
+    auto found = noted.find(holding);
+    const bool same = found != noted.end() && found->second->key == OpenOrderKey(*holding);
+    CopyRuleState(*holding, same ? found->second->saved : fresh);
+  }
+  // Prices go back into the records still listed: in the master list under their code, or in
+  // a held list (which only points at live records).
+  const auto listed = [this](const Stock_s* noted, const std::wstring& code) -> Stock_s* {
+    Stock_s* stock = m_stocks.Master().Find(code.c_str());
+    if (stock == noted) return stock;
+    for (int i = 0; i < CStockLists::kHeldCount; ++i)
+      for (const auto& held : m_stocks.Held(i))
+        if (held.second == noted) return held.second;
+    return nullptr;
+  };
+  for (const auto& entry : m_simulationUndo.prices)
+    if (Stock_s* stock = listed(entry.first, entry.second.code))
+      CopyPrices(*stock, entry.second.prices);
+  // Orders decided on simulated prices leave the queue; real ones stay.
+  for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
+    it = SimulationOfQueuedOrder(it->second) != 0 ? m_orderQueue.erase(it) : std::next(it);
+  DropQueueIndexUnderLock();
+  m_simulationUndo.Clear();
+  m_simulationRunning.store(0);
+  // The grids show the prices put back at the next tick.
+  m_quotesApplied.exchange(1);
+  return true;
+}
+
 void CPelomarEngine::StopPriceSimulation() {
   m_simulationBusy.store(0);
-  // A run in progress drops the mode itself once the orders it queued are gone; until then
-  // the order routine keeps refusing.
-  if (m_simulationInRun.load() == 0) m_simulationRunning.store(0);
-  WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
+  bool ended;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    ended = EndPriceSimulationUnderLock();
+  }
+  m_simulationWake.Set();
+  if (ended) WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
+}
+
+bool CPelomarEngine::SimulationGoesOn(int run) const {
+  return IsRunning() && m_simulationBusy.load() != 0 && m_simulationRunning.load() != 0 &&
+         m_simulationRunId.load() == run;
+}
+
+void CPelomarEngine::PauseSimulation(DWORD ms) {
+  if (m_stopEvent)
+    orv::win::WaitForAny({m_stopEvent.get(), &m_simulationWake}, ms);
+  else
+    m_simulationWake.Wait(ms);
 }
 
 void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
@@ -70,24 +194,27 @@ void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* cap
 }
 
 void CPelomarEngine::RunPriceSimulation() {
-  const int mode = m_simulationRunning.load();
-  if (mode == kSimulationReplay)
-    RunReplaySimulation();
-  else if (mode == kSimulationRates)
-    RunRateSimulation();
-  // Orders the rules queued from simulated prices never go out: they leave the queue before
-  // the mode drops.
+  int mode;
+  int run;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_orderQueue.clear();
-    DropQueueIndexUnderLock();
+    mode = m_simulationRunning.load();
+    run = m_simulationRunId.load();
   }
-  m_simulationRunning.store(0);
+  if (mode == kSimulationReplay)
+    RunReplaySimulation(run);
+  else if (mode == kSimulationRates)
+    RunRateSimulation(run);
+  {
+    // The run's own end (a stop may have ended it already).
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (m_simulationRunId.load() == run) EndPriceSimulationUnderLock();
+  }
   ShowSimulationPopup(L"시뮬레이션 종료 되었습니다.\n창은 닫으셔도 됩니다\n", L"시세 시뮬레이션 종료",
                       kEndedPopupMs);
 }
 
-void CPelomarEngine::RunReplaySimulation() {
+void CPelomarEngine::RunReplaySimulation(int run) {
   m_simulationProgress.store(0);
   std::string path;
   {
@@ -110,9 +237,7 @@ void CPelomarEngine::RunReplaySimulation() {
     DWORD lastReport = orv::win::GetTickCount();
     int64_t previous = 0;
     for (int position = 0; position < count; ++position) {
-      if (!IsRunning() || m_simulationBusy.load() == 0 || m_simulationRunning.load() == 0 ||
-          m_signedInUser.load() <= 0)
-        break;
+      if (!SimulationGoesOn(run) || m_signedInUser.load() <= 0) break;
       const PriceLogRecord_s& record = records[position];
       m_simulationPosition.store(position);
       const int64_t stamp = RecordMs(record);
@@ -121,16 +246,19 @@ void CPelomarEngine::RunReplaySimulation() {
         const int64_t gap = stamp - previous;
         const auto wait = static_cast<int64_t>(gap / kSimulationSpeedDivisor);
         if (wait > 0 && gap < static_cast<int64_t>(kSimulationMaxGapMs))
-          PauseWorker(static_cast<DWORD>(wait));
+          PauseSimulation(static_cast<DWORD>(wait));
       }
       previous = stamp;
       const double progress = (position + 1) * 100.0 / count;
       m_simulationProgress.store(progress);
       bool found = false;
       {
+        // A stop during the pause has put the real prices back: nothing is written after it.
         orv::win::CSingleLock lock(&m_viewLock, TRUE);
+        if (!SimulationGoesOn(run)) break;
         if (Stock_s* stock =
                 m_stocks.FindMasterStock(static_cast<uint8_t>(record.market), record.code)) {
+          NoteSimulatedStockUnderLock(stock);
           if (stock->changed == 0) stock->changed = stock->cur_price != record.values[0] ? 1 : 0;
           stock->cur_price = record.values[0];
           stock->change_rate = record.values[1];
@@ -158,26 +286,28 @@ void CPelomarEngine::RunReplaySimulation() {
   m_simulationPosition.store(0);
 }
 
-void CPelomarEngine::RunRateSimulation() {
+void CPelomarEngine::RunRateSimulation(int run) {
   const std::vector<double> rates = m_priceSeries.Rates();
   if (rates.empty()) return;
   std::vector<Stock_s*> held;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (!SimulationGoesOn(run)) return;
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
       for (const auto& entry : m_stocks.Held(i)) {
         Stock_s* stock = entry.second;
+        NoteSimulatedStockUnderLock(stock);
         stock->sim_base_price = BasePrice(stock->cur_price, stock->change_rate);
         held.push_back(stock);
       }
   }
   m_simulationCount.store(static_cast<int>(rates.size()));
   for (size_t k = 0;; ++k) {
-    if (!IsRunning() || m_simulationBusy.load() == 0 || m_simulationRunning.load() == 0) break;
     const double rate = rates[k % rates.size()];
     m_simulationPosition.store(static_cast<int>(k % rates.size()));
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
+      if (!SimulationGoesOn(run)) break;
       for (Stock_s* stock : held) {
         stock->change_rate += rate;
         const double price = NewPrice(stock->sim_base_price, stock->change_rate);
@@ -186,7 +316,7 @@ void CPelomarEngine::RunRateSimulation() {
       }
     }
     ApplyPushedQuotes();
-    PauseWorker(kSimulationRateStepMs);
+    PauseSimulation(kSimulationRateStepMs);
   }
   m_priceSeries.ClearPriceSeries();
   m_simulationCount.store(0);

@@ -31,6 +31,8 @@ constexpr DWORD kSoldOutPopupMs = 2000;
 constexpr size_t kOrderMessageLen = 256;
 constexpr size_t kResultTextLen = 20;
 constexpr size_t kOrderNoTextSize = 50;
+// What an order refused for the price simulation answers.
+constexpr const wchar_t* kSimulationRefusal = L"시뮬레이션 중에는 주문하지 않습니다";
 // Host notice: a line for the host's log hub.
 constexpr int kHostLogKind = 4;
 
@@ -83,10 +85,12 @@ const char* CPelomarEngine::UserText(const char* korean, const char* english) co
 // Sell pass
 
 int CPelomarEngine::RunSellPass(CURL* curl) {
-  std::vector<StockTrade_s*> taken;
+  // Each holding with the simulation mode it was queued under (0: real prices).
+  std::vector<std::pair<StockTrade_s*, int>> taken;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    for (const auto& entry : m_orderQueue) taken.push_back(entry.first);
+    for (const auto& entry : m_orderQueue)
+      taken.emplace_back(entry.first, SimulationOfQueuedOrder(entry.second));
     m_orderQueue.clear();
     DropQueueIndexUnderLock();
   }
@@ -106,7 +110,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
                                                      static_cast<int>(moneyLog.size()))));
       break;
     }
-    StockTrade_s* holding = taken[i];
+    StockTrade_s* holding = taken[i].first;
     TradeOrderArgs_s args;
     StockTrade_s snapshot;
     std::string key;
@@ -146,6 +150,8 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
         args.intValue = kSellPassOrderValue;
         args.holding = holding;
         args.snapshot = &snapshot;
+        // Decided on simulated prices, or taken while a simulation runs: never sent.
+        args.simulation = taken[i].second != 0 ? taken[i].second : m_simulationRunning.load();
       }
     }
     if (!args.holding) {
@@ -156,7 +162,8 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     // From here on the holding may be freed by the account step: the order works from the
     // snapshot, and the holding is written again only under the lock, when it is still held.
     // The order is stored as unknown before it goes out, so that a program ended while it is
-    // out finds it at the next start and waits for the broker's balance.
+    // out finds it at the next start and waits for the broker's balance. A simulated order
+    // goes nowhere: nothing is stored for it.
     OpenOrder_s open;
     open.key = key;
     open.code = WideToUtf8(args.code);
@@ -165,24 +172,29 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     open.heldBefore = snapshot.quantity;
     open.unknown = 1;
     open.sentMs = WallClockMs();
-    StoreOpenOrder(open);
+    if (args.simulation == 0) StoreOpenOrder(open);
     TradeOrderResult_s order;
     SendTradeOrder(curl, args, &order);
     const DWORD now = orv::win::GetTickCount();
     SYSTEMTIME local;
     orv::win::GetLocalTime(&local);
     const bool placed = order.outcome == OrderOutcome::kPlaced;
+    // Refused for the price simulation: it reached no broker, so it is neither reported as
+    // an order nor holds the holding's next order back.
+    const bool simulated = order.result == kOrderSimulationOn;
     if (placed || order.outcome == OrderOutcome::kUnknown) {
       open.unknown = placed ? 0 : 1;
       open.orderNo = order.orderNo;
       RecordOpenOrder(open);
-    } else {
+    } else if (args.simulation == 0) {
       DeleteStoredOpenOrder(key);
     }
     {
       CSingleLock lock(&m_viewLock, TRUE);
       const bool held = IsHeld(m_stocks.Holdings(), holding, key);
-      StockTrade_s* target = held ? holding : &snapshot;
+      // An order refused for the simulation reached no broker: the holding stays as it was,
+      // its time gate included.
+      StockTrade_s* target = held && !simulated ? holding : &snapshot;
       target->last_result = order.result;
       target->ordered = order.outcome != OrderOutcome::kNotSent;
       if (order.outcome != OrderOutcome::kNotSent) target->order_price = order.orderPrice;
@@ -212,6 +224,10 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
             Utf8ToWide(StrPrintf("%s 매도 완료(잔고 소진)\n", WideToUtf8(args.code).c_str()));
         m_window->ShowWaitingPopup(true, text.c_str(), L"매도 완료(잔고 소진)", kSoldOutPopupMs);
       }
+    }
+    if (simulated) {
+      orv::win::Sleep(kOrderSpacingMs);
+      continue;
     }
     if (firstCode.empty()) firstCode = args.code;
     if (!moneyLog.empty()) moneyLog += L"\n";
@@ -329,10 +345,12 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   const StockTrade_s* values = args.snapshot;
   CStockAgentBase* agent = args.account ? args.account->agent : nullptr;
 
-  if (m_simulationRunning.load() != 0) {
-    // While the price simulation runs no order reaches a broker, whoever asks.
+  // No order decided on simulated prices, nor any order while a simulation runs, reaches a
+  // broker, whoever asks.
+  const int simulation = args.simulation != 0 ? args.simulation : m_simulationRunning.load();
+  if (simulation != 0) {
     result.result = kOrderSimulationOn;
-    result.message = L"시뮬레이션 중에는 주문하지 않습니다";
+    result.message = kSimulationRefusal;
   } else if (agent) {
     const int conditionNumber =
         args.orderCondition.empty()
@@ -393,7 +411,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   TradingLine_s line;
   line.order_no = orderNoText.c_str();
   line.auto_flag = args.holding ? 1 : 0;
-  line.sim_flag = m_simulationRunning.load();
+  line.sim_flag = simulation;
   line.result_code = result.result;
   line.result_msg = result.message.c_str();
   line.order_qty = args.quantity;
@@ -524,6 +542,14 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   if (out) *out = TradeOrderResult_s();
   if (quantityCut) *quantityCut = 0;
   if (!stock) return kOrderNoStock;
+  if (m_simulationRunning.load() != 0) {
+    // The user's order while the price simulation runs: nothing is sent or announced.
+    if (out) {
+      out->result = kOrderSimulationOn;
+      out->message = kSimulationRefusal;
+    }
+    return kOrderSimulationOn;
+  }
 
   double qty = quantity;
   const double limit = m_option.per_order_limit;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr DWORD kRulesLogKind = 4;
 constexpr int kOrderKindSell = 2;
-constexpr int kQueuedValue = 9999;
 // A rate this many points above the rate of the last sell passes the time gate.
 constexpr double kTimeGateBypassPoints = 1.0;
 // Ladder steps before the wide steps begin.
@@ -264,8 +263,12 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
                    holding->peak_step, seconds)));
     return;
   }
+  // The mode is read under the view lock, which the end of a simulation holds while it puts
+  // the holdings and prices back: a decision taken on simulated prices is marked simulated.
+  int simulation = 0;
   {
     CSingleLock lock(&m_viewLock, TRUE);
+    simulation = m_simulationRunning.load();
     holding->order_count += 1;
     holding->order_kind = kOrderKindSell;
     holding->order_rate = rate;
@@ -273,12 +276,13 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
     if (holding->order_count == 1) holding->first_order_rate = rate;
     holding->last_sell_tick = now;
     holding->step_orders += 1;
-    if (m_orderQueue.emplace(holding, kQueuedValue).second) NoteQueuedUnderLock(holding);
+    if (m_orderQueue.emplace(holding, QueuedOrderValue(simulation)).second)
+      NoteQueuedUnderLock(holding);
   }
   TradingLine_s line;
   line.order_no = L"매도타임(자동)";
   line.auto_flag = 1;
-  line.sim_flag = m_simulationRunning.load();
+  line.sim_flag = simulation;
   line.result_code = kTradingLineQueued;
   line.result_msg = L"큐에 추가";
   line.order_qty = holding->sell_split_qty;

@@ -25,6 +25,16 @@ constexpr int kOrderNoStock = -998;       // PlaceUserOrder without a stock
 constexpr int kOrderRefused = -300;       // PlaceUserOrder: the order was refused outright
 constexpr int kOrderSimulationOn = -307;  // the price simulation runs: nothing reaches a broker
 
+// The order queue's values. A holding the rules queued on real prices carries kQueuedOrder;
+// one they queued while the price simulation ran carries the simulation's mode, negated: the
+// sell pass never sends it, even when the simulation has ended before the pass reaches it.
+constexpr int kQueuedOrder = 9999;
+constexpr int QueuedOrderValue(int simulationMode) {
+  return simulationMode != 0 ? -simulationMode : kQueuedOrder;
+}
+// The simulation mode a queued order was decided under (0: real prices).
+constexpr int SimulationOfQueuedOrder(int value) { return value < 0 ? -value : 0; }
+
 // Alert sounds of the view's sound table.
 constexpr int kAlertSoundBuy = 0;
 constexpr int kAlertSoundSell = 1;
@@ -54,6 +64,9 @@ struct TradeOrderArgs_s {
   // rule of the program placed it (a holding's order always is).
   double requestedTotal = 0;
   bool automatic = false;
+  // The price simulation's mode when the order was decided (0: none). An order decided on
+  // simulated prices never reaches a broker, whatever the mode is when it is sent.
+  int simulation = 0;
   // The holding the order is for (null: a manual order). SendTradeOrder never reads it: it
   // names the holding in the history row; the values come from `snapshot`.
   StockTrade_s* holding = nullptr;

@@ -337,6 +337,24 @@ bool TitledWindowShown(const std::string& title) {
   return false;
 }
 
+bool ClickTitledWindow(const std::string& title) {
+  Display* d = X();
+  for (Window w : ClientWindows()) {
+    std::string name = PropertyText(w, "_NET_WM_NAME");
+    if (name.empty()) name = PropertyText(w, "WM_NAME");
+    if (name != title || !Viewable(w)) continue;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, w, &attributes)) continue;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    // Near the top of the window's own area: where its text is, away from its buttons.
+    Click(wxPoint(x + attributes.width / 2, y + std::min(8, attributes.height / 2)));
+    return true;
+  }
+  return false;
+}
+
 // True when the keyboard's focus is in the shown window titled `title`.
 bool TitledWindowFocused(const std::string& title) {
   Display* d = X();

@@ -65,6 +65,9 @@ bool ClickTab(wxAuiNotebook* tabs, int page);
 // by their caption), and a popup menu is open (a choice's open list counts as one).
 bool TitledWindowShown(const std::string& title);
 bool TitledWindowFocused(const std::string& title);
+// Clicks near the top of the shown window titled `title` (which gives it the focus). False when
+// no such window is shown.
+bool ClickTitledWindow(const std::string& title);
 bool PopupMenuOpen();
 
 // Acts from a timer while a condition holds, in whatever loop the toolkit is running (a

@@ -179,6 +179,57 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
   // (a click may have started something that keeps changing).
   std::set<wxWindow*> restless;
   LearnRestlessWindows(road, std::chrono::milliseconds(2500), &restless);
+
+  // Whatever a click opens (a menu, a box, a dialog) is closed again by a timer that runs for
+  // the whole tour, in whatever loop the toolkit runs (a modal window's too), so a window that
+  // opens late, after its step, is closed as well: a menu or a box with Escape (a box that is
+  // not in front is clicked first), a new dialog through the window manager (Alt+F4) or
+  // Escape; a dialog that refuses both is ended as its cancel would, or hidden.
+  std::set<wxWindow*> topsAtStart;
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShown()) topsAtStart.insert(top);
+  const size_t boxesAtStart = road.Boxes().size();
+  auto newDialog = [&topsAtStart]() -> wxDialog* {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown() && !topsAtStart.count(top))
+        if (auto* dialog = dynamic_cast<wxDialog*>(top)) return dialog;
+    return nullptr;
+  };
+  auto shownBox = [&]() -> std::string {
+    const std::vector<orv::win::MessageBoxCall> boxes = road.Boxes();
+    for (size_t i = boxes.size(); i > boxesAtStart; --i)
+      if (hands::TitledWindowShown(boxes[i - 1].caption)) return boxes[i - 1].caption;
+    return {};
+  };
+  bool opened = false;  // something was open since the step began
+  std::map<wxWindow*, int> tries;
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const std::string box = shownBox();
+    wxDialog* dialog = newDialog();
+    const bool menu = hands::PopupMenuOpen();
+    if (!menu && box.empty() && !dialog) return;
+    opened = true;
+    if (menu) {
+      hands::Key("Escape");
+    } else if (!box.empty()) {
+      if (hands::TitledWindowFocused(box) || !hands::ClickTitledWindow(box)) hands::Key("Escape");
+    } else {
+      const int tried = ++tries[dialog];
+      if (tried % 2 == 1 && hands::Reachable(dialog)) {
+        hands::Key("F4", hands::kAlt);
+      } else if (tried < 6) {
+        hands::Key("Escape");
+      } else if (dialog->IsModal()) {
+        dialog->EndModal(wxID_CANCEL);
+      } else {
+        dialog->Hide();
+      }
+    }
+  });
+  closer.Start(400);
+  auto allClosed = [&] { return !hands::PopupMenuOpen() && !newDialog() && shownBox().empty(); };
+
   for (const Control& control : controls) {
     // Each step is named as it starts, so a run that stops in the middle says where.
     std::fprintf(stderr, "tour: %s\n", control.name.c_str());
@@ -186,43 +237,7 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
     const auto before = Screen();
     const uintmax_t logBefore = LogSize(logPath);
     const size_t boxesBefore = road.Boxes().size();
-    // Whatever opens modally (a menu, a box, a dialog) is seen and closed with Escape.
-    bool opened = false;
-    // Whatever opens is closed again from a timer, which also runs inside the loops of modal
-    // windows: a menu or a box with Escape, a new dialog through the window manager (Alt+F4)
-    // or Escape; a modal dialog that refuses both is ended as its cancel would.
-    std::set<wxWindow*> topsBefore;
-    for (wxWindow* top : wxTopLevelWindows)
-      if (top->IsShown()) topsBefore.insert(top);
-    auto newDialog = [&topsBefore]() -> wxDialog* {
-      for (wxWindow* top : wxTopLevelWindows)
-        if (top->IsShown() && !topsBefore.count(top))
-          if (auto* dialog = dynamic_cast<wxDialog*>(top)) return dialog;
-      return nullptr;
-    };
-    int tries = 0;
-    wxTimer closer;
-    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      const std::vector<orv::win::MessageBoxCall> boxes = road.Boxes();
-      const bool boxShown = boxes.size() > boxesBefore &&
-                            hands::TitledWindowShown(boxes.back().caption);
-      wxDialog* dialog = newDialog();
-      if (!hands::PopupMenuOpen() && !boxShown && !dialog) return;
-      opened = true;
-      ++tries;
-      if (hands::PopupMenuOpen() || boxShown) {
-        hands::Key("Escape");
-      } else if (tries % 2 == 1 && hands::Reachable(dialog)) {
-        hands::Key("F4", hands::kAlt);
-      } else if (tries < 6) {
-        hands::Key("Escape");
-      } else if (dialog->IsModal()) {
-        dialog->EndModal(wxID_CANCEL);
-      } else {
-        dialog->Hide();
-      }
-    });
-    closer.Start(400);
+    opened = false;
     control.click();
     auto changed = [&] {
       if (opened || road.Boxes().size() > boxesBefore) return true;
@@ -237,12 +252,13 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
       return LogSize(logPath) != logBefore;
     };
     if (!road.WaitFor(changed, std::chrono::seconds(3))) silent.push_back(control.name);
-    // The closer goes on until nothing it closes is left.
-    road.WaitFor([&] { return !hands::PopupMenuOpen() && !newDialog(); }, std::chrono::seconds(10));
-    closer.Stop();
+    // The next step begins once what this one opened is closed again.
+    road.WaitFor(allClosed, std::chrono::seconds(10));
     // The main window is brought back if it went.
     if (road.Frame()->IsIconized()) road.Frame()->Iconize(false);
   }
+  road.WaitFor(allClosed, std::chrono::seconds(10));
+  closer.Stop();
   EXPECT_TRUE(silent.empty()) << silent.size() << " of " << controls.size()
                               << " controls showed nothing:\n"
                               << testing::PrintToString(silent);

@@ -278,23 +278,68 @@ TEST_F(SellPass, RefusedOrderKeepsTheQuantityButStillReachesTheReport) {
   EXPECT_EQ(fields[22], "'주문가능수량을 초과하였습니다.'");
 }
 
-TEST_F(SellPass, WhileTheSimulationRunsNoOrderReachesTheBroker) {
-  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 60000, 61000}});
-  StockTrade_s* h = Held(L"005930", 10, 61000);
-  Queue(h);
-  engine_.m_simulationRunning.store(1);
-  EXPECT_EQ(engine_.RunSellPass(curl_), 1);
-  EXPECT_TRUE(Orders().empty());
-  EXPECT_EQ(h->last_result, kOrderSimulationOn);
-  EXPECT_EQ(h->ordered, 0);
-  EXPECT_DOUBLE_EQ(h->quantity, 10);
-  // The agent itself refuses as well, whoever asks it.
+// An order refused for the price simulation reached no broker: the pass neither counts nor
+// reports it, stores no open order for it and sets no time gate, so the holding is queued at
+// once when the rules decide on real prices again. The agent refuses as well, whoever asks.
+TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
+  struct Case {
+    const char* what;
+    const wchar_t* code;
+    int queued;      // the queue's value: the simulation it was decided under
+    int passMode;    // the simulation's mode while the pass runs
+  };
+  const Case cases[] = {
+      {"decided on simulated prices, taken after the simulation", L"005930",
+       QueuedOrderValue(CPelomarEngine::kSimulationRates), 0},
+      {"decided on real prices, taken while a simulation runs", L"000660", kQueuedOrder,
+       CPelomarEngine::kSimulationReplay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StockTrade_s* h = Held(c.code, 10, PriceFor(-5));
+    h->steps[0] = -3;  // stop-loss at -3 %
+    h->profit_rate = -5;
+    {
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      engine_.OrderQueue().emplace(h, c.queued);
+    }
+    engine_.m_simulationRunning.store(c.passMode);
+    EXPECT_EQ(engine_.RunSellPass(curl_), 0);
+    engine_.m_simulationRunning.store(0);
+    EXPECT_TRUE(Orders().empty());
+    EXPECT_TRUE(Reports().empty()) << "reported to the web server as an order";
+    EXPECT_EQ(h->last_sell_tick, 0u);
+    EXPECT_DOUBLE_EQ(h->rate_at_last_sell, 0);
+    EXPECT_EQ(h->sell_time.wYear, 0);
+    EXPECT_EQ(h->ordered, 0);
+    EXPECT_DOUBLE_EQ(h->quantity, 10);
+    // Real prices: the stop-loss sells, and nothing holds the order back.
+    Check(h, -5);
+    EXPECT_EQ(QueueSize(), 1u);
+    DrainQueue();
+  }
+  EXPECT_EQ(LogsStartingWith(L"▶ 매도 코드 [0개] ()...\n").size(), 2u);
+
+  engine_.m_simulationRunning.store(CPelomarEngine::kSimulationRates);
   int success = -1;
   EXPECT_EQ(
       agent_->TradeOrder(curl_, 1, 1, 2, 0, L"005930", 1, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, nullptr,
                          nullptr, nullptr, nullptr, &success, nullptr, nullptr, nullptr),
       kAgentSimulationOn);
   EXPECT_EQ(success, 0);
+  // A user order while the simulation runs is refused before anything is sent or announced.
+  std::wstring notice = L"unset";
+  TradeOrderResult_s result;
+  const size_t rowsBefore = window_.historyRows.size();
+  const size_t noticesBefore = window_.notices.size();
+  Stock_s* stock = engine_.Stocks().FindMasterStock(1, L"005930");
+  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, nullptr, 2, 1, 1, 0, 1, 0, &result,
+                                   &notice),
+            kOrderSimulationOn);
+  EXPECT_EQ(result.result, kOrderSimulationOn);
+  EXPECT_EQ(notice, L"unset");
+  EXPECT_EQ(window_.notices.size(), noticesBefore);
+  EXPECT_EQ(window_.historyRows.size(), rowsBefore);
   EXPECT_TRUE(Orders().empty());
 }
 

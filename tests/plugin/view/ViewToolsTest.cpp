@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -189,6 +190,68 @@ TEST_F(ViewTools, SimulationStartsAfterTheQuestionAndTheSecondCommandStopsIt) {
   for (int i = 0; i < 300 && engine.SimulationMode() != 0; ++i) wxMilliSleep(10);
   EXPECT_EQ(engine.SimulationMode(), 0);
   EXPECT_EQ(view_->CommandState(687).check, 0);
+}
+
+// The view's own command and the order form's stop end a running simulation at once: by the
+// time either returns, the mode is off, the holding's ladder and order counts and the stock's
+// price are as before the run, and no order decided on simulated prices is queued.
+TEST_F(ViewTools, BothStopsPutBackWhatTheRunChangedBeforeTheyReturn) {
+  Start();
+  CPelomarEngine& engine = view_->Engine();
+  const std::string rates = program_ + "rates.csv";
+  std::ofstream(rates) << "14,a\n-4,b\n";
+  view_->Hooks().chooseFile = [&](const wchar_t*) { return Utf8ToWide(rates); };
+  const struct {
+    const char* what;
+    const wchar_t* code;
+    std::function<void()> stop;
+  } stops[] = {
+      {"the view's command", L"005930", [&] { view_->OnCommand(687); }},
+      {"the order form's stop", L"000660", [&] { view_->StopPriceSimulation(); }},
+  };
+  for (const auto& route : stops) {
+    SCOPED_TRACE(route.what);
+    // A run is armed only once the worker is out of the last one.
+    for (int i = 0; i < 300 && engine.SimulationBusy(); ++i) wxMilliSleep(10);
+    Stock_s* stock = nullptr;
+    StockTrade_s* holding = nullptr;
+    {
+      orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+      stock = engine.Stocks().AddMasterStock(1, route.code, L"종목", 0, 0, 0, 0, 10000, 0, 0);
+      ASSERT_NE(stock, nullptr);
+      stock->cur_price = 10200;
+      engine.Stocks().InsertStockIntoList(&engine.Stocks().Held(0), stock);
+      holding = new StockTrade_s();
+      holding->stock = stock;
+      std::wcsncpy(holding->code, route.code, kStockCodeLen);
+      holding->quantity = 10;
+      holding->avg_price = 10000;
+      holding->order_kind = 2;
+      engine.Stocks().Holdings().emplace(holding, 0);
+    }
+    orv::win::ScriptMessageBoxes({IDYES});
+    view_->OnCommand(687);
+    ASSERT_EQ(engine.SimulationMode(), CPelomarEngine::kSimulationRates);
+    // The rates climb six steps and fall back two: the rules queue a sale.
+    bool decided = false;
+    for (int i = 0; i < 1000 && !decided; ++i) {
+      wxMilliSleep(10);
+      orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+      decided = holding->order_count > 0;
+    }
+    ASSERT_TRUE(decided) << "the simulated prices never made the rules sell";
+    route.stop();
+    EXPECT_EQ(engine.SimulationMode(), 0);
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    EXPECT_DOUBLE_EQ(stock->cur_price, 10200);
+    EXPECT_EQ(holding->peak_step, -1);
+    EXPECT_EQ(holding->order_count, 0);
+    EXPECT_EQ(holding->last_sell_tick, 0u);
+    for (const auto& queued : engine.OrderQueue())
+      EXPECT_EQ(SimulationOfQueuedOrder(queued.second), 0) << "a simulated order stayed queued";
+  }
+  for (int i = 0; i < 300 && engine.SimulationBusy(); ++i) wxMilliSleep(10);
+  EXPECT_FALSE(engine.SimulationBusy()) << "the worker never left its run";
 }
 
 TEST_F(ViewTools, WithoutAnyLogTheScreenPackageReportsItAndCapturesNothing) {

@@ -1,0 +1,140 @@
+// The price simulation on the road: the signed-in user starts the profit-rate simulation from
+// the view's command menu, picks a file of change rates in the file dialog and answers the
+// question. The simulated prices climb several steps and fall back: the rules decide a sale,
+// which is refused (-307) and reaches neither the broker nor the web server's report. The user
+// stops the simulation with the order dialog's cancel button and is told so; the real quotes
+// that follow trade as if no simulation had run: no order reaches the sandbox broker.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "host/frame/MainFrame.h"
+#include "platform/support/TextConv.h"
+#include "platform/win/MessageBox.h"
+#include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/FileDialogs.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::DbBrokerPeer;
+using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
+using namespace orv::test::grids;
+using namespace orv::test::windows;
+
+namespace {
+
+// The held 005930 (10 shares at 68,500 won) stays quoted at 74,000 (about +8 %): real prices
+// alone never make the rules sell it.
+constexpr const char* kScript = "005930 74000\n";
+constexpr auto kStepBound = std::chrono::seconds(20);
+constexpr int kCommandMenuButton = 4510;
+constexpr int kRateSimulationCommand = 687;
+constexpr int kOrderCancelButton = 2102;
+// The caption of the simulation's file dialog.
+constexpr const char* kFileDialogCaption = "Open";
+
+}  // namespace
+
+TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  CMainFrame* frame = road.Frame();
+  DbBrokerPeer& broker = road.Market().Broker();
+
+  wxNotebook* tabs = TradingTabs(frame);
+  ASSERT_NE(tabs, nullptr);
+  wxGrid* own = TabGrid(tabs, 1, false);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(wait([&] { return RowOfCode(own, "005930") >= 0; })) << "no 005930 holding row";
+  // The rules have seen the real price a few times.
+  ASSERT_TRUE(wait([&] { return road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size() >= 3; }));
+  const int ordersBefore = broker.OrdersReceived();
+  const size_t reportsBefore = road.WebRequests("stock/order_up3").size();
+  auto appLogHas = [&](const char* text) {
+    return road.FilesEndingWith("_app_log.csv").find(text) != std::string::npos;
+  };
+
+  // The rates climb 14 points and fall back 6 and 8, over and over.
+  const std::string rates = road.Root() + "/rates.csv";
+  std::ofstream(rates) << "14,up\n-6,down\n-8,down\n";
+  auto* menuButton = FindById<wxButton>(frame, kCommandMenuButton);
+  ASSERT_NE(menuButton, nullptr);
+  ASSERT_TRUE(road.Until("the menu button on screen", [&] { return hands::Reachable(menuButton); }));
+  {
+    hands::Responder user;
+    ChooseCommandInMenu(user, kRateSimulationCommand);
+    AnswerFileDialogWithKeys(user, rates, kFileDialogCaption);
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(menuButton);
+    EXPECT_TRUE(road.Until("the menu, the file dialog and the question answered",
+                           [&] { return user.Done(); }, std::chrono::seconds(60)))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  bool asked = false;
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
+    asked |= call.caption == "QUESTION" &&
+             call.text == "3개의 등락 변동률을 기반으로 시뮬레이션을 시작할까요?";
+  EXPECT_TRUE(asked) << "no question before the simulation";
+
+  // The simulated fall makes the rules sell; the order is refused for the simulation.
+  ASSERT_TRUE(road.Until("a sale refused for the simulation", [&] {
+    return appLogHas("nErrorCode=-307");
+  }, std::chrono::seconds(40)));
+  RoadScreenshot("-simulating");
+
+  // The user opens the order dialog from the holding's row and presses its cancel button,
+  // which stops the simulation; the box telling so is answered with OK.
+  wxDialog* dialog = OpenOrderDialogFromHolding(road, "005930");
+  ASSERT_NE(dialog, nullptr);
+  auto* cancel = FindById<wxWindow>(dialog, kOrderCancelButton);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_TRUE(road.Until("the cancel button on screen", [&] { return hands::Reachable(cancel); }));
+  {
+    hands::Responder user;
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(cancel);
+    EXPECT_TRUE(road.Until("the stop's box answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  bool told = false;
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
+    told |= call.caption == "INFORMATION" &&
+            call.text.rfind("시뮬레이션 모드가 중지되었습니다.", 0) == 0;
+  EXPECT_TRUE(told) << "the user was not told the simulation stopped";
+  EXPECT_TRUE(road.Until("the stop in the trading log", [&] {
+    return road.FilesEndingWith("_trading_log.csv").find("가격 시뮬레이션 해제") !=
+           std::string::npos;
+  }));
+
+  // Real quotes again: polling resumes and the rules see the real price; nothing is sold.
+  const size_t served = road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size();
+  EXPECT_TRUE(road.Until("real quotes after the stop", [&] {
+    return road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size() >= served + 4;
+  }, std::chrono::seconds(30)));
+  orv::test::PumpEvents(2000);
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore) << "an order reached the broker";
+  EXPECT_EQ(road.WebRequests("stock/order_up3").size(), reportsBefore)
+      << "a refused order was reported to the web server";
+
+  RoadScreenshot("-stopped");
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
