@@ -57,6 +57,38 @@ class RecordingBoard : public CPelomarStockBoard {
   int* shown_;
 };
 
+// A Kiwoom broker and its real-time stream, listing the user's conditions, for the program to
+// log in to: the stage's settings name their hosts and its CA file signs them.
+struct KiwoomSession {
+  orv::test::TestCa ca{"Orvella Monitor Test CA"};
+  orv::test::KiwoomBrokerPeer broker{ca};
+  orv::test::KiwoomQuoteStreamPeer stream{ca};
+
+  bool Start(const std::string& stageDir, CPelomarEngine& engine,
+             const std::vector<std::pair<int, std::string>>& conditions) {
+    if (!ca.WriteCertificate(stageDir + "/Settings/cacert.pem")) return false;
+    engine.ResolveCaCertPath();
+    broker.AcceptCredentials("key", "secret");
+    broker.SetToken("stream-token");
+    stream.SetConditions(conditions);
+    if (!broker.Start() || !stream.Start()) return false;
+    const std::string base = broker.BaseUrl();
+    orv::win::WriteProfileString("Settings", "BrokerHost-1", base.substr(base.find("://") + 3));
+    orv::win::WriteProfileString("Settings", "BrokerWsHost-1", stream.Socket().Host());
+    return true;
+  }
+  // The primary account logs in and its quote stream starts; null when either fails.
+  CStockAgentBase* LogIn(CPelomarEngine& engine) {
+    CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
+    int code = 0;
+    wchar_t error[256]{};
+    if (!agent || agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1)
+      return nullptr;
+    engine.AgentRoles().primary = agent;
+    return engine.RestartQuoteWebSockets(agent) == 1 ? agent : nullptr;
+  }
+};
+
 class StockMonitoringViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -437,29 +469,12 @@ TEST_F(StockMonitoringViewTest, KiwoomStreamConditionsReachTheComboGridAndLog) {
   CStockMonitoringView* monitor = Make();
   ASSERT_NE(monitor, nullptr);
   CPelomarEngine& engine = view_->Engine();
-  orv::test::TestCa ca("Orvella Monitor Test CA");
-  ASSERT_TRUE(ca.WriteCertificate(stage_.dir.Path() + "/Settings/cacert.pem"));
-  engine.ResolveCaCertPath();
-  orv::test::KiwoomBrokerPeer broker(ca);
-  broker.AcceptCredentials("key", "secret");
-  broker.SetToken("stream-token");
-  ASSERT_TRUE(broker.Start());
-  orv::test::KiwoomQuoteStreamPeer stream(ca);
-  stream.SetConditions({{0, "급등주"}, {1, "눌림목"}});
-  ASSERT_TRUE(stream.Start());
-  const std::string base = broker.BaseUrl();
-  orv::win::WriteProfileString("Settings", "BrokerHost-1", base.substr(base.find("://") + 3));
-  orv::win::WriteProfileString("Settings", "BrokerWsHost-1", stream.Socket().Host());
+  KiwoomSession kiwoom;
+  ASSERT_TRUE(kiwoom.Start(stage_.dir.Path(), engine, {{0, "급등주"}, {1, "눌림목"}}));
+  orv::test::KiwoomQuoteStreamPeer& stream = kiwoom.stream;
   ListSamsungAndKeepTheLog(monitor);
   ASSERT_TRUE(monitor->RealTimeLog().IsOpen());
-
-  CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
-  ASSERT_NE(agent, nullptr);
-  int code = 0;
-  wchar_t error[256]{};
-  ASSERT_EQ(agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
-  engine.AgentRoles().primary = agent;
-  ASSERT_EQ(engine.RestartQuoteWebSockets(agent), 1);
+  ASSERT_NE(kiwoom.LogIn(engine), nullptr);
 
   auto* combo = FindById<wxChoice>(monitor->Panel(), IDC_MONITOR_CONDITION_COMBO);
   ASSERT_NE(combo, nullptr);
@@ -497,19 +512,10 @@ TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing)
   CStockMonitoringView* monitor = Make();
   ASSERT_NE(monitor, nullptr);
   CPelomarEngine& engine = view_->Engine();
-  orv::test::TestCa ca("Orvella Monitor Test CA");
-  ASSERT_TRUE(ca.WriteCertificate(stage_.dir.Path() + "/Settings/cacert.pem"));
-  engine.ResolveCaCertPath();
-  orv::test::KiwoomBrokerPeer broker(ca);
-  broker.AcceptCredentials("key", "secret");
-  broker.SetToken("stream-token");
-  ASSERT_TRUE(broker.Start());
-  orv::test::KiwoomQuoteStreamPeer stream(ca);
-  stream.SetConditions({{0, "급등주"}});
-  ASSERT_TRUE(stream.Start());
-  const std::string base = broker.BaseUrl();
-  orv::win::WriteProfileString("Settings", "BrokerHost-1", base.substr(base.find("://") + 3));
-  orv::win::WriteProfileString("Settings", "BrokerWsHost-1", stream.Socket().Host());
+  KiwoomSession kiwoom;
+  ASSERT_TRUE(kiwoom.Start(stage_.dir.Path(), engine, {{0, "급등주"}}));
+  orv::test::KiwoomQuoteStreamPeer& stream = kiwoom.stream;
+  orv::test::KiwoomBrokerPeer& broker = kiwoom.broker;
   const wchar_t* codes[] = {L"005930", L"000660", L"035420"};
   {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
@@ -528,12 +534,8 @@ TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing)
     options.per_order_limit = 500000;
   }
 
-  CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
+  CStockAgentBase* agent = kiwoom.LogIn(engine);
   ASSERT_NE(agent, nullptr);
-  int code = 0;
-  wchar_t error[256]{};
-  ASSERT_EQ(agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
-  engine.AgentRoles().primary = agent;
   {
     // The account an order by code would go out through.
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
@@ -542,7 +544,6 @@ TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing)
   }
   ASSERT_NE(engine.OrderSender(), nullptr);
   ASSERT_TRUE(engine.OrderSender()->Running());
-  ASSERT_EQ(engine.RestartQuoteWebSockets(agent), 1);
   PumpUntil([&] { return stream.Started() == std::set<int>{0}; }, 10000);
   ASSERT_EQ(stream.Started(), (std::set<int>{0}));
 
