@@ -1,5 +1,6 @@
 #include "shared/StockRecords.h"
 
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 
@@ -140,9 +141,11 @@ Stock_s* GfxAddStockToMap(OwningStockMap* map, const wchar_t* code, uint8_t mark
   return stock;
 }
 
+bool QuoteHasPrice(double price) { return std::isfinite(price) && price > 0; }
+
 int GfxUpdateStockPrice(Stock_s* stock, uint8_t priceSlot, const StockQuote_s& quote,
                         const SYSTEMTIME& now) {
-  if (!stock) return 0;
+  if (!stock || !QuoteHasPrice(quote.cur_price)) return 0;
   if (stock->slot_prices.size() < kPriceSlotCount) stock->slot_prices.resize(kPriceSlotCount, 0.0);
   const uint8_t slot = priceSlot < kPriceSlotCount ? priceSlot : 0;
   int changed = 0;

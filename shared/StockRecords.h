@@ -488,10 +488,10 @@ void GfxNormalizeStockCode(const wchar_t* code, uint8_t market, wchar_t* out, si
 Stock_s* GfxAddStockToMap(OwningStockMap* map, const wchar_t* code, uint8_t market,
                           uint8_t priceSlot, int32_t listIndex, bool* added);
 
-// Updating a price from a quote: when the current price differs from the slot's price, sets
-// the changed flag, price step and rate step and stores the price; then always stores open,
-// high, low, change, change rate and the update time and clears the stored 8-byte value.
-// Returns 1 when the price changed, else 0.
+// Updating a price from a quote (one without a price changes nothing): when the current price
+// differs from the slot's price, sets the changed flag, price step and rate step and stores the
+// price; then always stores open, high, low, change, change rate and the update time and clears
+// the stored 8-byte value. Returns 1 when the price changed, else 0.
 struct StockQuote_s {
   double cur_price = 0;
   double open_price = 0;
@@ -502,6 +502,10 @@ struct StockQuote_s {
 };
 int GfxUpdateStockPrice(Stock_s* stock, uint8_t priceSlot, const StockQuote_s& quote,
                         const SYSTEMTIME& now);
+// Whether a quote carries a price. A row whose price field is missing, empty or 0 says nothing
+// about the stock: GfxUpdateStockPrice leaves the record as it was (returns 0), and the agents
+// skip the row.
+bool QuoteHasPrice(double price);
 
 // Holding lookup: the first holding of the map whose stock is `stock` (or, without one, whose
 // code equals `code`), filtered by broker id, account number and holding kind where those are

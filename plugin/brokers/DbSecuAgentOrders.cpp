@@ -134,7 +134,11 @@ int CDbSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int 
   int result = kAgentNoReply;
   if (SimulationRunning()) {
     result = kAgentSimulationOn;
-  } else if (code && *code && (market == kMarketDomestic || market == kMarketOverseas)) {
+  } else if (!code || !*code || (market != kMarketDomestic && market != kMarketOverseas)) {
+    // An order without a code, or for a market the broker does not trade here: nothing is
+    // sent, so nothing can have been executed.
+    result = kAgentOrderNotAvailable;
+  } else {
     const bool domestic = market == kMarketDomestic;
     const std::string body =
         domestic ? DomesticOrderBody(code, exchange, side, qty, price, creditFlag, priceType,

@@ -112,15 +112,18 @@ Stock_s* FindQuoted(StockMap* stocks, const char* code, StockMap::iterator* next
   return stock;
 }
 
-// Applies one quote and, when a log is being collected, adds the record's price line.
-void ApplyQuote(Stock_s* stock, uint8_t priceSlot, const StockQuote_s& quote, const SYSTEMTIME& now,
+// Applies one quote and, when a log is being collected, adds the record's price line. A quote
+// without a price leaves the record and the log alone: false.
+bool ApplyQuote(Stock_s* stock, uint8_t priceSlot, const StockQuote_s& quote, const SYSTEMTIME& now,
                 uint64_t tick, const char* timeText, const char* code, std::string* logLines) {
+  if (!QuoteHasPrice(quote.cur_price)) return false;
   GfxUpdateStockPrice(stock, priceSlot, quote, now);
   if (logLines) {
     const double values[5] = {quote.cur_price, quote.change_rate, quote.open_price, quote.low_price,
                               quote.high_price};
     AppendPriceLogLine(logLines, stock->market, code, tick, timeText, values);
   }
+  return true;
 }
 
 // A quote field: a JSON number, or numeric text (the broker writes its numbers as text). The
@@ -435,9 +438,9 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
     for (const QuoteRow& r : quotes) {
       Stock_s* stock = FindQuoted(stocks, r.code, &next);
       if (!stock) continue;
-      ApplyQuote(stock, priceSlot, r.quote, now, tick, timeText, r.code,
-                 priceLog ? &logLines : nullptr);
-      ++updated;
+      if (ApplyQuote(stock, priceSlot, r.quote, now, tick, timeText, r.code,
+                     priceLog ? &logLines : nullptr))
+        ++updated;
     }
   });
   WriteLog(priceLog, logLines);
@@ -469,6 +472,7 @@ int CDbSecuAgent::ParsePriceResponse(const char* reply, size_t len, Stock_s* sto
   const double previous = TextNumber(out, "\"Sdpr\"");
   quote.change = previous > 0 ? quote.cur_price - previous : 0;
   quote.change_rate = TextNumber(out, "\"PrprVrssOprcRate\"");
+  if (!QuoteHasPrice(quote.cur_price)) return 0;
   std::string lines;
   RunMerge([&] {
     ApplyQuote(stock, priceSlot, quote, now, orv::win::GetTickCount(), timeText,
@@ -505,6 +509,7 @@ int CDbSecuAgent::ParseUSAPriceResponse(const char* reply, size_t len, StockMap*
   quote.low_price = JsonGetDouble(*out, "LwstPrc", 0);
   quote.change = JsonGetDouble(*out, "PrdyVrss", 0);
   quote.change_rate = JsonGetDouble(*out, "PrdyCtrt", 0);
+  if (!QuoteHasPrice(quote.cur_price)) return 0;
   std::string lines;
   RunMerge([&] {
     ApplyQuote(stock, priceSlot, quote, now, orv::win::GetTickCount(), timeText, symbol,

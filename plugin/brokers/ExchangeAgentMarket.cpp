@@ -393,7 +393,8 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
   RunMerge([&] {
     for (const ExchangeTicker& t : tickers) {
       Stock_s* stock = FindMarket(stocks, t.market);
-      if (!stock) continue;
+      // A ticker without a price says nothing of the coin: its record stays as it was.
+      if (!stock || !QuoteHasPrice(t.price)) continue;
       StockQuote_s quote;
       quote.cur_price = t.price;
       quote.open_price = t.open;

@@ -115,10 +115,11 @@ int CKiwoomSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, 
   int result = kAgentNoReply;
   if (SimulationRunning()) {
     result = kAgentSimulationOn;
-  } else if (market != kMarketDomestic) {
-    // The broker's REST API takes no overseas orders: nothing is sent.
+  } else if (market != kMarketDomestic || !code || !*code) {
+    // The broker's REST API takes no overseas orders, and an order without a code names
+    // nothing: nothing is sent.
     result = kAgentOrderNotAvailable;
-  } else if (code && *code) {
+  } else {
     const bool buy = side == kSideBuy;
     const bool credit = creditFlag == kCreditOrder;
     const double orderPrice = priceType == kMarketPriceOrder ? 0.0 : price;

@@ -255,6 +255,8 @@ int CKiwoomSecuAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* rep
       quote.low_price = std::fabs(KiwoomJsonDouble(row, "low_pric"));
       quote.change = KiwoomJsonDouble(row, "pred_pre");
       quote.change_rate = KiwoomJsonDouble(row, "flu_rt");
+      // A row without a price says nothing of the stock: its record stays as it was.
+      if (!QuoteHasPrice(quote.cur_price)) continue;
       GfxUpdateStockPrice(stock, priceSlot, quote, now);
       stock->cur_price = quote.cur_price;
       // Today's candle (the block's newest) follows the price.

@@ -306,6 +306,8 @@ int CLsSecuAgent::ParsePriceResponse(const char* reply, size_t len, Stock_s* sto
   quote.high_price = JsonGetDouble(*out, "Hprc", 0);
   quote.low_price = JsonGetDouble(*out, "Lprc", 0);
   quote.change_rate = JsonGetDouble(*out, "PrdyVrssOprcRate", 0);
+  // A reply without a price says nothing of the stock: its record stays as it was.
+  if (!QuoteHasPrice(quote.cur_price)) return 0;
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);
   // The record is written under the engine's lock; the reply was read without it.
@@ -361,7 +363,11 @@ int CLsSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t, int side, int
   int result = kAgentNoReply;
   if (SimulationRunning()) {
     result = kAgentSimulationOn;
-  } else if (code && *code && (market == kMarketDomestic || market == kMarketOverseas)) {
+  } else if (!code || !*code || (market != kMarketDomestic && market != kMarketOverseas)) {
+    // An order without a code, or for a market the broker does not trade here: nothing is
+    // sent, so nothing can have been executed.
+    result = kAgentOrderNotAvailable;
+  } else {
     const bool domestic = market == kMarketDomestic;
     const std::string body =
         domestic ? DomesticOrderBody(code, side, qty, price, creditFlag, priceType, condition,

@@ -205,8 +205,7 @@ void CConditionSearch::OnRealTimeConditionEvent(const std::wstring& codeText,
     state->entryPrice = state->stock.curPrice;
     EntryUnderLock(*state, conditionName, index, code, L'I', config);
     if (config.alert && m_hooks.alert) m_hooks.alert();
-    // With the switch on, a stock in every required condition is offered to the buy decision,
-    // which hands its order over without our lock.
+    // With the switch on, a stock in every required condition is offered to the buy decision.
     const bool buy = config.autoBuyOn && state->allMet;
     lock.unlock();
     if (buy) TryAutoBuy(code, AutoBuyRequest_s{});
@@ -486,73 +485,70 @@ double CConditionSearch::BoughtTodayWon() const {
   return m_boughtTodayWon;
 }
 
+void CConditionSearch::StartDayUnderLock() {
+  // What was bought automatically counts per trading day: a new day starts every count again.
+  const SYSTEMTIME now = Now();
+  const uint32_t day = static_cast<uint32_t>(now.wYear) * 10000u + now.wMonth * 100u + now.wDay;
+  if (day == m_day) return;
+  m_day = day;
+  m_boughtTodayWon = 0;
+  for (auto& entry : m_stocks) {
+    entry.second.autoBuyCount = 0;
+    entry.second.boughtQty = 0;
+    entry.second.lastBuyRate = 0;
+  }
+}
+
 double CConditionSearch::TryAutoBuy(const std::wstring& code, const AutoBuyRequest_s& request) {
-  double orderQty = 0;
-  double price = 0;
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto it = m_stocks.find(code);
-    if (it == m_stocks.end()) return 0;
-    ConditionStock_s& state = it->second;
-    price = state.stock.curPrice;
-    if (price <= 0 || state.orderOut || state.buyBlocked) return 0;
-    const ConditionConfig_s config = Config();
-    const DWORD now = Tick();
-    const DWORD since = state.lastCheckTick > state.entryTick ? state.lastCheckTick : state.entryTick;
-    if (state.autoBuyCount > 0 && now - since < static_cast<DWORD>(std::max(config.checkIntervalMs, 0)))
-      return 0;
-    if (request.riseCheck && state.stock.changeRate > config.riseLimit) return 0;
-    state.lastCheckTick = now;
-    const double maxQty = std::floor(config.perStockLimitWon / price);
-    state.maxQty = maxQty >= 1 ? maxQty : 0;
-    double amount = request.amount;
-    if (amount <= 0 || amount > config.perOrderWon) amount = config.perOrderWon;
-    double quantity = std::max(1.0, std::floor(amount / price));
-    if (request.cap > 0 && request.cap < quantity) quantity = request.cap;
-    const double leftover = state.maxQty - (quantity + state.boughtQty);
-    const double extra =
-        leftover > 0 && leftover < quantity && leftover * price < 1000 ? std::floor(leftover) : 0;
-    orderQty = std::floor(quantity + extra);
-    if (orderQty < 1) return 0;
-    if (config.slotMatching) {
-      const bool held = m_hooks.isHeld && m_hooks.isHeld(code);
-      orderQty = CheckBuyQuantity(&state, orderQty, held, config.lowestHeldChange);
-      if (orderQty <= 0) return 0;
-    }
-    const double orderAmount = std::floor(quantity) * price;
-    const bool go = request.force ||
-                    // The order itself stays within the per-stock maximum: a stock already
-                    // at its maximum is not bought again.
-                    (state.boughtQty + orderQty <= state.maxQty &&
-                     orderAmount + m_boughtTodayWon < config.dailyLimitWon &&
-                     orderAmount + m_boughtTodayWon >= request.lowerAmount);
-    if (!go) return 0;
-    state.orderOut = true;
-  }
-  // The order worker takes it from here, with no lock of ours held. Its answer may come after
-  // the bookkeeping is gone.
-  std::weak_ptr<int> alive = m_alive;
-  auto done = [this, alive, code, orderQty, price](AutoOrderOutcome outcome) {
-    if (!alive.lock()) return;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto it = m_stocks.find(code);
-    if (outcome == AutoOrderOutcome::kPlaced) m_boughtTodayWon += orderQty * price;
-    if (it == m_stocks.end()) return;
-    ConditionStock_s& state = it->second;
-    state.orderOut = false;
-    if (outcome == AutoOrderOutcome::kPlaced) {
-      ++state.autoBuyCount;
-      state.boughtQty += orderQty;
-      state.lastBuyRate = state.stock.changeRate;
-    } else if (outcome == AutoOrderOutcome::kUnknown) {
-      state.buyBlocked = true;
-    } else if (outcome == AutoOrderOutcome::kNotSent && m_hooks.log) {
-      m_hooks.log(L"자동주문 미지원/미구현 증권사\r\n");
-    }
-  };
-  if (!m_hooks.placeOrder || !m_hooks.placeOrder(code, orderQty, done)) {
-    done(AutoOrderOutcome::kNotSent);
+  const double decided = DecideAutoBuy(code, request);
+  // No broker takes automatic orders from a condition search: the decision was counted as the
+  // day's buy of the stock, it is noted in the application log (outside our lock), and nothing
+  // is ordered.
+  if (decided > 0 && m_hooks.log) m_hooks.log(L"자동주문 미지원/미구현 증권사\r\n");
+  return decided;
+}
+
+double CConditionSearch::DecideAutoBuy(const std::wstring& code, const AutoBuyRequest_s& request) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  StartDayUnderLock();
+  auto it = m_stocks.find(code);
+  if (it == m_stocks.end()) return 0;
+  ConditionStock_s& state = it->second;
+  const double price = state.stock.curPrice;
+  if (price <= 0) return 0;
+  const ConditionConfig_s config = Config();
+  const DWORD now = Tick();
+  const DWORD since = state.lastCheckTick > state.entryTick ? state.lastCheckTick : state.entryTick;
+  if (state.autoBuyCount > 0 && now - since < static_cast<DWORD>(std::max(config.checkIntervalMs, 0)))
     return 0;
+  if (request.riseCheck && state.stock.changeRate > config.riseLimit) return 0;
+  state.lastCheckTick = now;
+  const double maxQty = std::floor(config.perStockLimitWon / price);
+  state.maxQty = maxQty >= 1 ? maxQty : 0;
+  double amount = request.amount;
+  if (amount <= 0 || amount > config.perOrderWon) amount = config.perOrderWon;
+  double quantity = std::max(1.0, std::floor(amount / price));
+  if (request.cap > 0 && request.cap < quantity) quantity = request.cap;
+  const double leftover = state.maxQty - (quantity + state.boughtQty);
+  const double extra =
+      leftover > 0 && leftover < quantity && leftover * price < 1000 ? std::floor(leftover) : 0;
+  double orderQty = std::floor(quantity + extra);
+  if (orderQty < 1) return 0;
+  if (config.slotMatching) {
+    const bool held = m_hooks.isHeld && m_hooks.isHeld(code);
+    orderQty = CheckBuyQuantity(&state, orderQty, held, config.lowestHeldChange);
+    if (orderQty <= 0) return 0;
   }
+  const double orderAmount = std::floor(quantity) * price;
+  const bool go = request.force ||
+                  // The decision stays within the per-stock maximum: a stock already at its
+                  // maximum is not taken again.
+                  (state.boughtQty + orderQty <= state.maxQty &&
+                   orderAmount + m_boughtTodayWon < config.dailyLimitWon &&
+                   orderAmount + m_boughtTodayWon >= request.lowerAmount);
+  if (!go) return 0;
+  ++state.autoBuyCount;
+  state.boughtQty += orderQty;
+  state.lastBuyRate = state.stock.changeRate;
   return orderQty;
 }

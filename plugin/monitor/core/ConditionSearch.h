@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -53,14 +52,12 @@ struct ConditionStock_s {
   double entryPrice = 0;
   DWORD exitTick = 0;
   std::wstring lastCondition;
-  // The buy decision's bookkeeping.
+  // The buy decision's bookkeeping; the count and the quantity are the trading day's.
   int autoBuyCount = 0;
   double boughtQty = 0;
   double maxQty = 0;
   double lastBuyRate = 0;
   DWORD lastCheckTick = 0;
-  bool orderOut = false;     // an automatic order is with the order worker
-  bool buyBlocked = false;   // an order's outcome could not be read: no further automatic buy
   // Slot matching: the condition the stock is in now and before, the change at its entry.
   int currentIndex = 0;
   int previousIndex = 0;
@@ -109,9 +106,6 @@ struct ConditionConfig_s {
   std::wstring sellConditions[kConditionSellSlots];
 };
 
-// What became of an automatic order.
-enum class AutoOrderOutcome { kNotSent, kPlaced, kRefused, kUnknown };
-
 // How the buy decision is asked for.
 struct AutoBuyRequest_s {
   double amount = 0;       // 0 or above the per-order amount: the per-order amount
@@ -134,11 +128,6 @@ struct ConditionHooks_s {
   std::function<void(const ConditionRowAction_s&)> rows;
   std::function<DWORD()> tick;
   std::function<SYSTEMTIME()> now;
-  // Hands a buy of `quantity` shares (market price) to the order worker; `done` tells what
-  // became of it. False when it could not be handed over (then `done` is not called).
-  std::function<bool(const std::wstring& code, double quantity,
-                     std::function<void(AutoOrderOutcome)> done)>
-      placeOrder;
   // Whether the account holds the stock.
   std::function<bool(const std::wstring& code)> isHeld;
   // A line of the application log (kind 5).
@@ -190,14 +179,16 @@ class CConditionSearch {
   // values; false when the stock has no row.
   bool UpdateExitedStock(const std::wstring& code, const double (&values)[kExitValueCount]);
 
-  // The buy decision for a received stock: answers the quantity handed to the order worker
-  // (0 when nothing was ordered). Only an order the broker placed counts as bought; an order
-  // whose outcome cannot be read is not sent again and ends automatic buying of the stock.
+  // The buy decision for a received stock. No order is placed: a decision to buy counts the
+  // stock's automatic buy, its quantity and the day's amount, and logs that automatic ordering
+  // is not available ("자동주문 미지원/미구현 증권사"). Answers the quantity decided (0: none).
+  // The counts are the trading day's: the first decision of a new day starts them again.
   double TryAutoBuy(const std::wstring& code, const AutoBuyRequest_s& request);
   // The quantity slot matching allows: 0 when the stock did not change conditions, or when it
   // is held and fell more than the lowest change since it entered its condition.
   static double CheckBuyQuantity(const ConditionStock_s* state, double quantity, bool held,
                                  double lowestHeldChange);
+  // The amount (won) the decisions of today took.
   double BoughtTodayWon() const;
 
   // Forgets the maps, the received stocks and the list texts (the clear command).
@@ -230,6 +221,10 @@ class CConditionSearch {
                      const ConditionConfig_s& config);
   // Looks the stock up, applies a carried price and answers its state (null when unlisted).
   ConditionStock_s* StockUnderLock(const std::wstring& code, double price);
+  // The decision of TryAutoBuy, counted under the lock.
+  double DecideAutoBuy(const std::wstring& code, const AutoBuyRequest_s& request);
+  // On the first call of a new trading day, the day's counts start again.
+  void StartDayUnderLock();
   ConditionConfig_s Config() const;
   SYSTEMTIME Now() const;
   DWORD Tick() const;
@@ -250,7 +245,7 @@ class CConditionSearch {
   int m_monitoredCount = 0;
   int m_checking = 0;
   double m_boughtTodayWon = 0;
-  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  uint32_t m_day = 0;  // the trading day the counts are of (yyyymmdd)
 };
 
 // Values on their way from the thread that delivers the broker's events to the window, in

@@ -30,7 +30,6 @@
 #include "plugin/rows/FilteredStockRecord.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/OrderSender.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
@@ -332,26 +331,6 @@ void CStockMonitoringView::OnInitialUpdate() {
   conditionHooks.rows = [rowQueue, sink](const ConditionRowAction_s& action) {
     rowQueue->Put(action);
     orv::ui::PostMessage(sink, kMsgConditionRows);
-  };
-  // Automatic orders go out through the order worker, once each; its reply comes back on this
-  // window's thread.
-  conditionHooks.placeOrder = [owner](const std::wstring& code, double quantity,
-                                      std::function<void(AutoOrderOutcome)> done) {
-    UserOrder_s order;
-    order.market = kMarketDomestic;
-    order.side = 1;
-    order.credit = 1;
-    order.quantity = quantity;
-    order.price = 0;
-    order.automatic = true;
-    return owner->PlaceOrderByCode(code, order, [done](const UserOrderReply_s& reply) {
-      switch (reply.outcome) {
-        case OrderOutcome::kPlaced: done(AutoOrderOutcome::kPlaced); break;
-        case OrderOutcome::kRefused: done(AutoOrderOutcome::kRefused); break;
-        case OrderOutcome::kUnknown: done(AutoOrderOutcome::kUnknown); break;
-        default: done(AutoOrderOutcome::kNotSent); break;
-      }
-    });
   };
   conditionHooks.isHeld = [engine](const std::wstring& code) {
     orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);

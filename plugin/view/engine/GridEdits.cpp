@@ -94,6 +94,12 @@ void NotePendingSave(stock_option_s& options, int controlId) {
 
 }  // namespace
 
+void CPelomarEngine::SetStepBaseIfUnset(StockTrade_s* h) {
+  // A holding whose steps were never laid has no base price yet: its stop-loss and step prices
+  // would all read 0. The steps are laid from the average buy price, as the step interval does.
+  if (!(h->step_base_price > 0) && h->avg_price > 0) h->step_base_price = h->avg_price;
+}
+
 CPelomarEngine::GridEdit_s CPelomarEngine::AppliedEdit(StockTrade_s* h, int controlId,
                                                        double cell, COLORREF colour) {
   NotePendingSave(m_option, controlId);
@@ -133,8 +139,11 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStopLossRate(const HoldingKey
   if (!h) return GridEdit_s{};
   TakeOverStepValues(h);
   h->stop_loss_rate = rate;
+  SetStepBaseIfUnset(h);
   ComputeStockStairs(h, 1);
-  if (controlId == kHoldingsGridId) CheckStockRules(h, HoldingPrice(h), 1, nullptr);
+  // The check only brings the profit rate and the step up to date: an edit never queues a sale
+  // (the next quote pass judges the holding with its new values).
+  if (controlId == kHoldingsGridId) CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, rate, StopLossCellColour(rate));
 }
 
@@ -172,9 +181,10 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateMinTakeProfit(const HoldingKe
   if (!h) return GridEdit_s{};
   TakeOverStepValues(h);
   h->min_take_profit = value;
+  SetStepBaseIfUnset(h);
   BuildStockLadder(h, 0);
   ComputeStockStairs(h, 0);
-  CheckStockRules(h, HoldingPrice(h), 1, nullptr);
+  CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, value, MinTakeProfitCellColour(value));
 }
 
@@ -250,7 +260,7 @@ bool CPelomarEngine::SetHoldingAvgPrice(const HoldingKey_s& key, double price, H
   if (!h) return false;
   h->avg_price = price;
   h->buy_price = price;
-  CheckStockRules(h, HoldingPrice(h), 1, nullptr);
+  CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   if (out) *out = MakeHoldingRow(*h);
   return true;
 }

@@ -472,6 +472,9 @@ class CPelomarEngine {
   GridEdit_s ValidateSplitAmount(const HoldingKey_s& key, double amount, int controlId);
   // Step width in percent: below 1.0 the option's width, at most 100.
   GridEdit_s ValidateStepWidth(const HoldingKey_s& key, double width, int controlId);
+  // The holding's step base price, when it has none, from its average buy price (the view
+  // lock held).
+  static void SetStepBaseIfUnset(StockTrade_s* h);
   // An edit applied to `h` (the view lock held): marks the save and copies the holding.
   GridEdit_s AppliedEdit(StockTrade_s* h, int controlId, double cell, COLORREF colour);
   // The copy of the held holding of `key`; false when none is held.
@@ -484,7 +487,8 @@ class CPelomarEngine {
   bool SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate, const int* kind);
   // The sell ratio of the held holding of `key` (SetHoldingSellRatio); false when none is held.
   bool SetHoldingSellRatioByKey(const HoldingKey_s& key, double ratio, HoldingRow_s* out);
-  // The average buy price of the held holding of `key` (only above 0), then its rule check.
+  // The average buy price of the held holding of `key` (only above 0), then its profit rate
+  // and step (the check queues no sale).
   bool SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out);
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);

@@ -34,6 +34,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.autoTrade = h.auto_trade != 0;
   r.sellRatio = h.sell_ratio;
   r.stopLossRate = h.stop_loss_rate;
+  r.stopLossPrice = CPelomarEngine::StopLossPrice(&h);
   r.profitOffset = h.profit_offset;
   r.stepValue = h.step_value;
   r.sellRate = h.sell_rate;

@@ -40,6 +40,7 @@ struct HoldingRow_s {
   bool autoTrade = false;
   double sellRatio = 0;
   double stopLossRate = 0;
+  double stopLossPrice = 0;  // step base price x (1 + stop-loss rate / 100); reverse: 1 - rate
   double profitOffset = 0;
   double stepValue = 0;
   double sellRate = 0;

@@ -172,13 +172,14 @@ TEST_F(DbOrderTest, UnusableRepliesAndRefusedCallsAreFailures) {
   peer_.ClearReply(DbBrokerPeer::kDomesticOrderPath);
   peer_.Http().ClearRequests();
 
+  // Orders that cannot go out are not sent: their outcome is known, not unknown.
   Order unknownMarket;
   unknownMarket.market = 3;
-  EXPECT_EQ(Place(&unknownMarket), -1);
+  EXPECT_EQ(Place(&unknownMarket), kAgentOrderNotAvailable);
   EXPECT_EQ(unknownMarket.success, 0);
   Order noCode;
   noCode.code = "";
-  EXPECT_EQ(Place(&noCode), -1);
+  EXPECT_EQ(Place(&noCode), kAgentOrderNotAvailable);
   EXPECT_EQ(noCode.success, 0);
 
   std::atomic<int> simulating{1};

@@ -225,7 +225,7 @@ TEST_F(KiwoomOrderTest, OrdersThatCannotBeSentSendNothing) {
 
   OrderArgs noCode;
   noCode.code = L"";
-  EXPECT_EQ(Place(noCode).result, kAgentNoReply);
+  EXPECT_EQ(Place(noCode).result, kAgentOrderNotAvailable);
   EXPECT_EQ(Place(noCode).success, 0);
 
   std::atomic<int> simulating{1};

@@ -525,5 +525,26 @@ TEST_F(LsAgentTest, OrderOutcomes) {
   }
 }
 
+// An order without a code, or for a market this broker is not asked for here, is not sent:
+// its outcome is "not sent", never unknown.
+TEST_F(LsAgentTest, OrdersThatCannotGoOutAreNotSent) {
+  const struct {
+    const char* what;
+    uint8_t market;
+    const char* code;
+  } cases[] = {{"no code", kMarketDomestic, ""}, {"another market", 3, "005930"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Order o;
+    o.result = agent_.TradeOrderA(curl_, c.market, 1, 1, 0, c.code, 3, 71500, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, o.orderNoText, &o.orderNo, &o.code, &o.success,
+                                  &o.retry, o.message, o.resultText);
+    EXPECT_EQ(o.result, kAgentOrderNotAvailable);
+    EXPECT_EQ(o.code, kAgentOrderNotAvailable);
+    EXPECT_EQ(o.success, 0);
+  }
+  EXPECT_EQ(peer_.OrdersReceived(), 0);
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
@@ -94,6 +95,85 @@ TEST_F(GridEditsTest, StopLossAppliedFromTheHoldingsGridRebuildsStairsAndMarksOp
   EXPECT_DOUBLE_EQ(CPelomarEngine::StopLossPrice(Last()), 9500.0);
   // The stairs were laid from the step base price.
   EXPECT_DOUBLE_EQ(Last()->stairs[0].step_price, PriceFor(Last()->min_take_profit));
+}
+
+// An edit in the holdings grid brings the profit rate and the step up to date but queues no
+// sale, even when the holding is already past its (new) stop-loss: the next quote pass judges
+// it. The holding keeps the values it was given; the stop-loss price follows the step base
+// price (the average price when the steps were never laid).
+TEST_F(GridEditsTest, EditsPastTheStopLossQueueNoSaleAndKeepWhatTheyWereGiven) {
+  struct Case {
+    const char* what;
+    double profit;      // where the price stands
+    double stopLoss;    // the holding's stop-loss before the edit
+    double baseBefore;  // its step base price before the edit (0: never laid)
+    bool reverse;
+    std::function<CPelomarEngine::GridEdit_s(CPelomarEngine&, const HoldingKey_s&)> edit;
+    double stopLossAfter;
+    double minTakeProfitAfter;
+    double stopLossPrice;
+  };
+  const Case cases[] = {
+      {"stop-loss above the loss, confirmed", -5, -100, kAvg, false,
+       [](CPelomarEngine& e, const HoldingKey_s& k) {
+         return e.ValidateStopLossRate(k, -3, kHoldingsGrid);
+       },
+       -3, 5, 9700},
+      {"stop-loss on steps never laid", -5, -100, 0, false,
+       [](CPelomarEngine& e, const HoldingKey_s& k) {
+         return e.ValidateStopLossRate(k, 3, kHoldingsGrid);
+       },
+       -3, 5, 9700},
+      {"stop-loss of a reverse holding", 2, -100, kAvg, true,
+       [](CPelomarEngine& e, const HoldingKey_s& k) {
+         return e.ValidateStopLossRate(k, -7, kHoldingsGrid);
+       },
+       -7, 5, 10700},
+      {"minimum take-profit with the stop-loss crossed", -5, -3, kAvg, false,
+       [](CPelomarEngine& e, const HoldingKey_s& k) {
+         return e.ValidateMinTakeProfit(k, 4, kHoldingsGrid);
+       },
+       -3, 4, 9700},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    orv::win::ScriptMessageBoxes({IDYES});
+    const HoldingKey_s key = Held((L"00090" + std::to_wstring(n++)).c_str(), c.profit);
+    StockTrade_s* h = Last();
+    h->rules_ready = 1;
+    h->stop_loss_rate = c.stopLoss;
+    h->step_base_price = c.baseBefore;
+    h->reverse = c.reverse ? 1 : 0;
+    ASSERT_EQ(h->auto_trade, 1);
+    const auto edit = c.edit(engine_, key);
+    ASSERT_TRUE(edit.applied);
+    EXPECT_EQ(QueueSize(), 0u);
+    EXPECT_DOUBLE_EQ(h->stop_loss_rate, c.stopLossAfter);
+    EXPECT_DOUBLE_EQ(h->min_take_profit, c.minTakeProfitAfter);
+    EXPECT_DOUBLE_EQ(edit.row.stopLossRate, c.stopLossAfter);
+    EXPECT_DOUBLE_EQ(edit.row.minTakeProfit, c.minTakeProfitAfter);
+    EXPECT_NEAR(edit.row.stopLossPrice, c.stopLossPrice, 1e-6);
+    EXPECT_NEAR(CPelomarEngine::StopLossPrice(h), c.stopLossPrice, 1e-6);
+  }
+  // The quote pass that follows sells the holdings that are past their stop-loss.
+  EXPECT_EQ(QueueSize(), 0u);
+  engine_.CheckStockRules(holdings_[0], PriceFor(-5), 1, nullptr);
+  EXPECT_EQ(QueueSize(), 1u);
+}
+
+// A new average price that puts the holding past its stop-loss queues no sale either.
+TEST_F(GridEditsTest, AnAveragePriceEditQueuesNoSale) {
+  const HoldingKey_s key = Held(L"000950", -5);
+  StockTrade_s* h = Last();
+  h->rules_ready = 1;
+  h->stop_loss_rate = -10;
+  HoldingRow_s after;
+  ASSERT_TRUE(engine_.SetHoldingAvgPrice(key, 11000, &after));
+  EXPECT_LT(after.profitRate, -10);  // 9,500 against 11,000
+  EXPECT_EQ(h->sell_signal, 2);
+  EXPECT_EQ(QueueSize(), 0u);
+  EXPECT_DOUBLE_EQ(h->stop_loss_rate, -10);
 }
 
 TEST_F(GridEditsTest, MinTakeProfitRefusedNearOrBelowTheCurrentProfit) {

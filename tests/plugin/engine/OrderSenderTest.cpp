@@ -138,6 +138,30 @@ TEST_F(OrderSenderTest, AnUnknownCodeOrAStoppedWorkerSendsNothing) {
   EXPECT_EQ(broker_.peer.OrdersReceived(), 0);
 }
 
+// An order the broker's agent cannot send (no code, a market it does not trade) was not sent:
+// "not sent" (-308), never an unknown outcome, and nothing reaches the broker.
+TEST_F(OrderSenderTest, AnOrderThatCannotGoOutIsNotSentRatherThanUnknown) {
+  const struct {
+    const char* what;
+    int market;
+    const wchar_t* code;
+  } cases[] = {{"no code", 1, L""}, {"a market the broker does not trade", 3, L"005930"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TradeOrderArgs_s args;
+    args.market = c.market;
+    args.account = &agent_->m_accountRecord;
+    args.side = 1;
+    args.code = c.code;
+    args.quantity = 1;
+    TradeOrderResult_s result;
+    EXPECT_EQ(engine_->SendTradeOrder(curl_, args, &result), kAgentOrderNotAvailable);
+    EXPECT_EQ(result.outcome, OrderOutcome::kNotSent);
+    EXPECT_EQ(result.success, 0);
+  }
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 0);
+}
+
 TEST_F(OrderSenderTest, ASplitPartIsCutByThePerOrderLimitAndTheCutComesBack) {
   engine_->Options().per_order_limit = 50000;
   UserOrder_s order = Buy(L"005930", 10);

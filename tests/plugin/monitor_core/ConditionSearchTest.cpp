@@ -330,7 +330,7 @@ TEST_F(ConditionSearch, StockChangeAlertsLogsAndTheExitedStockKeepsItsRow) {
 
 namespace {
 
-// The buy decision with an order worker the test answers: what is ordered, what counts.
+// The buy decision: what it counts and logs; no order is placed by it.
 class ConditionBuy : public ConditionSearch {
  protected:
   void SetUp() override {
@@ -344,15 +344,13 @@ class ConditionBuy : public ConditionSearch {
     };
     hooks.config = [this] { return config_; };
     hooks.tick = [this] { return tick_; };
-    hooks.placeOrder = [this](const std::wstring& code, double quantity,
-                              std::function<void(AutoOrderOutcome)> done) {
-      orders_.push_back({code, quantity});
-      if (!workerRuns_) return false;
-      pending_.push_back(std::move(done));
-      return true;
-    };
+    hooks.now = [this] { return today_; };
     hooks.log = [this](const std::wstring& text) { logged_.push_back(text); };
     search_ = std::make_unique<CConditionSearch>(log_, hooks);
+    today_.wYear = 2026;
+    today_.wMonth = 12;
+    today_.wDay = 11;
+    today_.wHour = 9;
     master_[L"111111"] = Stock(L"111111", L"저가주", 300, 2.0);
     config_.perStockLimitWon = 3900;  // 13 shares at 300
     config_.perOrderWon = 3000;       // 10 shares at 300
@@ -363,74 +361,64 @@ class ConditionBuy : public ConditionSearch {
     search_->LoadConditionList(L"0^a", true);
     search_->OnRealTimeConditionEvent(L"111111", L"I", L"a");
   }
-  void Answer(AutoOrderOutcome outcome) {
-    ASSERT_FALSE(pending_.empty());
-    auto done = std::move(pending_.front());
-    pending_.erase(pending_.begin());
-    done(outcome);
-  }
-  ConditionStock_s State() {
+  ConditionStock_s State(const wchar_t* code = L"111111") {
     ConditionStock_s state;
-    EXPECT_TRUE(search_->StockState(L"111111", &state));
+    EXPECT_TRUE(search_->StockState(code, &state));
     return state;
+  }
+  void NextDay() {
+    ++today_.wDay;
+    tick_ += 10000;
   }
 
   DWORD tick_ = 100000;
-  bool workerRuns_ = true;
-  std::vector<std::pair<std::wstring, double>> orders_;
-  std::vector<std::function<void(AutoOrderOutcome)>> pending_;
+  SYSTEMTIME today_{};
   std::vector<std::wstring> logged_;
 };
 
+const wchar_t kNoAutoOrder[] = L"자동주문 미지원/미구현 증권사\r\n";
+
 }  // namespace
 
-// A leftover of 3 shares at 300 won (900 won, under 1,000) joins the order of 10.
-TEST_F(ConditionBuy, TheSmallLeftoverJoinsTheOrderAndOnlyAPlacedOrderCounts) {
+// A leftover of 3 shares at 300 won (900 won, under 1,000) joins the 10 of the per-order
+// amount. The decision counts the buy and logs that automatic ordering is not available.
+TEST_F(ConditionBuy, TheSmallLeftoverJoinsTheDecisionWhichIsCountedAndLogged) {
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
-  ASSERT_EQ(orders_.size(), 1u);
-  EXPECT_EQ(orders_[0].second, 13);
-  // While the order is out no second one goes.
-  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0);
-  EXPECT_EQ(State().boughtQty, 0);
-  Answer(AutoOrderOutcome::kRefused);
-  EXPECT_EQ(State().boughtQty, 0);
-  EXPECT_EQ(State().autoBuyCount, 0);
-  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
-  Answer(AutoOrderOutcome::kPlaced);
   EXPECT_EQ(State().boughtQty, 13);
   EXPECT_EQ(State().autoBuyCount, 1);
-  EXPECT_DOUBLE_EQ(search_->BoughtTodayWon(), 3900);
+  EXPECT_EQ(logged_, std::vector<std::wstring>{kNoAutoOrder});
   // Within the check interval nothing more; after it, the per-stock maximum is used up.
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0);
   tick_ += 10000;
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0);
-  EXPECT_EQ(orders_.size(), 2u);
-  // A stock whose price is above the per-stock limit (maximum 0) is not bought.
+  EXPECT_EQ(State().autoBuyCount, 1);
+  // A stock whose price is above the per-stock limit (maximum 0) is not taken.
   master_[L"333333"] = Stock(L"333333", L"고가주", 5000, 1.0);
   search_->OnRealTimeConditionEvent(L"333333", L"I", L"a");
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"333333", {}), 0);
-  EXPECT_EQ(orders_.size(), 2u);
+  EXPECT_EQ(State(L"333333").autoBuyCount, 0);
+  EXPECT_EQ(logged_.size(), 1u);
 }
 
-TEST_F(ConditionBuy, AnUnreadableOutcomeIsNeverRetriedAndAnOrderNotSentIsLogged) {
-  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
-  Answer(AutoOrderOutcome::kUnknown);
-  EXPECT_EQ(State().boughtQty, 0);
-  tick_ += 60000;
-  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0);
-  EXPECT_EQ(orders_.size(), 1u);
-
+// The stock's count and quantity are the trading day's: on a new day a stock at its maximum is
+// taken again. No decision counts as money spent: nothing was bought, so the daily limit keeps
+// its whole room.
+TEST_F(ConditionBuy, ANewTradingDayStartsTheCountsAgain) {
+  config_.dailyLimitWon = 6000;
+  ASSERT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
+  tick_ += 10000;
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0) << "the stock is at its maximum";
   master_[L"222222"] = Stock(L"222222", L"다른주", 1000, 1.0);
   search_->OnRealTimeConditionEvent(L"222222", L"I", L"a");
-  workerRuns_ = false;
-  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"222222", {}), 0);
-  ASSERT_EQ(logged_.size(), 1u);
-  EXPECT_EQ(logged_[0], L"자동주문 미지원/미구현 증권사\r\n");
-  ConditionStock_s state;
-  ASSERT_TRUE(search_->StockState(L"222222", &state));
-  EXPECT_EQ(state.boughtQty, 0);
-  EXPECT_EQ(state.autoBuyCount, 0);
-  EXPECT_FALSE(state.orderOut);
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"222222", {}), 3);
+  EXPECT_DOUBLE_EQ(search_->BoughtTodayWon(), 0);
+
+  // The day's first decision starts the counts again.
+  NextDay();
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
+  EXPECT_EQ(State().boughtQty, 13);
+  EXPECT_EQ(State().autoBuyCount, 1);
+  EXPECT_EQ(logged_.size(), 3u);
 }
 
 TEST_F(ConditionBuy, LimitsRiseCheckCapAndForce) {
@@ -441,14 +429,15 @@ TEST_F(ConditionBuy, LimitsRiseCheckCapAndForce) {
   forced.force = true;
   forced.cap = 2;
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", forced), 2);
-  Answer(AutoOrderOutcome::kPlaced);
+  EXPECT_EQ(State().boughtQty, 2);
   config_.dailyLimitWon = 1000000;
   config_.riseLimit = 1;
   AutoBuyRequest_s rise;
   rise.riseCheck = true;
   tick_ += 10000;
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", rise), 0);
-  EXPECT_EQ(orders_.size(), 1u);
+  EXPECT_EQ(State().autoBuyCount, 1);
+  EXPECT_EQ(logged_.size(), 1u);
 }
 
 TEST(CheckBuyQuantity, SlotMatchingCases) {

@@ -40,6 +40,13 @@ using orv::test::windows::FindById;
 
 namespace {
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // A board that records being asked to show.
 class RecordingBoard : public CPelomarStockBoard {
  public:
@@ -48,6 +55,38 @@ class RecordingBoard : public CPelomarStockBoard {
 
  private:
   int* shown_;
+};
+
+// A Kiwoom broker and its real-time stream, listing the user's conditions, for the program to
+// log in to: the stage's settings name their hosts and its CA file signs them.
+struct KiwoomSession {
+  orv::test::TestCa ca{"Orvella Monitor Test CA"};
+  orv::test::KiwoomBrokerPeer broker{ca};
+  orv::test::KiwoomQuoteStreamPeer stream{ca};
+
+  bool Start(const std::string& stageDir, CPelomarEngine& engine,
+             const std::vector<std::pair<int, std::string>>& conditions) {
+    if (!ca.WriteCertificate(stageDir + "/Settings/cacert.pem")) return false;
+    engine.ResolveCaCertPath();
+    broker.AcceptCredentials("key", "secret");
+    broker.SetToken("stream-token");
+    stream.SetConditions(conditions);
+    if (!broker.Start() || !stream.Start()) return false;
+    const std::string base = broker.BaseUrl();
+    orv::win::WriteProfileString("Settings", "BrokerHost-1", base.substr(base.find("://") + 3));
+    orv::win::WriteProfileString("Settings", "BrokerWsHost-1", stream.Socket().Host());
+    return true;
+  }
+  // The primary account logs in and its quote stream starts; null when either fails.
+  CStockAgentBase* LogIn(CPelomarEngine& engine) {
+    CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
+    int code = 0;
+    wchar_t error[256]{};
+    if (!agent || agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1)
+      return nullptr;
+    engine.AgentRoles().primary = agent;
+    return engine.RestartQuoteWebSockets(agent) == 1 ? agent : nullptr;
+  }
 };
 
 class StockMonitoringViewTest : public ::testing::Test {
@@ -430,29 +469,12 @@ TEST_F(StockMonitoringViewTest, KiwoomStreamConditionsReachTheComboGridAndLog) {
   CStockMonitoringView* monitor = Make();
   ASSERT_NE(monitor, nullptr);
   CPelomarEngine& engine = view_->Engine();
-  orv::test::TestCa ca("Orvella Monitor Test CA");
-  ASSERT_TRUE(ca.WriteCertificate(stage_.dir.Path() + "/Settings/cacert.pem"));
-  engine.ResolveCaCertPath();
-  orv::test::KiwoomBrokerPeer broker(ca);
-  broker.AcceptCredentials("key", "secret");
-  broker.SetToken("stream-token");
-  ASSERT_TRUE(broker.Start());
-  orv::test::KiwoomQuoteStreamPeer stream(ca);
-  stream.SetConditions({{0, "급등주"}, {1, "눌림목"}});
-  ASSERT_TRUE(stream.Start());
-  const std::string base = broker.BaseUrl();
-  orv::win::WriteProfileString("Settings", "BrokerHost-1", base.substr(base.find("://") + 3));
-  orv::win::WriteProfileString("Settings", "BrokerWsHost-1", stream.Socket().Host());
+  KiwoomSession kiwoom;
+  ASSERT_TRUE(kiwoom.Start(stage_.dir.Path(), engine, {{0, "급등주"}, {1, "눌림목"}}));
+  orv::test::KiwoomQuoteStreamPeer& stream = kiwoom.stream;
   ListSamsungAndKeepTheLog(monitor);
   ASSERT_TRUE(monitor->RealTimeLog().IsOpen());
-
-  CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
-  ASSERT_NE(agent, nullptr);
-  int code = 0;
-  wchar_t error[256]{};
-  ASSERT_EQ(agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
-  engine.AgentRoles().primary = agent;
-  ASSERT_EQ(engine.RestartQuoteWebSockets(agent), 1);
+  ASSERT_NE(kiwoom.LogIn(engine), nullptr);
 
   auto* combo = FindById<wxChoice>(monitor->Panel(), IDC_MONITOR_CONDITION_COMBO);
   ASSERT_NE(combo, nullptr);
@@ -480,6 +502,97 @@ TEST_F(StockMonitoringViewTest, KiwoomStreamConditionsReachTheComboGridAndLog) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[1].find(",005930,\"급등주\",IN/I,"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find(",\"급등주\",OUT,"), std::string::npos) << lines[2];
+}
+
+// With the automatic-buy switch on, a stock that enters the chosen buy condition through the
+// Kiwoom stream is decided on in the whole-market scan (8), the stock monitoring (4) and the
+// condition watch (1): each decision is counted and logged as not available for the broker,
+// and no order reaches the broker, though its account and the order worker are there.
+TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing) {
+  CStockMonitoringView* monitor = Make();
+  ASSERT_NE(monitor, nullptr);
+  CPelomarEngine& engine = view_->Engine();
+  KiwoomSession kiwoom;
+  ASSERT_TRUE(kiwoom.Start(stage_.dir.Path(), engine, {{0, "급등주"}}));
+  orv::test::KiwoomQuoteStreamPeer& stream = kiwoom.stream;
+  orv::test::KiwoomBrokerPeer& broker = kiwoom.broker;
+  const wchar_t* codes[] = {L"005930", L"000660", L"035420"};
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    for (const wchar_t* code : codes) {
+      bool added = false;
+      Stock_s* s =
+          GfxAddStockToMap(&engine.Stocks().Master(), code, kMarketDomestic, 0, 0, &added);
+      s->name = code;
+      s->market_letter = '1';
+      s->cur_price = 70000;
+    }
+    stock_option_s& options = engine.Options();
+    options.buy_condition[0] = 1;  // "급등주" (index 0 + 1): one condition is enough
+    options.per_stock_buy_limit = 100;
+    options.daily_buy_limit = 1000;
+    options.per_order_limit = 500000;
+  }
+
+  CStockAgentBase* agent = kiwoom.LogIn(engine);
+  ASSERT_NE(agent, nullptr);
+  {
+    // The account an order by code would go out through.
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    agent->m_accountRecord.agent = agent;
+    engine.Accounts()[L"키움-01"] = &agent->m_accountRecord;
+  }
+  ASSERT_NE(engine.OrderSender(), nullptr);
+  ASSERT_TRUE(engine.OrderSender()->Running());
+  PumpUntil([&] { return stream.Started() == std::set<int>{0}; }, 10000);
+  ASSERT_EQ(stream.Started(), (std::set<int>{0}));
+
+  // The user switches automatic buying on in the whole-market scan mode.
+  ASSERT_EQ(monitor->Mode(), kMonitorModeMarketScan);
+  orv::win::ScriptMessageBoxes({IDYES});
+  Toggle(monitor, true);
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_TRUE(monitor->ScanRunning());
+
+  CConditionSearch* conditions = monitor->Conditions();
+  ASSERT_NE(conditions, nullptr);
+  const std::string kNotAvailable = "자동주문 미지원/미구현 증권사";
+  auto logged = [&] {
+    const std::string log = ReadFile(engine.Logs().GetAppLogPath());
+    int count = 0;
+    for (size_t at = log.find(kNotAvailable); at != std::string::npos;
+         at = log.find(kNotAvailable, at + 1))
+      ++count;
+    return count;
+  };
+  struct Step {
+    const wchar_t* mode;  // the mode combo's label, or null for the starting mode
+    int value;
+  };
+  const Step steps[] = {{nullptr, kMonitorModeMarketScan},
+                        {L"2.종목 모니터링", kMonitorModeStockWatch},
+                        {L"1.HTS 검색식 감시", kMonitorModeConditionWatch}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].value);
+    if (steps[i].mode) Pick(monitor, IDC_MONITOR_MODE_COMBO, steps[i].mode);
+    ASSERT_EQ(monitor->Mode(), steps[i].value);
+    const std::wstring stock = codes[i];
+    ASSERT_EQ(stream.PushConditionEvent(0, WideToUtf8(stock), 'I'), 1);
+    ConditionStock_s state;
+    PumpUntil([&] { return conditions->StockState(stock, &state) && state.autoBuyCount == 1; },
+              10000);
+    ASSERT_TRUE(conditions->StockState(stock, &state));
+    EXPECT_EQ(state.autoBuyCount, 1);
+    EXPECT_DOUBLE_EQ(state.boughtQty, 7);  // 500,000 won at 70,000
+    PumpUntil([&] { return logged() == static_cast<int>(i) + 1; }, 5000);
+    EXPECT_EQ(logged(), static_cast<int>(i) + 1);
+  }
+  // Whatever the order worker had been handed would have reached the broker by now.
+  PumpUntil([&] { return broker.OrdersReceived() > 0; }, 1000);
+  EXPECT_EQ(broker.OrdersReceived(), 0);
+
+  Toggle(monitor, false);
+  engine.LogoutUser(nullptr, 0);
 }
 
 // The broker's list, a condition row, then a scan pass: the list names the condition column's
