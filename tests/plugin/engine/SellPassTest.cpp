@@ -503,7 +503,8 @@ TEST_F(SellPass, AnOrderTheSimulationHeldBackIsRecordedAsSimulated) {
   h->avg_price = 60000;
   Queue(h);
   engine_.m_simulationRunning.store(1);
-  EXPECT_EQ(engine_.RunSellPass(curl_), 1);
+  // Held back, it is no order of the pass, yet the table keeps it as a simulated one.
+  EXPECT_EQ(engine_.RunSellPass(curl_), 0);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 0);
   const std::vector<Row> rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
