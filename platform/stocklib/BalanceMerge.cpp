@@ -54,6 +54,9 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     if (reply.pricesFromRecords) {
       r.curPrice = added ? 0 : stock->cur_price;
       recordEvaluation += r.curPrice * r.quantity;
+    } else if (!(r.curPrice > 0) && stock->cur_price > 0) {
+      // A row without a price says nothing of the price: the stock keeps the one it has.
+      r.curPrice = stock->cur_price;
     }
     if (added) {
       if (!r.name.empty()) stock->name = r.name;

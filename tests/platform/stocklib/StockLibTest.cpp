@@ -2,11 +2,13 @@
 #include <openssl/sha.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/Jwt.h"
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
@@ -200,6 +202,44 @@ TEST(StockCalc, FilterSoldoutDropsUnnamedHoldingsOfOneAccount) {
   EXPECT_EQ(GfxFilterSoldoutStocks(&holdings, 11, 1, 2), 1);
   EXPECT_EQ(holdings.size(), 3u);
   for (auto& e : holdings) EXPECT_STRNE(e.first->code, L"B");
+}
+
+TEST(BalanceMerge, ARowWithoutAPriceLeavesTheStocksPrice) {
+  OwningStockMap stocks;
+  OwningHoldingMap holdings;
+  group_info_s account;
+  BalanceQueryArgs_s args;
+  args.totals = &account;
+  args.holdings = &holdings;
+  args.stocks = &stocks;
+  BalanceOwner_s owner;
+  owner.market = 1;
+  const auto merge = [&](double price) {
+    BalanceReply_s reply;
+    BalanceRow_s row;
+    row.code = L"005930";
+    row.name = L"삼성전자";
+    row.quantity = 10;
+    row.avgPrice = 60000;
+    row.curPrice = price;
+    reply.rows.push_back(row);
+    MergeBalanceReply(reply, owner, args);
+  };
+  merge(70000);
+  ASSERT_EQ(holdings.size(), 1u);
+  for (double missing : {0.0, -1.0, std::nan("")}) {
+    SCOPED_TRACE(missing);
+    merge(missing);
+    const Stock_s* stock = stocks.Find(L"005930");
+    ASSERT_NE(stock, nullptr);
+    EXPECT_DOUBLE_EQ(stock->cur_price, 70000);
+    const StockTrade_s* h = holdings.begin()->first;
+    EXPECT_DOUBLE_EQ(h->cur_price, 70000);
+    EXPECT_DOUBLE_EQ(h->valuation, 700000);
+  }
+  // A priced row still moves it.
+  merge(71000);
+  EXPECT_DOUBLE_EQ(stocks.Find(L"005930")->cur_price, 71000);
 }
 
 std::string IndependentHmacSha256(const std::string& key, const std::string& msg) {
