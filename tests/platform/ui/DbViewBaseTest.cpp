@@ -118,6 +118,7 @@ class DbViewBaseTest : public ::testing::Test {
 
   HostFake host_;
   SharedWnds_s block_;
+  SharedWnds_s emptyBlock_;  // a block without host callbacks
   app_run_setting_s run_;
   wxFrame* frame_ = nullptr;
   CDbBaseNormalView* view_ = nullptr;
@@ -264,7 +265,8 @@ TEST_F(DbViewBaseTest, KeywordTextsAreCutToTheCallersBuffer) {
 }
 
 TEST_F(DbViewBaseTest, WithoutHostCallbacksNothingIsCalled) {
-  SharedWnds_s empty;
+  // The block outlives the view, which keeps a pointer to it until TearDown destroys it.
+  SharedWnds_s& empty = emptyBlock_;
   GfxSetEmbededViewsCfgDataPtr(&empty);
   CDbBaseNormalView* view = MakeView(&empty);
   ASSERT_NE(view, nullptr);
