@@ -1,7 +1,7 @@
 // The user's split buy through the order dialog, in the real host against the sandbox, when the
 // broker executes a later part and its reply goes wrong (the connection is reset, or the reply
 // never comes in time). The user opens "주문하기" from a held stock's row, switches to a buy,
-// types the quantity and chooses the 10-second split; after the first part the user searches
+// types the quantity and chooses the 20-second split; after the first part the user searches
 // another stock in the dialog. The failed part is told as unknown, for the stock that was
 // ordered, in the dialog and in the application log; no part goes out after it and the status
 // never reads "회 완료". Every step is the user's pointer and keys through the X server; the
@@ -33,8 +33,8 @@ namespace {
 
 // The broker agent waits 20 s for an order's reply; the timed-out reply comes later still.
 constexpr auto kLateReply = std::chrono::milliseconds(26000);
-// The failed part: the first part's answer, the 10-second countdown and the agent's wait.
-constexpr auto kPartBound = std::chrono::seconds(60);
+// The failed part: the first part's answer, the 20-second countdown and the agent's wait.
+constexpr auto kPartBound = std::chrono::seconds(90);
 
 class SplitOrderRoad : public ::testing::TestWithParam<Fault> {};
 
@@ -76,11 +76,12 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   };
   const int buysBefore = buys();
 
-  // The order menu's "(분할) : 10초 마다 분할 매수(Buy) 주문" (its third entry); the question
+  // The order menu's "(분할) : 20초 마다 분할 매수(Buy) 주문 - 권장(★)" (its fourth entry: the
+  // longest countdown leaves the user time to search another stock on a loaded machine); the question
   // and the first part's outcome are answered with their default buttons, and so is the box
   // that tells the unknown part, whenever it opens.
   hands::Responder user;
-  user.ChooseInMenu(2);
+  user.ChooseInMenu(3);
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
   user.AnswerBox("ERROR", "Return");
@@ -135,7 +136,7 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   EXPECT_TRUE(boxed) << "no box told the unknown part";
 
   // Past the next expiry nothing more goes out, and the status still says unknown.
-  road.WaitFor(watch([] { return false; }), std::chrono::seconds(15));
+  road.WaitFor(watch([] { return false; }), std::chrono::seconds(25));
   EXPECT_EQ(buys(), buysBefore + 2) << "a part went out after the unknown one";
   EXPECT_FALSE(toldDone) << "the status read 회 완료";
   EXPECT_NE(form.status->GetLabel().Find(L"미확인"), wxNOT_FOUND)
