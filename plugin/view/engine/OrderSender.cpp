@@ -111,7 +111,6 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
       args.note = L"0:없음";
       args.flags = kOrderFlagSound | kOrderFlagHistory;
       args.intValue = order.credit;
-      args.automatic = order.automatic;
     }
   }
   if (!stock) {

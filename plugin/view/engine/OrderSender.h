@@ -30,8 +30,6 @@ struct UserOrder_s {
   // A later part of a split order: placed through PlaceUserOrder (the per-order limit may cut
   // it); else the order routine as it is.
   bool splitPart = false;
-  // Placed by an automatic rule (the monitoring view's automatic buying), not by the user.
-  bool automatic = false;
 };
 
 // What became of it.

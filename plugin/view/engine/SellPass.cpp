@@ -489,7 +489,7 @@ void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTra
     row.rateGap = values->step_width;
   }
   row.simulation = simulated ? 1 : 0;
-  row.autoTrade = args.holding || args.automatic ? 1 : 0;
+  row.autoTrade = args.holding ? 1 : 0;
   // The broker may or may not have taken it: the row says so, and the balance settles it.
   if (unknown) row.comment = "주문 결과 미확인";
   InsertStockOrder(row);

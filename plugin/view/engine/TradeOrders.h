@@ -59,11 +59,9 @@ struct TradeOrderArgs_s {
   std::wstring note;
   int flags = 0;     // kOrderFlag...
   int intValue = 0;  // handed to the agent as the credit kind
-  // The order table's values of an order that no holding carries: the quantity the user asked
-  // for before the per-order limit cut it (0: the ordered quantity), and whether an automatic
-  // rule of the program placed it (a holding's order always is).
+  // The order table's value of an order that no holding carries: the quantity the user asked
+  // for before the per-order limit cut it (0: the ordered quantity).
   double requestedTotal = 0;
-  bool automatic = false;
   // The price simulation's mode when the order was decided (0: none). An order decided on
   // simulated prices never reaches a broker, whatever the mode is when it is sent.
   int simulation = 0;

@@ -528,17 +528,15 @@ TEST_F(SellPass, TheUsersOrdersWriteOneRowEach) {
   sale.side = 2;
   sale.quantity = 3;
   EXPECT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
-  // The monitoring view's automatic buy.
-  UserOrder_s automatic;
-  automatic.market = 1;
-  automatic.code = L"005930";
-  automatic.side = 1;
-  automatic.quantity = 2;
-  automatic.automatic = true;
-  EXPECT_EQ(sender.Place(curl_, automatic).outcome, OrderOutcome::kPlaced);
+  // A buy at the market price.
+  UserOrder_s buy;
+  buy.market = 1;
+  buy.code = L"005930";
+  buy.side = 1;
+  buy.quantity = 2;
+  EXPECT_EQ(sender.Place(curl_, buy).outcome, OrderOutcome::kPlaced);
   // A split part at 50,000 a share, cut to the 500,000 per-order limit: 10 of 12 go out.
-  UserOrder_s part = automatic;
-  part.automatic = false;
+  UserOrder_s part = buy;
   part.splitPart = true;
   part.quantity = 12;
   part.price = 50000;
@@ -565,13 +563,13 @@ TEST_F(SellPass, TheUsersOrdersWriteOneRowEach) {
   EXPECT_DOUBLE_EQ(rows[0].requestedTotal, 3);
   EXPECT_EQ(rows[0].isAutoTrade, 0);
   EXPECT_EQ(rows[0].nth, 1);
-  // The automatic buy.
+  // The buy, recorded at the price it went out at.
   EXPECT_EQ(rows[1].buyOrSell, 1);
   EXPECT_DOUBLE_EQ(rows[1].buyCnt, 2);
   EXPECT_DOUBLE_EQ(rows[1].buyPrice, 55000);
   EXPECT_DOUBLE_EQ(rows[1].investMoney, 110000);
   EXPECT_DOUBLE_EQ(rows[1].profitMoney, 0);
-  EXPECT_EQ(rows[1].isAutoTrade, 1);
+  EXPECT_EQ(rows[1].isAutoTrade, 0);
   // The split part: what went out, and what the user asked for.
   EXPECT_DOUBLE_EQ(rows[2].buyCnt, 10);
   EXPECT_DOUBLE_EQ(rows[2].buyPrice, 50000);
