@@ -24,7 +24,7 @@ class EditPopup : public wxPopupTransientWindow {
             const std::wstring& text, int width, int height, int flags)
       : wxPopupTransientWindow(parent, wxBORDER_SIMPLE),
         model_(&model),
-        record_(record),
+        recordId_(record->GetRecordId()),
         column_(column),
         flags_(flags) {
     edit_ = new wxTextCtrl(this, wxID_ANY, wxString(text), wxDefaultPosition,
@@ -63,16 +63,18 @@ class EditPopup : public wxPopupTransientWindow {
 
  private:
   void Store() {
-    // The grid may have been repopulated meanwhile: the record's current row decides.
-    const int row = model_->GetRowIndex(record_);
+    // The grid may have been repopulated, or the row freed, while the pop-up was open: the row
+    // is found again by its id, and its current place decides.
+    CMyReportRecordBase* record = model_->FindRecordById(recordId_);
+    const int row = model_->GetRowIndex(record);
     if (row < 0) return;
     const std::wstring text = edit_->GetValue().ToStdWstring();
-    if (text == record_->GetItemCaption(column_)) return;
+    if (text == record->GetItemCaption(column_)) return;
     if (model_->OnRequestEdit(row, column_)) model_->OnCommitEdit(row, column_, text);
   }
 
   CMyReportCtrl* model_;
-  CMyReportRecordBase* record_;
+  uint64_t recordId_;
   int column_;
   int flags_;
   wxTextCtrl* edit_ = nullptr;

@@ -489,6 +489,20 @@ void CClientList::CollectRows(CMyReportRecordBase* row,
   for (int i = 0; i < row->GetChildCount(); ++i) CollectRows(row->GetChild(i), out);
 }
 
+CClientList::RowKey_s CClientList::KeyOf(const CWX_CLIENTS_Record& row) const {
+  return RowKey_s{row.GetRecordId(), RowIdx(&row), &row == m_newRow};
+}
+
+CWX_CLIENTS_Record* CClientList::FindRow(const RowKey_s& key) const {
+  if (auto* same = dynamic_cast<CWX_CLIENTS_Record*>(m_grid.FindRecordById(key.recordId)))
+    return same;
+  if (key.newRow) return m_newRow;
+  if (key.idx <= 0) return nullptr;
+  for (CWX_CLIENTS_Record* row : m_records)
+    if (RowIdx(row) == key.idx) return row;
+  return nullptr;
+}
+
 void CClientList::RebuildRecordList() {
   const std::vector<CWX_CLIENTS_Record*> rows = AllRows();
   const std::set<CWX_CLIENTS_Record*> alive(rows.begin(), rows.end());
@@ -579,24 +593,28 @@ int CClientList::Upload(CURL* curl, int deleteMode) {
 
   int result = answer.upCount;
   std::set<int> applied;
+  // The deleted rows go together once every answer is read: a client deleted with one of its
+  // children frees the child with it, which must not be removed (or read) again.
+  std::vector<CMyReportRecordBase*> removed;
   for (const auto& [n, id] : answer.modOkIds) {
     auto it = sent.find(n);
     if (it == sent.end() || !applied.insert(n).second) continue;
     ++result;
     CWX_CLIENTS_Record* row = it->second;
     if (deleting && deleteMode == kClientDeleteRows) {
-      m_grid.RemoveRecord(row);
-      // Children of a removed row go with it; nothing may point at them any more.
-      RebuildRecordList();
+      removed.push_back(row);
     } else {
       row->SetModified(false);
       row->SetNumberValue(CWX_CLIENTS_Record::kColIdx, id);
     }
   }
-  if (deleting && deleteMode == kClientDeleteRows)
-    m_grid.Populate();
-  else
+  if (deleting && deleteMode == kClientDeleteRows) {
+    m_grid.RemoveRecords(removed);
+    // Children of a removed row go with it; nothing may point at them any more.
+    RebuildRecordList();
+  } else {
     m_grid.RedrawControl();
+  }
   return result;
 }
 

@@ -134,6 +134,17 @@ class CClientList {
   CWX_CLIENTS_Record* TopRow() const { return m_topRow; }
   CWX_CLIENTS_Record* NewRow() const { return m_newRow; }
   static ClientValues_s ValuesOf(const CWX_CLIENTS_Record& row);
+  // What names a row across a modal step (the record editor), during which the list may be
+  // fetched again and the row freed: FindRow finds the same row while it lives, else the row
+  // of the same stored client (idx above 0), or the new row when it was the new row; null
+  // when none is left.
+  struct RowKey_s {
+    uint64_t recordId = 0;
+    int32_t idx = 0;
+    bool newRow = false;
+  };
+  RowKey_s KeyOf(const CWX_CLIENTS_Record& row) const;
+  CWX_CLIENTS_Record* FindRow(const RowKey_s& key) const;
   // Writes the values into the row's cells (idx, company and agency kept) and marks it
   // modified; the new row becomes an ordinary row and another new row follows it.
   void WriteValues(CWX_CLIENTS_Record* row, const ClientValues_s& values);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <map>
+#include <set>
 
 #include "platform/ui/model/TextConv.h"
 
@@ -215,6 +217,52 @@ bool CMyReportCtrl::RemoveRecord(CMyReportRecordBase* record) {
   owner.erase(it);
   Populate();
   return true;
+}
+
+int CMyReportCtrl::RemoveRecords(const std::vector<CMyReportRecordBase*>& records) {
+  // Which rows go is judged while every listed row is alive: a listed row under another
+  // listed row is freed with it, so only the topmost of each branch is removed.
+  std::set<const CMyReportRecordBase*> listed;
+  for (CMyReportRecordBase* record : records)
+    if (record && record->GetGrid() == this && !record->footer_) listed.insert(record);
+  std::map<const CMyReportRecordBase*, int> branches;  // topmost listed row: listed rows in it
+  for (const CMyReportRecordBase* record : listed) {
+    const CMyReportRecordBase* top = record;
+    for (const CMyReportRecordBase* p = record->parent_; p; p = p->parent_)
+      if (listed.count(p)) top = p;
+    ++branches[top];
+  }
+  if (branches.empty()) return 0;
+  ClearRowIndexes();
+  rows_.clear();
+  rowsShownBy_ = nullptr;
+  int removed = 0;
+  for (const auto& [top, count] : branches) {
+    std::vector<std::unique_ptr<CMyReportRecordBase>>& owner =
+        top->parent_ ? top->parent_->children_ : records_;
+    auto it = std::find_if(owner.begin(), owner.end(),
+                           [top = top](const auto& p) { return p.get() == top; });
+    if (it == owner.end()) continue;
+    owner.erase(it);
+    removed += count;
+  }
+  Populate();
+  return removed;
+}
+
+namespace {
+CMyReportRecordBase* FindInBranch(CMyReportRecordBase* record, uint64_t id) {
+  if (record->GetRecordId() == id) return record;
+  for (int i = 0; i < record->GetChildCount(); ++i)
+    if (CMyReportRecordBase* found = FindInBranch(record->GetChild(i), id)) return found;
+  return nullptr;
+}
+}  // namespace
+
+CMyReportRecordBase* CMyReportCtrl::FindRecordById(uint64_t id) const {
+  for (const auto& record : records_)
+    if (CMyReportRecordBase* found = FindInBranch(record.get(), id)) return found;
+  return nullptr;
 }
 
 CMyReportRecordBase* CMyReportCtrl::GetRecord(int index) const {
@@ -613,10 +661,16 @@ bool CMyReportCtrl::OnToggleCheck(int row, int column) {
   CMyReportRecordBase* rec = GetRowRecord(row);
   rec->SetModified(true);
   NoteRecordChanged(rec);
+  const uint64_t recordId = rec->GetRecordId();
   ReportNotify checked = MakeNotify(REPORT_NM_CHECKED, row, column);
   SendNotify(checked);
-  ReportNotify value = MakeNotify(REPORT_NM_VALUECHANGED, row, column);
-  SendNotify(value);
+  // The owner may have asked the user (a message box lets the window's messages run), and the
+  // rows may have been rebuilt meanwhile: the value change is told only of the same row.
+  const CMyReportRecordBase* now = GetRowRecord(row);
+  if (now && now->GetRecordId() == recordId) {
+    ReportNotify value = MakeNotify(REPORT_NM_VALUECHANGED, row, column);
+    SendNotify(value);
+  }
   RedrawControl();
   return true;
 }

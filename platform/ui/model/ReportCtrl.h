@@ -97,6 +97,14 @@ class CMyReportCtrl {
   CMyReportRecordBase* InsertRecord(int index, std::unique_ptr<CMyReportRecordBase> record);
   // Removes and frees a top-level or child row; the shown rows are rebuilt.
   bool RemoveRecord(CMyReportRecordBase* record);
+  // Removes and frees each row of `records` once: a row under another listed row goes with
+  // that row (it is not freed again), a row listed twice or not of this grid is skipped.
+  // Every listed row must be alive when called. Answers the listed rows removed (their
+  // children taken along are not counted); the shown rows are rebuilt once.
+  int RemoveRecords(const std::vector<CMyReportRecordBase*>& records);
+  // The row (top-level or child) of this grid with that id (CMyReportRecordBase::GetRecordId),
+  // or nullptr when it is gone.
+  CMyReportRecordBase* FindRecordById(uint64_t id) const;
   int GetRecordCount() const { return static_cast<int>(records_.size()); }
   CMyReportRecordBase* GetRecord(int index) const;
   // Frees every row (not the footer rows unless `footers`) and empties the shown rows.

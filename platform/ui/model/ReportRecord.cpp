@@ -1,10 +1,17 @@
 #include "platform/ui/model/ReportRecord.h"
 
+#include <atomic>
+
 #include "platform/ui/model/ReportCtrl.h"
 
 namespace orv::ui {
 
-CMyReportRecordBase::CMyReportRecordBase() = default;
+namespace {
+// Rows are made on any thread (a worker may build the rows it hands over).
+std::atomic<uint64_t> g_lastRecordId{0};
+}  // namespace
+
+CMyReportRecordBase::CMyReportRecordBase() : recordId_(++g_lastRecordId) {}
 CMyReportRecordBase::~CMyReportRecordBase() = default;
 
 void CMyReportRecordBase::MakeItemsNow() const {

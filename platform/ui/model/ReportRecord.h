@@ -85,6 +85,10 @@ class CMyReportRecordBase {
   // The shown row index in the owning grid, -1 when not shown.
   int GetRowIndex() const { return rowIndex_; }
   CMyReportCtrl* GetGrid() const;
+  // A number no other row of the process ever has: a holder that may outlive the row keeps it
+  // and finds the row again through its grid (CMyReportCtrl::FindRecordById), never keeping
+  // the row's address across a modal step or a refresh.
+  uint64_t GetRecordId() const { return recordId_; }
 
   // Marks the row for the next redraw of changed rows.
   void Invalidate();
@@ -114,6 +118,7 @@ class CMyReportRecordBase {
 
   std::vector<std::unique_ptr<CMyReportRecordItem>> items_;
   std::vector<std::unique_ptr<CMyReportRecordBase>> children_;
+  const uint64_t recordId_;
   CMyReportCtrl* grid_ = nullptr;
   CMyReportRecordBase* parent_ = nullptr;
   int rowIndex_ = -1;

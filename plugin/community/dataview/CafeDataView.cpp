@@ -743,10 +743,15 @@ void CCafeDataView::OnEditClient() {
 
 int CCafeDataView::EditClient(CWX_CLIENTS_Record* row, int mode) {
   CDataInputDlg dialog(this, this, mode, 1, m_pRunSetting, m_pLoginInfo);
-  if (row && mode == kEditorCompany) dialog.SetClientValues(CClientList::ValuesOf(*row));
+  if (!row || mode != kEditorCompany) return dialog.DoModal();
+  dialog.SetClientValues(CClientList::ValuesOf(*row));
+  // The list may be fetched again while the editor is open, freeing the row: the values go to
+  // the row found again by its key.
+  const CClientList::RowKey_s key = m_clients->KeyOf(*row);
   const int result = dialog.DoModal();
-  if (result == wxID_OK && row && mode == kEditorCompany)
-    m_clients->WriteValues(row, dialog.ClientValues());
+  if (result == wxID_OK)
+    if (CWX_CLIENTS_Record* edited = m_clients->FindRow(key))
+      m_clients->WriteValues(edited, dialog.ClientValues());
   return result;
 }
 

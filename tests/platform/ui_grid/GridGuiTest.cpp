@@ -11,6 +11,7 @@
 
 #include "DemoDialog.h"
 #include "platform/ui/NoticePopup.h"
+#include "platform/ui/ReportEditPopup.h"
 
 namespace orv::ui {
 namespace {
@@ -242,6 +243,35 @@ TEST_F(GridGui, CellButtonCheckAndOptionEditReachTheOwner) {
   EXPECT_EQ(dlg->notes.back().code, REPORT_NM_VALUECHANGED);
   EXPECT_EQ(dlg->notes.back().column, 2);
   EXPECT_EQ(g->GetCellValue(4, 2), wxString(L"매수+매도"));
+}
+
+// The cell edit pop-up stores into the row it was opened on, found again when it closes: the
+// grid may drop that row while the pop-up is open, and then no row takes the text (least of all
+// the one now shown in its place).
+TEST_F(GridGui, AnEditPopupStoresOnlyIntoTheRowItWasOpenedOn) {
+  CMyReportCtrl& model = dlg->grid;
+  auto type = [](const wchar_t* text) {
+    wxWindow* popup = OpenReportEditPopup();
+    auto* edit = popup ? dynamic_cast<wxTextCtrl*>(popup->GetChildren().front()) : nullptr;
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(text);
+  };
+  ASSERT_NE(GfxShowReportCtrlEditPopup(dlg->gridWindow, 1, 4, 200, 80, kEditPopupStoreOnClose),
+            nullptr);
+  type(L"새 이름");
+  CloseReportEditPopup(true);
+  EXPECT_EQ(model.GetRowRecord(1)->GetTextValue(4), L"새 이름");
+
+  ASSERT_NE(GfxShowReportCtrlEditPopup(dlg->gridWindow, 1, 4, 200, 80, kEditPopupStoreOnClose),
+            nullptr);
+  type(L"버려질 이름");
+  ASSERT_TRUE(model.RemoveRecord(model.GetRowRecord(1)));
+  const std::wstring successor = model.GetRowRecord(1)->GetTextValue(4);
+  dlg->notes.clear();
+  CloseReportEditPopup(true);
+  EXPECT_EQ(model.GetRowRecord(1)->GetTextValue(4), successor);
+  EXPECT_TRUE(dlg->notes.empty());
+  Pump(50);
 }
 
 TEST_F(GridGui, ClosingTheGridReleasesItsRendererAndOptionEditor) {

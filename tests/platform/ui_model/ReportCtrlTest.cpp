@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/model/ReportCtrl.h"
@@ -128,6 +129,21 @@ TEST_F(ReportCtrlTest, UserEditsNotifyTheOwnerWithTheirCodes) {
   rec.seen.clear();
   grid.OnDoubleClick(1, 0, POINT{1, 2});
   EXPECT_EQ(rec.Codes(), std::vector<int>{NM_DBLCLK});
+}
+
+// The owner of a check may rebuild the rows while handling it (a question lets the window's
+// messages run): the value change is then not told of the row that took the checked row's place.
+TEST_F(ReportCtrlTest, ACheckWhoseRowWentMeanwhileTellsNoValueChangeOfAnotherRow) {
+  std::vector<int> codes;
+  grid.SetNotifyHandler([&](ReportNotify& nm) -> LRESULT {
+    codes.push_back(nm.code);
+    if (nm.code == REPORT_NM_CHECKED) grid.RemoveRecord(nm.record);
+    return 1;
+  });
+  ASSERT_TRUE(grid.OnToggleCheck(0, 2));
+  EXPECT_EQ(codes, (std::vector<int>{REPORT_NM_REQUESTEDIT, REPORT_NM_CHECKED}));
+  EXPECT_EQ(grid.GetRecordCount(), 2);
+  EXPECT_FALSE(grid.GetRowRecord(0)->IsModified());
 }
 
 TEST_F(ReportCtrlTest, RefusedOrInvalidEditsChangeNothing) {
@@ -305,6 +321,80 @@ TEST_F(ReportCtrlTest, TreeRowsExpandAndCollapse) {
   EXPECT_EQ(grid.GetRowCount(), 2);
   grid.OnToggleExpand(0);  // no children: nothing happens
   EXPECT_EQ(grid.GetRowCount(), 2);
+}
+
+// Rows that die with their own record: each notes its end, so a row freed twice shows.
+class CountedRecord : public DemoRecord {
+ public:
+  CountedRecord(const std::wstring& code, std::vector<std::wstring>* ended)
+      : DemoRecord(code, 1, false, 1), code_(code), ended_(ended) {}
+  ~CountedRecord() override { ended_->push_back(code_); }
+
+ private:
+  std::wstring code_;
+  std::vector<std::wstring>* ended_;
+};
+
+// A parent deleted together with selected children (and grandchildren) frees every row once,
+// whatever order the rows are named in; a row named twice, a footer or another grid's row is
+// skipped; a child deleted alone leaves its parent.
+TEST_F(ReportCtrlTest, RemovingAParentWithSelectedChildrenFreesEachRowOnce) {
+  std::vector<std::wstring> ended;
+  CMyReportRecordBase* parent = grid.AddRecord(new CountedRecord(L"parent", &ended));
+  CMyReportRecordBase* child1 = parent->AddChild(new CountedRecord(L"child1", &ended));
+  CMyReportRecordBase* child2 = parent->AddChild(new CountedRecord(L"child2", &ended));
+  CMyReportRecordBase* grand = child2->AddChild(new CountedRecord(L"grand", &ended));
+  CMyReportRecordBase* single = grid.AddRecord(new CountedRecord(L"single", &ended));
+  CMyReportRecordBase* lone = single->AddChild(new CountedRecord(L"lone", &ended));
+  CMyReportRecordBase* footer = grid.AddFooterRecord(new DemoRecord(L"sum", 0, false, 1));
+  CMyReportCtrl other;
+  CMyReportRecordBase* stranger = other.AddRecord(new DemoRecord(L"x", 0, false, 1));
+  grid.SetExpanded(parent, true);
+  grid.SetExpanded(child2, true);
+  grid.SetExpanded(single, true);
+  grid.SelectRow(grid.GetRowIndex(grand));
+  grid.SelectRow(grid.GetRowIndex(child1), true);
+  grid.SelectRow(grid.GetRowIndex(parent), true);
+  grid.SelectRow(grid.GetRowIndex(lone), true);
+  std::vector<CMyReportRecordBase*> doomed = grid.GetSelectedRecords();
+  ASSERT_EQ(doomed.size(), 4u);
+  // Children before their parent, a row twice, rows that are not the grid's own.
+  std::reverse(doomed.begin(), doomed.end());
+  doomed.push_back(grand);
+  doomed.push_back(footer);
+  doomed.push_back(stranger);
+  doomed.push_back(nullptr);
+
+  EXPECT_EQ(grid.RemoveRecords(doomed), 4);
+  std::sort(ended.begin(), ended.end());
+  EXPECT_EQ(ended, (std::vector<std::wstring>{L"child1", L"child2", L"grand", L"lone", L"parent"}));
+  ASSERT_EQ(grid.GetRecordCount(), 4);
+  EXPECT_EQ(grid.GetRecord(3), single);
+  EXPECT_EQ(single->GetChildCount(), 0);
+  EXPECT_EQ(grid.GetRowCount(), 4);
+  EXPECT_EQ(grid.GetFooterRecordCount(), 1);
+  EXPECT_EQ(other.GetRecordCount(), 1);
+  EXPECT_TRUE(grid.GetSelectedRecords().empty());
+  EXPECT_EQ(grid.RemoveRecords({}), 0);
+}
+
+// A row is found again by its id while it lives, wherever it sits in the tree; once freed its
+// id finds nothing, and no other row ever takes it.
+TEST_F(ReportCtrlTest, RowsAreFoundByIdUntilTheyAreFreed) {
+  CMyReportRecordBase* top = grid.GetRecord(1);
+  CMyReportRecordBase* child = top->AddChild(new DemoRecord(L"child", 1, false, 1));
+  CMyReportRecordBase* grand = child->AddChild(new DemoRecord(L"grand", 1, false, 1));
+  const uint64_t childId = child->GetRecordId();
+  EXPECT_NE(childId, top->GetRecordId());
+  EXPECT_EQ(grid.FindRecordById(top->GetRecordId()), top);
+  EXPECT_EQ(grid.FindRecordById(grand->GetRecordId()), grand);
+  CMyReportCtrl other;
+  EXPECT_EQ(other.FindRecordById(childId), nullptr);
+  ASSERT_TRUE(grid.RemoveRecord(child));
+  EXPECT_EQ(grid.FindRecordById(childId), nullptr);
+  CMyReportRecordBase* again = top->AddChild(new DemoRecord(L"child", 1, false, 1));
+  EXPECT_NE(again->GetRecordId(), childId);
+  EXPECT_EQ(grid.FindRecordById(childId), nullptr);
 }
 
 TEST_F(ReportCtrlTest, OnlyChangedRowsInTheVisibleRangeAreRedrawn) {

@@ -385,5 +385,51 @@ TEST_F(ClientListTest, DeletingSendsOnlyStoredSelectedRowsAndTakesThemOut) {
   EXPECT_EQ(peer_.Clients().size(), 3u);
 }
 
+// The record editor names its row by key while it is open: the same row while it lives; after
+// the list was fetched again, the row of the same client or the new row; nothing for a client
+// that is gone.
+TEST_F(ClientListTest, ARowIsFoundAgainByItsKeyAfterTheListIsFetchedAgain) {
+  ASSERT_EQ(list_.Fetch(nullptr, nullptr, 1, -1, true), 1);
+  R* first = list_.Records()[0];
+  const CClientList::RowKey_s firstKey = list_.KeyOf(*first);
+  const CClientList::RowKey_s newKey = list_.KeyOf(*list_.NewRow());
+  const CClientList::RowKey_s otherKey = list_.KeyOf(*list_.Records()[2]);
+  EXPECT_EQ(list_.FindRow(firstKey), first);
+  EXPECT_EQ(firstKey.idx, 11);
+  EXPECT_TRUE(newKey.newRow);
+
+  peer_.SetClients({{{"idx", "11"}, {"vendor_type", "1"}, {"title", "(주)first"}}});
+  ASSERT_EQ(list_.Fetch(nullptr, nullptr, 1, -1, true), 1);
+  R* again = list_.FindRow(firstKey);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTextValue(R::kColTitle), L"(주)first");
+  EXPECT_EQ(list_.FindRow(newKey), list_.NewRow());
+  EXPECT_EQ(list_.FindRow(otherKey), nullptr);
+}
+
+// A client deleted together with its child: both go, the child freed once with its parent
+// (whichever order the selection and the server's answer name them in).
+TEST_F(ClientListTest, DeletingAClientWithItsSelectedChildFreesTheChildOnce) {
+  for (bool childFirst : {false, true}) {
+    SCOPED_TRACE(childFirst);
+    peer_.SetClients({
+        {{"idx", "21"}, {"vendor_type", "2"}, {"group_idx", "11"}, {"title", "child of 11"}},
+        {{"idx", "11"}, {"vendor_type", "1"}, {"title", "(주)first"}},
+        {{"idx", "12"}, {"vendor_type", "1"}, {"title", "other"}},
+    });
+    ASSERT_EQ(list_.Fetch(nullptr, nullptr, 1, -1, true), 1);
+    R* parent = list_.Records()[0];
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    R* child = static_cast<R*>(parent->GetChild(0));
+    grid_.SelectRow(grid_.GetRowIndex(childFirst ? child : parent));
+    grid_.SelectRow(grid_.GetRowIndex(childFirst ? parent : child), true);
+    EXPECT_EQ(list_.DeletableSelectedCount(), 2);
+    EXPECT_EQ(list_.Upload(nullptr, kClientDeleteRows), 2);
+    EXPECT_EQ(Titles(list_.TopRow()), (std::vector<std::wstring>{L"other", L""}));
+    EXPECT_EQ(list_.Records().size(), 1u);
+    EXPECT_EQ(peer_.Clients().size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace orv::test
