@@ -75,6 +75,15 @@ std::wstring MakeCafeOrderResultText(CafeOrderOutcome outcome, const std::wstrin
   return FormatW(L"주문 결과[%ls] %ls(%ls) %.0f주", word, name.c_str(), code.c_str(), quantity);
 }
 
+CMyReportRecordBase* FindCafeRowByCode(const CMyReportCtrl& grid, const std::wstring& code) {
+  if (code.empty()) return nullptr;
+  for (int i = 0; i < grid.GetRecordCount(); ++i) {
+    CMyReportRecordBase* row = grid.GetRecord(i);
+    if (row && row->GetTextValue(CCafeStockRecord::kColCode) == code) return row;
+  }
+  return nullptr;
+}
+
 int CafeRowSlotOfGrid(int ctrlId) {
   return ctrlId == kCafeInterestGridId ? kRowSlotCafeInterest : kRowSlotCellButton;
 }
@@ -194,19 +203,25 @@ void CCafeGridActions::OnNameButton(CMyReportCtrl& grid, CMyReportRecordBase& ro
       return;
     }
     case kCafeButtonResult: {
+      const std::shared_ptr<bool> alive = m_alive;
       if (Box(FormatW(L"%ls(을)를 자동매수 목록에서 해제/삭제할까요?", stock.name.c_str()),
-              "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES)
+              "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES ||
+          !*alive)
         return;
       m_host.RemoveMyStock(stock.market, stock.code);
+      // The question let the window's messages run: a cafe download may have built the grid's
+      // rows again meanwhile, so the row is found anew by its stock code (`row` may be freed).
+      CMyReportRecordBase* current = FindCafeRowByCode(grid, v.code);
+      if (!current) return;
       // The row's stock must not keep pointing at the row that goes.
-      if (auto* cafeRow = dynamic_cast<CCafeStockRecord*>(&row)) {
+      if (auto* cafeRow = dynamic_cast<CCafeStockRecord*>(current)) {
         const int slot = CafeRowSlotOfGrid(grid.GetCtrlId());
         if (Stock_s* own = cafeRow->GetStock(); own && own->row_refs[slot] == cafeRow)
           own->row_refs[slot] = nullptr;
         cafeRow->SetStock(nullptr);
       }
-      row.SetModified(false);
-      grid.RemoveRecord(&row);
+      current->SetModified(false);
+      grid.RemoveRecord(current);
       grid.Populate();
       return;
     }
@@ -253,8 +268,15 @@ void CCafeGridActions::OnGridRightClick(ReportNotify& nm) {
 
 void CCafeGridActions::ShowRecMenu(CMyReportCtrl& grid, CMyReportRecordBase& row, POINT pt) {
   if (ReadCafeRecRow(row).approval != 1) return;
+  const std::wstring code = row.GetTextValue(CCafeStockRecord::kColCode);
+  const std::shared_ptr<bool> alive = m_alive;
   const int command = m_host.TrackRecMenu(pt);
-  if (command != 0) RunRecMenuCommand(grid, row, command);
+  if (command == 0 || !*alive) return;
+  // The menu let the window's messages run: the row is found anew by its stock code, and a
+  // row gone meanwhile, or built again without the approval, runs nothing.
+  CMyReportRecordBase* current = FindCafeRowByCode(grid, code);
+  if (current && ReadCafeRecRow(*current).approval == 1)
+    RunRecMenuCommand(grid, *current, command);
 }
 
 void CCafeGridActions::RunRecMenuCommand(CMyReportCtrl& grid, CMyReportRecordBase& row,

@@ -48,6 +48,12 @@ constexpr int kCafeGridActionLastId = 3380;
 // Row slots of the stocks the rows show.
 int CafeRowSlotOfGrid(int ctrlId);
 
+// The recommended-stock row of `grid` that shows `code` (a grid shows a stock once), or null.
+// A handler finds its row again this way after a message box or a menu: a cafe download that
+// lands meanwhile may have built the rows again and freed the one the user acted on.
+orv::ui::CMyReportRecordBase* FindCafeRowByCode(const orv::ui::CMyReportCtrl& grid,
+                                                const std::wstring& code);
+
 // The values a handler reads from a recommended-stock row.
 struct CafeRecRowValues_s {
   int32_t recNumber = 0;
@@ -170,6 +176,8 @@ class CCafeGridActions {
   // 1 when the trading view was told, else 0.
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   void OnGridRightClick(orv::ui::ReportNotify& nm);
+  // Shows the menu for the row; the command runs on the row found again by its code after the
+  // menu closes (none when it is gone).
   void ShowRecMenu(orv::ui::CMyReportCtrl& grid, orv::ui::CMyReportRecordBase& row, POINT pt);
   // Runs a command of the recommendation menu for the row.
   void RunRecMenuCommand(orv::ui::CMyReportCtrl& grid, orv::ui::CMyReportRecordBase& row,

@@ -29,8 +29,17 @@ CStockGridMenu::CStockGridMenu(IWebEngine& engine) : m_engine(engine) {}
 
 int CStockGridMenu::OnStockGridContextMenu(int gridId, int row, void* menu, POINT point) {
   if (!IsHoldingsGrid(gridId) && gridId != kGridStockList) return 0;
+  StockGridRow_s clicked;
+  const bool hadRow = m_engine.GetStockGridRow(gridId, row, &clicked);
   const int command = m_engine.TrackStockGridMenu(menu, point);
   if (command == 0) return 0;
+  // The menu let the window's messages run: a refresh may have rebuilt the grid and put
+  // another stock (or none) at that row. The command is for the stock the user clicked, so it
+  // runs only when the row still shows it.
+  StockGridRow_s now;
+  if (!hadRow || !m_engine.GetStockGridRow(gridId, row, &now) || now.code != clicked.code ||
+      now.market != clicked.market)
+    return 0;
   return RunStockGridCommand(gridId, row, command) ? command : 0;
 }
 

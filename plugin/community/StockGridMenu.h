@@ -48,8 +48,8 @@ class CStockGridMenu {
  public:
   explicit CStockGridMenu(IWebEngine& engine);
 
-  // Tracks the menu the view chose at the point and runs the chosen command. Answers the
-  // command run, 0 when none.
+  // Tracks the menu the view chose at the point and runs the chosen command, when the row
+  // still shows the stock it showed when clicked. Answers the command run, 0 when none.
   int OnStockGridContextMenu(int gridId, int row, void* menu, POINT point);
   // Runs one command over the grid's row; false when the grid or the row is not served or the
   // command is not one of the menu's.

@@ -80,8 +80,10 @@ class FakeHost : public ICafeGridHost {
   std::wstring SmsFooter() override { return L"-샌드박스 카페-"; }
   int32_t CurrentCafe() override { return cafe; }
   int32_t ManagerFlag() override { return manager; }
+  std::function<void()> whileMenuOpen;  // what lands while the menu is open
   int TrackRecMenu(POINT) override {
     ++menuShown;
+    if (whileMenuOpen) whileMenuOpen();
     return menuChoice;
   }
   void CopyToClipboard(const std::wstring& text) override { clipboard.push_back(text); }
@@ -141,7 +143,10 @@ class CafeGridActionsTest : public ::testing::Test {
     // The grid tells the actions what the user does, as in the dialog.
     Grid().SetNotifyHandler([this](ReportNotify& nm) { return actions.OnGridNotify(nm); });
   }
-  void TearDown() override { orv::win::StopScriptingMessageBoxes(); }
+  void TearDown() override {
+    orv::win::SetMessageBoxObserver(nullptr);
+    orv::win::StopScriptingMessageBoxes();
+  }
 
   CCafeStockRecord* AddRow(const RowSpec& spec) {
     CafeStockValues_s v;
@@ -481,6 +486,111 @@ TEST_F(CafeGridActionsTest, ResultButtonRemovesTheStockAndItsRowOnYes) {
   EXPECT_EQ(Grid().GetRecordCount(), 0);
   EXPECT_EQ(Grid().GetRowCount(), 0);
   EXPECT_EQ(stock->row_refs[kRowSlotCafeInterest], nullptr);
+}
+
+// A cafe download as the dialog receives it: the recommended stocks of `cafe`, each buying
+// unless `closed`, shown by name when `approved`.
+struct RecSpec {
+  const wchar_t* code;
+  const wchar_t* name;
+  uint8_t approved;
+  int32_t closed;
+};
+CafeSnapshotPtr CafeDownload(int32_t cafe, std::vector<RecSpec> specs) {
+  auto snapshot = std::make_shared<CafeSnapshot_s>();
+  snapshot->recItemsCafe = cafe;
+  int32_t number = 0;
+  for (const RecSpec& spec : specs) {
+    CafeRecStock_s stock;
+    stock.market = 1;
+    stock.marketLetter = '1';
+    stock.nation = 1;
+    stock.code = spec.code;
+    stock.name = spec.name;
+    stock.approved = spec.approved;
+    stock.values.recIndex = ++number;
+    stock.values.tradeSide = 1;
+    stock.values.closed = spec.closed;
+    snapshot->recStocks.push_back(stock);
+  }
+  return snapshot;
+}
+
+std::vector<std::wstring> RowCodes(const CMyReportCtrl& grid) {
+  std::vector<std::wstring> codes;
+  for (int i = 0; i < grid.GetRecordCount(); ++i)
+    codes.push_back(grid.GetRecord(i)->GetTextValue(CCafeStockRecord::kColCode));
+  return codes;
+}
+
+// A cafe download that lands while the question of the "결과" button is open builds the rows
+// again (the stock's recommendation finished) or replaces them (another cafe): after "yes" the
+// row that shows the stock now goes, or nothing when no row shows it any more.
+TEST_F(CafeGridActionsTest, ResultButtonActsOnTheRowThatShowsTheStockAfterTheQuestion) {
+  struct Case {
+    const char* what;
+    CafeSnapshotPtr landing;
+    std::vector<std::wstring> rowsAfter;
+  } cases[] = {
+      {"the row is built again",
+       CafeDownload(7, {{L"005930", L"삼성전자", 1, 1}, {L"035420", L"NAVER", 1, 0}}),
+       {L"035420"}},
+      {"another cafe's rows replace it", CafeDownload(8, {{L"000660", L"SK하이닉스", 1, 0}}),
+       {L"000660"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grids.ClearRecGrids();
+    host.removed.clear();
+    grids.FillCafeRows(
+        CafeDownload(7, {{L"005930", L"삼성전자", 1, 0}, {L"035420", L"NAVER", 1, 0}}));
+    CMyReportRecordBase* row = FindCafeRowByCode(Grid(), L"005930");
+    ASSERT_NE(row, nullptr);
+    orv::win::ScriptMessageBoxes({IDYES});
+    orv::win::SetMessageBoxObserver([&](const orv::win::MessageBoxCall&) {
+      grids.FillCafeRows(c.landing);
+    });
+    Button(row, kCafeButtonResult);
+    orv::win::SetMessageBoxObserver(nullptr);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(host.removed, std::vector<std::wstring>{L"005930"});
+    EXPECT_EQ(RowCodes(Grid()), c.rowsAfter);
+    EXPECT_EQ(Grid().GetRowCount(), static_cast<int>(c.rowsAfter.size()));
+  }
+}
+
+// A download that lands while the recommendation menu is open: the command runs for the row
+// that shows the stock now; a row gone meanwhile, or built again without the membership's
+// approval, runs nothing, and above all places no order.
+TEST_F(CafeGridActionsTest, MenuCommandRunsOnlyForTheRowThatStillShowsTheStock) {
+  struct Case {
+    const char* what;
+    CafeSnapshotPtr landing;
+    bool runs;
+  } cases[] = {
+      {"the row is built again",
+       CafeDownload(7, {{L"005930", L"삼성전자", 1, 1}}), true},
+      {"the approval is withdrawn", CafeDownload(7, {{L"005930", L"삼성전자", 0, 0}}), false},
+      {"another cafe's rows replace it", CafeDownload(8, {{L"000660", L"SK하이닉스", 1, 0}}),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grids.ClearRecGrids();
+    grids.FillCafeRows(CafeDownload(7, {{L"005930", L"삼성전자", 1, 0}}));
+    CMyReportRecordBase* row = FindCafeRowByCode(Grid(), L"005930");
+    ASSERT_NE(row, nullptr);
+    host.bought.clear();
+    host.whileMenuOpen = [&] { grids.FillCafeRows(c.landing); };
+    host.menuChoice = ID_REC_MENU_BUY;
+    orv::win::ScriptMessageBoxes({});
+    RightClick(row);
+    host.whileMenuOpen = nullptr;
+    EXPECT_EQ(host.menuShown, 1);
+    host.menuShown = 0;
+    EXPECT_EQ(host.bought, c.runs ? std::vector<std::wstring>{L"005930"}
+                                  : std::vector<std::wstring>{});
+  }
 }
 
 TEST_F(CafeGridActionsTest, ReasonButtonsOpenTheCellEditor) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,7 +119,11 @@ class FakeWebEngine : public IWebEngine {
     checkColour = colour;
   }
   void RedrawGrid(int gridId) override { calls.push_back("redraw " + std::to_string(gridId)); }
-  int TrackStockGridMenu(void*, POINT) override { return chosenCommand; }
+  std::function<void()> whileMenuOpen;  // what lands while the stock-grid menu is open
+  int TrackStockGridMenu(void*, POINT) override {
+    if (whileMenuOpen) whileMenuOpen();
+    return chosenCommand;
+  }
   void ApplyMinProfitPreset(int command, int apply) override {
     calls.push_back("preset " + std::to_string(command) + " " + std::to_string(apply));
   }

@@ -328,6 +328,36 @@ TEST_F(StockGridMenuTest, CommandsOutsideTheirGridsDoNothing) {
   EXPECT_TRUE(engine.calls.empty());
 }
 
+// A refresh that lands while the menu is open may put another stock at the clicked row, or
+// none: the command is the clicked stock's, so it runs only when the row still shows it.
+TEST_F(StockGridMenuTest, ACommandRunsOnlyWhenTheRowStillShowsTheClickedStock) {
+  struct Case {
+    const char* what;
+    std::function<void()> refresh;
+    int answer;
+  } cases[] = {
+      {"values change, the stock stays",
+       [this] { engine.rows[{kGridHoldings1, 1}].price = 610000; }, ID_HOLDING_AUTO_TRADE},
+      {"another stock takes the row",
+       [this] { engine.rows[{kGridHoldings1, 1}] = engine.rows[{kGridHoldings1, 0}]; }, 0},
+      {"the row is gone", [this] { engine.rows.erase({kGridHoldings1, 1}); }, 0},
+  };
+  const auto shown = engine.rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.rows = shown;
+    engine.notifies.clear();
+    engine.whileMenuOpen = c.refresh;
+    EXPECT_EQ(c.answer, Choose(kGridHoldings1, 1, ID_HOLDING_AUTO_TRADE));
+    engine.whileMenuOpen = nullptr;
+    const bool ran = c.answer != 0;
+    EXPECT_EQ(ran, !engine.calls.empty());
+    EXPECT_EQ(ran ? 1u : 0u, engine.notifies.size());
+    // The stock shown at row 0 (auto trade off) was never switched on by mistake.
+    EXPECT_FALSE((engine.rows[{kGridHoldings1, 0}].autoTrade));
+  }
+}
+
 TEST_F(StockGridMenuTest, AutoTradeToggleOfAHolding) {
   engine.notifies.clear();
   EXPECT_TRUE(menu.RunStockGridCommand(kGridHoldings1, 0, ID_HOLDING_AUTO_TRADE));
