@@ -422,7 +422,8 @@ void CStockBoard::ClearRowStock(CStockBuyItemRecord* row) {
   row->SetNumberValue(CStockBuyItemRecord::kColCurPrice, 0);
 }
 
-bool CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int column) {
+CStockBuyItemRecord* CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock,
+                                                 int column) {
   const bool isLow = column == CStockBuyItemRecord::kColBand1Low;
   const double v = row->GetNumberValue(column);
   double low, high, price;
@@ -433,16 +434,25 @@ bool CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int c
     price = stock->cur_price;
   }
   auto restore = [&] { row->SetNumberValue(column, isLow ? low : high); };
+  // A message box lets the window's messages run: a new master list may reload the rows
+  // meanwhile, freeing this one. After a box the row and its stock are found again, and a row
+  // gone keeps nothing.
+  const uint64_t rowId = row->GetRecordId();
   if (isLow ? high <= v : v <= low) {
     ShowError(isLow ? kTextLowAboveHigh : kTextHighBelowLow);
-    restore();
-    return false;
+    row = RowAfterQuestion(rowId);
+    if (row) restore();
+    return row;
   }
   bool clearAutoBuy = false;
   if (v >= price) {
-    if (!Ask(kTextAboveCurrent)) {
+    const bool yes = Ask(kTextAboveCurrent);
+    row = RowAfterQuestion(rowId);
+    stock = StockOfRow(row);
+    if (!row || !stock) return row;
+    if (!yes) {
       restore();
-      return false;
+      return row;
     }
     clearAutoBuy = true;
   }
@@ -453,7 +463,11 @@ bool CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int c
     stock->buy.band1_high = stock->buy.band1_high_work = v;
   if (clearAutoBuy) stock->auto_buy = 0;
   row->SetCheckValue(CStockBuyItemRecord::kColAutoBuy, stock->auto_buy != 0);
-  return true;
+  return row;
+}
+
+CStockBuyItemRecord* CStockBoard::RowAfterQuestion(uint64_t rowId) const {
+  return static_cast<CStockBuyItemRecord*>(m_grid.FindRecordById(rowId));
 }
 
 void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
@@ -494,7 +508,10 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
     }
     case CStockBuyItemRecord::kColBand1Low:
     case kColBand1High:
-      if (Stock_s* stock = StockOfRow(row)) CheckBand1Edit(row, stock, column);
+      if (Stock_s* stock = StockOfRow(row)) {
+        row = CheckBand1Edit(row, stock, column);
+        if (!row) return;  // the rows were reloaded while the user was asked
+      }
       break;
     case kColBand1Tolerance:
     case CStockBuyItemRecord::kColBand2Low:
@@ -588,7 +605,13 @@ void CStockBoard::ToggleAutoBuyWatch() {
 bool CStockBoard::RemoveRowStock(CStockBuyItemRecord* row) {
   Stock_s* stock = StockOfRow(row);
   if (!stock) return false;
+  const uint64_t rowId = row->GetRecordId();
   if (!Ask(FormatText(kTextRemoveQuestion, WideToUtf8(stock->name)))) return false;
+  // The question let the window's messages run: the row (and its stock) are found again, and
+  // a row reloaded meanwhile is not removed (the user answered for the row then shown).
+  row = RowAfterQuestion(rowId);
+  stock = StockOfRow(row);
+  if (!row || !stock) return false;
   m_host.RemoveFromAutoBuyList(stock->market, stock->code);
   row->SetModified(false);
   m_rowCodes.erase(row);

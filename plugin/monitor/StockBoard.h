@@ -133,7 +133,8 @@ class CStockBoard {
   bool RefreshScores();
   // The automatic-buy watch (toolbar command 3389).
   void ToggleAutoBuyWatch();
-  // Cell button 4 on the name column: removes the row's stock after the question.
+  // Cell button 4 on the name column: removes the row's stock after the question (not when
+  // the row went while the question was open).
   bool RemoveRowStock(CStockBuyItemRecord* row);
 
   // Saving and the workbook.
@@ -152,7 +153,11 @@ class CStockBoard {
                                       bool creditCheck);
   void ShowStockInRow(const Stock_s* stock, CStockBuyItemRecord* row);
   void ClearRowStock(CStockBuyItemRecord* row);
-  bool CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int column);
+  // Checks and stores a band-1 edit. Answers the row as found after any question it asked,
+  // null when the row went meanwhile (nothing is stored then).
+  CStockBuyItemRecord* CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int column);
+  // The row of that id (CMyReportRecordBase::GetRecordId) after a question, null when gone.
+  CStockBuyItemRecord* RowAfterQuestion(uint64_t rowId) const;
 
   IStockBoardHost& m_host;
   uint8_t* m_boardMode;

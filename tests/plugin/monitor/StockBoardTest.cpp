@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -253,6 +254,50 @@ TEST_F(StockBoardTest, Band1EditsAreChecked) {
     EXPECT_EQ(samsung_->auto_buy != 0, c.autoBuyAfter) << WideToUtf8(c.value);
     EXPECT_EQ(row->GetCheckValue(Col::kColAutoBuy), c.autoBuyAfter) << WideToUtf8(c.value);
     orv::win::StopScriptingMessageBoxes();
+  }
+}
+
+// A new master list reloads the board's rows while one of its questions is open: the row the
+// user was asked about is freed, and the answer lands neither on it nor on its stock. Asked
+// again about the reloaded row, the same answer does its work.
+TEST_F(StockBoardTest, AnswerToARowReloadedWhileTheQuestionWasOpenChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<bool(CStockBuyItemRecord*)> ask;  // true when the answer did its work
+  } cases[] = {
+      {"band-1 high above the price",
+       [this](CStockBuyItemRecord* row) {
+         Edit(row, 23, L"71000");
+         return samsung_->buy.band1_high == 71000;
+       }},
+      {"removing the row's stock",
+       [this](CStockBuyItemRecord* row) { return board_.RemoveRowStock(row); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CStockBuyItemRecord* row = EnterCode(1, L"005930");
+    ASSERT_TRUE(host_.AddToAutoBuyList(1, L"005930", true));
+    const double high = samsung_->buy.band1_high;
+    orv::win::ScriptMessageBoxes({IDYES});
+    orv::win::SetMessageBoxObserver([this](const orv::win::MessageBoxCall&) {
+      board_.ReloadBuyItems();
+    });
+    EXPECT_FALSE(c.ask(row));
+    orv::win::SetMessageBoxObserver(nullptr);
+    EXPECT_EQ(Asked().size(), 1u);
+    EXPECT_DOUBLE_EQ(samsung_->buy.band1_high, high);
+    EXPECT_EQ(samsung_->auto_buy, 1);
+    EXPECT_TRUE(host_.InAutoBuyList(1, L"005930"));
+    // The reloaded row shows the stock; the same answer about it is taken.
+    ASSERT_GT(board_.Grid().GetRecordCount(), 0);
+    CStockBuyItemRecord* reloaded = board_.Row(0);
+    ASSERT_EQ(board_.StockOfRow(reloaded), samsung_);
+    orv::win::ScriptMessageBoxes({IDYES});
+    EXPECT_TRUE(c.ask(reloaded));
+    orv::win::StopScriptingMessageBoxes();
+    host_.RemoveFromAutoBuyList(1, L"005930");
+    samsung_->auto_buy = 1;
+    board_.LoadStrategyWorkbook();  // empties the board
   }
 }
 
