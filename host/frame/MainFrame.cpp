@@ -57,6 +57,9 @@ search_condition_s& HostSearchCondition() {
 CMainFrame::CMainFrame(CVarqoMainApp& app) : app_(app), frameTimer_(this, kFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // A second start wakes this frame from the instance guard's listener thread: once the handler
+  // is cleared (which waits for a wake-up in progress) none can reach the frame that goes.
+  app_.InstanceGuard().SetWakeHandler(nullptr);
   frameTimer_.Stop();
   orv::ui::ProgramIdleGate().RemoveQuietTimer(&frameTimer_);
   logUpdate_ = false;

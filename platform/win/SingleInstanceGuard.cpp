@@ -122,6 +122,11 @@ void SingleInstanceGuard::SetWakeHandler(std::function<void(WPARAM, LPARAM)> han
   handler_ = std::move(handler);
 }
 
+bool SingleInstanceGuard::HasWakeHandler() const {
+  std::lock_guard<std::mutex> lock(handlerLock_);
+  return static_cast<bool>(handler_);
+}
+
 void SingleInstanceGuard::Listen() {
   for (;;) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};

@@ -42,7 +42,10 @@ class SingleInstanceGuard {
 
   // Handler of wake-up messages, called on the listener thread with the message's wParam and
   // lParam. Messages before a handler is set are answered and dropped.
+  // Setting one waits until a wake-up the old handler is running has returned, so an object
+  // the old handler points at may go once its handler is cleared.
   void SetWakeHandler(std::function<void(WPARAM, LPARAM)> handler);
+  bool HasWakeHandler() const;
 
   // Sends the control message to the instance that holds `folder`/`name`, waiting at most
   // `timeoutMs` for it to take it. False when no instance could be reached.
@@ -63,7 +66,7 @@ class SingleInstanceGuard {
   std::string socketPath_;
   std::thread listener_;
   std::function<void(WPARAM, LPARAM)> handler_;
-  std::mutex handlerLock_;
+  mutable std::mutex handlerLock_;
 };
 
 // The start-up check: takes the guard `folder`/`name`; when another instance holds it, wakes

@@ -30,6 +30,7 @@
 #include "platform/win/KeepAwake.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "platform/win/SingleInstanceGuard.h"
 #include "tests/probe/ProbeHarness.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +164,31 @@ TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindow
   // The interface settings were saved; the layouts are the exit's alone.
   EXPECT_NE(orv::win::GetProfileInt("Settings", "UI-RibbonStyle", -1), -1);
   EXPECT_FALSE(fs::exists(host.program() + "layout.xml"));
+}
+
+// A later start wakes the running program from the instance guard's listener thread: the live
+// frame is shown again; once the frame is gone, a wake-up is still answered but reaches nothing
+// (the frame cleared its handler as it went).
+TEST(FrameClose, AWakeUpAfterTheFrameIsGoneReachesNothing) {
+  StartedHost host;
+  orv::win::SingleInstanceGuard& guard = host.app().InstanceGuard();
+  EXPECT_TRUE(guard.HasWakeHandler());
+  const std::string name = "wake";
+  ASSERT_TRUE(guard.Acquire(host.program(), name));
+  CMainFrame* frame = &host.frame();
+  frame->Hide();
+  ASSERT_TRUE(orv::win::SingleInstanceGuard::WakeRunningInstance(
+      host.program(), name, orv::win::kShowMainWindowCommand, 0));
+  for (int i = 0; i < 300 && !frame->IsShown(); ++i) Pump(10);
+  EXPECT_TRUE(frame->IsShown());
+
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(host.CloseAndWait());
+  EXPECT_FALSE(guard.HasWakeHandler());
+  EXPECT_TRUE(orv::win::SingleInstanceGuard::WakeRunningInstance(
+      host.program(), name, orv::win::kShowMainWindowCommand, 0));
+  Pump(50);
+  guard.Release();
 }
 
 TEST(FrameClose, NoKeepsEverythingRunning) {
