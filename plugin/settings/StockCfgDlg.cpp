@@ -18,6 +18,7 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/settings/StockCfgSave.h"
 #include "plugin/view/PelomarView.h"
+#include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/StockOption.h"
@@ -277,9 +278,15 @@ void CStockCfgDlg::SetOwnerWnd(wxWindow* owner, bool modal) {
   m_modal = modal;
 }
 
-void CStockCfgDlg::SetOptions(stock_option_s* options, sqlite3* db) {
-  m_options = options;
+void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
   m_db = db;
+  // An open dialog keeps the user's unsaved edits.
+  if (m_options && m_window && m_window->IsShown()) return;
+  // Copied into the same record: the rows keep pointing at it until the grid is built again.
+  if (m_options)
+    *m_options = options;
+  else
+    m_options = std::make_unique<stock_option_s>(options);
 }
 
 void CStockCfgDlg::FillSelectorConstraints(GroupInfoMap*, int) {
@@ -297,7 +304,7 @@ void CStockCfgDlg::FillSelectorConstraints(GroupInfoMap*, int) {
 
 SettingsSources CStockCfgDlg::Sources() {
   SettingsSources sources;
-  sources.options = m_options;
+  sources.options = m_options.get();
   sources.login = m_view.LoginInfo();
   sources.run = m_view.RunSetting();
   sources.values = &m_values;
@@ -457,7 +464,7 @@ int CStockCfgDlg::SaveSettingsToDb(std::wstring* message, int* length) {
   std::vector<std::wstring> selectors;
   for (const SettingsRow& row : m_rows)
     if (row.role == RowRole::kBuySelector) selectors.push_back(ShownChoiceText(row));
-  return SaveStockCfgToDb(m_db, m_options, m_values, selectors, m_accounts, message, length);
+  return SaveStockCfgToDb(m_db, m_options.get(), m_values, selectors, m_accounts, message, length);
 }
 
 bool CStockCfgDlg::OnSaveSettings() {
@@ -469,15 +476,18 @@ bool CStockCfgDlg::OnSaveSettings() {
     return false;
   }
   if (Ask(kSaveQuestion, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  ApplyFeeFractions(m_options);
+  ApplyFeeFractions(m_options.get());
   m_accounts = BuildAccountsText(*m_options);
   std::wstring message;
   int length = 0;
   if (!SaveSettingsToDb(&message, &length)) {
+    // Not stored: the configuration in force stays as it was, and the dialog keeps the edits.
     Ask(message, "ERROR", MB_OK | MB_ICONERROR);
     return false;
   }
   if (m_timer) m_timer->Stop();
+  // Stored: the whole edited record goes into force in one step.
+  m_view.Engine().ReplaceOptions(*m_options);
   m_view.ApplyStockOptions(true);
   const uint32_t now = orv::win::GetTickCount();
   // The countdown runs from the last time the settings were applied.
@@ -505,7 +515,7 @@ bool CStockCfgDlg::ImportLoginInfo(int account, const std::string& utf8Path) {
   if (!m_options) return false;
   std::wstring values[4];
   const int count = ParseLoginIdAndPasswordFile(utf8Path, values);
-  if (!ApplyImportedAccount(m_options, account, values, count)) return false;
+  if (!ApplyImportedAccount(m_options.get(), account, values, count)) return false;
   // The account's rows in order: login, alias, access key, secret key.
   for (size_t k = 0; k < m_rows.size(); ++k) {
     const SettingsRow& row = m_rows[k];

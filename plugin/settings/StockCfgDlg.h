@@ -1,7 +1,10 @@
 #pragma once
 // The trading view's settings dialog "환경설정": the whole trading configuration in one
-// property grid (SettingsRows.h), saved into the catalogue (StockCfgSave.h) and handed back
-// to the view, which applies it. Made once, hidden, by the view; shown and hidden after that.
+// property grid (SettingsRows.h). The grid edits the dialog's own copy of the configuration;
+// the save stores the copy into the catalogue (StockCfgSave.h) and then hands it to the engine,
+// which puts it in force in one step, and to the view, which applies it. The workers never see
+// a half-edited record, and a cancelled or failed edit leaves the one in force untouched. Made
+// once, hidden, by the view; shown and hidden after that.
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -32,7 +35,7 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   void HideDialog() override;
   void CenterWindow() override;
   void ShowWindow(bool show) override;
-  void SetOptions(stock_option_s* options, sqlite3* db) override;
+  void SetOptions(const stock_option_s& options, sqlite3* db) override;
   void FillSelectorConstraints(GroupInfoMap* accounts, int flag) override;
 
   // Rebuilds every row from the configuration.
@@ -54,6 +57,8 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   wxPropertyGrid* Grid() const { return m_grid; }
   const std::vector<SettingsRow>& Rows() const { return m_rows; }
   bool Shown() const { return m_shown; }
+  // The copy the grid edits (null before SetOptions).
+  const stock_option_s* EditedOptions() const { return m_options.get(); }
   int Countdown() const { return m_countdown; }
 
  private:
@@ -76,7 +81,7 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   wxStaticText* m_notice = nullptr;     // the static 3755
   wxStaticText* m_countLabel = nullptr;  // the static 1305
   std::unique_ptr<wxTimer> m_timer;
-  stock_option_s* m_options = nullptr;
+  std::unique_ptr<stock_option_s> m_options;
   sqlite3* m_db = nullptr;
   StockCfgValues m_values;
   std::map<std::wstring, int> m_conditions;

@@ -115,7 +115,9 @@ class CPelomarAccountDialog : public CPelomarChildDialog {
 // The settings dialog (CStockCfgDlg).
 class CPelomarSettingsDialog : public CPelomarChildDialog {
  public:
-  virtual void SetOptions(stock_option_s* options, sqlite3* db) {}
+  // The dialog edits its own copy of `options` (an open dialog keeps the copy it holds, with
+  // the user's unsaved edits); its save puts the edited record in force through the engine.
+  virtual void SetOptions(const stock_option_s& options, sqlite3* db) {}
   virtual void FillSelectorConstraints(GroupInfoMap* accounts, int flag) {}
 };
 

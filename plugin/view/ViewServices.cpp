@@ -5,6 +5,7 @@
 #include <wx/timer.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/support/TextConv.h"
 #include "plugin/view/engine/TextFormat.h"
@@ -185,21 +186,23 @@ uint32_t CPelomarView::ServerFlags() const {
 
 void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   if (!m_settingsDialog) return;
-  stock_option_s& options = m_engine->Options();
-  m_settingsDialog->SetOptions(&options, m_engine->OptionsDb());
-  m_settingsDialog->SetOwnerWnd(this, false);
-  m_settingsDialog->FillSelectorConstraints(&m_engine->Accounts(), 0);
   if (reload) {
     m_engine->LoadStockOption();
     ApplyStockOptions(true);
-    options.split_sell_amount_won =
-        options.split_sell_amount > 0 ? options.split_sell_amount * 10000.0
-                                      : static_cast<double>(options.split_sell_amount);
   }
+  // The dialog edits a copy: the configuration in force changes only when a save stores it.
+  auto options = std::make_unique<stock_option_s>(m_engine->CopyOptions());
+  if (reload)
+    options->split_sell_amount_won = options->split_sell_amount > 0
+                                         ? options->split_sell_amount * 10000.0
+                                         : static_cast<double>(options->split_sell_amount);
   // The dialog offers 10 to 20 seconds between split orders.
-  if (options.split_sell_interval < 5) options.split_sell_interval = 10;
-  if (options.split_sell_interval > 20) options.split_sell_interval = 20;
-  options.buy_condition_sets = options.sell_condition_sets = 0;
+  if (options->split_sell_interval < 5) options->split_sell_interval = 10;
+  if (options->split_sell_interval > 20) options->split_sell_interval = 20;
+  options->buy_condition_sets = options->sell_condition_sets = 0;
+  m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
+  m_settingsDialog->SetOwnerWnd(this, false);
+  m_settingsDialog->FillSelectorConstraints(&m_engine->Accounts(), 0);
   if (show)
     m_settingsDialog->ShowDialog(this, false, true, 0);
   else

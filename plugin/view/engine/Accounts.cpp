@@ -93,27 +93,29 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
   OwningHoldingMap& holdings = m_stocks.Holdings();
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
+    BalanceQueryArgs_s args;
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
       ClearTotals(record);
+      // The configuration's values are taken under the lock (the settings dialog may replace
+      // it meanwhile); the merge step reads args.options under the lock too.
+      args.splitBudget = m_option.split_sell_amount_won;
+      args.feeRateDomestic = m_option.sell_fee_domestic;
+      args.feeRateOther = m_option.sell_fee_overseas;
+      args.taxRate = m_option.tax_rate;
+      args.exchangeRate = m_option.exchange_rate;
+      for (int i = 0; i < 5; ++i) args.steps[i] = m_option.steps[i];
+      args.ruleByte = m_option.rule_byte;
     }
     popup(StrPrintfW(L"%ls[%ls] 잔고 종목 조회중.\r\n잠시만 기다려 주세요\n", agent.m_brokerName,
                      user.c_str()),
           L"잔고 종목 조회", 0);
-    BalanceQueryArgs_s args;
     args.totals = &record;
     args.holdings = &holdings;
     args.options = &m_option;
     args.stocks = &m_stocks.Master();
     args.runningIndex = total;
     args.separator = L',';
-    args.splitBudget = m_option.split_sell_amount_won;
-    args.feeRateDomestic = m_option.sell_fee_domestic;
-    args.feeRateOther = m_option.sell_fee_overseas;
-    args.taxRate = m_option.tax_rate;
-    args.exchangeRate = m_option.exchange_rate;
-    for (int i = 0; i < 5; ++i) args.steps[i] = m_option.steps[i];
-    args.ruleByte = m_option.rule_byte;
     args.tick = tick;
     args.callbackContext = this;
     args.callback = &CPelomarEngine::OnBalanceStockFound;
@@ -180,7 +182,10 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     popup(StrPrintfW(L"%ls님, 잔고 조회(종목: %d개) 완료했습니다.\n창을 닫으시면 됩니다\n",
                      user.c_str(), total),
           L"잔고 조회 완료", kDonePopupMs);
-    m_option.rule_byte_copy = m_option.rule_byte;
+    {
+      orv::win::CSingleLock lock(&m_viewLock, TRUE);
+      m_option.rule_byte_copy = m_option.rule_byte;
+    }
     if (m_window && m_redrawPending.exchange(1) == 0)
       m_window->PostViewMessage(WM_REDRAW_GRID, 0, 0);
   } else {

@@ -38,12 +38,25 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     code = m_aiCode;
   }
   if (code.empty()) return 0;
-  Stock_s* stock = nullptr;
+  // The requests fill a private copy of the record (see ChartCopy); the chart series go into
+  // the shared record afterwards in one short locked step. The configuration's values are taken
+  // with it.
+  Stock_s* shared = nullptr;
+  std::unique_ptr<Stock_s> copy;
+  int envPeriod = 0;
+  double envWidth = 0;
+  AiChatEndpoint_s endpoint;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    stock = m_stocks.FindMasterStock(market, code.c_str());
+    shared = m_stocks.FindMasterStock(market, code.c_str());
+    if (!shared) return 0;
+    copy = ChartCopy(m_viewLock, *shared);
+    envPeriod = m_option.env_day_period;
+    envWidth = m_option.env_day_width;
+    endpoint.url = WideToUtf8(m_option.ai_url);
+    endpoint.key = WideToUtf8(m_option.ai_key);
   }
-  if (!stock) return 0;
+  Stock_s* stock = copy.get();
   m_aiBusy.store(1);
   {
     std::lock_guard<std::mutex> lock(m_aiMutex);
@@ -96,22 +109,21 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     data->GetShortSellingData(curl, stock, stockCode.c_str(), kShortSellingDays, &shortCsv,
                               &shortJson, 1);
 
+  MergeChart(m_viewLock, shared, *copy);
+
   std::string envelopeCsv;
   if (!dayCloses.empty()) {
     std::vector<EnvelopePoint> points(dayCloses.size());
-    GfxCalcEnvelope_FullOutput(dayCloses, m_option.env_day_period, m_option.env_day_width,
-                               points.data(), static_cast<int>(points.size()));
+    GfxCalcEnvelope_FullOutput(dayCloses, envPeriod, envWidth, points.data(),
+                               static_cast<int>(points.size()));
     envelopeCsv = GfxConvertEnvelopeToText(points.data(), dayDates, static_cast<int>(points.size()));
   }
 
   if (m_window)
     m_window->ShowWaitingPopup(true, L"생성형 AI를 통한 종목 분석중\r\n잠시만 기다려 주세요\n",
                                L"생성형 AI를 통한 종목 분석중", 0);
-  const std::string body =
-      BuildAiChatRequest(stock->market, stockCode, name, dayCsv, envelopeCsv, investorCsv, shortCsv);
-  AiChatEndpoint_s endpoint;
-  endpoint.url = WideToUtf8(m_option.ai_url);
-  endpoint.key = WideToUtf8(m_option.ai_key);
+  const std::string body = BuildAiChatRequest(stock->market, stockCode, name, dayCsv, envelopeCsv,
+                                              investorCsv, shortCsv);
   // Without an address or key nothing can be asked: the user is told where to set them.
   if (endpoint.url.empty() || endpoint.key.empty()) {
     LogAppKind(kAiLogKind, L"AI 분석: 생성형 AI 분석 주소(URL) 또는 SECRET-KEY가 설정되지 않았습니다.");

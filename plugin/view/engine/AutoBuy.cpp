@@ -61,7 +61,10 @@ SignalSeries_s SeriesView(const SeriesWork& work) {
 }
 }  // namespace
 
-SignalOptions_s CPelomarEngine::SignalOptions() const {
+SignalOptions_s CPelomarEngine::SignalOptions() {
+  // Taken once per pass under the view lock: the settings dialog may put a new configuration
+  // in force meanwhile.
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
   SignalOptions_s options;
   options.env_day_period = m_option.env_day_period;
   options.env_day_width = m_option.env_day_width;

@@ -2,6 +2,8 @@
 // quote workers will poll (or, before any poll list exists, of the domestic holdings), with
 // each stock's envelope lines for both candle kinds.
 
+#include <memory>
+
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
 #include "platform/win/Clock.h"
@@ -14,7 +16,15 @@ namespace {
 using namespace chart_queries;
 constexpr const wchar_t* kChartCaption = L"잔고종목 차트 조회";
 
-// The envelope of one series into the stock's line arrays.
+// The envelope settings of one chart pass, read once under the view lock.
+struct EnvelopeSettings {
+  int dayPeriod = 0;
+  double dayWidth = 0;
+  int minutePeriod = 0;
+  double minuteWidth = 0;
+};
+
+// The envelope of one series into its line arrays.
 void StoreEnvelope(StockSeries_s& series, const std::deque<double>& prices, int period,
                    double percent) {
   GfxSizeStockSeries(&series);
@@ -47,13 +57,21 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
   CStockAgentBase* dataAgent = LiveDataAgent();
   const bool popups = (m_popupMode.load() & 7) != 0;
   const DWORD pause = agent->m_chartPause > 0 ? static_cast<DWORD>(agent->m_chartPause) : 0;
+  EnvelopeSettings envelope;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    envelope = {m_option.env_day_period, m_option.env_day_width, m_option.env_minute_period,
+                m_option.env_minute_width};
+  }
   std::string candles, json;
   std::deque<int32_t> dates;
   std::deque<double> dayPrices, minutePrices;
   int n = 0;
   for (Stock_s* stock : stocks) {
     if (!IsRunning() || agent->m_marketKind != market) break;
-    if (!stock || stock->market != market) continue;
+    if (!stock) continue;
+    const std::unique_ptr<Stock_s> copy = ChartCopy(m_viewLock, *stock);
+    if (copy->market != market) continue;
     ++n;
     candles.clear();
     json.clear();
@@ -64,34 +82,34 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
       m_window->ShowWaitingPopup(
           true,
           StrPrintfW(L"[%d/%d] %ls(%ls) 차트 조회중.\r\n잠시만 기다려 주세요\n", n,
-                     static_cast<int>(stocks.size()), stock->name.c_str(), stock->code)
+                     static_cast<int>(stocks.size()), copy->name.c_str(), copy->code)
               .c_str(),
           kChartCaption, 0);
-    agent->GetChartData(curl, stock, stock->code, kDayCandles, kCandleStep, kCandleCount, &candles,
-                        &json, &dates, &dayPrices, 1);
+    agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
+                        &candles, &json, &dates, &dayPrices, 1);
     m_chartRequests.fetch_add(1);
     orv::win::Sleep(pause);
     candles.clear();
     json.clear();
     dates.clear();
-    agent->GetChartData(curl, stock, stock->code, kMinuteCandles, kCandleStep, kCandleCount,
+    agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                         &candles, &json, &dates, &minutePrices, 1);
     m_chartRequests.fetch_add(1);
     orv::win::Sleep(pause);
     if (market == kMarketDomestic) {
       std::string rows, series;
-      agent->GetBuyTrendData(curl, stock, stock->code, kTrendKind, kTrendDays, &rows, &series,
+      agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &rows, &series,
                              nullptr, nullptr, 1);
       m_chartRequests.fetch_add(1);
       // Short selling only the data agent offers.
       if (dataAgent) {
-        dataAgent->GetShortSellingData(curl, stock, stock->code, kShortSellingDays, &rows, &series,
-                                       1);
+        dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &rows,
+                                       &series, 1);
       }
     }
-    StoreEnvelope(stock->day, dayPrices, m_option.env_day_period, m_option.env_day_width);
-    StoreEnvelope(stock->minute, minutePrices, m_option.env_minute_period,
-                  m_option.env_minute_width);
+    StoreEnvelope(copy->day, dayPrices, envelope.dayPeriod, envelope.dayWidth);
+    StoreEnvelope(copy->minute, minutePrices, envelope.minutePeriod, envelope.minuteWidth);
+    MergeChart(m_viewLock, stock, *copy);
   }
   return n;
 }
@@ -123,30 +141,32 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
     for (Stock_s* stock : held) {
       if (!IsRunning() || !agent || agent->m_marketKind != kMarketDomestic) break;
       ++result;
+      const std::unique_ptr<Stock_s> copy = ChartCopy(m_viewLock, *stock);
       if (popups)
         m_window->ShowWaitingPopup(
             true,
             StrPrintfW(L"[%d] %ls(%ls) 차트 조회중.\r\n잠시만 기다려 주세요\n", result,
-                       stock->name.c_str(), stock->code)
+                       copy->name.c_str(), copy->code)
                 .c_str(),
             kChartCaption, 0);
       const DWORD pause = agent->m_chartPause > 0 ? static_cast<DWORD>(agent->m_chartPause) : 0;
       std::string candles, json;
       std::deque<int32_t> dates;
       std::deque<double> prices;
-      agent->GetChartData(curl, stock, stock->code, kDayCandles, kCandleStep, kCandleCount,
+      agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
       m_chartRequests.fetch_add(1);
       orv::win::Sleep(pause);
-      agent->GetChartData(curl, stock, stock->code, kMinuteCandles, kCandleStep, kCandleCount,
+      agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
       m_chartRequests.fetch_add(1);
       orv::win::Sleep(pause);
       // Short selling only the data agent offers.
       if (CStockAgentBase* dataAgent = LiveDataAgent()) {
-        dataAgent->GetShortSellingData(curl, stock, stock->code, kShortSellingDays, &candles,
+        dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &candles,
                                        &json, 1);
       }
+      MergeChart(m_viewLock, stock, *copy);
     }
   } else {
     result =

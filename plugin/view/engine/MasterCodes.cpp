@@ -47,6 +47,11 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
         L"(전체)마스터 코드 조회", 0);
   bool domesticLoaded = false;
   bool overseasLoaded = false;
+  bool overseasOn = false;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    overseasOn = m_option.overseas_on != 0;
+  }
   CStockAgentBase* dataAgent = m_roles.marketData;
   if (dataAgent && dataAgent->m_marketId == kMarketIdDomestic) {
     loadDomestic(dataAgent);
@@ -66,7 +71,7 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
       loadDomestic(agent);
       domesticLoaded = true;
     }
-    if (!overseasLoaded && m_option.overseas_on && agent->m_brokerId == kDbBrokerId) {
+    if (!overseasLoaded && overseasOn && agent->m_brokerId == kDbBrokerId) {
       const struct {
         char letter;
         const wchar_t* text;

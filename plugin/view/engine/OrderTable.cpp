@@ -181,6 +181,12 @@ int CPelomarEngine::InsertStockOrder(const StockOrderInsert_s& order) {
 }
 
 int CPelomarEngine::InsertStockOrderRow(const StockOrderInsert_s& order, std::string* problem) {
+  // Read before the table's lock is taken: the view lock is never taken inside it.
+  double stepMargin = 0;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    stepMargin = m_option.step_margin;
+  }
   std::lock_guard<std::mutex> guard(m_dataDbLock);
   if (!m_dataDb) {
     *problem = "the order database is not open";
@@ -238,7 +244,7 @@ int CPelomarEngine::InsertStockOrderRow(const StockOrderInsert_s& order, std::st
     Real(order.cutProfitRate);
     Real(order.minProfitRate);
     Real(order.rateGap);
-    Real(m_option.step_margin);
+    Real(stepMargin);
     Int(0);
     Real(buy ? order.price : order.avgBuyPrice);
     Real(order.avgBuyPrice);

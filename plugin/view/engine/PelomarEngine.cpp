@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
@@ -178,12 +182,58 @@ int CPelomarEngine::OpenOptionsDb(const std::string& utf8Path) {
   return m_optionsDb ? 1 : 0;
 }
 
+namespace {
+// What the engine writes into the configuration itself while it runs: which agent instance
+// each broker slot uses and whether it is logged in, and the rule byte the last balance read
+// applied. An edited configuration never carries these.
+template <int N>
+struct SlotRuntime {
+  uint8_t instance[N]{};
+  uint8_t logged_in[N]{};
+  void Take(const broker_slots_s<N>& slots) {
+    std::copy(std::begin(slots.instance), std::end(slots.instance), instance);
+    std::copy(std::begin(slots.logged_in), std::end(slots.logged_in), logged_in);
+  }
+  void Put(broker_slots_s<N>* slots) const {
+    std::copy(std::begin(instance), std::end(instance), slots->instance);
+    std::copy(std::begin(logged_in), std::end(logged_in), slots->logged_in);
+  }
+};
+}  // namespace
+
+stock_option_s CPelomarEngine::CopyOptions() {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  return m_option;
+}
+
+void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  SlotRuntime<kDomesticBrokerSlots> domestic;
+  SlotRuntime<kOverseasBrokerSlots> overseas;
+  SlotRuntime<kCoinBrokerSlots> coin;
+  domestic.Take(m_option.domestic);
+  overseas.Take(m_option.overseas);
+  coin.Take(m_option.coin);
+  const uint8_t ruleByteCopy = m_option.rule_byte_copy;
+  m_option = options;
+  domestic.Put(&m_option.domestic);
+  overseas.Put(&m_option.overseas);
+  coin.Put(&m_option.coin);
+  m_option.rule_byte_copy = ruleByteCopy;
+}
+
 int CPelomarEngine::LoadStockOption() {
   if (!m_optionsDb) return -1;
-  const int result = GfxLoadStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, &m_option);
+  // Read into a copy: the workers never see a half-loaded record.
+  auto loaded = std::make_unique<stock_option_s>(CopyOptions());
+  const int result = GfxLoadStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, loaded.get());
   // A configuration stored without commission rates (or with none) trades with the defaults,
   // never with fee-free profit rates.
-  ApplyDefaultFees(&m_option);
+  ApplyDefaultFees(loaded.get());
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_option = *loaded;
+  }
   // A sealed broker key that does not open is left out, never read as garbage: the user enters
   // it again.
   if (result < -1)
@@ -193,15 +243,20 @@ int CPelomarEngine::LoadStockOption() {
 }
 
 int CPelomarEngine::SaveChangedStockOption() {
-  const uint8_t mark = m_option.changed;
+  // The record is stored from a copy; the workers keep reading the live one meanwhile.
+  auto saved = std::make_unique<stock_option_s>(CopyOptions());
+  const uint8_t mark = saved->changed;
   if (mark == 0) return 0;
   if (!m_optionsDb) return SQLITE_CANTOPEN;
   const int rc =
-      mark == 2 ? GfxSaveStockAccItemsInfo(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, &m_option)
-                : GfxSaveStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, &m_option, nullptr,
-                                     nullptr);
+      mark == 2 ? GfxSaveStockAccItemsInfo(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, saved.get())
+                : GfxSaveStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, saved.get(),
+                                     nullptr, nullptr);
   if (rc != 0) return rc;
-  m_option.changed = 0;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (m_option.changed == mark) m_option.changed = 0;
+  }
   // The trading log records the save on a line of its own.
   WriteNoticeTradingLine(kTradingLineOptionSaved, L"STK.OPT.SAVE");
   return 0;

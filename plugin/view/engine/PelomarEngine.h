@@ -258,13 +258,22 @@ class CPelomarEngine {
   void FreeStockData();
 
   // --- Trading configuration ---
+  // The live record. Workers read it under the view lock; the window thread writes it under
+  // the lock, or replaces it whole through ReplaceOptions.
   stock_option_s& Options() { return m_option; }
+  // A copy of the live record, taken under the view lock (what an editor starts from).
+  stock_option_s CopyOptions();
+  // Puts an edited configuration in force in one step under the view lock. The broker slots'
+  // instance and login flags and the rule byte the last balance read applied are the engine's
+  // own and keep their live values.
+  void ReplaceOptions(const stock_option_s& options);
   // Opens the plug-in's own connection to the catalogue at `utf8Path` (an open one is kept).
   // Returns 1 when a connection is open afterwards.
   int OpenOptionsDb(const std::string& utf8Path);
   sqlite3* OptionsDb() const { return m_optionsDb; }
-  // Loads the configuration (application 1, site 1) over the defaults; answers what the
-  // loader answers (1 loaded, 0 none stored, -1 error or no connection).
+  // Loads the configuration (application 1, site 1) over the live one and puts it in force in
+  // one step under the view lock; answers what the loader answers (1 loaded, 0 none stored, -1
+  // error or no connection).
   int LoadStockOption();
   // Saves by the change mark: 2 only the account items, any other non-zero value everything;
   // then clears the mark and writes the trading-log line "STK.OPT.SAVE" (kind 66). An
@@ -647,7 +656,7 @@ class CPelomarEngine {
   // --- Automatic buying and signal modules (AutoBuy.cpp; auto-buy worker) ---
   CSignalModules& SignalModules() { return m_signals; }
   // The option block handed to the signal module.
-  SignalOptions_s SignalOptions() const;
+  SignalOptions_s SignalOptions();
   // One detection pass over `list`: each named stock's envelopes and the module's buy signal;
   // candidates (signal 1) with the auto-buy flag, on the registry and not detected within the
   // minimum time between detections are logged "▶ [자동매수 검출-등록] ..." (kind 4) and

@@ -551,24 +551,31 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
     return kOrderSimulationOn;
   }
 
+  // The account worker changes the account map and the settings dialog the configuration:
+  // both are read under the view lock, and the order goes out without it.
+  TradeOrderArgs_s args;
+  double limit = 0;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    limit = m_option.per_order_limit;
+    args.account = FindAccount(accountNo);
+    if (args.account && args.account->agent)
+      args.accountText = args.account->agent->AccountNumber();
+  }
   double qty = quantity;
-  const double limit = m_option.per_order_limit;
   if (price > 0 && limit > 0 && price * qty > limit) {
     qty = limit / price;
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 
-  TradeOrderArgs_s args;
   args.market = side == kSideBuy ? m_defaultBuyMarket.load() : market;
   args.session = m_sessionState.load();
-  args.account = FindAccount(accountNo);
   args.side = side;
   args.cashCredit = cashCredit;
   args.stock = stock;
   args.code = stock->code;
   args.quantity = qty;
   args.price = price;
-  if (args.account && args.account->agent) args.accountText = args.account->agent->AccountNumber();
   if (side != kSideBuy && cashCredit != 1) {
     // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
     // loan of the given date.

@@ -94,7 +94,9 @@ TEST_F(AiAnalysis, TheAnswerIsUploadedAndShownWithTheGatheredData) {
   const std::wstring answer = Utf8ToWide(AiChatPeer::SandboxAnswer(prompt));
   ASSERT_EQ(window_.aiUploads.size(), 1u);
   const FakeEngineWindow::AiUpload& up = window_.aiUploads[0];
-  EXPECT_EQ(up.stock, stock_);
+  EXPECT_EQ(up.code, L"005930");
+  // The candles the agent read went into the shared record afterwards.
+  EXPECT_GT(stock_->day.count, 0);
   EXPECT_EQ(up.answer, answer);
   EXPECT_NE(up.price.find("20250121,100,110,90,111,1000"), std::string::npos);
   EXPECT_NE(up.envelope.find("20250121,109.00,103.55"), std::string::npos);

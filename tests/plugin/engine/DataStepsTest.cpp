@@ -1,15 +1,17 @@
 // Master codes, the account and balance passes, quote polling and the held-stock chart pass,
-// driven headless against the DB broker peer.
+// driven headless against the DB broker peer; and the data these steps share with the window
+// thread, driven from two threads at once.
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/ViewSnapshots.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
@@ -499,4 +502,189 @@ TEST_F(DataSteps, AnAccountPassHandsTheSummaryOverOnTheNextTick) {
   EXPECT_EQ(window_.accountSummaries.load(), before + 1);
   engine_.OnTradingTick();
   EXPECT_EQ(window_.accountSummaries.load(), before + 1) << "handed over once per pass";
+}
+
+// Data the workers share with the window thread and with each other, each driven from two
+// threads at once (scripts/tsan runs these under ThreadSanitizer): the trading configuration
+// replaced whole while the account, auto-buy and order steps read it; the chart pass merging
+// the stocks' candles and envelope lines while the chart snapshot and the auto-buy pass read
+// them; and user orders looking their account up while the account worker changes the map.
+
+namespace {
+// Two whole configurations that differ in every value the steps below read.
+std::unique_ptr<stock_option_s> SharedConfig(bool first) {
+  auto o = std::make_unique<stock_option_s>();
+  o->per_order_limit = first ? 500000.0 : 300000.0;
+  o->split_sell_amount_won = first ? 500000.0 : 300000.0;
+  o->sell_fee_domestic = first ? 0.015 : 0.03;
+  o->env_day_period = first ? 5 : 20;
+  o->env_day_width = first ? 5.0 : 2.0;
+  o->env_minute_period = first ? 5 : 20;
+  o->env_minute_width = first ? 0.8 : 1.5;
+  o->min_order_gap_ms = first ? 20000 : 30000;
+  o->step_margin = first ? 0.5 : 0.7;
+  return o;
+}
+
+// Thirty day and minute candles, the newest (close 100) first.
+void ServeCandles(DbBrokerPeer& peer) {
+  std::vector<orv::test::DbCandle> candles;
+  for (int i = 0; i < 30; ++i)
+    candles.push_back({"2025" + std::to_string(1230 - i), 0, 100, 110, 90, 100.0 + i, 1000});
+  peer.SetCandles(DbBrokerPeer::kDayChartPath, candles);
+  peer.SetCandles(DbBrokerPeer::kMinuteChartPath, candles);
+}
+}  // namespace
+
+TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEnginesOwnFields) {
+  SetBalances(10);
+  BalancePass();
+  Stock_s* stock = engine_.Stocks().FindMasterStock(1, L"005930");
+  ASSERT_NE(stock, nullptr);
+  const auto first = SharedConfig(true);
+  const auto second = SharedConfig(false);
+  engine_.ReplaceOptions(*first);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    engine_.Options().domestic.logged_in[0] = 1;
+    engine_.Options().domestic.instance[0] = 2;
+  }
+
+  // The workers' readers: the auto-buy pass's signal settings and a user order cut to the
+  // per-order limit, each seeing one configuration or the other, never a mix.
+  std::atomic<int> reads{0};
+  std::set<std::pair<int, double>> signalSeen;
+  std::set<double> cutsSeen;
+  std::thread worker([&] {
+    CURL* curl = curl_easy_init();
+    while (reads.load() < 20) {
+      const SignalOptions_s signal = engine_.SignalOptions();
+      signalSeen.insert({signal.env_day_period, signal.env_day_width});
+      double cut = 0;
+      TradeOrderResult_s result;
+      engine_.PlaceUserOrder(curl, 1, nullptr, stock, &cut, 1, 1, 1, 100000, 10, 0, &result,
+                             nullptr);
+      cutsSeen.insert(std::round(cut * 1000) / 1000);
+      uint32_t total = 0;
+      engine_.QueryAccountsAndBalances(curl, 1, &total, 0);
+      ++reads;
+    }
+    curl_easy_cleanup(curl);
+  });
+  // The window thread: the settings dialog's saves, one after the other, while the worker reads.
+  for (int i = 0; reads.load() < 20; ++i) engine_.ReplaceOptions(i % 2 ? *first : *second);
+  worker.join();
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    engine_.Options().rule_byte_copy = 9;
+  }
+  engine_.ReplaceOptions(*first);
+
+  for (const auto& seen : signalSeen)
+    EXPECT_TRUE(seen == std::make_pair(5, 5.0) || seen == std::make_pair(20, 2.0))
+        << seen.first << "/" << seen.second;
+  for (double cut : cutsSeen) EXPECT_TRUE(cut == 5.0 || cut == 7.0) << cut;
+  const stock_option_s& live = engine_.Options();
+  EXPECT_DOUBLE_EQ(live.per_order_limit, 500000.0);
+  EXPECT_EQ(live.domestic.logged_in[0], 1);
+  EXPECT_EQ(live.domestic.instance[0], 2);
+  EXPECT_EQ(live.rule_byte_copy, 9);
+}
+
+TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
+  SetBalances(10);
+  ServeCandles(setup_.peer);
+  BalancePass();
+  ASSERT_FALSE(engine_.QuoteList(0).empty());
+  Stock_s* stock = engine_.Stocks().FindMasterStock(1, L"005930");
+  ASSERT_NE(stock, nullptr);
+  const auto first = SharedConfig(true);
+  const auto second = SharedConfig(false);
+  // The auto-buy pass asks a signal module about the stock and writes its envelope lines back.
+  const std::string program = setup_.folder.Path();
+  std::filesystem::create_directories(program + "PlugIn");
+  std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
+                             program + "PlugIn/QLX_alpha.so");
+  engine_.SignalModules().SetFolders(setup_.folder.WidePath(), setup_.folder.WidePath());
+  engine_.SignalModules().SelectSignalModule(L"alpha");
+  ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
+  engine_.SetAutoBuy(true);
+  ASSERT_EQ(engine_.SetAutoBuyStock(1, L"005930", true), 1);
+
+  std::atomic<int> passes{0};
+  std::thread chart([&] {
+    CURL* curl = curl_easy_init();
+    for (int i = 0; i < 8; ++i) {
+      engine_.QueryStockListCharts(curl, 1, agent_, &engine_.QuoteList(0));
+      ++passes;
+    }
+    curl_easy_cleanup(curl);
+  });
+  int snapshots = 0;
+  while (passes.load() < 8) {
+    StockChartSnapshot_s snapshot;
+    if (engine_.SnapshotStockChart(1, L"005930", &snapshot)) ++snapshots;
+    // A snapshot shows a whole chart or none: as many bars as candles were stored.
+    if (!snapshot.day.close.empty()) {
+      EXPECT_EQ(snapshot.day.close.size(), 30u);
+    }
+    engine_.RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
+    engine_.ReplaceOptions(snapshots % 2 ? *first : *second);
+  }
+  chart.join();
+  EXPECT_GT(snapshots, 0);
+
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  EXPECT_EQ(stock->day.count, 30);
+  const int newest = NewestCandlePlace(stock->day);
+  ASSERT_GE(newest, 0);
+  EXPECT_DOUBLE_EQ(stock->day.close[static_cast<size_t>(newest)], 100.0);
+  ASSERT_GE(stock->day.env_middle.size(), 30u);
+  EXPECT_GT(stock->day.env_middle[29], 0.0);
+  EXPECT_DOUBLE_EQ(stock->cur_price, 71000) << "the price the balance gave is kept";
+}
+
+TEST_F(DataSteps, UserOrdersFindTheirAccountWhileTheAccountWorkerChangesTheMap) {
+  Stock_s* stock = nullptr;
+  {
+    bool added = false;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    stock = GfxAddStockToMap(&engine_.Stocks().Master(), L"005930", 1, 0, 0, &added);
+    stock->cur_price = 60000;
+    agent_->m_accountRecord.label = L"acc-1";
+    agent_->m_accountRecord.agent = agent_;
+    engine_.Accounts()[L"acc-1"] = &agent_->m_accountRecord;
+  }
+  // The account worker's merges: other accounts come and go around the one ordered from, as
+  // a deposit reply adds a broker's account and a cleared map drops them.
+  std::vector<std::unique_ptr<group_info_s>> others;
+  for (int i = 0; i < 16; ++i) others.push_back(std::make_unique<group_info_s>());
+  std::atomic<bool> stop{false};
+  std::thread accounts([&] {
+    int round = 0;
+    while (!stop) {
+      engine_.MergeUnderViewLock([&] {
+        for (int i = 0; i < 16; ++i) {
+          const std::wstring label = L"acc-x" + std::to_wstring(i);
+          if (round % 2)
+            engine_.Accounts().erase(label);
+          else
+            engine_.Accounts()[label] = others[static_cast<size_t>(i)].get();
+        }
+      });
+      ++round;
+    }
+  });
+  int placed = 0;
+  for (int i = 0; i < 20; ++i) {
+    TradeOrderResult_s result;
+    if (engine_.PlaceUserOrder(curl_, 1, L"acc-1", stock, nullptr, 1, 1, 1, 60000, 1, 0, &result,
+                               nullptr) == 0)
+      ++placed;
+  }
+  stop = true;
+  accounts.join();
+  EXPECT_EQ(placed, 20);
+  const auto orders = setup_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+  ASSERT_EQ(orders.size(), 20u) << "every order went out once, through the account's agent";
 }

@@ -91,8 +91,8 @@ class FakeEngineWindow : public IEngineWindow {
                       const std::string& investorData, const std::string& shortData,
                       uint8_t shortOn, int usedTokens, int usedTokensTotal) override {
     std::lock_guard<std::mutex> lock(mutex);
-    aiUploads.push_back({stock, answer, priceData, envelopeData, investorData, shortData, shortOn,
-                         usedTokens, usedTokensTotal});
+    aiUploads.push_back({stock ? stock->code : L"", answer, priceData, envelopeData, investorData,
+                         shortData, shortOn, usedTokens, usedTokensTotal});
     return 1;
   }
   void ShowAiAnalysis(std::shared_ptr<const AiAnalysisSnapshot_s> analysis) override {
@@ -115,7 +115,7 @@ class FakeEngineWindow : public IEngineWindow {
 
   // One AI comment upload as the engine asked for it.
   struct AiUpload {
-    const Stock_s* stock;
+    std::wstring code;  // the stock's (the engine hands over a copy of its record)
     std::wstring answer;
     std::string price, envelope, investor, shortSelling;
     uint8_t shortOn;

@@ -1,7 +1,8 @@
 // The settings dialog as the trading view makes and shows it: every grid row against the row
-// table (and the exact texts of the rows whose lists are written out), a save through the
-// catalogue read back from the file, keys that never appear in the file, and saves that fail
-// and keep the dialog and the unsaved-changes mark.
+// table (and the exact texts of the rows whose lists are written out), edits that stay in the
+// dialog's copy until a save puts them in force, a save through the catalogue read back from the
+// file, keys that never appear in the file, saves that fail and keep the dialog, its edits and
+// the configuration in force, and a cancel that leaves the configuration as it was.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -190,6 +191,9 @@ TEST_F(StockCfgDlgTest, ASaveReachesTheEngineAndTheCatalogueWithKeysSealed) {
   CStockCfgDlg* dialog = OpenSettings();
   ASSERT_NE(dialog, nullptr);
   stock_option_s& engine = view_->Engine().Options();
+  const stock_option_s& edited = *dialog->EditedOptions();
+  const int32_t queryMsBefore = engine.holdings_query_ms;
+  ASSERT_NE(queryMsBefore, 60000);
 
   ASSERT_TRUE(Edit(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)", 60000L));
   ASSERT_TRUE(Edit(dialog, L"1. 유럽주식 거래 모드로 자동 전환 (17시 이후 권장)", 1730L));
@@ -204,12 +208,24 @@ TEST_F(StockCfgDlgTest, ASaveReachesTheEngineAndTheCatalogueWithKeysSealed) {
   // A value outside the list is refused and the record keeps the earlier one.
   orv::win::ScriptMessageBoxes({});
   EXPECT_FALSE(Edit(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)", 45000L));
-  EXPECT_EQ(engine.holdings_query_ms, 60000);
-  EXPECT_EQ(engine.changed, 1);  // keys were edited
-  EXPECT_STREQ(engine.domestic.app_key[0], L"AKplainkey123");
+  EXPECT_EQ(edited.holdings_query_ms, 60000);
+  EXPECT_EQ(edited.changed, 1);  // keys were edited
+  EXPECT_STREQ(edited.domestic.app_key[0], L"AKplainkey123");
+  // Until the save, the workers keep reading the configuration in force.
+  EXPECT_EQ(engine.holdings_query_ms, queryMsBefore);
+  EXPECT_EQ(engine.changed, 0);
+  EXPECT_STREQ(engine.domestic.app_key[0], L"");
+  // What the engine owns in the record keeps the value it has when the save puts the copy in
+  // force.
+  engine.domestic.logged_in[0] = 1;
+  engine.domestic.instance[0] = 3;
 
   orv::win::ScriptMessageBoxes({IDYES, IDOK});
   ASSERT_TRUE(dialog->OnSaveSettings());
+  EXPECT_EQ(engine.holdings_query_ms, 60000);
+  EXPECT_STREQ(engine.domestic.app_key[0], L"AKplainkey123");
+  EXPECT_EQ(engine.domestic.logged_in[0], 1);
+  EXPECT_EQ(engine.domestic.instance[0], 3);
   EXPECT_FALSE(dialog->Window()->IsShown());
   EXPECT_EQ(engine.changed, 0);
   EXPECT_DOUBLE_EQ(engine.wide_step_factor, 2.0);  // the engine's stop-loss ladder uses it now
@@ -251,12 +267,13 @@ TEST_F(StockCfgDlgTest, ASaveReachesTheEngineAndTheCatalogueWithKeysSealed) {
             20);
 }
 
-TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogAndTheMark) {
+TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogItsEditsAndTheConfigurationInForce) {
   CStockCfgDlg* dialog = OpenSettings();
   ASSERT_NE(dialog, nullptr);
   stock_option_s& engine = view_->Engine().Options();
+  const stock_option_s& edited = *dialog->EditedOptions();
   ASSERT_TRUE(Edit(dialog, L"[2] 로그인 계정", wxString("second")));
-  ASSERT_EQ(engine.changed, 1);
+  ASSERT_EQ(edited.changed, 1);
 
   struct Case {
     const char* what;
@@ -269,11 +286,16 @@ TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogAndTheMark) {
     if (c.readOnlyDb)
       ASSERT_EQ(sqlite3_open_v2(catalogue_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
                 SQLITE_OK);
-    dialog->SetOptions(&engine, db);
+    // The open dialog takes the new connection and keeps its edits.
+    dialog->SetOptions(view_->Engine().CopyOptions(), db);
     orv::win::ScriptMessageBoxes({IDYES, IDOK});
     EXPECT_FALSE(dialog->OnSaveSettings()) << c.what;
     EXPECT_TRUE(dialog->Window()->IsShown()) << c.what;
-    EXPECT_EQ(engine.changed, 1) << c.what;
+    EXPECT_EQ(edited.changed, 1) << c.what;
+    EXPECT_STREQ(edited.domestic.account[1], L"second") << c.what;
+    // Nothing of the edit is in force.
+    EXPECT_EQ(engine.changed, 0) << c.what;
+    EXPECT_STREQ(engine.domestic.account[1], L"") << c.what;
     const auto calls = orv::win::ScriptedMessageBoxCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().caption, "ERROR") << c.what;
@@ -282,13 +304,41 @@ TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogAndTheMark) {
   }
 
   // A wrong re-buy range stops before the question.
-  dialog->SetOptions(&engine, view_->Engine().OptionsDb());
-  engine.rebuy_start = -10;
-  engine.rebuy_end = -5;
+  dialog->SetOptions(view_->Engine().CopyOptions(), view_->Engine().OptionsDb());
+  ASSERT_TRUE(Edit(dialog, L"A17. 최저 익절후, ★재매수 종료★(A16보다 낮게)", -5L));
+  ASSERT_TRUE(Edit(dialog, L"A16. 최저 익절후, ★재매수 시작★(A17보다 높게)", -10L));
   orv::win::ScriptMessageBoxes({IDYES, IDOK});
   EXPECT_FALSE(dialog->OnSaveSettings());
   const auto calls = orv::win::ScriptedMessageBoxCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].text.find("재매수 시작 : -10%"), std::string::npos);
-  EXPECT_EQ(engine.changed, 1);
+  EXPECT_EQ(edited.changed, 1);
+  EXPECT_EQ(engine.rebuy_start, 0);
+
+  // Saved at last: the edit goes into force.
+  ASSERT_TRUE(Edit(dialog, L"A16. 최저 익절후, ★재매수 시작★(A17보다 높게)", 0L));
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  ASSERT_TRUE(dialog->OnSaveSettings());
+  EXPECT_STREQ(engine.domestic.account[1], L"second");
+  EXPECT_EQ(engine.changed, 0);
+}
+
+TEST_F(StockCfgDlgTest, ClosingWithoutSavingLeavesTheConfigurationAndDropsTheEdits) {
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  stock_option_s& engine = view_->Engine().Options();
+  const int32_t before = engine.holdings_query_ms;
+  ASSERT_TRUE(Edit(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)", 60000L));
+  ASSERT_NE(before, 60000);
+
+  dialog->OnClose();
+  EXPECT_FALSE(dialog->Window()->IsShown());
+  EXPECT_EQ(engine.holdings_query_ms, before);
+  EXPECT_EQ(engine.changed, 0);
+
+  // Shown again, the grid starts from the configuration in force.
+  view_->ShowStockCfgDlg(true, false);
+  EXPECT_EQ(dialog->EditedOptions()->holdings_query_ms, before);
+  EXPECT_EQ(Property(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)")->GetValue().GetLong(),
+            before);
 }
