@@ -23,6 +23,10 @@ constexpr unsigned LOGIN_STATE_LOGGED_IN = 0x200000;
 constexpr unsigned LOGIN_STATE_WAITING = 0x10000;
 constexpr unsigned LOGIN_EVENT_LOGGED_OUT = 0x20000;
 constexpr unsigned LOGIN_EVENT_RELOGIN = 0x40000;
+// wParam of the HOST_CMD_LOGGED_OUT the host sends when the user logs out, before it clears its
+// login record: the modules stop the work that uses the signed-in user. A HOST_CMD_LOGGED_OUT
+// with wParam 0 follows once the record is cleared.
+constexpr unsigned HOST_LOGOUT_STARTING = 0x80000;
 
 // Module -> host: main-frame functions (command callback, kind 2).
 constexpr int MAINFRAME_FN_COUNTER_TEXT = 77;

@@ -601,6 +601,8 @@ int CMainFrame::Logout() {
                                                             : L"로그아웃 할까요?");
   std::free(question);
   if (orv::win::MessageBox(text, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  // The modules stop the work that reads the signed-in user before the record is cleared.
+  SendCommandToAllModules(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
   services.SetLoggedIn(false);
   login_info_s& li = app_.LoginInfo();
   CallbackState().managerCommand(this, 19, li.nUserIdx, 19, 0, 0, 0);

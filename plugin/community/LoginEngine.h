@@ -55,6 +55,9 @@ class ILoginEngine {
   virtual int ApplyAutoStopLossRates() = 0;
   // The view's refresh hook.
   virtual int DoRefresh() = 0;
+  // The login changed the host's login record or run settings: the engine's workers get a new
+  // copy of them (they never read the host's records).
+  virtual void UserChanged() {}
 
   // --- Window side ---
   // The view's waiting popup (show or hide, message, caption, time-out in ms).

@@ -214,7 +214,33 @@ std::string MakeDefaultWebApiKey(int userIdx, const std::wstring& userId, int to
 }
 
 CWebLogin::CWebLogin(ILoginEngine& engine, app_run_setting_s& runSetting, login_info_s& loginInfo)
-    : m_engine(engine), m_run(runSetting), m_login(loginInfo) {}
+    : m_engine(engine), m_run(runSetting), m_login(loginInfo) {
+  WithdrawUser();
+}
+
+std::shared_ptr<WebUser_s> CWebLogin::SignedOutUser() const {
+  auto user = std::make_shared<WebUser_s>();
+  user->run = m_run;
+  user->run.pCryptedLogin = nullptr;
+  user->run.nCryptedLoginLen = 0;
+  return user;
+}
+
+void CWebLogin::PublishUser() {
+  std::shared_ptr<WebUser_s> user = SignedOutUser();
+  user->login = m_login;
+  user->userId = m_userId;
+  user->agencyIdx = m_agencyIdx;
+  user->companyIdx = m_companyIdx;
+  user->userIdx = m_userIdx;
+  user->serverMode = m_serverMode;
+  user->userToken = m_userToken;
+  user->identity = m_identity;
+  user->phone = m_phone;
+  m_user.Set(std::move(user));
+}
+
+void CWebLogin::WithdrawUser() { m_user.Set(SignedOutUser()); }
 
 CWebLogin::~CWebLogin() = default;
 
@@ -320,6 +346,9 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       }
       m_autoTradeAllowed = userIdx != 0 ? 1 : 0;
       m_engine.ClearBalanceQueryArea();
+      // The workers get the new user as a whole before the engine's chain wakes them.
+      PublishUser();
+      m_engine.UserChanged();
       if (userIdx != 0) {
         m_loggedIn = 1;
         m_engine.SetMasterCodeEvent();
@@ -335,6 +364,8 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
     m_userId = id;
     m_userName = id;
   }
+  PublishUser();
+  m_engine.UserChanged();
   m_engine.SendNotifyMsgToMainFrame(3, 7, m_loggedIn ? 1.0 : 0.0, m_serverMode,
                                     m_loggedIn ? kLoginOk : kLoginFail, L"", 0);
   if (outErrorCode) *outErrorCode = m_brokerErrorCode;
@@ -451,8 +482,10 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
     // Only an accepted check gives the user index: a refusal that still carries an index
     // must not count as a login.
     const bool accepted = m_lastErrorCode == 0 && m_httpStatus == 200;
-    if (accepted) {
-      userIdx = replyIdx;
+    if (accepted) userIdx = replyIdx;
+    // The check of a further stored account (no token update) only answers that account's
+    // index: the signed-in user's index and id stay the primary user's.
+    if (accepted && tokenUpdate) {
       m_userIdx = replyIdx;
       if (loginInfo && loginInfo->nUserIdx <= 0) loginInfo->nUserIdx = replyIdx;
       m_run.nWebApiUserIdx = replyIdx;

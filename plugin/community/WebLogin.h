@@ -15,13 +15,14 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/support/Published.h"
 #include "plugin/community/LoginEngine.h"
+#include "shared/AppRunSetting.h"
 #include "shared/HostCallbacks.h"
-
-struct app_run_setting_s;
-struct login_info_s;
+#include "shared/LoginInfo.h"
 struct ServiceReplyNumbers;
 class CStockAgentBase;
 
@@ -62,6 +63,24 @@ std::string EscapeBase64ForQuery(const std::string& base64);
 // (UTF-8). The web server forms the same key.
 std::string MakeDefaultWebApiKey(int userIdx, const std::wstring& userId, int token);
 
+// The signed-in user as the web reports read it on the workers: copies of the host's login
+// record and run settings and of the web-login state the reports send. The login publishes a
+// new one as a whole when it is done (CWebLogin::PublishUser), the logout an empty one; nobody
+// changes a published one. A report takes one and reads only that.
+struct WebUser_s {
+  login_info_s login;
+  // The run settings without the stored login data (which stays the window side's).
+  app_run_setting_s run;
+  std::wstring userId;
+  int agencyIdx = 0;
+  int companyIdx = 0;
+  int userIdx = 0;
+  int serverMode = 0;
+  std::string userToken;
+  WebIdentity_s identity;
+  std::string phone;
+};
+
 // What the service check stores besides the web-login state.
 struct ServiceSettings_s {
   uint8_t tableTypeChar = 0;
@@ -96,6 +115,12 @@ class CWebLogin {
   // The host's records every web request reads.
   app_run_setting_s& RunSetting() { return m_run; }
   login_info_s& LoginInfo() { return m_login; }
+  // The signed-in user the web reports read (any thread); never null.
+  std::shared_ptr<const WebUser_s> User() const { return m_user.Get(); }
+  // Publishes the current records and web-login state as the signed-in user (window thread).
+  void PublishUser();
+  // Publishes a user that is signed out: the run settings only (window thread).
+  void WithdrawUser();
   // The plug-in's version text (status texts).
   void SetPluginVersion(const std::wstring& version) { m_pluginVersion = version; }
   // The view's message flags (low three bits allow the popup texts; all on by default).
@@ -173,6 +198,8 @@ class CWebLogin {
  private:
   void ApplyReply(const char* reply, const ServiceReplyNumbers& numbers, login_info_s* loginInfo);
   void ApplyRates(const ServiceReplyNumbers& numbers, login_info_s* loginInfo);
+  // A user with the run settings only.
+  std::shared_ptr<WebUser_s> SignedOutUser() const;
   bool AllowsMessages() const { return (m_messageFlags & 7) != 0; }
   std::wstring FormatCodeText() const;
 
@@ -180,6 +207,7 @@ class CWebLogin {
   app_run_setting_s& m_run;
   login_info_s& m_login;
   CURL* m_curl = nullptr;
+  orv::Published<WebUser_s> m_user;
   std::wstring m_pluginVersion;
   uint32_t m_messageFlags = 7;
 };

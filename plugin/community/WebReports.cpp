@@ -74,18 +74,18 @@ void CWebReports::ReportBadReply(const char* script, const std::string& problems
   m_engine.AddLogMsg(Utf8ToWide(BadReplyText(script, problems)).c_str());
 }
 
-std::string CWebReports::ScriptUrl(const wchar_t* path) const {
-  return MakeScriptUrl(m_web.RunSetting(), path);
+std::string CWebReports::ScriptUrl(const WebUser_s& user, const wchar_t* path) {
+  return MakeScriptUrl(user.run, path);
 }
 
-int CWebReports::Post(CURL* curl, const wchar_t* path, curl_mime* form, int freeForm, int timeoutMs,
-                      char** reply, int* status) {
-  const app_run_setting_s& run = m_web.RunSetting();
+int CWebReports::Post(CURL* curl, const WebUser_s& user, const wchar_t* path, curl_mime* form,
+                      int freeForm, int timeoutMs, char** reply, int* status) {
+  const app_run_setting_s& run = user.run;
   size_t length = 0;
-  const int result =
-      GfxHttpPostMimeDataUsingCurl2(ScriptUrl(path).c_str(), curl, form, freeForm, reply, &length,
-                                    status, run.szWebApiKey, run.szWebApiUserId, run.nWebApiUserIdx,
-                                    run.nWebApiToken, timeoutMs, 0, 0, kWebAgentUserAgent, 0, 0);
+  const int result = GfxHttpPostMimeDataUsingCurl2(
+      ScriptUrl(user, path).c_str(), curl, form, freeForm, reply, &length, status, run.szWebApiKey,
+      run.szWebApiUserId, run.nWebApiUserIdx, run.nWebApiToken, timeoutMs, 0, 0, kWebAgentUserAgent,
+      0, 0);
   if (result != 0) ReportFailedTransfer(WideToUtf8(path));
   return result;
 }
@@ -96,8 +96,9 @@ void CWebReports::ReportFailedTransfer(const std::string& script) {
           .c_str());
 }
 
-int CWebReports::Get(CURL* curl, const std::string& url, char** reply, int* status) {
-  const app_run_setting_s& run = m_web.RunSetting();
+int CWebReports::Get(CURL* curl, const WebUser_s& user, const std::string& url, char** reply,
+                     int* status) {
+  const app_run_setting_s& run = user.run;
   size_t length = 0;
   const int result = GfxHttpGetDataUsingCurlObj(
       curl, url.c_str(), kWebGetTimeoutMs, reply, &length, status, run.szWebApiKey,
@@ -113,13 +114,13 @@ int CWebReports::UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineC
   RequestHandle handle(curl);
   if (!handle.get()) return kUploadNothing;
 
-  const app_run_setting_s& run = m_web.RunSetting();
-  const std::wstring b2b = B2bText(run);
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
+  const std::wstring b2b = B2bText(user->run);
   bool allAccepted = true;
   // Every part goes out even when an earlier one failed: a placed order must reach the log.
   for (const MoneyLogPart_s& part : parts) {
     curl_mime* form = curl_mime_init(handle.get());
-    GfxHttpFillLoginDataMimePtr(form, &m_web.LoginInfo(), -1, -1, 0, -1, -1, -1, -1, -1);
+    GfxHttpFillLoginDataMimePtr(form, &user->login, -1, -1, 0, -1, -1, -1, -1, -1);
     CURL_MIMEADD_TEXTA(form, "rsp", "json");
     CURL_MIMEADD_TEXTA(form, "sector", "MONEY_LOG");
     CURL_MIMEADD_TEXTW(form, "b2b", b2b.c_str());
@@ -128,7 +129,8 @@ int CWebReports::UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineC
     CURL_MIMEADD_INT(form, "op_cnt", part.lines);
     ReplyBuffer reply;
     int status = 0;
-    Post(handle.get(), L"stock/order_up3", form, 0, kOrderReportTimeoutMs, &reply.text, &status);
+    Post(handle.get(), *user, L"stock/order_up3", form, 0, kOrderReportTimeoutMs, &reply.text,
+         &status);
     curl_mime_free(form);
     if (!ReplyAccepted(reply.text, status)) allAccepted = false;
   }
@@ -142,11 +144,12 @@ int CWebReports::UploadAiComment(CURL* curl, const Stock_s* stock, const std::ws
   if (!stock || text.empty()) return 0;
   RequestHandle handle(curl);
   if (!handle.get()) return 0;
-  const login_info_s& login = m_web.LoginInfo();
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
+  const login_info_s& login = user->login;
   curl_mime* form = curl_mime_init(handle.get());
   GfxHttpFillLoginDataMimePtr(form, &login, -1, -1, 0, -1, -1, -1, -1, -1);
   CURL_MIMEADD_TEXTA(form, "rsp", "json");
-  CURL_MIMEADD_TEXTW(form, "b2b", B2bText(m_web.RunSetting()).c_str());
+  CURL_MIMEADD_TEXTW(form, "b2b", B2bText(user->run).c_str());
   CURL_MIMEADD_INT(form, "op", 1);
   CURL_MIMEADD_TEXTW(form, "analyze_msg", text.c_str());
   CURL_MIMEADD_INT(form, "nation_idx", stock->nation);
@@ -164,7 +167,7 @@ int CWebReports::UploadAiComment(CURL* curl, const Stock_s* stock, const std::ws
   CURL_MIMEADD_INT(form, "short_sells_on", shortSellOn);
   ReplyBuffer reply;
   int status = 0;
-  Post(handle.get(), L"stock/ai_cmt_up", form, 0, kAiCommentTimeoutMs, &reply.text, &status);
+  Post(handle.get(), *user, L"stock/ai_cmt_up", form, 0, kAiCommentTimeoutMs, &reply.text, &status);
   curl_mime_free(form);
   return ReplyAccepted(reply.text, status) ? 1 : 0;
 }
@@ -173,15 +176,16 @@ int CWebReports::SendSmsViaServer(CURL* curl, int, const std::wstring& message, 
   if (message.empty()) return 0;
   RequestHandle handle(curl);
   if (!handle.get()) return 0;
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
   curl_mime* form = curl_mime_init(handle.get());
-  GfxFillUserDataToHttpForm(form, &m_web.RunSetting(), &m_web.LoginInfo(), nullptr, "json");
-  CURL_MIMEADD_TEXTA(form, "to", m_web.m_phone.c_str());
-  CURL_MIMEADD_INT(form, "tox", m_web.m_userIdx);
+  GfxFillUserDataToHttpForm(form, &user->run, &user->login, nullptr, "json");
+  CURL_MIMEADD_TEXTA(form, "to", user->phone.c_str());
+  CURL_MIMEADD_INT(form, "tox", user->userIdx);
   CURL_MIMEADD_INT(form, "cafe", cafeIdx);
   CURL_MIMEADD_TEXTW(form, "msg", message.c_str());
   ReplyBuffer reply;
   int status = 0;
-  Post(handle.get(), L"sms/sms_send", form, 1, kSmsTimeoutMs, &reply.text, &status);
+  Post(handle.get(), *user, L"sms/sms_send", form, 1, kSmsTimeoutMs, &reply.text, &status);
   if (!reply.text) return 0;
   std::string problems;
   m_smsErrorCode = ReplyInt(reply.text, "err", kBadReplyCode, &problems);
@@ -208,22 +212,22 @@ int CWebReports::RecommendStockToCafe(CURL* curl, const Stock_s* stock, int cafe
                                       int kind, double profitRate, std::wstring* outMessage,
                                       int sendNow) {
   if (!stock) return -1;
-  const app_run_setting_s& run = m_web.RunSetting();
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
+  const app_run_setting_s& run = user->run;
   const CafeRecommendPrices_s prices = MakeCafeRecommendPrices(stock->cur_price);
   const std::string code = StrUrlEncodeA(WideToUtf8(stock->code));
-  const std::string token = StrUrlEncodeA(m_web.m_userToken);
+  const std::string token = StrUrlEncodeA(user->userToken);
   const std::string name2 = EscapedNameBase64(stock->name);
-  const std::string script = ScriptUrl(L"stock/cafe_rec_list");
+  const std::string script = ScriptUrl(*user, L"stock/cafe_rec_list");
 
   if (kind == 1) {
     const std::string url = FormatA(
         "%s?b2b=stock&rsp=html&cafe=%d&rec=%d&op=1&opcmd=rec&buy_or_sell=1&code=%s&co=%d&agc=%d&"
         "gdp=%d&deployer=%d&uidx=%d&tk=%s&buy_price=%d&target_price=%d&cut_price=%d&uid2=%s&"
         "name2=%s",
-        script.c_str(), cafeIdx, recIdx, code.c_str(), m_web.m_companyIdx, m_web.m_agencyIdx,
-        run.nGdp, run.nDeployer, m_web.m_userIdx, token.c_str(), prices.buyPrice,
-        prices.targetPrice, prices.cutPrice, WideToUtf8(m_web.m_identity.escapedId).c_str(),
-        name2.c_str());
+        script.c_str(), cafeIdx, recIdx, code.c_str(), user->companyIdx, user->agencyIdx, run.nGdp,
+        run.nDeployer, user->userIdx, token.c_str(), prices.buyPrice, prices.targetPrice,
+        prices.cutPrice, WideToUtf8(user->identity.escapedId).c_str(), name2.c_str());
     m_engine.SendNotifyMsgToMainFrame(16, 0, 0, 0, L"매수 추천 합니다", Utf8ToWide(url).c_str(),
                                       nullptr, 0, 0, true, 23);
     return -1;
@@ -232,9 +236,9 @@ int CWebReports::RecommendStockToCafe(CURL* curl, const Stock_s* stock, int cafe
     const std::string url = FormatA(
         "%s?b2b=stock&rsp=html&cafe=%d&rec=%d&op=1&opcmd=rec&buy_or_sell=2&code=%s&co=%d&uidx=%d&"
         "agc=%d&gdp=%d&deployer=%d&tk=%s&buy_price=%d&target_price=%d&cut_price=%d&%s&name2=%s",
-        script.c_str(), cafeIdx, recIdx, code.c_str(), m_web.m_companyIdx, m_web.m_userIdx,
-        m_web.m_agencyIdx, run.nGdp, run.nDeployer, token.c_str(), prices.buyPrice,
-        prices.targetPrice, prices.cutPrice, m_web.m_identity.identityQuery.c_str(), name2.c_str());
+        script.c_str(), cafeIdx, recIdx, code.c_str(), user->companyIdx, user->userIdx,
+        user->agencyIdx, run.nGdp, run.nDeployer, token.c_str(), prices.buyPrice,
+        prices.targetPrice, prices.cutPrice, user->identity.identityQuery.c_str(), name2.c_str());
     m_engine.SendNotifyMsgToMainFrame(16, 0, 0, 0, L"매도 추천", Utf8ToWide(url).c_str(), nullptr,
                                       0, 0, true, 24);
     return -1;
@@ -266,12 +270,12 @@ int CWebReports::RecommendStockToCafe(CURL* curl, const Stock_s* stock, int cafe
   const std::string url = FormatA(
       "%s?b2b=stock&rsp=json&cafe=%d&rec=%d&op=3&buy_or_sell=2&code=%s&co=%d&agc=%d&gdp=%d&"
       "deployer=%d&uidx=%d&tk=%s&profit_rate=%f&sell_price=%d&uid2=%s&name2=%s",
-      ScriptUrl(L"stock/cafe_rec_up").c_str(), cafeIdx, recIdx, code.c_str(), m_web.m_companyIdx,
-      m_web.m_agencyIdx, run.nGdp, run.nDeployer, m_web.m_userIdx, token.c_str(), profitRate,
-      prices.buyPrice, WideToUtf8(m_web.m_identity.escapedId).c_str(), name2.c_str());
+      ScriptUrl(*user, L"stock/cafe_rec_up").c_str(), cafeIdx, recIdx, code.c_str(),
+      user->companyIdx, user->agencyIdx, run.nGdp, run.nDeployer, user->userIdx, token.c_str(),
+      profitRate, prices.buyPrice, WideToUtf8(user->identity.escapedId).c_str(), name2.c_str());
   ReplyBuffer reply;
   int status = 0;
-  Get(curl, url, &reply.text, &status);
+  Get(curl, *user, url, &reply.text, &status);
   if (!reply.text) {
     if (outMessage) *outMessage = FormatW(L"서버 접속시 에러 발생했습니다.(코드 : %d)", status);
     return -1;
@@ -291,8 +295,9 @@ int CWebReports::RecommendStockToCafe(CURL* curl, const Stock_s* stock, int cafe
 int CWebReports::UploadConditionProfitRecord(CURL* curl, const ConditionProfitRecord_s& record) {
   RequestHandle handle(curl);
   if (!handle.get()) return -1;
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
   curl_mime* form = curl_mime_init(handle.get());
-  GfxHttpFillLoginDataMimePtr(form, &m_web.LoginInfo(), -1, -1, 0, -1, -1, -1, -1, -1);
+  GfxHttpFillLoginDataMimePtr(form, &user->login, -1, -1, 0, -1, -1, -1, -1, -1);
   CURL_MIMEADD_INT(form, "op", 1);
   const char* idxKeys[3] = {"eq_idx", "eq2_idx", "eq3_idx"};
   const char* nameKeys[3] = {"eq_name", "eq2_name", "eq3_name"};
@@ -320,7 +325,7 @@ int CWebReports::UploadConditionProfitRecord(CURL* curl, const ConditionProfitRe
   }
   ReplyBuffer reply;
   int status = 0;
-  Post(handle.get(), L"stock/user_eq_pr_up", form, 1, kConditionUploadTimeoutMs, &reply.text,
+  Post(handle.get(), *user, L"stock/user_eq_pr_up", form, 1, kConditionUploadTimeoutMs, &reply.text,
        &status);
   if (!reply.text) return -1;
   std::string problems;
@@ -338,7 +343,12 @@ int CWebReports::UploadConditionProfitRecord(CURL* curl, const ConditionProfitRe
 }
 
 std::string CWebReports::MakeTradeOrderUrl(const TradeOrderReport_s& order) const {
-  const app_run_setting_s& run = m_web.RunSetting();
+  return MakeTradeOrderUrl(*m_web.User(), order);
+}
+
+std::string CWebReports::MakeTradeOrderUrl(const WebUser_s& user,
+                                           const TradeOrderReport_s& order) const {
+  const app_run_setting_s& run = user.run;
   const Stock_s* stock = order.stock;
   const bool sell = order.orderKind != 1;
   const char market = stock && stock->market_letter ? stock->market_letter : '1';
@@ -358,17 +368,17 @@ std::string CWebReports::MakeTradeOrderUrl(const TradeOrderReport_s& order) cons
       "profit_money=%f&profit_rate=%f&cut_rate=%f&losscut=%.2f&min_rate=%f&rate_gap=%f&"
       "ext_gap=%f&err=%d&eqx=%d&allsell=%d&allsell_h=%d&allsell_m=%d&cafe=%d&cafe_rec=%d&"
       "cafe_admin=%d&qty_factor=%f&slope_rate0=%f&slope_rate=%f",
-      ScriptUrl(L"stock/order_up2").c_str(), order.loanKind, m_web.m_agencyIdx, run.nGdp,
-      run.nDeployer, m_web.m_serverMode, order.nth, order.receive,
-      StrUrlEncodeA(m_web.m_userToken).c_str(), order.simulation, order.autoOrder,
+      ScriptUrl(user, L"stock/order_up2").c_str(), order.loanKind, user.agencyIdx, run.nGdp,
+      run.nDeployer, user.serverMode, order.nth, order.receive,
+      StrUrlEncodeA(user.userToken).c_str(), order.simulation, order.autoOrder,
       static_cast<unsigned long long>(run.nMacId), static_cast<unsigned long long>(run.nMacId2),
       market, StrUrlEncodeA(nation).c_str(), StrUrlEncodeA(order.exchange).c_str(),
       StrUrlEncodeA(WideToUtf8(order.code)).c_str(), StrUrlEncodeA(order.symbol).c_str(),
       StrUrlEncodeA(suffix).c_str(), StrUrlEncodeA(WideToUtf8(order.trxNumber)).c_str(),
       sell ? order.orderQty : 0.0, sell ? 0.0 : order.orderQty, order.totalQty, order.investMoney,
       order.investMoney2, sell ? order.orderPrice : 0.0,
-      sell ? order.avgBuyPrice : order.orderPrice, order.avgBuyPrice, m_web.m_userIdx,
-      m_web.m_identity.identityQuery.c_str(), order.profitMoney, order.profitRate, order.cutRate,
+      sell ? order.avgBuyPrice : order.orderPrice, order.avgBuyPrice, user.userIdx,
+      user.identity.identityQuery.c_str(), order.profitMoney, order.profitRate, order.cutRate,
       order.lossCutRate, order.minRate, rateGap, m_engine.ExtensionGap(), order.errorCode,
       order.conditionIdx, allSell, allSellHour, allSellMinute, order.cafeIdx, order.cafeRecIdx,
       m_engine.CafeAdminValue(), order.qtyFactor, order.slopeRate0, order.slopeRate);
@@ -377,9 +387,10 @@ std::string CWebReports::MakeTradeOrderUrl(const TradeOrderReport_s& order) cons
 }
 
 int CWebReports::UploadTradeOrder(CURL* curl, const TradeOrderReport_s& order) {
+  const std::shared_ptr<const WebUser_s> user = m_web.User();
   ReplyBuffer reply;
   int status = 0;
-  Get(curl, MakeTradeOrderUrl(order), &reply.text, &status);
+  Get(curl, *user, MakeTradeOrderUrl(*user, order), &reply.text, &status);
   if (order.insert && m_engine.InsertStockOrder(order) != 0) {
     m_engine.AddLogMsg((L"주문이 주문 DB(data.db)에 기록되지 않았습니다: " + order.code).c_str());
     return -1;

@@ -15,6 +15,7 @@
 
 class CWebLogin;
 class IWebEngine;
+struct WebUser_s;
 struct Stock_s;
 
 // The user agent of the reports and pages (the login's).
@@ -144,6 +145,7 @@ class CWebReports {
   int UploadTradeOrder(CURL* curl, const TradeOrderReport_s& order);
   // The query of the per-order report.
   std::string MakeTradeOrderUrl(const TradeOrderReport_s& order) const;
+  std::string MakeTradeOrderUrl(const WebUser_s& user, const TradeOrderReport_s& order) const;
 
   // The last "err" of SMS sending (-1 when the reply had none).
   int m_smsErrorCode = -1;
@@ -156,10 +158,11 @@ class CWebReports {
   void ReportFailedTransfer(const std::string& script);
   // Logs a reply whose numbers were bad (BadReplyText).
   void ReportBadReply(const char* script, const std::string& problems);
-  std::string ScriptUrl(const wchar_t* path) const;
-  int Post(CURL* curl, const wchar_t* path, curl_mime* form, int freeForm, int timeoutMs,
-           char** reply, int* status);
-  int Get(CURL* curl, const std::string& url, char** reply, int* status);
+  // Every request of one report reads the one copy of the signed-in user it took (WebUser_s).
+  static std::string ScriptUrl(const WebUser_s& user, const wchar_t* path);
+  int Post(CURL* curl, const WebUser_s& user, const wchar_t* path, curl_mime* form, int freeForm,
+           int timeoutMs, char** reply, int* status);
+  int Get(CURL* curl, const WebUser_s& user, const std::string& url, char** reply, int* status);
 
   CWebLogin& m_web;
   IWebEngine& m_engine;

@@ -130,6 +130,22 @@ void CPelomarLoginEngine::SetMasterCodeEvent() {
   m_engine.SetWorkEvent(EngineWorker::kMasterCode);
 }
 
+void CPelomarLoginEngine::RepublishUser() {
+  m_web->PublishUser();
+  UserChanged();
+}
+
+void CPelomarLoginEngine::WithdrawUser() {
+  m_web->WithdrawUser();
+  m_engine.PublishLogin(nullptr);
+  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+}
+
+void CPelomarLoginEngine::UserChanged() {
+  m_engine.PublishLogin(m_view.m_pLoginInfo);
+  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+}
+
 void CPelomarLoginEngine::ClearBalanceQueryArea() { m_engine.m_accountRefresh.store(0); }
 
 int CPelomarLoginEngine::ApplyAutoStopLossRates() {

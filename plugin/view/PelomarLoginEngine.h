@@ -24,6 +24,12 @@ class CPelomarLoginEngine : public ILoginEngine {
   int CheckServiceUser(CURL* curl, int brokerId, const char* clientName, const wchar_t* account);
   // Frees the stored auto-login data.
   void ForgetAutoLogin();
+  // The host's login record changed (a login state it sent): the engine's workers and the web
+  // reports get new copies of the user.
+  void RepublishUser();
+  // The host is logging the user out: the workers and the web reports see nobody signed in from
+  // here on, before the host clears its record.
+  void WithdrawUser();
   // The domestic session bounds of the market schedule, in SessionBounds_s order.
   bool ReadSessionBounds(int* hhmm6) const;
 
@@ -39,6 +45,7 @@ class CPelomarLoginEngine : public ILoginEngine {
   sqlite3* PluginDb() override;
   void SetMasterCodeEvent() override;
   void ClearBalanceQueryArea() override;
+  void UserChanged() override;
   int ApplyAutoStopLossRates() override;
   int DoRefresh() override;
   void ShowWaitingPopup(bool show, const wchar_t* text, const wchar_t* caption,

@@ -14,13 +14,14 @@
 #include <cwchar>
 
 #include "platform/support/TextConv.h"
-#include "platform/ui/GridPrintout.h"
 #include "platform/ui/Dispatcher.h"
+#include "platform/ui/GridPrintout.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/WebPages.h"
+#include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/ViewToolbar.h"
 #include "shared/AppRunSetting.h"
@@ -74,6 +75,7 @@ int64_t CPelomarView::OnReceivedMsgFromManager(int kind, UINT code, WPARAM wPara
       if (!loggedIn || !m_cafeDataView) return 0;
       return m_cafeDataView->OnReceivedMsgFromManager(kind, code, wParam, lParam, data);
     case HOST_CMD_LOGIN_STATE:
+      if (m_loginEngine) m_loginEngine->RepublishUser();
       // The cafe data view follows the login state.
       if (m_cafeDataView) m_cafeDataView->OnReceivedMsgFromManager(kind, code, wParam, lParam, data);
       return 0;
@@ -87,6 +89,12 @@ int64_t CPelomarView::OnReceivedMsgFromManager(int kind, UINT code, WPARAM wPara
       StopForHost();
       return 0;
     case HOST_CMD_LOGGED_OUT:
+      if (wParam == HOST_LOGOUT_STARTING) {
+        // The workers and the web reports stop using the user before the host clears its
+        // record; the logout itself follows the host's second command.
+        if (m_loginEngine) m_loginEngine->WithdrawUser();
+        return 0;
+      }
       if (m_pLoginInfo && m_pLoginInfo->nUserIdx != 0) return 0;
       if (m_monitoringView)
         m_monitoringView->OnReceivedMsgFromManager(kind, code, wParam, lParam, data);

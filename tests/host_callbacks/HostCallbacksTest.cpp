@@ -483,7 +483,11 @@ TEST(HostCallbacks, LogoutCommandAsksThenClearsTheUserAndTellsTheModules) {
   EXPECT_EQ(App().RunSettings().dwStateWord & 0x8, 0u);
   EXPECT_EQ(Frame().GetTitle().ToStdWstring(),
             std::wstring(App().RunSettings().szAppName) + L" - Not Logined");
-  EXPECT_EQ(ModuleCommands(log), (std::vector<std::string>{"cmd kind=2 code=86 w=0"}));
+  // The modules are told to stop before the record is cleared, and again once it is.
+  EXPECT_EQ(ModuleCommands(log),
+            (std::vector<std::string>{"cmd kind=2 code=86 w=524288", "cmd kind=2 code=86 w=0"}));
+  EXPECT_EQ(log.LinesStartingWith("logout "),
+            (std::vector<std::string>{"logout user=7", "logout user=0"}));
 }
 
 TEST(HostCallbacks, HelpOpensThroughTheDesktopOpener) {

@@ -13,6 +13,7 @@
 #include "platform/ui/DbViewBase.h"
 #include "shared/Export.h"
 #include "shared/HostCommands.h"
+#include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "shared/PluginExports.h"
 #include "shared/RuntimeClass.h"
@@ -50,6 +51,9 @@ class ProbeView : public CDbBaseNormalView {
   int64_t OnReceivedMsgFromManager(int kind, UINT code, WPARAM wParam, LPARAM lParam,
                                    void* data) override {
     Record("cmd kind=%d code=%u w=%lu", kind, code, static_cast<unsigned long>(wParam));
+    // What the host's login record holds when a logout reaches the module.
+    if (code == HOST_CMD_LOGGED_OUT && m_pLoginInfo)
+      Record("logout user=%d", static_cast<int>(m_pLoginInfo->nUserIdx));
     // Only the save command is answered, so a test sees the count of answering modules.
     return code == HOST_CMD_SAVE ? 1 : 0;
   }

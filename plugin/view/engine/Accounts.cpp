@@ -74,7 +74,8 @@ void CPelomarEngine::MergeUnderViewLock(const std::function<void()>& merge) {
 
 int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
                                              int popupSwitch) {
-  if (!m_loginInfo || m_loginInfo->nUserIdx <= 0) {
+  const std::shared_ptr<const EngineUser_s> signedIn = User();
+  if (signedIn->login.nUserIdx <= 0) {
     if (outTotal) *outTotal = 0;
     return 0;
   }
@@ -85,7 +86,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
   auto log = [&](const std::wstring& text) {
     m_logs.AddLogMsg(0, kAccountLogKind, 0, L"", text.c_str(), 0);
   };
-  const std::wstring user = FieldText(m_loginInfo->szUserId);
+  const std::wstring user = FieldText(signedIn->login.szUserId);
   popup(StrPrintfW(L"%ls님, 계좌/잔고 조회중입니다.\r\n잠시만 기다려 주세요\n", user.c_str()),
         L"계좌/잔고 조회", 0);
   const DWORD tick = orv::win::GetTickCount();

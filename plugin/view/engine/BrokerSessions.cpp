@@ -356,7 +356,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
     // workers that use the agents are suspended. The account map is emptied under the lock by
     // DeleteAllStockAgents.
     if (m_window) {
-      const std::wstring user = m_loginInfo ? SlotText(m_loginInfo->szUserId) : std::wstring();
+      const std::wstring user = SlotText(User()->login.szUserId);
       const std::wstring text = user + L"님, 로그아웃중.\r\n잠시만 기다려 주세요\n";
       m_window->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
     }
@@ -550,11 +550,15 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   // Workers use the agents and the data freed below: they end first.
   const bool suspended = SuspendWorkers();
   if (m_roles.primary) m_roles.primary->Logout();
-  if (m_loginInfo) {
-    std::memset(m_loginInfo->szToken, 0, sizeof m_loginInfo->szToken);
-    m_loginInfo->nTokenValue = 0;
-    std::memset(m_loginInfo->szToken2, 0, sizeof m_loginInfo->szToken2);
-    m_loginInfo->nToken2Value = 0;
+  {
+    // The workers see the user without the tokens from here on; the host's record is the
+    // window side's own.
+    EngineUser_s loggedOut = *User();
+    std::memset(loggedOut.login.szToken, 0, sizeof loggedOut.login.szToken);
+    loggedOut.login.nTokenValue = 0;
+    std::memset(loggedOut.login.szToken2, 0, sizeof loggedOut.login.szToken2);
+    loggedOut.login.nToken2Value = 0;
+    m_user.Set(std::move(loggedOut));
   }
   if (m_window) m_window->ClearViewAfterLogout();
   m_chartPass.store(kChartPassNone);

@@ -232,7 +232,7 @@ int CPelomarEngine::InsertStockOrderRow(const StockOrderInsert_s& order, std::st
     Int(now.wYear);
     Text(date);
     Text(order.code);
-    Int(m_loginInfo ? m_loginInfo->nUserIdx : 0);
+    Int(User()->login.nUserIdx);
     Text(order.comment);
     Real(buy ? qty : 0);
     Real(buy ? 0 : qty);

@@ -16,6 +16,7 @@
 #include "plugin/view/engine/OrderSender.h"
 #include "plugin/view/engine/TextFormat.h"
 #include "plugin/view/engine/TradingOptions.h"
+#include "shared/AppRunSetting.h"
 
 using orv::win::CEvent;
 using orv::win::CSingleLock;
@@ -173,6 +174,20 @@ void CPelomarEngine::ResumeWorkers() {
 }
 
 int CPelomarEngine::RunningWorkerCount() const { return m_workersInLoop.load(); }
+
+void CPelomarEngine::PublishLogin(const login_info_s* loginInfo) {
+  EngineUser_s next = *User();
+  next.login = loginInfo ? *loginInfo : login_info_s();
+  m_user.Set(std::move(next));
+}
+
+void CPelomarEngine::PublishRunSetting(const app_run_setting_s* run) {
+  EngineUser_s next = *User();
+  next.language = run ? run->byLanguage : 0;
+  next.appIdx = run ? run->nAppIdx : 0;
+  next.appNo = run ? run->nAppNo : 0;
+  m_user.Set(std::move(next));
+}
 
 // ---------------------------------------------------------------------------------------
 // Trading configuration

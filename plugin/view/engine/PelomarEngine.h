@@ -17,10 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/support/Published.h"
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
 #include "plugin/view/engine/DailyLogs.h"
+#include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/PriceLog.h"
@@ -192,9 +194,11 @@ class CPelomarEngine {
   void PauseWorker(DWORD ms);
 
   // --- Trading timer and market session (TradingTimer.cpp; user-interface thread) ---
-  // The host's user record (the user index says whether someone is signed in); may be null.
-  void SetLoginInfo(login_info_s* loginInfo) { m_loginInfo = loginInfo; }
-  login_info_s* LoginInfo() const { return m_loginInfo; }
+  // The signed-in user the workers read (EngineUser.h): the window side publishes a copy of
+  // the host's login record (null: nobody is signed in) and of its run settings whenever they
+  // change; User() is the copy in force, taken once per pass.
+  void PublishLogin(const login_info_s* loginInfo);
+  std::shared_ptr<const EngineUser_s> User() const { return m_user.Get(); }
   // The 500 ms tick (timer 1). False when the tick changed nothing but status-pane texts and the
   // quotes it handed to the grids (which redraw their changed cells by themselves): the window
   // side then needs no idle pass for it.
@@ -568,8 +572,9 @@ class CPelomarEngine {
   OrderHistoryRow_s MakeOrderHistoryRow(const StockTrade_s* holding, Stock_s* stock, int side,
                                         int intValue, bool credit, double quantity,
                                         double price) const;
-  // The host's run settings (the money log's fields 7 and 8); may be null.
-  void SetRunSetting(app_run_setting_s* run) { m_runSetting = run; }
+  // The host's run settings (the money log's fields 7 and 8, the interface language), copied
+  // into the published user.
+  void PublishRunSetting(const app_run_setting_s* run);
   // The view's switches the orders read.
   std::atomic<int> m_alertSoundOn{1};
   std::atomic<int> m_noticesOn{1};
@@ -968,7 +973,7 @@ class CPelomarEngine {
   bool m_resumeWorkers = false;
 
   TradingTimerState_s m_timer;
-  login_info_s* m_loginInfo = nullptr;
+  orv::Published<EngineUser_s> m_user;
   std::atomic<int> m_currentMarket{1};
   std::atomic<int> m_sessionState{1};
   std::atomic<int> m_currentHhmm{0};
@@ -1030,7 +1035,6 @@ class CPelomarEngine {
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 
   std::atomic<int> m_sellPassRunning{0};
-  app_run_setting_s* m_runSetting = nullptr;
   sqlite3* m_dataDb = nullptr;
   // The order database is written from the sell worker, the order worker and the window's
   // thread: one statement sequence at a time, so two orders never take the same idx.

@@ -78,7 +78,7 @@ int64_t CPelomarEngine::WallClockMs() {
 }
 
 const char* CPelomarEngine::UserText(const char* korean, const char* english) const {
-  return m_runSetting && m_runSetting->byLanguage == 1 ? english : korean;
+  return User()->language == 1 ? english : korean;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -273,15 +273,16 @@ std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, dou
       stock && stock->market_letter ? std::string(1, stock->market_letter) : std::string();
   const std::string code = stock ? WideToUtf8(stock->code) : std::string();
 
+  const std::shared_ptr<const EngineUser_s> user = User();
   const std::vector<std::string> fields = {
       "0",
-      I(m_loginInfo ? m_loginInfo->nCompanyIdx : 0),
+      I(user->login.nCompanyIdx),
       I(agent ? agent->m_brokerId : 0),
       I(agent ? agent->m_marketId : 0),
-      I(m_loginInfo ? m_loginInfo->nAgencyIdx : 0),
-      I(m_loginInfo ? m_loginInfo->nUserIdx : 0),
-      I(m_runSetting ? m_runSetting->nAppIdx : 0),
-      I(m_runSetting ? m_runSetting->nAppNo : 0),
+      I(user->login.nAgencyIdx),
+      I(user->login.nUserIdx),
+      I(user->appIdx),
+      I(user->appNo),
       I(order.result),
       I(side),
       "0",

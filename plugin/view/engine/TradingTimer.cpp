@@ -66,7 +66,7 @@ bool CPelomarEngine::OnTradingTick() {
     changed = true;
   }
 
-  const int user = m_loginInfo ? m_loginInfo->nUserIdx : 0;
+  const int user = User()->login.nUserIdx;
   if (m_signedInUser.exchange(user) != user) changed = true;
   const bool signedIn = user > 0;
   if (signedIn && m_timer.viewUserIndex >= 1 && m_timer.tickGuard == 0 &&

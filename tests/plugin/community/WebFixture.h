@@ -249,6 +249,7 @@ class WebFixture : public ::testing::Test {
     login.nAgencyIdx = 3;
     snprintf(login.szToken, sizeof login.szToken, "tk-77");
     wcscpy(login.szUserId, L"a+b>?");
+    web.PublishUser();
   }
 
   std::vector<RecordedRequest> To(const std::string& path) { return peer.RequestsTo(path); }

@@ -92,7 +92,7 @@ class FakeEngine : public ILoginEngine {
     // The other stored accounts check the service with the token the login stored.
     for (int i = 0; i < otherAccounts; ++i)
       accountIdx.push_back(login->LoadServiceSettings(curl, 2, nullptr, "orvella.auto.kiwoom.pc",
-                                                      L"a>>x", "tok123", 0, 1, 0));
+                                                      otherAccountId.c_str(), "tok123", 0, 1, 0));
     return otherAccounts;
   }
   stock_option_s& Options() override { return options; }
@@ -123,6 +123,7 @@ class FakeEngine : public ILoginEngine {
   bool makeAgents = true;
   int brokerLoginResult = 1;
   int otherAccounts = 0;
+  std::wstring otherAccountId = L"a>>x";
   int requestedMarket = -1;
   std::vector<std::unique_ptr<FakeAgent>> agents;
   CStockAgentBase* primary = nullptr;
@@ -347,6 +348,28 @@ TEST_F(WebLoginTest, DelaysShiftTheBoundsOnceAcrossAccountsAndRepeatedLogins) {
   EXPECT_EQ("0", PartValue(checks[1], "tkup"));
   EXPECT_EQ("tok123", PartValue(checks[1], "tk"));
   EXPECT_EQ("orvella.auto.kiwoom.pc", PartValue(checks[1], "app"));
+}
+
+// The service check of a further stored account answers that account's index only: the user who
+// signed in keeps their index and id, in the web login, the run settings, the host's record and
+// the user the web reports read.
+TEST_F(WebLoginTest, FurtherAccountChecksKeepTheSignedInUsersIndexAndId) {
+  orv::test::WebServerUser other;
+  other.userId = "b>>y";
+  other.userIdx = 88;
+  other.token = "tok123";
+  web.AddUser(other);
+  engine.otherAccounts = 1;
+  engine.otherAccountId = L"b>>y";
+  EXPECT_EQ(kLoginSucceeded, Login());
+  EXPECT_EQ(std::vector<int>{88}, engine.accountIdx);
+  EXPECT_EQ(77, login->m_userIdx);
+  EXPECT_EQ(77, run.nWebApiUserIdx);
+  EXPECT_STREQ(L"a>>x", run.szWebApiUserId);
+  EXPECT_EQ(77, info.nUserIdx);
+  EXPECT_EQ(77, login->User()->userIdx);
+  EXPECT_EQ(77, login->User()->run.nWebApiUserIdx);
+  EXPECT_EQ(L"a>>x", login->User()->userId);
 }
 
 TEST_F(WebLoginTest, NoPhoneNumberOpensTheMemberPage) {

@@ -243,6 +243,7 @@ TEST_F(WebReportsTest, FailedTlsNamesItsCauseInTheLog) {
     HttpPeer tls(c.identity);
     ASSERT_TRUE(tls.Start());
     snprintf(run.szWebApiBase, sizeof run.szWebApiBase, "%s", tls.BaseUrl().c_str());
+    web.PublishUser();
     engine.log.clear();
     CWebReports reports(web, engine);
     EXPECT_EQ(0, reports.SendSmsViaServer(nullptr, 0, L"hi", 1));
@@ -529,4 +530,39 @@ TEST(HoldingsSyncWorker, ClearedRunFlagEndsTheLoop) {
 }
 
 }  // namespace
+// The reports run on the workers while the window side logs out and in again: each report
+// carries one whole user (index and token of the same login) or nobody, never a mix.
+TEST_F(WebReportsTest, ReportsCarryOneWholeUserWhileTheUserLogsOutAndInAgain) {
+  CWebReports reports(web, engine);
+  std::atomic<bool> done{false};
+  std::atomic<int> mixed{0};
+  std::atomic<int> passes{0};
+  auto worker = [&] {
+    TradeOrderReport_s order;
+    order.code = L"005930";
+    while (!done.load()) {
+      const std::string url = reports.MakeTradeOrderUrl(order);
+      const std::string user = QueryValue(url, "uidx");
+      const std::string token = QueryValue(url, "tk");
+      if (user == "0" ? !token.empty() : token != "tk-" + user) ++mixed;
+      passes.fetch_add(1);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 3; ++i) workers.emplace_back(worker);
+  for (int round = 0; round < 2000 || passes.load() < 100; ++round) {
+    // Log-out, then a log-in whose login rewrites the web-login state field by field.
+    web.WithdrawUser();
+    web.m_userIdx = 0;
+    web.m_userToken.clear();
+    web.m_userIdx = 100 + round % 7;
+    web.m_userToken = "tk-" + std::to_string(web.m_userIdx);
+    web.PublishUser();
+  }
+  done.store(true);
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(mixed.load(), 0);
+  EXPECT_GE(passes.load(), 100);
+}
+
 }  // namespace orv::test

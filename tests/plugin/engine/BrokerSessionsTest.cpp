@@ -153,7 +153,7 @@ class SlotLogins : public ::testing::Test {
  protected:
   SlotLogins() : engine_(&window_) {
     setup_.Prepare(engine_);
-    engine_.SetLoginInfo(&login_);
+    engine_.PublishLogin(&login_);
     window_.serviceCheck = [this](CURL*, int broker, const char* client,
                                   const wchar_t* account) {
       checks_.push_back(std::to_string(broker) + "/" + client + "/" +
@@ -295,7 +295,7 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   std::strcpy(login.szToken, "tok");
   login.nTokenValue = 5;
   CPelomarEngine engine(&window);
-  engine.SetLoginInfo(&login);
+  engine.PublishLogin(&login);
   const std::atomic<int>& viewCleared = window.viewClears;
   const std::atomic<int>& forgotten = window.autoLoginsForgotten;
   engine.AgentRoles().primary = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
@@ -304,8 +304,8 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   EXPECT_EQ(engine.LogoutUser(nullptr, 1), 0);
   EXPECT_TRUE(window.boxes.empty()) << "auto-login off: never asks";
   EXPECT_EQ(viewCleared, 1);
-  EXPECT_EQ(login.szToken[0], 0);
-  EXPECT_EQ(login.nTokenValue, 0);
+  EXPECT_EQ(engine.User()->login.szToken[0], 0) << "the workers' copy has no token";
+  EXPECT_EQ(engine.User()->login.nTokenValue, 0);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
   EXPECT_EQ(engine.AgentRoles().primary, nullptr);

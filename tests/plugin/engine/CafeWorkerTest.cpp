@@ -56,7 +56,7 @@ class CafeWorker : public WebFixture {
     peer.AddUser({"a+b>?", kUser, "tk-77", 0, "", ""});
     login.nOwnCafeIdx = 0;
     engine_.Cafe().SetWebLogin(&web);
-    engine_.SetLoginInfo(&login);
+    engine_.PublishLogin(&login);
     engine_.CreateEvents();
     engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
     engine_.charts = [](CURL*) { return 0; };

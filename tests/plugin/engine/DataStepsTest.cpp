@@ -43,7 +43,7 @@ class DataSteps : public ::testing::Test {
   DataSteps() : clock_(5000), scoped_(clock_), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.SetLoginInfo(&login_);
+    engine_.PublishLogin(&login_);
     curl_ = curl_easy_init();
   }
   ~DataSteps() override { curl_easy_cleanup(curl_); }
@@ -143,14 +143,14 @@ TEST_F(DataSteps, MasterCodesLoadTheDomesticListAndTheThreeOverseasListsOnce) {
 
 TEST_F(DataSteps, BalancePassesFillAccountsHoldingsHeldAndPollLists) {
   SetBalances(10);
-  login_.nUserIdx = 0;
+  engine_.PublishLogin(nullptr);
   uint32_t total = 99;
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 0);
   EXPECT_EQ(total, 0u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDepositPath), 0u) << "nobody signed in";
   EXPECT_TRUE(window_.popups.empty());
 
-  login_.nUserIdx = 7;
+  engine_.PublishLogin(&login_);
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 3);
   EXPECT_EQ(total, 3u);
   ASSERT_EQ(engine_.Accounts().size(), 1u);

@@ -57,8 +57,8 @@ class KiwoomSale : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.SetLoginInfo(&login_);
-    e.SetRunSetting(&run_);
+    e.PublishLogin(&login_);
+    e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
     agent_ = e.GetStockAgent(1, kKiwoomBrokerId, 1, nullptr, L"키움");

@@ -110,8 +110,9 @@ class SellPass : public RulesFixture {
     login_.nUserIdx = 77;
     run_.nAppIdx = 21;
     run_.nAppNo = 22;
-    engine_.SetLoginInfo(&login_);
-    engine_.SetRunSetting(&run_);
+    engine_.PublishLogin(&login_);
+    engine_.PublishRunSetting(&run_);
+    webLogin_.PublishUser();
     window_.upload = [this](CURL* curl, const std::wstring& lines, int n) {
       reports_.UploadMoneyLog(curl, lines, n);
     };

@@ -41,7 +41,7 @@ class TokenRenewal : public ::testing::Test {
   TokenRenewal() : clock_(5000), scoped_(clock_), stream_(setup_.ca), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.SetLoginInfo(&login_);
+    engine_.PublishLogin(&login_);
     engine_.SetTick64Source([this] { return now64_; });
     curl_ = curl_easy_init();
   }

@@ -40,7 +40,7 @@ class TradingTick : public ::testing::Test {
  protected:
   TradingTick() : scopedClock_(clock_), engine_(&window_) {
     engine_.CreateEvents();
-    engine_.SetLoginInfo(&login_);
+    engine_.PublishLogin(&login_);
     engine_.SetTick64Source([this] { return now64_; });
   }
   void At(int hour, int minute) {
@@ -49,6 +49,7 @@ class TradingTick : public ::testing::Test {
   }
   void SignIn() {
     login_.nUserIdx = 7;
+    engine_.PublishLogin(&login_);
     engine_.TimerState().viewUserIndex = 1;
   }
   TokenAgent* AddAgent(int64_t remainingMs, std::function<void()> onLogin = {}) {
@@ -184,7 +185,7 @@ TEST_F(TradingTick, SaysWhenItChangedMoreThanStatusTextsAndQuotes) {
       {"the grids rebuilt", [this] { engine_.m_gridRebuildRequest.store(1); }, 15, 31, true},
       {"the holdings refreshed", [this] { engine_.m_accountRefresh.store(1); }, 15, 31, true},
       {"still nothing new", [] {}, 15, 31, false},
-      {"signed out", [this] { login_.nUserIdx = 0; }, 15, 31, true},
+      {"signed out", [this] { engine_.PublishLogin(nullptr); }, 15, 31, true},
   };
   for (const auto& step : steps) {
     step.before();

@@ -79,7 +79,7 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   login_info_s login;
   login.nUserIdx = 7;
   std::wcscpy(login.szUserId, L"tester");
-  engine.SetLoginInfo(&login);
+  engine.PublishLogin(&login);
   CStockAgentBase* agent = broker.LoginAgent(engine);
   ASSERT_NE(agent, nullptr);
   AgentRoles_s& roles = engine.AgentRoles();
