@@ -63,6 +63,7 @@ struct Screen {
   CMyReportCtrl model;
   ReportGridWindow* window = nullptr;
   std::vector<CStockRecord*> rows;
+  AllStockRows byCode;
 
   Screen() {
     frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), wxSize(1500, 900));
@@ -72,13 +73,11 @@ struct Screen {
       model.AddColumn(kAllItemFirstDay + i, std::to_wstring(i + 1), L">60");
     model.FreezeColumns(13);
     frame->Show();
-    model.ResetContent(true);
-    model.ReserveRecords(kRows);
-    for (int i = 0; i < kRows; ++i) {
-      const StockRow_s stock = MakeStock(i);
-      rows.push_back(AddAllStockRow(model, stock, i + 1, 1.0));
-    }
-    model.AddFooterRecord(std::make_unique<CStockRecord>(nullptr, 0, 1.0));
+    // The master list as the engine hands it over, filled in as the trading view fills it.
+    auto master = std::make_shared<MasterListSnapshot_s>();
+    for (int i = 0; i < kRows; ++i) master->stocks.push_back(MakeStock(i));
+    FillMasterGridRows(model, master, 1.0, byCode);
+    for (const StockRow_s& stock : master->stocks) rows.push_back(byCode.at(stock.code));
     model.Populate();
     Pump(300);
   }
@@ -143,12 +142,11 @@ BENCHMARK(BM_RefreshChangedRowsOnScreen)->Unit(benchmark::kMillisecond)->Iterati
 void BM_FillAllStockGrid(benchmark::State& state) {
   CMyReportCtrl grid;
   grid.InitColumns(std::wstring_view(kAllStockGridLayout));
-  std::vector<StockRow_s> stocks;
-  for (int i = 0; i < kRows; ++i) stocks.push_back(MakeStock(i));
+  auto master = std::make_shared<MasterListSnapshot_s>();
+  for (int i = 0; i < kRows; ++i) master->stocks.push_back(MakeStock(i));
+  AllStockRows byCode;
   for (auto _ : state) {
-    grid.ResetContent();
-    grid.ReserveRecords(kRows);
-    for (int i = 0; i < kRows; ++i) AddAllStockRow(grid, stocks[static_cast<size_t>(i)], i + 1, 1);
+    FillMasterGridRows(grid, master, 1.0, byCode);
     grid.Populate();
   }
   state.SetItemsProcessed(state.iterations() * kRows);

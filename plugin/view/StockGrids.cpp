@@ -16,10 +16,22 @@ using orv::ui::CMyReportRecordBase;
 // ---------------------------------------------------------------------------------------
 // The filter
 
-CStockRecord* AddAllStockRow(CMyReportCtrl& grid, const StockRow_s& stock, int index,
-                             double scale) {
-  return static_cast<CStockRecord*>(
-      grid.AddRecord(std::make_unique<CStockRecord>(&stock, index, scale)));
+int FillMasterGridRows(CMyReportCtrl& grid,
+                       const std::shared_ptr<const MasterListSnapshot_s>& master, double scale,
+                       AllStockRows& rows) {
+  grid.ResetContent(true);
+  rows.clear();
+  if (!master) return 0;
+  int count = 0;
+  rows.reserve(master->stocks.size());
+  grid.ReserveRecords(master->stocks.size());
+  // Each row shares its stock's values in the snapshot until it makes its items.
+  for (const StockRow_s& stock : master->stocks)
+    rows[stock.code] = static_cast<CStockRecord*>(grid.AddRecord(std::make_unique<CStockRecord>(
+        std::shared_ptr<const StockRow_s>(master, &stock), ++count, scale)));
+  auto* footer = grid.AddFooterRecord(std::make_unique<CStockRecord>(nullptr, 0, scale));
+  footer->SetTextValue(kAllItemName, L"전체");
+  return count;
 }
 
 namespace {
@@ -93,29 +105,15 @@ MasterGridCounts_s FilterMasterGridRows(CMyReportCtrl& grid, const MasterGridFil
 
 MasterGridCounts_s CPelomarView::FilterMasterGrid(int mode) {
   if (!m_allStockGrid) return {};
-  const CStockLists& lists = m_engine->Stocks();
-  return FilterMasterGridRows(
-      *m_allStockGrid, m_gridFilter,
-      [&lists](double price) { return lists.PriceInFilterRange(price); }, mode);
+  // The view sets no price range: the price class alone filters by price.
+  return FilterMasterGridRows(*m_allStockGrid, m_gridFilter, nullptr, mode);
 }
 
 int CPelomarView::ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) {
   if (!m_allStockGrid || !master || m_fillingAllStock) return 0;
   m_fillingAllStock = true;
   const DWORD start = orv::win::GetTickCount();
-  CMyReportCtrl& grid = *m_allStockGrid;
-  grid.ResetContent(true);
-  m_allStockRows.clear();
-  int rows = 0;
-  m_allStockRows.reserve(master->stocks.size());
-  grid.ReserveRecords(master->stocks.size());
-  // Each row shares its stock's values in the snapshot until it makes its items.
-  for (const StockRow_s& stock : master->stocks)
-    m_allStockRows[stock.code] = static_cast<CStockRecord*>(grid.AddRecord(
-        std::make_unique<CStockRecord>(std::shared_ptr<const StockRow_s>(master, &stock), ++rows,
-                                       Scale())));
-  auto* footer = grid.AddFooterRecord(std::make_unique<CStockRecord>(nullptr, 0, Scale()));
-  footer->SetTextValue(kAllItemName, L"전체");
+  const int rows = FillMasterGridRows(*m_allStockGrid, master, Scale(), m_allStockRows);
   FilterMasterGrid(0);
   const DWORD taken = orv::win::TickElapsed(start, orv::win::GetTickCount());
   AddLogMsg(m_nCtrlId, 4, 0, nullptr,

@@ -3,6 +3,9 @@
 // test.
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
@@ -11,9 +14,15 @@ namespace orv::ui {
 class CMyReportCtrl;
 }
 
-// Makes the all-stock row of a stock from its copy and adds it to the grid.
-CStockRecord* AddAllStockRow(orv::ui::CMyReportCtrl& grid, const StockRow_s& stock, int index,
-                             double scale);
+// The all-stock rows by stock code.
+using AllStockRows = std::unordered_map<std::wstring, CStockRecord*>;
+
+// Empties the grid and adds one row per stock of the master list, numbered from 1, each sharing
+// its stock's values in the snapshot, then the footer row ("전체"). Fills `rows` with the rows
+// by code; answers the rows added. The trading view fills its all-stock grid this way.
+int FillMasterGridRows(orv::ui::CMyReportCtrl& grid,
+                       const std::shared_ptr<const MasterListSnapshot_s>& master, double scale,
+                       AllStockRows& rows);
 
 // One filter pass over the grid's stock rows in their order (mode 0 filters, other modes show
 // every row); `priceInRange` answers -1 without a price range, else 1 in range and 0 out of it.

@@ -40,7 +40,13 @@ class MasterGridTest : public ::testing::Test {
     stock->listing.managed = s.managed;
     stock->listing.caution = s.caution;
     stock->listing.credit = s.credit;
-    if (withRow) AddAllStockRow(grid_, MakeStockRow(*stock), grid_.GetRecordCount() + 1, 1.0);
+    if (withRow) {
+      // The master list as the engine hands it over, filled in as the view fills it.
+      auto snapshot = std::make_shared<MasterListSnapshot_s>(*shown_);
+      snapshot->stocks.push_back(MakeStockRow(*stock));
+      shown_ = snapshot;
+      FillMasterGridRows(grid_, shown_, 1.0, rows_);
+    }
     return stock;
   }
   // What a quote pass hands the grid for a stock whose quote changed.
@@ -78,6 +84,8 @@ class MasterGridTest : public ::testing::Test {
 
   OwningStockMap master_;
   orv::ui::CMyReportCtrl grid_;
+  std::shared_ptr<const MasterListSnapshot_s> shown_ = std::make_shared<MasterListSnapshot_s>();
+  AllStockRows rows_;
 };
 
 TEST_F(MasterGridTest, FilterShowsByOptionsRangeAndClass) {
@@ -302,12 +310,13 @@ TEST_F(MasterGridTest, FilterSearchAndSortLeaveRowsUnmade) {
                                RichStockRow(L"005930", L"삼성전자", 70000, 2.5),
                                RichStockRow(L"035420", L"NAVER", 95000, 0.4),
                                RichStockRow(L"035720", L"카카오", 41000, 2.5)};
-  int index = 0;
-  for (const StockRow_s& stock : stocks) {
-    ++index;
-    AddAllStockRow(grid_, stock, index, 1.0);
-    AddAllStockRow(made, stock, index, 1.0)->GetItemCount();
-  }
+  auto master = std::make_shared<MasterListSnapshot_s>();
+  master->stocks.assign(std::begin(stocks), std::end(stocks));
+  AllStockRows madeRows;
+  ASSERT_EQ(FillMasterGridRows(grid_, master, 1.0, rows_), 4);
+  ASSERT_EQ(FillMasterGridRows(made, master, 1.0, madeRows), 4);
+  for (const auto& [code, row] : madeRows) row->GetItemCount();
+  EXPECT_EQ(rows_.at(L"035420")->GetStockCode(), L"035420");
   auto unmade = [&] {
     int n = 0;
     for (int i = 0; i < grid_.GetRecordCount(); ++i) n += grid_.GetRecord(i)->ItemsMade() ? 0 : 1;
