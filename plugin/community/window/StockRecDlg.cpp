@@ -11,6 +11,8 @@
 #include <cwctype>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/BackgroundJob.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/WebLogin.h"
@@ -70,8 +72,9 @@ CStockRecDlg::CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view)
 CStockRecDlg::~CStockRecDlg() {
   *m_alive = false;
   if (m_priceTimer) m_priceTimer->Stop();
-  if (m_smsTimer) m_smsTimer->Stop();
-  if (m_smsCurl) curl_easy_cleanup(m_smsCurl);
+  // SMS still being sent end here: the chunk under way is aborted and the thread joined.
+  m_smsJob.reset();
+  m_smsProgress.reset();
   if (GetHostWindow()) SaveProfile();
 }
 
@@ -241,7 +244,6 @@ void CStockRecDlg::BindHandlers() {
     });
   wxWindow* host = GetHostWindow();
   m_priceTimer = std::make_unique<wxTimer>(host, kPriceTimerId);
-  m_smsTimer = std::make_unique<wxTimer>(host, kSmsTimerId);
   host->Bind(
       wxEVT_TIMER,
       [this, alive = m_alive](wxTimerEvent&) {
@@ -250,12 +252,6 @@ void CStockRecDlg::BindHandlers() {
         ShowPriceInfo();
       },
       kPriceTimerId);
-  host->Bind(
-      wxEVT_TIMER,
-      [this, alive = m_alive](wxTimerEvent&) {
-        if (*alive) OnSmsTimer();
-      },
-      kSmsTimerId);
 }
 
 void CStockRecDlg::LoadProfile() {
@@ -636,11 +632,7 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
       // Every number ends with its separator, so the last one is counted and sent too.
       if (!list.empty() && list.back() != ';') list += ';';
       m_recipients.Reset(std::move(list));
-      if (!m_recipients.Done()) {
-        m_smsDone = false;
-        m_smsTimer->Start(kSmsTimerMs);
-        smsStarted = true;
-      }
+      if (!m_recipients.Done()) smsStarted = StartSms();
     }
   }
   if (!RecUploadAccepted(reply)) {
@@ -655,17 +647,69 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
   return 1;
 }
 
-bool CStockRecDlg::SmsSending() const { return m_smsTimer && m_smsTimer->IsRunning(); }
+bool CStockRecDlg::SmsSending() const { return m_smsJob && m_smsJob->Running(); }
 
 void CStockRecDlg::StopSms() {
-  if (m_smsTimer) m_smsTimer->Stop();
+  // A job still sending is aborted and joined: its chunk under way is not counted.
+  m_smsJob.reset();
+  m_smsProgress.reset();
   m_recipients.Clear();
-  m_smsDone = true;
-  m_smsBusy = false;
-  if (m_smsCurl) {
-    curl_easy_cleanup(m_smsCurl);
-    m_smsCurl = nullptr;
+}
+
+void CStockRecDlg::CancelSms() {
+  if (m_smsJob) m_smsJob->Cancel();
+}
+
+bool CStockRecDlg::StartSms() {
+  const RecWebContext_s web = Web();
+  if (!web.run || !web.login) return false;
+  // The job reads copies: the host's records may change while it sends.
+  auto records = std::make_shared<std::pair<app_run_setting_s, login_info_s>>(*web.run, *web.login);
+  RecSmsChunk_s base;
+  base.message = m_sentMessage;
+  base.recIndex = m_recIndex;
+  base.cafe = m_cafe;
+  base.kind = m_sentKind;
+  CSmsRecipients recipients = m_recipients;
+  m_recipients.Clear();
+  const std::string sender = SmsSenderNumber();
+  auto work = [records, base, recipients, sender](orv::ui::JobControl& control) {
+    RecWebContext_s copies;
+    copies.run = &records->first;
+    copies.login = &records->second;
+    return SendSmsChunks(
+        nullptr, copies, recipients, base, sender, [&control] { return control.Cancelled(); },
+        &control.AbortFlag(), [&control](int confirmed) { control.Report(confirmed, 0, {}); });
+  };
+  auto finish = [this](RecSmsRun_s run) {
+    m_smsProgress.reset();
+    m_smsConfirmed = run.confirmed;
+    m_smsPosted = run.posted;
+    SetProgress(m_smsConfirmed, m_smsAccepted);
+  };
+  auto progress = [this](int confirmed, int, const std::wstring&) {
+    m_smsConfirmed = confirmed;
+    SetProgress(m_smsConfirmed, m_smsAccepted);
+    ShowSmsProgress();
+  };
+  m_smsJob = std::make_unique<orv::ui::BackgroundJob>();
+  if (!m_smsJob->StartFor<RecSmsRun_s>(work, finish, progress)) {
+    m_smsJob.reset();
+    return false;
   }
+  SetProgress(0, m_smsAccepted);
+  // The box's cancel stops the sending after the chunk under way.
+  m_smsProgress = std::make_unique<orv::ui::JobProgressBox>(GetHostWindow(), L"문자 송신",
+                                                            [this] { CancelSms(); });
+  ShowSmsProgress();
+  return true;
+}
+
+void CStockRecDlg::ShowSmsProgress() {
+  if (m_smsProgress)
+    m_smsProgress->Update(m_smsConfirmed, m_smsAccepted,
+                          FormatW(L"문자 송신 : %d명(고객수 : %d명)", m_smsConfirmed,
+                                  m_smsAccepted));
 }
 
 void CStockRecDlg::SetProgress(int position, int range) {
@@ -674,36 +718,6 @@ void CStockRecDlg::SetProgress(int position, int range) {
     m_progress->SetValue(std::min(std::max(0, position), std::max(1, range)));
   }
   SetDlgItemText(IDC_PROGRESS_TEXT, FormatW(L"%d건", position));
-}
-
-void CStockRecDlg::OnSmsTimer() {
-  if (m_recipients.Done()) {
-    StopSms();
-    return;
-  }
-  if (m_smsBusy) return;
-  m_smsBusy = true;
-  if (m_smsPosted == 0) {
-    if (m_smsCurl) curl_easy_cleanup(m_smsCurl);
-    m_smsCurl = curl_easy_init();
-    SetProgress(0, m_smsAccepted);
-  }
-  RecSmsChunk_s chunk;
-  if (m_recipients.Next(&chunk.numbers, &chunk.count) && chunk.count > 0) {
-    chunk.message = m_sentMessage;
-    chunk.recIndex = m_recIndex;
-    chunk.cafe = m_cafe;
-    chunk.kind = m_sentKind;
-    // Only what the server confirms counts as sent.
-    m_smsConfirmed += SendSmsChunk(m_smsCurl, Web(), chunk, SmsSenderNumber());
-    m_smsPosted += chunk.count;
-    SetProgress(m_smsConfirmed, m_smsAccepted);
-    if (!m_recipients.Done()) {
-      m_smsBusy = false;
-      return;
-    }
-  }
-  StopSms();
 }
 
 std::vector<RecProfitItem_s> CStockRecDlg::ProfitItems() const {

@@ -27,6 +27,11 @@ class wxWindow;
 class CCafeDlg;
 class CPelomarView;
 
+namespace orv::ui {
+class BackgroundJob;
+class JobProgressBox;
+}
+
 class CStockRecDlg : public orv::ui::CControlDialog {
  public:
   static constexpr int kTemplateId = 3171;
@@ -68,8 +73,6 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   static constexpr int IDC_MEMBER_LEVEL = 3430;
   static constexpr int kPriceTimerId = 10;
   static constexpr int kPriceTimerMs = 1500;
-  static constexpr int kSmsTimerId = 20;
-  static constexpr int kSmsTimerMs = 100;
 
   CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view);
   ~CStockRecDlg() override;
@@ -100,8 +103,8 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int SendRecommendation(int kind, bool showMessages);
   // Asks to join the current cafe.
   int JoinCafe();
-  // Timer 20: one chunk of the SMS recipients.
-  void OnSmsTimer();
+  // Stops the SMS sending after the chunk under way (the cafe dialog closing does).
+  void CancelSms();
 
   // What tests and the road read.
   int Kind() const { return m_kind; }
@@ -139,6 +142,9 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   void OnPriceEdited();
   int SendProfitCheck(bool showMessages);
   void StopSms();
+  // Starts sending the recipients' chunks on a job thread; false when it could not start.
+  bool StartSms();
+  void ShowSmsProgress();
   void SetProgress(int position, int range);
   std::vector<RecProfitItem_s> ProfitItems() const;
 
@@ -168,12 +174,11 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int m_smsAccepted = 0;
   int m_smsConfirmed = 0;
   int m_smsPosted = 0;
-  bool m_smsBusy = false;
-  bool m_smsDone = true;
-  CURL* m_smsCurl = nullptr;
+  // The SMS chunks go out on this job's thread; the gauge follows its reports.
+  std::unique_ptr<orv::ui::BackgroundJob> m_smsJob;
+  std::unique_ptr<orv::ui::JobProgressBox> m_smsProgress;  // with its cancel button
   wxDatePickerCtrl* m_date = nullptr;
   wxGauge* m_progress = nullptr;
   std::unique_ptr<wxTimer> m_priceTimer;
-  std::unique_ptr<wxTimer> m_smsTimer;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
