@@ -2,11 +2,15 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
+
+#include "platform/ui/BackgroundJob.h"
 
 namespace orv::ui {
 namespace {
@@ -25,15 +29,17 @@ JobProgressBox::JobProgressBox(wxWindow* parent, const std::wstring& title,
   m_text = new wxStaticText(m_dialog, wxID_ANY, wxEmptyString, wxDefaultPosition,
                             wxSize(kTextWidth, -1), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
   m_gauge = new wxGauge(m_dialog, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(kTextWidth, -1));
-  m_cancel = new wxButton(m_dialog, wxID_CANCEL);
   sizer->Add(m_text, 0, wxALL | wxEXPAND, 10);
-  sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
-  sizer->Add(m_cancel, 0, wxALL | wxALIGN_RIGHT, 10);
-  m_dialog->SetSizerAndFit(sizer);
+  sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
   // The window is destroyed later than this object: its handlers check that it still lives.
-  m_cancel->Bind(wxEVT_BUTTON, [this, alive = m_alive](wxCommandEvent&) {
-    if (*alive) AskCancel();
-  });
+  if (m_onCancel) {
+    m_cancel = new wxButton(m_dialog, wxID_CANCEL);
+    sizer->Add(m_cancel, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_RIGHT, 10);
+    m_cancel->Bind(wxEVT_BUTTON, [this, alive = m_alive](wxCommandEvent&) {
+      if (*alive) AskCancel();
+    });
+  }
+  m_dialog->SetSizerAndFit(sizer);
   // The close box cancels; the box itself goes only when its owner destroys it.
   m_dialog->Bind(wxEVT_CLOSE_WINDOW, [this, alive = m_alive](wxCloseEvent& event) {
     if (!*alive) {
@@ -73,10 +79,35 @@ std::wstring JobProgressBox::Text() const {
 }
 
 void JobProgressBox::AskCancel() {
-  if (m_cancelAsked) return;
+  if (m_cancelAsked || !m_onCancel) return;
   m_cancelAsked = true;
   if (m_dialog) m_cancel->Disable();
-  if (m_onCancel) m_onCancel();
+  m_onCancel();
+}
+
+bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::wstring& text,
+                        const std::function<void(JobControl&)>& work, bool cancellable) {
+  // The job lives here, not with a window: its finish always comes and ends the loop.
+  BackgroundJob job;
+  JobProgressBox box(parent, title,
+                     cancellable ? std::function<void()>([&job] { job.Cancel(); }) : nullptr);
+  box.Update(0, 0, text);
+  wxGUIEventLoop loop;
+  bool done = false;
+  const bool started = job.Start(
+      [&work](JobControl& control) { work(control); },
+      [&] {
+        done = true;
+        if (loop.IsRunning()) loop.Exit();
+      },
+      [&box, &text](int finished, int total, const std::wstring& report) {
+        box.Update(finished, total, report.empty() ? text : report);
+      });
+  if (!started) return false;
+  // The user waits for the result: the other windows take no input meanwhile.
+  wxWindowDisabler others(box.Window());
+  if (!done) loop.Run();
+  return true;
 }
 
 }  // namespace orv::ui

@@ -13,6 +13,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/BackgroundJob.h"
 #include "platform/ui/JobProgressBox.h"
+#include "plugin/community/RequestHandle.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/WebLogin.h"
@@ -316,6 +317,15 @@ RecWebContext_s CStockRecDlg::Web() const {
   return web;
 }
 
+CStockRecDlg::WebCopies CStockRecDlg::CopyWeb() const {
+  WebCopies copies;
+  if (const app_run_setting_s* run = m_view.RunSetting()) copies.run = *run;
+  if (const login_info_s* login = m_view.LoginInfo()) copies.login = *login;
+  copies.hasRun = m_view.RunSetting() != nullptr;
+  copies.hasLogin = m_view.LoginInfo() != nullptr;
+  return copies;
+}
+
 void CStockRecDlg::CopyToClipboard(const std::wstring& text) const {
   if (text.empty() || !wxTheClipboard->Open()) return;
   wxTheClipboard->SetData(new wxTextDataObject(wxString(text)));
@@ -614,7 +624,20 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
   upload.sellRate = m_rates.sellRate;
   m_recIndex = 0;
   RecUploadReply_s reply;
-  PostRecommendation(nullptr, Web(), upload, &reply);
+  {
+    const WebCopies web = CopyWeb();
+    reply = orv::ui::RunJobWithProgress<RecUploadReply_s>(
+        GetHostWindow(), label, L"...",
+        [&web, &upload](orv::ui::JobControl& control) {
+          RecUploadReply_s answer;
+          CURL* curl = curl_easy_init();
+          AbortTransfersWhen(curl, &control.AbortFlag());
+          PostRecommendation(curl, web.Context(), upload, &answer);
+          if (curl) curl_easy_cleanup(curl);
+          return answer;
+        },
+        RecUploadReply_s{});
+  }
 
   bool smsStarted = false;
   if (RecUploadAccepted(reply)) {
@@ -661,10 +684,9 @@ void CStockRecDlg::CancelSms() {
 }
 
 bool CStockRecDlg::StartSms() {
-  const RecWebContext_s web = Web();
-  if (!web.run || !web.login) return false;
   // The job reads copies: the host's records may change while it sends.
-  auto records = std::make_shared<std::pair<app_run_setting_s, login_info_s>>(*web.run, *web.login);
+  auto records = std::make_shared<WebCopies>(CopyWeb());
+  if (!records->hasRun || !records->hasLogin) return false;
   RecSmsChunk_s base;
   base.message = m_sentMessage;
   base.recIndex = m_recIndex;
@@ -674,11 +696,8 @@ bool CStockRecDlg::StartSms() {
   m_recipients.Clear();
   const std::string sender = SmsSenderNumber();
   auto work = [records, base, recipients, sender](orv::ui::JobControl& control) {
-    RecWebContext_s copies;
-    copies.run = &records->first;
-    copies.login = &records->second;
     return SendSmsChunks(
-        nullptr, copies, recipients, base, sender, [&control] { return control.Cancelled(); },
+        nullptr, records->Context(), recipients, base, sender, [&control] { return control.Cancelled(); },
         &control.AbortFlag(), [&control](int confirmed) { control.Report(confirmed, 0, {}); });
   };
   auto finish = [this](RecSmsRun_s run) {
@@ -753,7 +772,16 @@ int CStockRecDlg::SendProfitCheck(bool show) {
       "QUESTION", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return -1;
   int checked = 0;
-  const int result = PostProfitCheck(nullptr, Web(), Today(m_date), m_cafe, m_sms, items, &checked);
+  const WebCopies web = CopyWeb();
+  const SYSTEMTIME recTime = Today(m_date);
+  const int32_t cafe = m_cafe;
+  const int sms = m_sms;
+  const int result = orv::ui::RunJobWithProgress<int>(
+      GetHostWindow(), L"수익률", L"...",
+      [&](orv::ui::JobControl&) {
+        return PostProfitCheck(nullptr, web.Context(), recTime, cafe, sms, items, &checked);
+      },
+      kProfitCheckNoReply);
   if (result != 0)
     Say(show, FormatW(L"에러(%d)가 발생했습니다", result), "ERROR", MB_OK | MB_ICONERROR);
   else
@@ -774,7 +802,12 @@ int CStockRecDlg::JoinCafe() {
     return -1;
   }
   std::string message;
-  const int err = RequestCafeJoin(nullptr, web, m_cafe, &message);
+  const WebCopies copies = CopyWeb();
+  const int32_t cafe = m_cafe;
+  const int err = orv::ui::RunJobWithProgress<int>(
+      GetHostWindow(), L"카페 가입", L"...",
+      [&](orv::ui::JobControl&) { return RequestCafeJoin(nullptr, copies.Context(), cafe, &message); },
+      -1);
   if (err != 0) {
     orv::win::MessageBox(
         WideToUtf8(FormatW(L"가입하지 못했습니다.\n---\n에러(%d/%ls)\n\n관리자에게 문의 "

@@ -19,6 +19,8 @@
 #include "plugin/community/CafeService.h"
 #include "plugin/community/RecommendComposer.h"
 #include "plugin/community/RecommendSender.h"
+#include "shared/AppRunSetting.h"
+#include "shared/LoginInfo.h"
 
 class wxDatePickerCtrl;
 class wxGauge;
@@ -130,6 +132,19 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int ComboValue(int id, int fallback) const;
   RecSender_s Sender() const;
   RecWebContext_s Web() const;
+  // Copies of the host's records for a request on a job thread (they may change meanwhile).
+  struct WebCopies {
+    app_run_setting_s run{};
+    login_info_s login{};
+    bool hasRun = false, hasLogin = false;
+    RecWebContext_s Context() const {
+      RecWebContext_s web;
+      web.run = hasRun ? &run : nullptr;
+      web.login = hasLogin ? &login : nullptr;
+      return web;
+    }
+  };
+  WebCopies CopyWeb() const;
   // The service settings' number the SMS go out from; empty when none was given.
   std::string SmsSenderNumber() const;
   void CopyToClipboard(const std::wstring& text) const;

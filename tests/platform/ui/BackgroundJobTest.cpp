@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "WxTestApp.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/UiThread.h"
 
 namespace orv::ui {
@@ -148,6 +150,36 @@ TEST(BackgroundJob, TheFinishHandlerMayDestroyItsJob) {
                          }));
   ASSERT_TRUE(PumpEventsUntil([&] { return finished; }));
   EXPECT_EQ(job, nullptr);
+}
+
+TEST(BackgroundJob, AWaitedJobKeepsTheEventLoopRunningAndShowsItsBox) {
+  wxFrame frame(nullptr, wxID_ANY, "owner");
+  frame.Show();
+  // The work answers only once the window thread has handled a call queued after the start:
+  // a window thread that waited for the work would never get there (the work then gives up).
+  std::atomic<bool> handled{false};
+  bool boxShown = false;
+  bool ownerDisabled = false;
+  wxTheApp->CallAfter([&] {
+    handled = true;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+      if (top && top != &frame && top->IsShown() && top->GetTitle() == wxString(L"전송"))
+        boxShown = true;
+    }
+    ownerDisabled = !frame.IsEnabled();
+  });
+  const int result = RunJobWithProgress<int>(
+      &frame, L"전송", L"...",
+      [&handled](JobControl&) {
+        for (int i = 0; i < 10000 && !handled; ++i) std::this_thread::sleep_for(1ms);
+        return handled ? 7 : -1;
+      },
+      -2);
+  EXPECT_EQ(result, 7);
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(frame.IsEnabled());
 }
 
 }  // namespace
