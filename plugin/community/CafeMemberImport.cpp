@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "platform/xl/XlBook.h"
+#include "plugin/community/RequestHandle.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebText.h"
 #include "plugin/community/WorkbookCells.h"
@@ -26,6 +28,8 @@ constexpr int kPersonLogCode = 100;
 constexpr int kFileLogCode = 0;
 // What a line carries as "err" for a person whose request got no reply.
 constexpr const char* kNoReplyErr = "-1";
+// The most failed persons the result message names; the rest are counted.
+constexpr size_t kNamedFailures = 20;
 
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -64,6 +68,13 @@ CCafeMemberImport::CCafeMemberImport(const app_run_setting_s& run, const login_i
                                      LogLine log)
     : m_run(run), m_login(login), m_log(std::move(log)) {}
 
+void CCafeMemberImport::Watch(std::function<bool()> cancelled, const std::atomic<bool>* abort,
+                              Progress progress) {
+  m_cancelled = std::move(cancelled);
+  m_abort = abort;
+  m_progress = std::move(progress);
+}
+
 bool CCafeMemberImport::PostMember(void* curl, const std::string& url,
                                    const std::string& startTime, int kind, int32_t cafe,
                                    const std::wstring& regDate, const std::wstring& name,
@@ -94,6 +105,12 @@ bool CCafeMemberImport::PostMember(void* curl, const std::string& url,
     *msg = result != 0 ? GfxHttpLastTransferError() : "no reply";
     return false;
   }
+  if (status != 200) {
+    // An answer other than 200 is no acceptance, whatever its body says.
+    *err = kNoReplyErr;
+    *msg = FormatA("HTTP %d", status);
+    return false;
+  }
   *err = ReplyText(reply, "err");
   *msg = ReplyText(reply, "msg");
   return true;
@@ -105,10 +122,11 @@ CafeMemberImportResult_s CCafeMemberImport::UploadMemberFiles(
   const std::string startTime = DateTimeText(orv::win::CurrentClock().Now());
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl || files.empty()) return result;
+  AbortTransfersWhen(curl.get(), m_abort);
   if (firstRow < 0) firstRow = 0;
   const int fileCount = static_cast<int>(files.size());
 
-  for (int f = 0; f < fileCount; ++f) {
+  for (int f = 0; f < fileCount && !result.cancelled; ++f) {
     const std::wstring& path = files[static_cast<size_t>(f)];
     orv::xl::CXlBook book;
     if (LoadWorkbookAs(path, WorkbookExtension(path) == "xlsx", &book)) {
@@ -123,16 +141,26 @@ CafeMemberImportResult_s CCafeMemberImport::UploadMemberFiles(
         for (int row = firstRow; row < sheet->LastRow(); ++row) {
           CafeMemberRow_s person;
           if (!ReadCafeMemberRow(*sheet, row, &person)) continue;
+          if (m_cancelled && m_cancelled()) {
+            result.cancelled = true;
+            break;
+          }
           const bool replied =
               PostMember(curl.get(), url, startTime, sheetKind, cafe, person.regDate,
                          person.name, person.phone, &err, &msg);
           ++result.posted;
-          if (replied && err == "0") ++result.accepted;
-          m_log(FormatW(L"> [%d/%d](%d) : %d:%ls [%ls / %ls] --> ERR:%ls/%ls\r\n", f + 1,
-                        fileCount, result.posted, s, sheetName.c_str(), person.name.c_str(),
-                        person.phone.c_str(), Utf8ToWide(err).c_str(), Utf8ToWide(msg).c_str()),
-                kPersonLogCode, kPersonLogCode);
+          if (replied && err == "0")
+            ++result.accepted;
+          else
+            result.failed.push_back(person.name + L"(" + person.phone + L")");
+          const std::wstring line =
+              FormatW(L"> [%d/%d](%d) : %d:%ls [%ls / %ls] --> ERR:%ls/%ls\r\n", f + 1,
+                      fileCount, result.posted, s, sheetName.c_str(), person.name.c_str(),
+                      person.phone.c_str(), Utf8ToWide(err).c_str(), Utf8ToWide(msg).c_str());
+          m_log(line, kPersonLogCode, kPersonLogCode);
+          if (m_progress) m_progress(result.posted, line);
         }
+        if (result.cancelled) break;
       }
     }
     m_log(FormatW(L"-----------------\r\nFinished. %ls : (%d)\r\n", FileNameOf(path).c_str(),
@@ -153,5 +181,14 @@ CafeMemberImportMessage_s MakeCafeMemberImportMessage(const CafeMemberImportResu
   const int refused = result.posted - result.accepted;
   if (refused > 0)
     message.text += FormatW(L"\n(%d명은 서버에 입력되지 않았습니다. 로그를 확인해 주세요.)", refused);
+  if (!result.failed.empty()) {
+    std::wstring names;
+    const size_t named = std::min(result.failed.size(), kNamedFailures);
+    for (size_t i = 0; i < named; ++i) names += (i ? L", " : L"") + result.failed[i];
+    if (result.failed.size() > named)
+      names += FormatW(L" 외 %d명", static_cast<int>(result.failed.size() - named));
+    message.text += L"\n" + names;
+  }
+  if (result.cancelled) message.text += L"\n(취소되어 나머지는 보내지 않았습니다.)";
   return message;
 }

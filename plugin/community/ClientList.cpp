@@ -397,6 +397,13 @@ void CClientList::AddNewRow(CMyReportRecordBase* parent) {
   }
 }
 
+void CClientList::RunRequest(const std::function<void()>& request) const {
+  if (m_runRequest)
+    m_runRequest(request);
+  else
+    request();
+}
+
 int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, bool refill) {
   if (!LoggedIn() || !m_run) return 0;
   const std::string url = MakeScriptUrl(*m_run, L"agc/clients_list");
@@ -436,9 +443,11 @@ int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, 
     CURL_MIMEADD_TEXTA(form, "st", DateText(startDate).c_str());
     CURL_MIMEADD_TEXTA(form, "end", DateText(endDate).c_str());
     char* text = nullptr;
-    GfxHttpPostMimeDataUsingCurl2(url.c_str(), handle.curl, form, 1, &text, &length, &status,
-                                  nullptr, nullptr, 0, 0, kClientRequestTimeoutMs, 0, 0,
-                                  kCafeBrowserUserAgent, 0, 0);
+    RunRequest([&] {
+      GfxHttpPostMimeDataUsingCurl2(url.c_str(), handle.curl, form, 1, &text, &length, &status,
+                                    nullptr, nullptr, 0, 0, kClientRequestTimeoutMs, 0, 0,
+                                    kCafeBrowserUserAgent, 0, 0);
+    });
     reply.reset(text);
   }
 
@@ -536,9 +545,11 @@ int CClientList::DeletableSelectedCount() const {
 }
 
 int CClientList::Upload(CURL* curl, int deleteMode) {
-  if (!LoggedIn() || !m_run) return 0;
+  if (!LoggedIn() || !m_run || m_busy) return 0;
   const std::string url = MakeScriptUrl(*m_run, L"agc/clients_up");
   if (url.empty()) return 0;
+  // The request reads a copy: the host's record may change while it runs.
+  const app_run_setting_s run = *m_run;
   const bool deleting = deleteMode != 0;
 
   // The rows to send, numbered from 1 in the order they are taken.
@@ -583,10 +594,15 @@ int CClientList::Upload(CURL* curl, int deleteMode) {
   char* text = nullptr;
   size_t length = 0;
   int status = 0;
-  GfxHttpPostMimeDataUsingCurl2(url.c_str(), handle.curl, form, 1, &text, &length, &status,
-                                m_run->szWebApiKey, m_run->szWebApiUserId, m_run->nWebApiUserIdx,
-                                m_run->nWebApiToken, kClientRequestTimeoutMs, 0, 0,
-                                kWebAgentUserAgent, 0, 0);
+  // The rows stay as they are while the request runs: no download replaces them meanwhile.
+  m_busy = true;
+  RunRequest([&] {
+    GfxHttpPostMimeDataUsingCurl2(url.c_str(), handle.curl, form, 1, &text, &length, &status,
+                                  run.szWebApiKey, run.szWebApiUserId, run.nWebApiUserIdx,
+                                  run.nWebApiToken, kClientRequestTimeoutMs, 0, 0,
+                                  kWebAgentUserAgent, 0, 0);
+  });
+  m_busy = false;
   Reply reply(text, &std::free);
   ClientUploadReply_s answer;
   if (!reply || status != 200 || !ReadClientUploadReply(reply.get(), length, &answer)) return 0;

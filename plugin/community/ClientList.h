@@ -6,7 +6,9 @@
 // modified or selected rows are sent back ("agc/clients_up"), the server's answer applied to them.
 //
 // No toolkit here: the list works on the grid's model (CMyReportCtrl), which the view shows.
-// Everything runs on the user-interface thread with the handle the caller gives. Rows are the
+// Everything runs on the user-interface thread with the handle the caller gives, except each
+// request itself, which the view's request runner moves to a job thread of its own while the
+// window thread goes on (the rows are neither read nor replaced meanwhile). Rows are the
 // grid's (CWX_CLIENTS_Record); the list keeps pointers to the downloaded ones.
 //
 // Client-record API for the view and its tools (workbook import, printing):
@@ -19,6 +21,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -94,6 +97,11 @@ class CClientList {
   // The signed-in user and the run settings the requests take (the view's shared block).
   void SetUser(const app_run_setting_s* run, const login_info_s* login);
   bool LoggedIn() const;
+  // Runs each web request: the runner calls `request` (on any thread) and returns once it has
+  // returned. The request reads nothing but its own copies. Without a runner the request runs
+  // at once on the calling thread.
+  using RequestRunner = std::function<void(const std::function<void()>& request)>;
+  void SetRequestRunner(RequestRunner runner) { m_runRequest = std::move(runner); }
 
   // Downloads the list into the grid: the top row, the clients as a tree under it (a client
   // whose first-tier client was listed before it goes under that one) and the empty new row.
@@ -173,6 +181,7 @@ class CClientList {
   void CollectRows(orv::ui::CMyReportRecordBase* row, std::vector<CWX_CLIENTS_Record*>* out) const;
   std::vector<CWX_CLIENTS_Record*> AllRows() const;
   void RebuildRecordList();
+  void RunRequest(const std::function<void()>& request) const;
 
   orv::ui::CMyReportCtrl& m_grid;
   const app_run_setting_s* m_run = nullptr;
@@ -181,5 +190,6 @@ class CClientList {
   std::map<int32_t, CWX_CLIENTS_Record*> m_firstTier;
   CWX_CLIENTS_Record* m_topRow = nullptr;
   CWX_CLIENTS_Record* m_newRow = nullptr;
-  bool m_busy = false;
+  bool m_busy = false;  // a request runs: neither a download nor an upload starts
+  RequestRunner m_runRequest;
 };

@@ -202,6 +202,31 @@ int SendSmsChunk(CURL* curl, const RecWebContext_s& web, const RecSmsChunk_s& ch
   return ReadSmsChunkReply(reply.buffer.text);
 }
 
+RecSmsRun_s SendSmsChunks(CURL* curl, const RecWebContext_s& web, CSmsRecipients recipients,
+                          const RecSmsChunk_s& base, const std::string& senderNumber,
+                          const std::function<bool()>& cancelled,
+                          const std::atomic<bool>* abort,
+                          const std::function<void(int confirmed)>& progress) {
+  RecSmsRun_s run;
+  RequestHandle handle(curl);
+  if (!handle.get()) return run;
+  RecSmsChunk_s chunk = base;
+  while (!recipients.Done()) {
+    if (cancelled && cancelled()) {
+      run.cancelled = true;
+      break;
+    }
+    if (!recipients.Next(&chunk.numbers, &chunk.count) || chunk.count <= 0) break;
+    // Each chunk resets the handle: the abort watch is set again every time.
+    AbortTransfersWhen(handle.get(), abort);
+    // Only what the server confirms counts as sent.
+    run.confirmed += SendSmsChunk(handle.get(), web, chunk, senderNumber);
+    run.posted += chunk.count;
+    if (progress) progress(run.confirmed);
+  }
+  return run;
+}
+
 // ---------------------------------------------------------------------------------------
 // The profit check
 

@@ -5,12 +5,14 @@
 // cafe's recommended stocks; and the membership request of a cafe ("stock/cafe_join_up").
 // Also the token request of an outside SMS web service, which nothing in the program calls.
 //
-// Each request blocks its caller (the composer page runs them on the user-interface thread, as
-// the login does) and keeps its state in its own values; no lock is held.
+// Each request blocks its caller (the composer page runs them on job threads of its own, never
+// on the user-interface thread) and keeps its state in its own values; no lock is held.
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -110,6 +112,20 @@ struct RecSmsChunk_s {
 // status is not 200 or the reply has no count.
 int SendSmsChunk(CURL* curl, const RecWebContext_s& web, const RecSmsChunk_s& chunk,
                  const std::string& senderNumber);
+// Sends the chunks of `recipients` in order on the handle (null: one of its own), each with the
+// message and numbers of `base`, until they are done, a chunk holds no number or `cancelled`
+// answers true before a chunk. `abort`, when it turns true, ends the chunk under way at once (its
+// recipients are not counted). `progress` gets the confirmed count after each chunk.
+struct RecSmsRun_s {
+  int confirmed = 0;  // recipients the server confirmed
+  int posted = 0;     // recipients sent
+  bool cancelled = false;
+};
+RecSmsRun_s SendSmsChunks(CURL* curl, const RecWebContext_s& web, CSmsRecipients recipients,
+                          const RecSmsChunk_s& base, const std::string& senderNumber,
+                          const std::function<bool()>& cancelled,
+                          const std::atomic<bool>* abort,
+                          const std::function<void(int confirmed)>& progress);
 // The confirmed count of a chunk reply (0 without a reply or a count).
 int ReadSmsChunkReply(const char* reply);
 

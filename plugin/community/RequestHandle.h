@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdlib>
 
 class RequestHandle {
@@ -31,3 +32,17 @@ struct ReplyBuffer {
   ReplyBuffer& operator=(const ReplyBuffer&) = delete;
   ~ReplyBuffer() { std::free(text); }
 };
+
+// Makes every later transfer on the handle end at once when *abort turns true (libcurl's
+// progress callback reads it); null stops watching. The transfer then fails with
+// CURLE_ABORTED_BY_CALLBACK. A curl_easy_reset of the handle forgets the watch.
+inline void AbortTransfersWhen(CURL* curl, const std::atomic<bool>* abort) {
+  if (!curl) return;
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                   abort ? +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+                     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+                   }
+                         : nullptr);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, abort ? 0L : 1L);
+}

@@ -9,6 +9,7 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/support/ZipArchive.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ScreenCapture.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
@@ -209,7 +210,16 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     record.resultType = kind;
     record.nth = value;
     record.fileCount = static_cast<int>(files.size());
-    const int reply = m_webReports ? m_webReports->UploadConditionProfitRecord(nullptr, record) : -1;
+    // The upload (files included) goes from a job thread; the window thread runs on meanwhile.
+    CWebReports* reports = m_webReports.get();
+    const int reply =
+        reports ? orv::ui::RunJobWithProgress<int>(
+                      this, record.title, L"...",
+                      [reports, &record](orv::ui::JobControl&) {
+                        return reports->UploadConditionProfitRecord(nullptr, record);
+                      },
+                      -1)
+                : -1;
     if (reply == 0) {
       orv::win::MessageBox("작업을 성공적으로 수행했습니다", "INFORMATION",
                            MB_OK | MB_ICONINFORMATION);

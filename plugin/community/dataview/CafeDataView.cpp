@@ -19,6 +19,7 @@
 
 #include "platform/support/GridWidthStore.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
@@ -195,7 +196,14 @@ class CCafeViewToolbar : public wxPanel {
 // Construction and teardown
 
 CCafeDataView::CCafeDataView(CPelomarView* owner)
-    : m_owner(owner), m_clients(std::make_unique<CClientList>(m_clientGrid)) {}
+    : m_owner(owner), m_clients(std::make_unique<CClientList>(m_clientGrid)) {
+  // The client list's downloads and saves go to the web server from a job thread; the window
+  // thread runs its events meanwhile and the box says what is waited for.
+  m_clients->SetRequestRunner([this](const std::function<void()>& request) {
+    orv::ui::RunJobWithProgress(this, L"고객관리", Text(L"please.wait", L"Please wait..."),
+                                [&request](orv::ui::JobControl&) { request(); });
+  });
+}
 
 CCafeDataView::~CCafeDataView() {
   // The preview draws a grid of the view: it goes first.

@@ -14,6 +14,8 @@
 
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/BackgroundJob.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/WebPage.h"
 #include "platform/win/MessageBox.h"
@@ -150,6 +152,9 @@ CCafeDlg::CCafeDlg(CPelomarView& view)
 
 CCafeDlg::~CCafeDlg() {
   *m_alive = false;
+  // A member import still running ends here: its request is aborted and its thread joined.
+  m_memberJob.reset();
+  m_memberProgress.reset();
   Grids().InterestGrid().SetNotifyHandler(nullptr);
   SetRecComposer(nullptr);
   m_recComposer.reset();
@@ -361,9 +366,14 @@ void CCafeDlg::ShowDialog(wxWindow* owner, bool modal, bool, int tab) {
   orv::ui::CControlDialog::ShowDialog(owner ? owner : m_parent, modal);
 }
 
-void CCafeDlg::HideDialog() { orv::ui::CControlDialog::HideDialog(); }
+void CCafeDlg::HideDialog() {
+  // A member import stops with the dialog; its result box still comes.
+  CancelMemberImport();
+  orv::ui::CControlDialog::HideDialog();
+}
 
 void CCafeDlg::OnClose() {
+  CancelMemberImport();
   SaveLayout();
   orv::ui::CControlDialog::HideDialog();
 }
@@ -578,13 +588,23 @@ int CCafeDlg::ImportCustomers() { return ImportMembersAndReport(kCafeMemberCusto
 int CCafeDlg::ImportEmployees() { return ImportMembersAndReport(kCafeMemberEmployee); }
 
 int CCafeDlg::ImportMembersAndReport(int kind) {
-  const CafeMemberImportResult_s result = ImportMemberFiles(L"", kind, kCafeMemberFirstRow);
+  if (MemberImportRunning()) {
+    m_memberProgress->Raise();
+    return 0;
+  }
+  m_memberFiles = ChooseMemberFiles();
+  if (StartMemberImport(m_memberFiles, kind, kCafeMemberFirstRow)) return 1;
+  m_memberFiles.clear();
+  ReportMemberImport({});
+  return 0;
+}
+
+void CCafeDlg::ReportMemberImport(const CafeMemberImportResult_s& result) {
   const CafeMemberImportMessage_s message = MakeCafeMemberImportMessage(result);
   if (message.error)
     orv::win::MessageBox(WideToUtf8(message.text), "ERROR", MB_OK | MB_ICONERROR);
   else
     orv::win::MessageBox(WideToUtf8(message.text), "INFORMATION", MB_OK | MB_ICONINFORMATION);
-  return result.posted;
 }
 
 std::vector<std::wstring> CCafeDlg::ChooseMemberFiles() {
@@ -600,31 +620,52 @@ std::vector<std::wstring> CCafeDlg::ChooseMemberFiles() {
   return files;
 }
 
-CafeMemberImportResult_s CCafeDlg::ImportMemberFiles(const std::wstring& path, int kind,
-                                                     int firstRow) {
-  m_memberFiles.clear();
-  if (!path.empty())
-    m_memberFiles.push_back(path);
-  else
-    m_memberFiles = ChooseMemberFiles();
-  CafeMemberImportResult_s result;
-  if (!m_memberFiles.empty()) result = UploadMemberFiles(m_memberFiles, kind, firstRow);
-  m_memberFiles.clear();
-  return result;
+bool CCafeDlg::MemberImportRunning() const { return m_memberJob && m_memberJob->Running(); }
+
+void CCafeDlg::CancelMemberImport() {
+  if (MemberImportRunning()) m_memberJob->Cancel();
 }
 
-CafeMemberImportResult_s CCafeDlg::UploadMemberFiles(const std::vector<std::wstring>& files,
-                                                     int kind, int firstRow) {
+bool CCafeDlg::StartMemberImport(const std::vector<std::wstring>& files, int kind, int firstRow) {
   const app_run_setting_s* run = m_view.RunSetting();
   const login_info_s* login = m_view.LoginInfo();
-  if (!run || !login || files.empty()) return {};
-  // Each person is one request of up to 10 seconds on this thread: the cursor says so.
-  wxBusyCursor busy;
-  CCafeMemberImport import(*run, *login, [this](const std::wstring& line, int code1, int code2) {
-    m_view.AddLogMsg(static_cast<DWORD>(code1), static_cast<DWORD>(code2), 0, nullptr,
-                     line.c_str(), 0);
-  });
-  return import.UploadMemberFiles(files, kind, firstRow, m_selection.CurrentCafe());
+  if (!run || !login || files.empty() || MemberImportRunning()) return false;
+  if (!m_memberJob) m_memberJob = std::make_unique<orv::ui::BackgroundJob>();
+  // The import reads copies of the host's records: they may change while it runs.
+  auto records = std::make_shared<std::pair<app_run_setting_s, login_info_s>>(*run, *login);
+  const int32_t cafe = m_selection.CurrentCafe();
+  CPelomarView& view = m_view;  // outlives the dialog and with it the import's thread
+  auto work = [records, files, kind, firstRow, cafe, &view](orv::ui::JobControl& control) {
+    // The application log takes lines from any thread.
+    CCafeMemberImport import(records->first, records->second,
+                             [&view](const std::wstring& line, int code1, int code2) {
+                               view.AddLogMsg(static_cast<DWORD>(code1),
+                                              static_cast<DWORD>(code2), 0, nullptr,
+                                              line.c_str(), 0);
+                             });
+    import.Watch([&control] { return control.Cancelled(); }, &control.AbortFlag(),
+                 [&control](int posted, const std::wstring& line) {
+                   control.Report(posted, 0, line);
+                 });
+    return import.UploadMemberFiles(files, kind, firstRow, cafe);
+  };
+  auto finish = [this](CafeMemberImportResult_s result) {
+    m_memberProgress.reset();
+    m_memberFiles.clear();
+    m_lastMemberImport = result;
+    ReportMemberImport(result);
+  };
+  auto progress = [this](int posted, int, const std::wstring& line) {
+    if (!m_memberProgress) return;
+    std::wstring shown = line;
+    while (!shown.empty() && (shown.back() == L'\n' || shown.back() == L'\r')) shown.pop_back();
+    m_memberProgress->Update(posted, 0, FormatW(L"(%d) %ls", posted, shown.c_str()));
+  };
+  if (!m_memberJob->StartFor<CafeMemberImportResult_s>(work, finish, progress)) return false;
+  const wchar_t* title = kind == kCafeMemberEmployee ? L"직원 추가" : L"사용자 추가";
+  m_memberProgress = std::make_unique<orv::ui::JobProgressBox>(GetWindow(), title,
+                                                               [this] { CancelMemberImport(); });
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -33,7 +33,9 @@ class CStockRecDlg;
 struct Stock_s;
 
 namespace orv::ui {
+class BackgroundJob;
 class CWebPage;
+class JobProgressBox;
 class ReportGridWindow;
 }
 
@@ -94,15 +96,21 @@ class CCafeDlg : public CPelomarCafeDialog, public orv::ui::CControlDialog {
   std::unique_ptr<wxMenu> BuildCafeMenu() const;
 
   // The cafe menu's member import ("사용자 추가 (관리자용)" and "직원 추가 (관리자용)"): asks
-  // for workbooks, posts every person in them and shows the result; answers the persons
-  // posted.
+  // for workbooks and starts posting every person in them on the import's own thread, with a
+  // progress box that can cancel; the result box comes when it ends. Without files the result
+  // box comes at once. Answers 1 when an import started, else 0 (also while one runs).
   int ImportCustomers();
   int ImportEmployees();
-  // With a path imports that file, otherwise the files the user chooses (none: nothing).
-  CafeMemberImportResult_s ImportMemberFiles(const std::wstring& path, int kind, int firstRow);
-  // Reads and posts the people of the files (the log gets a line per person and per file).
-  CafeMemberImportResult_s UploadMemberFiles(const std::vector<std::wstring>& files, int kind,
-                                             int firstRow);
+  // Starts reading and posting the people of the files (the log gets a line per person and per
+  // file); false when nothing started (no files, no records, an import still running).
+  bool StartMemberImport(const std::vector<std::wstring>& files, int kind, int firstRow);
+  bool MemberImportRunning() const;
+  // Asks the running import to send nobody further; its result still comes.
+  void CancelMemberImport();
+  // The running import's progress box (null when none).
+  orv::ui::JobProgressBox* MemberImportProgress() const { return m_memberProgress.get(); }
+  // The result of the last import that ended.
+  const CafeMemberImportResult_s& LastMemberImport() const { return m_lastMemberImport; }
 
   // What tests and the road read.
   const CCafeSelection& Selection() const { return m_selection; }
@@ -147,6 +155,7 @@ class CCafeDlg : public CPelomarCafeDialog, public orv::ui::CControlDialog {
   void OpenAdminPage();
   void OnAutoBuyCmd();
   int ImportMembersAndReport(int kind);
+  void ReportMemberImport(const CafeMemberImportResult_s& result);
   // The workbooks the user picks in the file dialog (none when cancelled).
   std::vector<std::wstring> ChooseMemberFiles();
   void SaveLayout();
@@ -176,6 +185,9 @@ class CCafeDlg : public CPelomarCafeDialog, public orv::ui::CControlDialog {
   std::unique_ptr<ICafeRecComposer> m_recComposer;  // the composer for the grid's handlers
   std::wstring m_portalUrl;
   std::vector<std::wstring> m_memberFiles;  // the files of the running import only
+  std::unique_ptr<orv::ui::BackgroundJob> m_memberJob;
+  std::unique_ptr<orv::ui::JobProgressBox> m_memberProgress;
+  CafeMemberImportResult_s m_lastMemberImport;
   int m_layoutMode = -1;
   int m_checkToggle = 0;
   int m_toolbarHeight = 0;

@@ -11,6 +11,9 @@
 #include <cwctype>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/BackgroundJob.h"
+#include "platform/ui/JobProgressBox.h"
+#include "plugin/community/RequestHandle.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/WebLogin.h"
@@ -70,8 +73,9 @@ CStockRecDlg::CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view)
 CStockRecDlg::~CStockRecDlg() {
   *m_alive = false;
   if (m_priceTimer) m_priceTimer->Stop();
-  if (m_smsTimer) m_smsTimer->Stop();
-  if (m_smsCurl) curl_easy_cleanup(m_smsCurl);
+  // SMS still being sent end here: the chunk under way is aborted and the thread joined.
+  m_smsJob.reset();
+  m_smsProgress.reset();
   if (GetHostWindow()) SaveProfile();
 }
 
@@ -241,7 +245,6 @@ void CStockRecDlg::BindHandlers() {
     });
   wxWindow* host = GetHostWindow();
   m_priceTimer = std::make_unique<wxTimer>(host, kPriceTimerId);
-  m_smsTimer = std::make_unique<wxTimer>(host, kSmsTimerId);
   host->Bind(
       wxEVT_TIMER,
       [this, alive = m_alive](wxTimerEvent&) {
@@ -250,12 +253,6 @@ void CStockRecDlg::BindHandlers() {
         ShowPriceInfo();
       },
       kPriceTimerId);
-  host->Bind(
-      wxEVT_TIMER,
-      [this, alive = m_alive](wxTimerEvent&) {
-        if (*alive) OnSmsTimer();
-      },
-      kSmsTimerId);
 }
 
 void CStockRecDlg::LoadProfile() {
@@ -318,6 +315,15 @@ RecWebContext_s CStockRecDlg::Web() const {
   web.run = m_view.RunSetting();
   web.login = m_view.LoginInfo();
   return web;
+}
+
+CStockRecDlg::WebCopies CStockRecDlg::CopyWeb() const {
+  WebCopies copies;
+  if (const app_run_setting_s* run = m_view.RunSetting()) copies.run = *run;
+  if (const login_info_s* login = m_view.LoginInfo()) copies.login = *login;
+  copies.hasRun = m_view.RunSetting() != nullptr;
+  copies.hasLogin = m_view.LoginInfo() != nullptr;
+  return copies;
 }
 
 void CStockRecDlg::CopyToClipboard(const std::wstring& text) const {
@@ -618,7 +624,20 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
   upload.sellRate = m_rates.sellRate;
   m_recIndex = 0;
   RecUploadReply_s reply;
-  PostRecommendation(nullptr, Web(), upload, &reply);
+  {
+    const WebCopies web = CopyWeb();
+    reply = orv::ui::RunJobWithProgress<RecUploadReply_s>(
+        GetHostWindow(), label, L"...",
+        [&web, &upload](orv::ui::JobControl& control) {
+          RecUploadReply_s answer;
+          CURL* curl = curl_easy_init();
+          AbortTransfersWhen(curl, &control.AbortFlag());
+          PostRecommendation(curl, web.Context(), upload, &answer);
+          if (curl) curl_easy_cleanup(curl);
+          return answer;
+        },
+        RecUploadReply_s{});
+  }
 
   bool smsStarted = false;
   if (RecUploadAccepted(reply)) {
@@ -636,11 +655,7 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
       // Every number ends with its separator, so the last one is counted and sent too.
       if (!list.empty() && list.back() != ';') list += ';';
       m_recipients.Reset(std::move(list));
-      if (!m_recipients.Done()) {
-        m_smsDone = false;
-        m_smsTimer->Start(kSmsTimerMs);
-        smsStarted = true;
-      }
+      if (!m_recipients.Done()) smsStarted = StartSms();
     }
   }
   if (!RecUploadAccepted(reply)) {
@@ -655,17 +670,65 @@ int CStockRecDlg::SendRecommendation(int kind, bool show) {
   return 1;
 }
 
-bool CStockRecDlg::SmsSending() const { return m_smsTimer && m_smsTimer->IsRunning(); }
+bool CStockRecDlg::SmsSending() const { return m_smsJob && m_smsJob->Running(); }
 
 void CStockRecDlg::StopSms() {
-  if (m_smsTimer) m_smsTimer->Stop();
+  // A job still sending is aborted and joined: its chunk under way is not counted.
+  m_smsJob.reset();
+  m_smsProgress.reset();
   m_recipients.Clear();
-  m_smsDone = true;
-  m_smsBusy = false;
-  if (m_smsCurl) {
-    curl_easy_cleanup(m_smsCurl);
-    m_smsCurl = nullptr;
+}
+
+void CStockRecDlg::CancelSms() {
+  if (m_smsJob) m_smsJob->Cancel();
+}
+
+bool CStockRecDlg::StartSms() {
+  // The job reads copies: the host's records may change while it sends.
+  auto records = std::make_shared<WebCopies>(CopyWeb());
+  if (!records->hasRun || !records->hasLogin) return false;
+  RecSmsChunk_s base;
+  base.message = m_sentMessage;
+  base.recIndex = m_recIndex;
+  base.cafe = m_cafe;
+  base.kind = m_sentKind;
+  CSmsRecipients recipients = m_recipients;
+  m_recipients.Clear();
+  const std::string sender = SmsSenderNumber();
+  auto work = [records, base, recipients, sender](orv::ui::JobControl& control) {
+    return SendSmsChunks(
+        nullptr, records->Context(), recipients, base, sender, [&control] { return control.Cancelled(); },
+        &control.AbortFlag(), [&control](int confirmed) { control.Report(confirmed, 0, {}); });
+  };
+  auto finish = [this](RecSmsRun_s run) {
+    m_smsProgress.reset();
+    m_smsConfirmed = run.confirmed;
+    m_smsPosted = run.posted;
+    SetProgress(m_smsConfirmed, m_smsAccepted);
+  };
+  auto progress = [this](int confirmed, int, const std::wstring&) {
+    m_smsConfirmed = confirmed;
+    SetProgress(m_smsConfirmed, m_smsAccepted);
+    ShowSmsProgress();
+  };
+  m_smsJob = std::make_unique<orv::ui::BackgroundJob>();
+  if (!m_smsJob->StartFor<RecSmsRun_s>(work, finish, progress)) {
+    m_smsJob.reset();
+    return false;
   }
+  SetProgress(0, m_smsAccepted);
+  // The box's cancel stops the sending after the chunk under way.
+  m_smsProgress = std::make_unique<orv::ui::JobProgressBox>(GetHostWindow(), L"문자 송신",
+                                                            [this] { CancelSms(); });
+  ShowSmsProgress();
+  return true;
+}
+
+void CStockRecDlg::ShowSmsProgress() {
+  if (m_smsProgress)
+    m_smsProgress->Update(m_smsConfirmed, m_smsAccepted,
+                          FormatW(L"문자 송신 : %d명(고객수 : %d명)", m_smsConfirmed,
+                                  m_smsAccepted));
 }
 
 void CStockRecDlg::SetProgress(int position, int range) {
@@ -674,36 +737,6 @@ void CStockRecDlg::SetProgress(int position, int range) {
     m_progress->SetValue(std::min(std::max(0, position), std::max(1, range)));
   }
   SetDlgItemText(IDC_PROGRESS_TEXT, FormatW(L"%d건", position));
-}
-
-void CStockRecDlg::OnSmsTimer() {
-  if (m_recipients.Done()) {
-    StopSms();
-    return;
-  }
-  if (m_smsBusy) return;
-  m_smsBusy = true;
-  if (m_smsPosted == 0) {
-    if (m_smsCurl) curl_easy_cleanup(m_smsCurl);
-    m_smsCurl = curl_easy_init();
-    SetProgress(0, m_smsAccepted);
-  }
-  RecSmsChunk_s chunk;
-  if (m_recipients.Next(&chunk.numbers, &chunk.count) && chunk.count > 0) {
-    chunk.message = m_sentMessage;
-    chunk.recIndex = m_recIndex;
-    chunk.cafe = m_cafe;
-    chunk.kind = m_sentKind;
-    // Only what the server confirms counts as sent.
-    m_smsConfirmed += SendSmsChunk(m_smsCurl, Web(), chunk, SmsSenderNumber());
-    m_smsPosted += chunk.count;
-    SetProgress(m_smsConfirmed, m_smsAccepted);
-    if (!m_recipients.Done()) {
-      m_smsBusy = false;
-      return;
-    }
-  }
-  StopSms();
 }
 
 std::vector<RecProfitItem_s> CStockRecDlg::ProfitItems() const {
@@ -739,7 +772,16 @@ int CStockRecDlg::SendProfitCheck(bool show) {
       "QUESTION", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) return -1;
   int checked = 0;
-  const int result = PostProfitCheck(nullptr, Web(), Today(m_date), m_cafe, m_sms, items, &checked);
+  const WebCopies web = CopyWeb();
+  const SYSTEMTIME recTime = Today(m_date);
+  const int32_t cafe = m_cafe;
+  const int sms = m_sms;
+  const int result = orv::ui::RunJobWithProgress<int>(
+      GetHostWindow(), L"수익률", L"...",
+      [&](orv::ui::JobControl&) {
+        return PostProfitCheck(nullptr, web.Context(), recTime, cafe, sms, items, &checked);
+      },
+      kProfitCheckNoReply);
   if (result != 0)
     Say(show, FormatW(L"에러(%d)가 발생했습니다", result), "ERROR", MB_OK | MB_ICONERROR);
   else
@@ -760,7 +802,12 @@ int CStockRecDlg::JoinCafe() {
     return -1;
   }
   std::string message;
-  const int err = RequestCafeJoin(nullptr, web, m_cafe, &message);
+  const WebCopies copies = CopyWeb();
+  const int32_t cafe = m_cafe;
+  const int err = orv::ui::RunJobWithProgress<int>(
+      GetHostWindow(), L"카페 가입", L"...",
+      [&](orv::ui::JobControl&) { return RequestCafeJoin(nullptr, copies.Context(), cafe, &message); },
+      -1);
   if (err != 0) {
     orv::win::MessageBox(
         WideToUtf8(FormatW(L"가입하지 못했습니다.\n---\n에러(%d/%ls)\n\n관리자에게 문의 "

@@ -19,6 +19,8 @@
 #include "plugin/community/CafeService.h"
 #include "plugin/community/RecommendComposer.h"
 #include "plugin/community/RecommendSender.h"
+#include "shared/AppRunSetting.h"
+#include "shared/LoginInfo.h"
 
 class wxDatePickerCtrl;
 class wxGauge;
@@ -26,6 +28,11 @@ class wxTimer;
 class wxWindow;
 class CCafeDlg;
 class CPelomarView;
+
+namespace orv::ui {
+class BackgroundJob;
+class JobProgressBox;
+}
 
 class CStockRecDlg : public orv::ui::CControlDialog {
  public:
@@ -68,8 +75,6 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   static constexpr int IDC_MEMBER_LEVEL = 3430;
   static constexpr int kPriceTimerId = 10;
   static constexpr int kPriceTimerMs = 1500;
-  static constexpr int kSmsTimerId = 20;
-  static constexpr int kSmsTimerMs = 100;
 
   CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view);
   ~CStockRecDlg() override;
@@ -100,8 +105,8 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int SendRecommendation(int kind, bool showMessages);
   // Asks to join the current cafe.
   int JoinCafe();
-  // Timer 20: one chunk of the SMS recipients.
-  void OnSmsTimer();
+  // Stops the SMS sending after the chunk under way (the cafe dialog closing does).
+  void CancelSms();
 
   // What tests and the road read.
   int Kind() const { return m_kind; }
@@ -127,6 +132,19 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int ComboValue(int id, int fallback) const;
   RecSender_s Sender() const;
   RecWebContext_s Web() const;
+  // Copies of the host's records for a request on a job thread (they may change meanwhile).
+  struct WebCopies {
+    app_run_setting_s run{};
+    login_info_s login{};
+    bool hasRun = false, hasLogin = false;
+    RecWebContext_s Context() const {
+      RecWebContext_s web;
+      web.run = hasRun ? &run : nullptr;
+      web.login = hasLogin ? &login : nullptr;
+      return web;
+    }
+  };
+  WebCopies CopyWeb() const;
   // The service settings' number the SMS go out from; empty when none was given.
   std::string SmsSenderNumber() const;
   void CopyToClipboard(const std::wstring& text) const;
@@ -139,6 +157,9 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   void OnPriceEdited();
   int SendProfitCheck(bool showMessages);
   void StopSms();
+  // Starts sending the recipients' chunks on a job thread; false when it could not start.
+  bool StartSms();
+  void ShowSmsProgress();
   void SetProgress(int position, int range);
   std::vector<RecProfitItem_s> ProfitItems() const;
 
@@ -168,12 +189,11 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   int m_smsAccepted = 0;
   int m_smsConfirmed = 0;
   int m_smsPosted = 0;
-  bool m_smsBusy = false;
-  bool m_smsDone = true;
-  CURL* m_smsCurl = nullptr;
+  // The SMS chunks go out on this job's thread; the gauge follows its reports.
+  std::unique_ptr<orv::ui::BackgroundJob> m_smsJob;
+  std::unique_ptr<orv::ui::JobProgressBox> m_smsProgress;  // with its cancel button
   wxDatePickerCtrl* m_date = nullptr;
   wxGauge* m_progress = nullptr;
   std::unique_ptr<wxTimer> m_priceTimer;
-  std::unique_ptr<wxTimer> m_smsTimer;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

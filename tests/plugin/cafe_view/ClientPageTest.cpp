@@ -7,6 +7,7 @@
 #include <wx/choice.h>
 #include <wx/dnd.h>
 #include <wx/dateevt.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/propgrid.h>
@@ -280,6 +281,36 @@ TEST_F(ClientPageTest, SaveDeleteAndEditSayWhatTheyDid) {
 }
 
 }  // namespace
+TEST_F(ClientPageTest, TheSaveRunsOnAJobWhileTheWindowThreadHandlesItsEvents) {
+  CCafeDataView* cafe = Make();
+  ASSERT_NE(cafe, nullptr);
+  CClientList& list = cafe->Clients();
+  orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
+  ASSERT_EQ(list.Records().size(), 2u);
+  CWX_CLIENTS_Record* edited = list.Records()[1];
+  ASSERT_TRUE(grid.OnCommitEdit(grid.GetRowIndex(edited), R::kColMobile, L"01099998888"));
+  // A call queued before the save runs while the save's request is under way (after the
+  // question, before the result); a download asked for then leaves the sent rows alone.
+  size_t boxesThen = 0;
+  int fetched = -1;
+  size_t rowsThen = 0;
+  wxTheApp->CallAfter([&] {
+    boxesThen = Boxes().size();
+    fetched = list.Fetch(nullptr, nullptr, 1, 0, false);
+    rowsThen = list.Records().size();
+  });
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  cafe->OnCommand(ID_CAFE_VIEW_SAVE);
+  EXPECT_EQ(boxesThen, 1u);
+  EXPECT_EQ(fetched, 0);
+  EXPECT_EQ(rowsThen, 2u);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1], "INFORMATION: Successfully saved (success: 1, failed: 0)");
+  EXPECT_EQ(list.Records()[1], edited);
+  EXPECT_FALSE(edited->IsModified());
+  EXPECT_EQ(peer_.Clients()[1].at("mobile"), "01099998888");
+}
+
 TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   CCafeDataView* cafe = Make();
   ASSERT_NE(cafe, nullptr);

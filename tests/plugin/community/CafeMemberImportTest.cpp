@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -224,6 +227,77 @@ TEST_F(CafeMemberImportTest, APersonWhoseRequestGotNoReplyIsLoggedAsNotSent) {
     EXPECT_NE(log[i].text.find(L"--> ERR:-1/"), std::wstring::npos) << WideToUtf8(log[i].text);
   const CafeMemberImportMessage_s message = MakeCafeMemberImportMessage(result);
   EXPECT_TRUE(message.error);
+}
+
+TEST_F(CafeMemberImportTest, APersonTheServerFailsIsNamedOnceAndTheRestGoOn) {
+  const std::string book = MakeXlsxwriterBook(dir.File("five.xlsx"), {"가", "나", "다", "라", "마"});
+  // "나" gets a 500, "라" a connection reset before any reply byte; the others are taken.
+  peer.Http().On("POST", kUploadPath, [](const RecordedRequest& request) {
+    const std::string name = request.Part("uname")->content;
+    PeerReply reply{200, "{\"err\":\"0\",\"msg\":\"ok\"}"};
+    if (name == "나") reply = PeerReply{500, "busy"};
+    if (name == "라") reply.wire = PeerReply::Wire::kReset;
+    return reply;
+  });
+  const CafeMemberImportResult_s result = Import({book}, kCafeMemberCustomer);
+  EXPECT_EQ(result.posted, 5);
+  EXPECT_EQ(result.accepted, 3);
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(result.failed, (std::vector<std::wstring>{L"나(010-1234-5678)", L"라(010-1234-5678)"}));
+  // Each person went out once: a failed one is not sent again.
+  EXPECT_EQ(Sent("uname"), (std::vector<std::string>{"가", "나", "다", "라", "마"}));
+  const CafeMemberImportMessage_s message = MakeCafeMemberImportMessage(result);
+  EXPECT_FALSE(message.error);
+  EXPECT_EQ(message.text,
+            L"3개의 정보가 입력되었습니다.\n(2명은 서버에 입력되지 않았습니다. 로그를 확인해 "
+            L"주세요.)\n나(010-1234-5678), 라(010-1234-5678)");
+}
+
+TEST_F(CafeMemberImportTest, ACancelStopsFurtherRequestsAndAnAbortEndsTheOneUnderWay) {
+  const std::string book = MakeXlsxwriterBook(dir.File("four.xlsx"), {"가", "나", "다", "라"});
+  // Cancelled once two persons were sent: the other two are never posted.
+  int sent = 0;
+  CCafeMemberImport import(run, login, [this](const std::wstring& line, int c1, int c2) {
+    log.push_back({line, c1, c2});
+  });
+  import.Watch([&sent] { return sent >= 2; }, nullptr,
+               [&sent](int posted, const std::wstring&) { sent = posted; });
+  CafeMemberImportResult_s result =
+      import.UploadMemberFiles({Utf8ToWide(book)}, kCafeMemberCustomer, kCafeMemberFirstRow, 42);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.posted, 2);
+  EXPECT_EQ(Sent("uname"), (std::vector<std::string>{"가", "나"}));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2].text, L"-----------------\r\nFinished. four.xlsx : (2)\r\n");
+  EXPECT_EQ(MakeCafeMemberImportMessage(result).text,
+            L"2개의 정보가 입력되었습니다.\n(취소되어 나머지는 보내지 않았습니다.)");
+
+  // A server that holds its answer: the abort flag ends the request under way, which counts as
+  // failed, and nobody further is sent.
+  peer.Http().ClearRequests();
+  log.clear();
+  peer.Http().On("POST", kUploadPath, [](const RecordedRequest&) {
+    PeerReply reply{200, "{\"err\":\"0\"}"};
+    reply.delay = std::chrono::minutes(10);
+    return reply;
+  });
+  std::atomic<bool> abort{false};
+  std::thread aborter([this, &abort] {
+    peer.Http().WaitForRequests(1, std::chrono::seconds(30));
+    abort = true;
+  });
+  import.Watch([&abort] { return abort.load(); }, &abort, nullptr);
+  result =
+      import.UploadMemberFiles({Utf8ToWide(book)}, kCafeMemberCustomer, kCafeMemberFirstRow, 42);
+  aborter.join();
+  EXPECT_EQ(result.posted, 1);
+  EXPECT_EQ(result.accepted, 0);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.failed, (std::vector<std::wstring>{L"가(010-1234-5678)"}));
+  ASSERT_FALSE(log.empty());
+  // The line names the abort, not the request's time-out.
+  EXPECT_NE(log[0].text.find(L"ERR:-1/"), std::wstring::npos) << WideToUtf8(log[0].text);
+  EXPECT_NE(log[0].text.find(L"aborted"), std::wstring::npos) << WideToUtf8(log[0].text);
 }
 
 TEST_F(CafeMemberImportTest, NoFilesPostNothing) {

@@ -226,6 +226,53 @@ TEST_F(RecommendSenderTest, AChunkCountsWhatTheServerConfirmed) {
   EXPECT_EQ(To("/stock/cafe_rec_sms_send").size(), before);
 }
 
+TEST_F(RecommendSenderTest, AChunkRunGoesOnPastAFailedChunkAndStopsWhenCancelled) {
+  // 25 numbers: chunks of 10, 10 and 5. The server fails the second chunk (500, then a reset
+  // connection on the next run): it is not counted, and the third still goes out once.
+  std::string list;
+  for (int i = 0; i < 25; ++i) list += "0102000" + std::to_string(1000 + i) + ";";
+  CSmsRecipients recipients;
+  recipients.Reset(list);
+  RecSmsChunk_s base;
+  base.message = L"짧은 메시지";
+  base.recIndex = 31;
+  base.cafe = 8;
+  for (const PeerReply::Wire failure : {PeerReply::Wire::kWhole, PeerReply::Wire::kReset}) {
+    peer.Http().ClearRequests();
+    int posts = 0;
+    peer.Http().On("POST", "/stock/cafe_rec_sms_send", [&posts, failure](const RecordedRequest& r) {
+      PeerReply reply{200, R"({"err":0,"sms_ok_cnt":)" + r.Part("recv_tels_cnt")->content + "}"};
+      if (++posts == 2) {
+        reply.status = 500;
+        reply.wire = failure;
+      }
+      return reply;
+    });
+    std::vector<int> progress;
+    const RecSmsRun_s run = SendSmsChunks(nullptr, ctx, recipients, base, "0212345678", nullptr,
+                                          nullptr, [&progress](int n) { progress.push_back(n); });
+    EXPECT_EQ(run.confirmed, 15);
+    EXPECT_EQ(run.posted, 25);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_EQ(progress, (std::vector<int>{10, 10, 15}));
+    std::vector<std::string> counts;
+    for (const RecordedRequest& r : To("/stock/cafe_rec_sms_send"))
+      counts.push_back(PartValue(r, "recv_tels_cnt"));
+    EXPECT_EQ(counts, (std::vector<std::string>{"10", "10", "5"}));
+  }
+
+  // Cancelled after the first chunk: nothing further goes out.
+  peer.Http().ClearRequests();
+  peer.ServeRecommendations();
+  int checks = 0;
+  const RecSmsRun_s run = SendSmsChunks(nullptr, ctx, recipients, base, "0212345678",
+                                        [&checks] { return ++checks > 1; }, nullptr, nullptr);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_EQ(run.posted, 10);
+  EXPECT_EQ(run.confirmed, 10);
+  EXPECT_EQ(To("/stock/cafe_rec_sms_send").size(), 1u);
+}
+
 TEST_F(RecommendSenderTest, TheProfitCheckSendsThePricedStocksByTheirPlace) {
   const std::vector<RecProfitItem_s> items = {
       {L"005930", 0, 0}, {L"000660", 120000, 12.5}, {L"035420", 0, 0}};

@@ -9,13 +9,17 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
+#include <wx/timer.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/support/TextConv.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/CafeDlgGrids.h"
@@ -281,6 +285,9 @@ TEST_F(CafeDlgTest, TheMemberImportPostsThePeopleOfTheChosenWorkbooks) {
   const auto pick = orv::test::windows::AnswerFileDialog(path, &answered);
   dialog_->RunCommand(ID_CAFE_ADD_CUSTOMERS);
   EXPECT_TRUE(answered);
+  // The people go out on the import's thread; the result box comes when it ends.
+  ASSERT_TRUE(PumpUntil([this] { return !dialog_->MemberImportRunning(); }, 10000));
+  EXPECT_EQ(dialog_->MemberImportProgress(), nullptr);
   const auto sent = peer.RequestsTo("/stock/cafe_member_up");
   ASSERT_EQ(sent.size(), 3u);
   std::vector<std::string> people, kinds;
@@ -294,6 +301,102 @@ TEST_F(CafeDlgTest, TheMemberImportPostsThePeopleOfTheChosenWorkbooks) {
   ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text, "3개의 정보가 입력되었습니다.");
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].caption, "INFORMATION");
+}
+
+// The web server answers the member uploads only as far as the test lets it.
+struct AnswerGate {
+  std::atomic<int> allowed{0};
+  std::atomic<int> answered{0};
+  std::atomic<bool> refuse{false};
+  orv::test::PeerReply Answer(const orv::test::RecordedRequest& request) {
+    while (answered.load() >= allowed.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++answered;
+    orv::test::PeerReply reply;
+    const orv::test::FormPart* name = request.Part("uname");
+    // One person the server fails.
+    reply.status = name && name->content == "나" ? 500 : 200;
+    reply.body = "{\"err\":\"0\",\"msg\":\"ok\"}";
+    return reply;
+  }
+};
+
+TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCancels) {
+  AnswerGate gate;
+  orv::test::WebServerPeer peer;
+  ASSERT_TRUE(peer.Start());
+  peer.On("POST", "/stock/cafe_member_up",
+          [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
+  std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
+                peer.BaseUrl().c_str());
+  const std::string path = stage_.dir.Path() + "/six.xlsx";
+  orv::xl::CXlBook workbook;
+  orv::xl::CXlSheet* sheet = workbook.AddSheet("Sheet1");
+  sheet->SetString(0, 1, "이름");
+  const std::vector<std::string> people = {"가", "나", "다", "라", "마", "바"};
+  for (size_t i = 0; i < people.size(); ++i) {
+    sheet->SetString(static_cast<int>(i + 1), 1, people[i]);
+    sheet->SetString(static_cast<int>(i + 1), 2, "010-" + std::to_string(i));
+  }
+  ASSERT_TRUE(workbook.SaveXlsx(path));
+  const std::vector<std::wstring> files = {Utf8ToWide(path)};
+
+  // The start returns while the server holds the first answer; the window thread's timer keeps
+  // ticking meanwhile.
+  orv::win::ScriptMessageBoxes({IDOK, IDOK});
+  ASSERT_TRUE(dialog_->StartMemberImport(files, kCafeMemberCustomer, kCafeMemberFirstRow));
+  EXPECT_TRUE(dialog_->MemberImportRunning());
+  EXPECT_FALSE(dialog_->StartMemberImport(files, kCafeMemberCustomer, kCafeMemberFirstRow))
+      << "a second import beside the first";
+  ASSERT_NE(dialog_->MemberImportProgress(), nullptr);
+  wxTimer timer;
+  int ticks = 0;
+  timer.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
+  timer.Start(10);
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 5 && peer.RequestsTo("/stock/cafe_member_up").size() == 1; },
+                        10000));
+  timer.Stop();
+  EXPECT_EQ(gate.answered, 0);
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+
+  // Two answers (the second a 500): the box shows the second person's line; the third
+  // request is under way when the user cancels, so it is the last one sent.
+  gate.allowed = 2;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return dialog_->MemberImportProgress()->Text().find(L"(2)") == 0 &&
+               peer.RequestsTo("/stock/cafe_member_up").size() == 3;
+      },
+      10000))
+      << WideToUtf8(dialog_->MemberImportProgress()->Text());
+  EXPECT_NE(dialog_->MemberImportProgress()->Text().find(L"나 / 010-1"), std::wstring::npos);
+  dialog_->MemberImportProgress()->AskCancel();
+  gate.allowed = 100;
+  ASSERT_TRUE(PumpUntil([this] { return !dialog_->MemberImportRunning(); }, 10000));
+  EXPECT_EQ(dialog_->MemberImportProgress(), nullptr);
+  EXPECT_EQ(peer.RequestsTo("/stock/cafe_member_up").size(), 3u);
+  const CafeMemberImportResult_s& result = dialog_->LastMemberImport();
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.posted, 3);
+  EXPECT_EQ(result.failed, (std::vector<std::wstring>{L"나(010-1)"}));
+  ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text,
+            "2개의 정보가 입력되었습니다.\n(1명은 서버에 입력되지 않았습니다. 로그를 확인해 "
+            "주세요.)\n나(010-1)\n(취소되어 나머지는 보내지 않았습니다.)");
+
+  // The view (and its cafe dialog) goes while a request is held: the request is aborted and no
+  // result box comes afterwards.
+  gate.allowed = gate.answered.load();
+  ASSERT_TRUE(dialog_->StartMemberImport(files, kCafeMemberCustomer, kCafeMemberFirstRow));
+  ASSERT_TRUE(PumpUntil([&] { return peer.RequestsTo("/stock/cafe_member_up").size() == 4; },
+                        10000));
+  view_->Destroy();
+  view_ = nullptr;
+  dialog_ = nullptr;
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+  EXPECT_EQ(peer.RequestsTo("/stock/cafe_member_up").size(), 4u);
+  gate.allowed = 100;
 }
 
 TEST_F(CafeDlgTest, TheAutoBuyCommandOnlySwitchesTheWatchOff) {

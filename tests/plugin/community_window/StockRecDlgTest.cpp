@@ -394,7 +394,10 @@ TEST_F(StockRecDlgTest, TheProfitCheckAndTheJoinRequest) {
   EXPECT_EQ(Part(checks[0], "code_2"), "AAPL");
   EXPECT_EQ(Part(checks[0], "code_3"), "<absent>");
 
-  // The join button asks first, then requests membership of the cafe.
+  // The join button asks first, then requests membership of the cafe. (While the check's
+  // request ran, the window thread took the cafe worker's own answer for cafe 8, which knows no
+  // such cafe: the test's hand-over is made again.)
+  SignInAsManager();
   orv::win::ScriptMessageBoxes({IDYES, IDOK});
   EXPECT_EQ(rec_->JoinCafe(), 0);
   calls = orv::win::ScriptedMessageBoxCalls();
