@@ -1,7 +1,7 @@
 // What reading a 50-stock multi-price reply costs the DB agent (records found and updated,
 // with and without the price log) against a bare RapidJSON parse of the same bytes. The
 // "x_bare" counter is the agent's time per reply over the bare parse's (median of interleaved
-// rounds); the aim is 2 or less.
+// rounds); the aim is 1.3 or less.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -119,7 +119,7 @@ void Run(benchmark::State& state, FILE* log) {
   for (auto _ : state) benchmark::DoNotOptimize(reply());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.reply.size()));
   state.counters["x_bare"] = MedianRatio(reply, [&] { BareParse(f.reply); });
-  state.counters["target_x_bare"] = 2;
+  state.counters["target_x_bare"] = 1.3;
 }
 
 void BM_ParseMultiPriceResponse(benchmark::State& state) { Run(state, nullptr); }

@@ -4,15 +4,18 @@
 //   - start-up: from exec to the main window shown with the trading view made (its daily logs
 //     opened);
 //   - idle CPU: logged in through the log-in dialog (typed with xdotool, as a user types it),
-//     the program's own CPU time (utime + stime of /proc/<pid>/stat) over a minute of a market
-//     where nothing changes;
+//     the program's own CPU time (utime + stime of /proc/<pid>/stat) over 90 seconds of a
+//     market where nothing changes, per minute; the sandbox's (this process's) apart;
 //   - resident memory of the logged-in program (VmRSS of /proc/<pid>/status).
+// Targets: start-up under 0.3 s, idle CPU under 0.5 s a minute, resident memory with 12,000
+// listed stocks, the balance and the first quotes under 150 MB.
 // Needs a display (scripts/bench runs under xvfb-run) and xdotool.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +134,13 @@ bool Stage(RoadHost& road, std::string* error) {
   return !ec;
 }
 
+// CPU time of this process (the sandbox answering the program, and the waits), in seconds.
+double ThisProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 bool HaveTools(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("needs a display (scripts/bench runs under xvfb-run)");
@@ -230,6 +240,7 @@ void BM_ExecToTradingView(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
+  state.counters["target_s"] = 0.3;
 }
 BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -253,15 +264,18 @@ void BM_ProcessIdleCpuPerMinute(benchmark::State& state) {
       return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));  // settle
-    constexpr int kSeconds = 60;
+    constexpr int kSeconds = 90;
     const double before = program.CpuSeconds();
+    const double sandboxBefore = ThisProcessCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
     const double used = program.CpuSeconds() - before;
+    const double sandboxUsed = ThisProcessCpuSeconds() - sandboxBefore;
     if (!program.Alive()) {
       state.SkipWithError("the program ended while idle");
       return;
     }
     state.counters["cpu_s_per_minute"] = used * 60.0 / kSeconds;
+    state.counters["sandbox_cpu_s_per_minute"] = sandboxUsed * 60.0 / kSeconds;
     state.counters["target_s"] = 0.5;
     state.counters["rss_trading_kb"] = program.ResidentKb();
   }
@@ -307,7 +321,7 @@ void BM_ProcessResidentWith12000Listed(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the grids filled
     state.counters["listed"] = listed;
     state.counters["rss_trading_kb"] = program.ResidentKb();
-    state.counters["target_kb"] = 200 * 1024;
+    state.counters["target_kb"] = 150 * 1024;
   }
 }
 BENCHMARK(BM_ProcessResidentWith12000Listed)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,7 @@
 // every pass; and the pass in which most holdings queue a sale, at two book sizes, whose time
 // per holding must not grow with the book (the queue is searched per sale).
 //
-// "ns_per_holding" aims under 500 ("target_ns"); "x_per_holding_vs_small" (the large book's
+// "ns_per_holding" aims under 200 ("target_ns"); "x_per_holding_vs_small" (the large book's
 // time per queued holding over the small book's) aims near 1. Times are this thread's CPU
 // time (a shared machine's load does not count) and the growth figure is the median of
 // several passes of each book.
@@ -95,7 +95,7 @@ void BM_CheckStockRulesMovingBook(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
   state.counters["ns_per_holding"] = 1e9 * seconds / static_cast<double>(state.iterations()) /
                                     static_cast<double>(n);
-  state.counters["target_ns"] = 500;
+  state.counters["target_ns"] = 200;
 }
 BENCHMARK(BM_CheckStockRulesMovingBook)->Unit(benchmark::kMillisecond);
 

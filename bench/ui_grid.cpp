@@ -4,7 +4,7 @@
 // among them, the rest spread over the list), then the window's refresh and the paint it
 // causes. Runs under a display (scripts/bench starts Xvfb when there is none).
 //
-// "ms_per_refresh" is the time of one refresh, quotes written to painted; the aim is under 5.
+// "ms_per_refresh" is the time of one refresh, quotes written to painted; the aim is under 2.
 
 #include <benchmark/benchmark.h>
 #include <wx/evtloop.h>
@@ -134,7 +134,7 @@ void BM_RefreshChangedRowsOnScreen(benchmark::State& state) {
   state.counters["rows_on_screen"] = last - first + 1;
   state.counters["rows_repainted"] = screen.window->GetLastRepaintCount();
   state.counters["ms_per_refresh"] = ms.empty() ? 0 : ms[ms.size() / 2];
-  state.counters["target_ms"] = 5;
+  state.counters["target_ms"] = 2;
 }
 BENCHMARK(BM_RefreshChangedRowsOnScreen)->Unit(benchmark::kMillisecond)->Iterations(200);
 

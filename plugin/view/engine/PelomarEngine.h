@@ -339,6 +339,11 @@ class CPelomarEngine {
   HoldingsSnapshot_s SnapshotHoldings();
   // The held rows, and the stock quotes that changed since the last call or master list.
   QuotesSnapshot_s SnapshotQuotes();
+  // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
+  // that applied them: copies what the window shows and marks it for the next tick, so that the
+  // tick on the user-interface thread only hands the copy over. A copy the tick has not taken
+  // yet takes the newer values in.
+  void PrepareQuotesForWindow();
   MasterListSnapshot_s SnapshotMasterList();
   AccountSummarySnapshot_s SnapshotAccountSummary();
   // The chart data of one stock; false (the snapshot empty) when no list holds it.
@@ -941,8 +946,11 @@ class CPelomarEngine {
     std::wstring message;
   };
   std::map<uint32_t, AccountStatus_s> m_accountStatus;
-  // The quotes last handed to the window (SnapshotQuotes sends only what changed since).
-  std::unordered_map<std::wstring, StockQuoteRow_s> m_postedQuotes;
+  // The quotes last handed to the window, by master record (SnapshotQuotes sends only what
+  // changed since); the code tells a record freed and made anew at the same place.
+  std::unordered_map<const Stock_s*, StockQuoteRow_s> m_postedQuotes;
+  // The copy PrepareQuotesForWindow made for the next tick (under the view lock).
+  std::shared_ptr<QuotesSnapshot_s> m_readyQuotes;
   CStockLists m_stocks;
   StockViewMap m_quoteLists[4];
   StockViewMap m_spareStocks;

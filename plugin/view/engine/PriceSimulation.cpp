@@ -160,7 +160,7 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
   m_simulationUndo.Clear();
   m_simulationRunning.store(0);
   // The grids show the prices put back at the next tick.
-  m_quotesApplied.exchange(1);
+  PrepareQuotesForWindow();
   return true;
 }
 

@@ -72,7 +72,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   const DWORD start = orv::win::GetTickCount();
   if (m_simulationRunning.load() != 0) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-    m_quotesApplied.exchange(1);
+    PrepareQuotesForWindow();
     return start;
   }
   LogStream priceLog = m_logs.OpenPriceLog();
@@ -169,7 +169,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
 
   if (total >= 1 && IsRunning()) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-    m_quotesApplied.exchange(1);
+    PrepareQuotesForWindow();
   }
   return start;
 }

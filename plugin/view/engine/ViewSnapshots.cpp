@@ -3,6 +3,8 @@
 #include "plugin/view/engine/ViewSnapshots.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/CriticalSection.h"
@@ -108,9 +110,12 @@ StockQuoteRow_s MakeStockQuote(const Stock_s& s) {
 }
 
 namespace {
-bool SameQuote(const StockQuoteRow_s& a, const StockQuoteRow_s& b) {
-  return a.curPrice == b.curPrice && a.changeRate == b.changeRate && a.change == b.change &&
-         a.openPrice == b.openPrice && a.highPrice == b.highPrice && a.lowPrice == b.lowPrice;
+// The quote last posted for `s` still shows it: no string is made for an unchanged stock.
+bool SameQuote(const StockQuoteRow_s& posted, const Stock_s& s) {
+  return posted.curPrice == s.cur_price && posted.changeRate == s.change_rate &&
+         posted.change == s.change && posted.openPrice == s.open_price &&
+         posted.highPrice == s.high_price && posted.lowPrice == s.low_price &&
+         posted.code == s.code;
 }
 }  // namespace
 
@@ -135,17 +140,37 @@ QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
     if (entry.first->quantity > 0) snapshot.holdings.push_back(MakeHoldingRow(*entry.first));
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
-    StockQuoteRow_s quote = MakeStockQuote(*stock);
-    auto posted = m_postedQuotes.find(quote.code);
-    if (posted == m_postedQuotes.end()) {
-      m_postedQuotes.emplace(quote.code, quote);
-    } else {
-      if (SameQuote(posted->second, quote)) continue;
-      posted->second = quote;
-    }
-    snapshot.stocks.push_back(std::move(quote));
+    auto [posted, added] = m_postedQuotes.try_emplace(stock);
+    if (!added && SameQuote(posted->second, *stock)) continue;
+    posted->second = MakeStockQuote(*stock);
+    snapshot.stocks.push_back(posted->second);
   }
   return snapshot;
+}
+
+void CPelomarEngine::PrepareQuotesForWindow() {
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    QuotesSnapshot_s fresh = SnapshotQuotes();
+    if (!m_readyQuotes) {
+      m_readyQuotes = std::make_shared<QuotesSnapshot_s>(std::move(fresh));
+    } else {
+      // The tick has not taken the last copy: the holdings are all new, and the stocks that
+      // changed again replace their earlier quote.
+      QuotesSnapshot_s& ready = *m_readyQuotes;
+      ready.holdings = std::move(fresh.holdings);
+      std::unordered_map<std::wstring_view, size_t> at;
+      for (size_t i = 0; i < ready.stocks.size(); ++i) at.emplace(ready.stocks[i].code, i);
+      for (StockQuoteRow_s& quote : fresh.stocks) {
+        auto found = at.find(quote.code);
+        if (found != at.end())
+          ready.stocks[found->second] = std::move(quote);
+        else
+          ready.stocks.push_back(std::move(quote));
+      }
+    }
+  }
+  m_quotesApplied.exchange(1);
 }
 
 double CollateralRatioOf(double assets, double loan) {
@@ -223,13 +248,14 @@ void CPelomarEngine::PublishAccountSummary() {
 MasterListSnapshot_s CPelomarEngine::SnapshotMasterList() {
   MasterListSnapshot_s snapshot;
   CSingleLock lock(&m_viewLock, TRUE);
+  // The list carries every current price: quotes copied before it are older.
   m_postedQuotes.clear();
+  m_readyQuotes.reset();
   snapshot.stocks.reserve(m_stocks.Master().size());
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     snapshot.stocks.push_back(MakeStockRow(*stock));
-    StockQuoteRow_s quote = MakeStockQuote(*stock);
-    m_postedQuotes[quote.code] = std::move(quote);
+    m_postedQuotes[stock] = MakeStockQuote(*stock);
   }
   return snapshot;
 }
@@ -300,7 +326,16 @@ void CPelomarEngine::PublishHoldings() {
 }
 
 void CPelomarEngine::PublishQuotes() {
-  if (m_window) m_window->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(SnapshotQuotes()));
+  if (!m_window) return;
+  std::shared_ptr<QuotesSnapshot_s> ready;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    ready.swap(m_readyQuotes);
+  }
+  // Quotes marked applied without a copy made (tests that set the mark themselves) are copied
+  // here.
+  if (!ready) ready = std::make_shared<QuotesSnapshot_s>(SnapshotQuotes());
+  m_window->ShowQuotes(std::move(ready));
 }
 
 void CPelomarEngine::PublishMasterList() {

@@ -144,5 +144,5 @@ void CPelomarEngine::RefreshQuoteStream() {
 void CPelomarEngine::ApplyPushedQuotes() {
   if (!IsRunning()) return;
   ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-  m_quotesApplied.exchange(1);
+  PrepareQuotesForWindow();
 }

@@ -321,3 +321,45 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
 }
 
 }  // namespace
+
+// The quote passes copy what the grids show on their own thread; the tick only hands the copy
+// over. Two passes before a tick reach the grids together, each stock with its newest quote; a
+// master list published in between carries every price, and the older copy is dropped.
+TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
+  Stock_s* a = engine_.Stocks().AddMasterStock(1, L"005930", L"A", 0, 0, 0, 0, 70000, 0, 0);
+  Stock_s* b = engine_.Stocks().AddMasterStock(1, L"000660", L"B", 0, 0, 0, 0, 120000, 0, 0);
+  engine_.PublishMasterList();
+  const auto quoteOf = [this](const wchar_t* code) -> const StockQuoteRow_s* {
+    if (!window_.lastQuotes) return nullptr;
+    for (const StockQuoteRow_s& q : window_.lastQuotes->stocks)
+      if (q.code == code) return &q;
+    return nullptr;
+  };
+
+  a->cur_price = 70100;
+  engine_.PrepareQuotesForWindow();
+  a->cur_price = 70200;
+  b->cur_price = 119000;
+  engine_.PrepareQuotesForWindow();
+  EXPECT_EQ(window_.gridRefreshes, 0) << "nothing reaches the grids before the tick";
+  At(10, 0);
+  ASSERT_EQ(window_.gridRefreshes, 1);
+  ASSERT_EQ(window_.lastQuotes->stocks.size(), 2u);
+  ASSERT_NE(quoteOf(L"005930"), nullptr);
+  EXPECT_EQ(quoteOf(L"005930")->curPrice, 70200);
+  ASSERT_NE(quoteOf(L"000660"), nullptr);
+  EXPECT_EQ(quoteOf(L"000660")->curPrice, 119000);
+
+  // Unchanged prices are not sent again.
+  engine_.PrepareQuotesForWindow();
+  At(10, 0);
+  EXPECT_TRUE(window_.lastQuotes->stocks.empty());
+
+  // A pass copied before a master list is older than the list: the tick sends nothing of it.
+  a->cur_price = 70300;
+  engine_.PrepareQuotesForWindow();
+  engine_.PublishMasterList();
+  At(10, 0);
+  EXPECT_EQ(window_.gridRefreshes, 3);
+  EXPECT_EQ(quoteOf(L"005930"), nullptr);
+}
