@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace orv::ui {
 namespace {
@@ -151,6 +152,10 @@ IdleGate& ProgramIdleGate() {
   if (gate == nullptr) {
     gate = new IdleGate;
     app->SetClientData(gate);
+    // The application does not own its client data: the gates made stay listed here, for the
+    // life of the process like the gate itself, rather than lost when the application goes.
+    static auto* made = new std::vector<IdleGate*>;
+    made->push_back(gate);
   }
   return *gate;
 }

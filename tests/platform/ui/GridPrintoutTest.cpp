@@ -103,6 +103,9 @@ TEST(GridPrintout, ThePreviewOpensInAFrameOfItsOwn) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetTitle(), wxString(L"Print Preview"));
   EXPECT_TRUE(frame->IsShown());
+  // Closed as the user closes it: the frame lets the other windows go again (a frame deleted
+  // without closing keeps the window disabler it made).
+  frame->Close(true);
   delete frame;
 }
 

@@ -376,6 +376,9 @@ TEST_F(ReportCtrlTest, RemovingAParentWithSelectedChildrenFreesEachRowOnce) {
   EXPECT_EQ(other.GetRecordCount(), 1);
   EXPECT_TRUE(grid.GetSelectedRecords().empty());
   EXPECT_EQ(grid.RemoveRecords({}), 0);
+  // The counted rows left go while `ended` lives.
+  grid.ResetContent();
+  EXPECT_EQ(std::count(ended.begin(), ended.end(), L"single"), 1);
 }
 
 // A row is found again by its id while it lives, wherever it sits in the tree; once freed its
