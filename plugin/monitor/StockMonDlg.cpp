@@ -332,10 +332,14 @@ void CStockMonDlg::PlaceSharedPanes(int page) {
 
 void CStockMonDlg::OnSearchOn() {
   const bool on = IsDlgButtonChecked(IDC_SEARCH_ON);
-  stock_option_s& options = m_view.Engine().Options();
-  options.board_mode = on ? 2 : 4;
-  // The view saves the changed configuration when it goes.
-  options.changed = 1;
+  {
+    // The workers read the configuration under the view lock.
+    orv::win::CSingleLock lock(&m_view.Engine().ViewLock(), TRUE);
+    stock_option_s& options = m_view.Engine().Options();
+    options.board_mode = on ? 2 : 4;
+    // The view saves the changed configuration when it goes.
+    options.changed = 1;
+  }
   if (m_watchTabs) m_watchTabs->SetSelection(kWatchPage2);
   for (int c = 21; c < m_board->Grid().GetColumnCount(); ++c) m_board->Grid().ShowColumn(c, on);
 }

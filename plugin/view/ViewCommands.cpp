@@ -345,6 +345,7 @@ bool CPelomarView::ToolbarComboValue(int id, int64_t* value) const {
 }
 
 bool CPelomarView::OnToolbarExecute(int id) {
+  // The workers read the configuration under the view lock: each change is made under it.
   stock_option_s& options = m_engine->Options();
   if (id == 597) {
     SearchStocks();
@@ -359,34 +360,45 @@ bool CPelomarView::OnToolbarExecute(int id) {
   if (!known) return false;
   if (!ToolbarComboValue(id, &value)) return true;  // nothing selected: nothing to apply
   switch (id) {
-    case 695:
+    case 695: {
       m_splitInterval = static_cast<int>(value);
-      options.split_sell_interval = static_cast<int32_t>(value);
       m_splitIntervalMs = static_cast<int>(value * 1000);
+      orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
+      options.split_sell_interval = static_cast<int32_t>(value);
       options.min_order_gap_ms = static_cast<int32_t>(value * 1000);
       options.changed = 1;
       break;
+    }
     case 697:
       SetSplitOrderBase(value);
       break;
-    case 1230:
+    case 1230: {
+      orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
       options.min_take_profit = static_cast<double>(value) / 10.0;
       options.changed = 1;
       break;
-    case 378:
+    }
+    case 378: {
       // Tenths of a percent; a step narrower than 0.8 % is taken as 0.8 %. Shared steps reach
       // every holding.
-      options.step_width = std::max(0.8, static_cast<double>(value) / 10.0);
-      options.changed = 1;
+      const double width = std::max(0.8, static_cast<double>(value) / 10.0);
+      {
+        orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
+        options.step_width = width;
+        options.changed = 1;
+      }
       if (!PerStockStepMode()) {
-        m_engine->ApplyStepIntervalToHoldings(options.step_width, 1);
+        m_engine->ApplyStepIntervalToHoldings(width, 1);
         ApplyStopLossOptionToAll(0, 1, 1);
       }
       break;
-    case 369:
+    }
+    case 369: {
+      orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
       options.step_margin = static_cast<double>(value) / 10.0;
       options.changed = 1;
       break;
+    }
     case 702:
       m_pageValue = static_cast<int>(value);
       break;
@@ -438,6 +450,7 @@ void CPelomarView::ToggleSellOneByOne() {
   if (auto* bar = m_commandBar ? dynamic_cast<wxCheckBox*>(m_commandBar->Control(3445)) : nullptr)
     bar->SetValue(mode != 0);
   UpdateCheckColours();
+  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
   m_engine->Options().sell_one_by_one = static_cast<uint8_t>(mode);
   m_engine->Options().changed = 1;
 }

@@ -321,11 +321,14 @@ bool CPelomarView::OnToolbarControl(int id) {
       m_engine->m_popupMode.store(value);
       orv::win::WriteProfileInt(kSettingsSection, "STOCK_NotiPopupFlags", value);
       return true;
-    case 3350:
+    case 3350: {
       if (!hasValue) return true;
+      // The account worker reads it under the view lock.
+      orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
       m_engine->Options().stop_trading_loss = value;
       m_engine->Options().changed = 1;
       return true;
+    }
     case 1299: {
       const bool wasOn = m_overseasAutoSwitch != 0;
       m_overseasAutoSwitch = wasOn ? 0 : 1;

@@ -280,6 +280,8 @@ int CPelomarEngine::SetSplitOrderBaseAmount(int changed) {
   if (m_splitOrderBase > kSplitBaseMax) m_splitOrderBase = kSplitBaseMax;
   const double won = m_splitOrderBase < 1 ? static_cast<double>(m_splitOrderBase)
                                           : std::min(m_splitOrderBase * kWonPerUnit, kSplitWonMax);
+  // The workers read the configuration under the view lock.
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
   bool mark = changed != 0;
   if (m_option.split_sell_amount != m_splitOrderBase) {
     m_option.split_sell_amount = m_splitOrderBase;

@@ -19,12 +19,16 @@ struct SeriesWork {
   int32_t result = 0;
 };
 
-// The closes of a series (the view lock held).
+// The closes of a series, oldest first (the view lock held). The agents fill a block from its
+// end: the `count` candles end at the newest place, and the places before them are empty.
 SeriesWork CopyCloses(const StockSeries_s& series) {
   SeriesWork work;
-  const int count = std::min<int>(series.count, static_cast<int>(series.close.size()));
-  work.close.assign(series.close.begin(), series.close.begin() + std::max(count, 0));
   work.result = series.env_state;
+  const int newest = NewestCandlePlace(series);
+  if (newest < 0) return work;
+  const int count = std::min(series.count, newest + 1);
+  work.close.assign(series.close.begin() + (newest + 1 - count),
+                    series.close.begin() + (newest + 1));
   return work;
 }
 

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
+#include "platform/support/TextConv.h"
 #include "tests/plugin/engine/RulesFixture.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +114,26 @@ TEST_F(AutoBuy, SwitchOffEndsThePassAndTakingAStockOffTheRegistryStopsItsDetecti
   EXPECT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"005930", false), 1);
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"999999", true), 0) << "not listed";
+}
+
+TEST_F(AutoBuy, ABlockFilledFromItsEndIsAnalysedFromItsNewestCandleBack) {
+  // As the agents store a chart: 60 places, the five candles in the last five.
+  engine_.SignalModules().SelectSignalModule(L"alpha");
+  Stock_s* below = Stock(L"005930", L"삼성전자", 90, true, true);
+  Stock_s* above = Stock(L"000660", L"하이닉스", 120, true, true);
+  for (Stock_s* stock : {below, above}) {
+    stock->day.close.assign(60, 0.0);
+    std::fill(stock->day.close.begin() + 55, stock->day.close.end(), 100.0);
+    stock->day.requested = 60;
+    stock->day.count = 5;
+  }
+  // Below the envelope's middle (100) is no candidate, above it is.
+  EXPECT_EQ(Pass(), 1);
+  const auto logged = LogsStartingWith(kDetected);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(L"000660"), std::wstring::npos) << WideToUtf8(logged[0]);
+  ASSERT_EQ(below->day.env_middle.size(), 5u);
+  EXPECT_DOUBLE_EQ(below->day.env_middle[4], 100.0);
 }
 
 // The program's own path: the switch wakes the auto-buy worker, which runs passes until the

@@ -639,6 +639,7 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   const int newest = NewestCandlePlace(stock->day);
   ASSERT_GE(newest, 0);
   EXPECT_DOUBLE_EQ(stock->day.close[static_cast<size_t>(newest)], 100.0);
+  // Whichever pass wrote the envelope lines last, they run up to the newest candle.
   ASSERT_GE(stock->day.env_middle.size(), 30u);
   EXPECT_GT(stock->day.env_middle[29], 0.0);
   EXPECT_DOUBLE_EQ(stock->cur_price, 71000) << "the price the balance gave is kept";
