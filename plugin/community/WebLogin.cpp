@@ -228,6 +228,11 @@ std::shared_ptr<WebUser_s> CWebLogin::SignedOutUser() const {
 
 void CWebLogin::PublishUser() {
   std::shared_ptr<WebUser_s> user = SignedOutUser();
+  // Without a user in the host's record the web-login state is a former user's: not sent.
+  if (m_login.nUserIdx <= 0) {
+    m_user.Set(std::move(user));
+    return;
+  }
   user->login = m_login;
   user->userId = m_userId;
   user->agencyIdx = m_agencyIdx;

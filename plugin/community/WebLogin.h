@@ -117,7 +117,8 @@ class CWebLogin {
   login_info_s& LoginInfo() { return m_login; }
   // The signed-in user the web reports read (any thread); never null.
   std::shared_ptr<const WebUser_s> User() const { return m_user.Get(); }
-  // Publishes the current records and web-login state as the signed-in user (window thread).
+  // Publishes the current records and web-login state as the signed-in user, or a signed-out
+  // user while the host's record names nobody (window thread).
   void PublishUser();
   // Publishes a user that is signed out: the run settings only (window thread).
   void WithdrawUser();
