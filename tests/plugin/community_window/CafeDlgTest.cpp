@@ -353,8 +353,8 @@ TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCanc
   int ticks = 0;
   timer.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
   timer.Start(10);
-  ASSERT_TRUE(PumpUntil([&] { return ticks >= 5 && peer.RequestsTo("/stock/cafe_member_up").size() == 1; },
-                        10000));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return ticks >= 5 && peer.RequestsTo("/stock/cafe_member_up").size() == 1; }, 10000));
   timer.Stop();
   EXPECT_EQ(gate.answered, 0);
   EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
