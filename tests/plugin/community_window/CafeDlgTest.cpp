@@ -321,14 +321,23 @@ struct AnswerGate {
   }
 };
 
-TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCancels) {
+// The peer answers the member uploads through the gate; the view's web server is the peer.
+class CafeDlgImportTest : public CafeDlgTest {
+ protected:
+  bool ServeMemberUploads(orv::test::WebServerPeer& peer, AnswerGate& gate) {
+    if (!peer.Start()) return false;
+    peer.On("POST", "/stock/cafe_member_up",
+            [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
+    std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
+                  peer.BaseUrl().c_str());
+    return true;
+  }
+};
+
+TEST_F(CafeDlgImportTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCancels) {
   AnswerGate gate;
   orv::test::WebServerPeer peer;
-  ASSERT_TRUE(peer.Start());
-  peer.On("POST", "/stock/cafe_member_up",
-          [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
-  std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
-                peer.BaseUrl().c_str());
+  ASSERT_TRUE(ServeMemberUploads(peer, gate));
   const std::string path = stage_.dir.Path() + "/six.xlsx";
   orv::xl::CXlBook workbook;
   orv::xl::CXlSheet* sheet = workbook.AddSheet("Sheet1");
@@ -399,14 +408,10 @@ TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCanc
   gate.allowed = 100;
 }
 
-TEST_F(CafeDlgTest, ClosingTheDialogStopsTheMemberImportAfterTheRequestUnderWay) {
+TEST_F(CafeDlgImportTest, ClosingTheDialogStopsTheMemberImportAfterTheRequestUnderWay) {
   AnswerGate gate;
   orv::test::WebServerPeer peer;
-  ASSERT_TRUE(peer.Start());
-  peer.On("POST", "/stock/cafe_member_up",
-          [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
-  std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
-                peer.BaseUrl().c_str());
+  ASSERT_TRUE(ServeMemberUploads(peer, gate));
   const std::string path = stage_.dir.Path() + "/three.xlsx";
   orv::xl::CXlBook workbook;
   orv::xl::CXlSheet* sheet = workbook.AddSheet("Sheet1");
