@@ -697,8 +697,9 @@ bool CStockRecDlg::StartSms() {
   const std::string sender = SmsSenderNumber();
   auto work = [records, base, recipients, sender](orv::ui::JobControl& control) {
     return SendSmsChunks(
-        nullptr, records->Context(), recipients, base, sender, [&control] { return control.Cancelled(); },
-        &control.AbortFlag(), [&control](int confirmed) { control.Report(confirmed, 0, {}); });
+        nullptr, records->Context(), recipients, base, sender,
+        [&control] { return control.Cancelled(); }, &control.AbortFlag(),
+        [&control](int confirmed) { control.Report(confirmed, 0, {}); });
   };
   auto finish = [this](RecSmsRun_s run) {
     m_smsProgress.reset();
@@ -806,7 +807,9 @@ int CStockRecDlg::JoinCafe() {
   const int32_t cafe = m_cafe;
   const int err = orv::ui::RunJobWithProgress<int>(
       GetHostWindow(), L"카페 가입", L"...",
-      [&](orv::ui::JobControl&) { return RequestCafeJoin(nullptr, copies.Context(), cafe, &message); },
+      [&](orv::ui::JobControl&) {
+        return RequestCafeJoin(nullptr, copies.Context(), cafe, &message);
+      },
       -1);
   if (err != 0) {
     orv::win::MessageBox(

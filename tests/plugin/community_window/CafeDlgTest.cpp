@@ -321,14 +321,23 @@ struct AnswerGate {
   }
 };
 
-TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCancels) {
+// The peer answers the member uploads through the gate; the view's web server is the peer.
+class CafeDlgImportTest : public CafeDlgTest {
+ protected:
+  bool ServeMemberUploads(orv::test::WebServerPeer& peer, AnswerGate& gate) {
+    if (!peer.Start()) return false;
+    peer.On("POST", "/stock/cafe_member_up",
+            [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
+    std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
+                  peer.BaseUrl().c_str());
+    return true;
+  }
+};
+
+TEST_F(CafeDlgImportTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCancels) {
   AnswerGate gate;
   orv::test::WebServerPeer peer;
-  ASSERT_TRUE(peer.Start());
-  peer.On("POST", "/stock/cafe_member_up",
-          [&gate](const orv::test::RecordedRequest& request) { return gate.Answer(request); });
-  std::snprintf(stage_.run.szWebApiBase, sizeof stage_.run.szWebApiBase, "%s",
-                peer.BaseUrl().c_str());
+  ASSERT_TRUE(ServeMemberUploads(peer, gate));
   const std::string path = stage_.dir.Path() + "/six.xlsx";
   orv::xl::CXlBook workbook;
   orv::xl::CXlSheet* sheet = workbook.AddSheet("Sheet1");
@@ -353,8 +362,8 @@ TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCanc
   int ticks = 0;
   timer.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) { ++ticks; });
   timer.Start(10);
-  ASSERT_TRUE(PumpUntil([&] { return ticks >= 5 && peer.RequestsTo("/stock/cafe_member_up").size() == 1; },
-                        10000));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return ticks >= 5 && peer.RequestsTo("/stock/cafe_member_up").size() == 1; }, 10000));
   timer.Stop();
   EXPECT_EQ(gate.answered, 0);
   EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
@@ -397,6 +406,34 @@ TEST_F(CafeDlgTest, TheMemberImportLeavesTheWindowThreadFreeShowsProgressAndCanc
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
   EXPECT_EQ(peer.RequestsTo("/stock/cafe_member_up").size(), 4u);
   gate.allowed = 100;
+}
+
+TEST_F(CafeDlgImportTest, ClosingTheDialogStopsTheMemberImportAfterTheRequestUnderWay) {
+  AnswerGate gate;
+  orv::test::WebServerPeer peer;
+  ASSERT_TRUE(ServeMemberUploads(peer, gate));
+  const std::string path = stage_.dir.Path() + "/three.xlsx";
+  orv::xl::CXlBook workbook;
+  orv::xl::CXlSheet* sheet = workbook.AddSheet("Sheet1");
+  for (int row = 1; row <= 3; ++row) sheet->SetString(row, 1, "사람" + std::to_string(row));
+  ASSERT_TRUE(workbook.SaveXlsx(path));
+
+  view_->ShowCafeDlg(true, 0, 0);
+  orv::win::ScriptMessageBoxes({IDOK});
+  ASSERT_TRUE(
+      dialog_->StartMemberImport({Utf8ToWide(path)}, kCafeMemberCustomer, kCafeMemberFirstRow));
+  ASSERT_TRUE(PumpUntil([&] { return peer.RequestsTo("/stock/cafe_member_up").size() == 1; },
+                        10000));
+  dialog_->GetWindow()->Close();
+  gate.allowed = 100;
+  ASSERT_TRUE(PumpUntil([this] { return !dialog_->MemberImportRunning(); }, 10000));
+  EXPECT_FALSE(dialog_->GetWindow()->IsShown());
+  EXPECT_EQ(peer.RequestsTo("/stock/cafe_member_up").size(), 1u);
+  EXPECT_TRUE(dialog_->LastMemberImport().cancelled);
+  EXPECT_EQ(dialog_->LastMemberImport().accepted, 1);
+  ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text,
+            "1개의 정보가 입력되었습니다.\n(취소되어 나머지는 보내지 않았습니다.)");
 }
 
 TEST_F(CafeDlgTest, TheAutoBuyCommandOnlySwitchesTheWatchOff) {
