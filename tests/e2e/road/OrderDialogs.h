@@ -1,6 +1,7 @@
 #pragma once
 // The order dialog "주문하기" as a road test opens it: the user brings up the trading view's
-// own-stock tab and clicks the 주문/정보 button of a held stock's row.
+// own-stock tab and clicks the 주문/정보 button of a held stock's row. With it, the rows of the
+// program's order table, read as the roads check what was ordered.
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -8,6 +9,13 @@
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "host/app/VarqoMainApp.h"
+#include "platform/support/TextConv.h"
 
 #include "host/frame/MainFrame.h"
 #include "tests/e2e/road/Hands.h"
@@ -63,6 +71,44 @@ inline OrderDialogControls OrderDialogControlsOf(wxDialog* dialog) {
   c.status = FindById<wxWindow>(dialog, 2131);
   c.message = FindById<wxTextCtrl>(dialog, 2168);
   return c;
+}
+
+// One row of the order table, read through a connection of the test's own.
+struct OrderTableRow {
+  std::string code;
+  int buyOrSell = 0;
+  double buyCnt = 0, sellCnt = 0, buyPrice = 0;
+  int simulation = 0, autoTrade = 0;
+};
+
+inline std::vector<OrderTableRow> OrderTableRows(RoadHost& road) {
+  std::string folder = WideToUtf8(road.App().RunSettings().szSettingsFolder);
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::vector<OrderTableRow> rows;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_open_v2((folder + "data.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "SELECT code, buy_or_sell, buy_cnt, sell_cnt, buy_price, is_simulation, "
+                         "is_auto_trade FROM WX_STOCK_ORDER ORDER BY idx",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      OrderTableRow row;
+      const unsigned char* code = sqlite3_column_text(st, 0);
+      row.code = code ? reinterpret_cast<const char*>(code) : "";
+      row.buyOrSell = sqlite3_column_int(st, 1);
+      row.buyCnt = sqlite3_column_double(st, 2);
+      row.sellCnt = sqlite3_column_double(st, 3);
+      row.buyPrice = sqlite3_column_double(st, 4);
+      row.simulation = sqlite3_column_int(st, 5);
+      row.autoTrade = sqlite3_column_int(st, 6);
+      rows.push_back(row);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
 }
 
 }  // namespace orv::test::windows

@@ -1,0 +1,400 @@
+// The stress road: while the held stocks' quotes poll and move and the user's orders go out,
+// the user runs through the program's busiest hands-on steps a few rounds in a row, every one
+// with the real pointer and keys. The first round starts a price simulation from the command
+// menu and stops it from the order dialog; every round the user buys one share of a holding in
+// the order dialog, opens the settings and saves them, and deletes a client on the cafe view's
+// client page. After every round the program is alive and consistent: quotes still poll, the
+// broker received exactly the buys so far (no order twice, none from the simulation), the client
+// is gone at the web server, and no error box came up. At the end the order table holds the buys
+// once each, and the user logs out, which empties the cafe grid and sends nothing more.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/frame/DockingPanes.h"
+#include "host/frame/MainFrame.h"
+#include "host/user/HostUserServices.h"
+#include "platform/support/TextConv.h"
+#include "platform/win/MessageBox.h"
+#include "plugin/community/dataview/CafeDataView.h"
+#include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/FileDialogs.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::DbBrokerPeer;
+using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+namespace hands = orv::test::hands;
+using namespace orv::test::grids;
+using namespace orv::test::windows;
+
+namespace {
+
+// The market keeps moving for the whole road: the held 005930 (10 shares at 68,500 won) steps
+// between 69,900 and 70,100 (about +2 %, below the first take-profit step), the other holdings
+// stay at their opening prices; the rules never sell on real prices, so only the user's buys
+// reach the broker.
+std::string MovingScript() {
+  std::ostringstream script;
+  const int steps[] = {0, 100, 0, -100};
+  for (int i = 0; i < 600; ++i) script << "005930 " << 70000 + steps[i % 4] << "\n";
+  return script.str();
+}
+
+constexpr auto kStepBound = std::chrono::seconds(40);
+constexpr int kCommandMenuButton = 4510;
+constexpr int kRateSimulationCommand = 687;
+constexpr int kSettingsCommand = 3386;
+constexpr int kSettingsSaveButton = 386;
+constexpr int kOrderCancelButton = 2102;
+constexpr const char* kOrderedCode = "005930";
+// The clients the user deletes, one a round: the second-tier client first, then the first-tier
+// ones, so that no deleted client has another under it.
+const wchar_t* const kClientsToDelete[] = {L"샌드박스 대리점", L"모래물산", L"(주)샌드박스상사"};
+constexpr int kRounds = 3;
+
+// How often `text` occurs in `haystack`.
+size_t Occurrences(const std::string& haystack, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = haystack.find(text); at != std::string::npos; at = haystack.find(text, at + 1))
+    ++count;
+  return count;
+}
+
+// The shown client-grid row whose 회사명 cell holds `title`, or -1.
+int ClientRowTitled(wxGrid* grid, const wchar_t* title) {
+  const int col = ColumnTitled(grid, L"회사명");
+  for (int r = 0; col >= 0 && r < grid->GetNumberRows(); ++r)
+    if (grid->GetCellValue(r, col).ToStdWstring().find(title) != std::wstring::npos) return r;
+  return -1;
+}
+
+// While the road runs, an error box nobody expects is answered with its default button, from
+// within whatever loop runs, so that a step waiting in vain ends at its deadline instead of
+// under the box; the box stays among the road's boxes, which the rounds check.
+class ErrorBoxAnswer : public wxTimer {
+ public:
+  ErrorBoxAnswer() { Start(300); }
+  void Notify() override {
+    if (hands::TitledWindowFocused("ERROR")) hands::Key("Return");
+  }
+};
+
+// The texts of the error boxes shown after the first `skip`, for a failure's message.
+std::string ErrorTexts(const std::vector<orv::win::MessageBoxCall>& boxes, size_t skip) {
+  std::string text;
+  size_t seen = 0;
+  for (const orv::win::MessageBoxCall& call : boxes)
+    if (call.caption == "ERROR" && seen++ >= skip) text += "\n" + call.text;
+  return text;
+}
+
+class StressRoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(road_.Start(MovingScript(), &error)) << error;
+    ASSERT_TRUE(road_.WaitFor([&] { return (view_ = CafeViewWindow(road_.Frame())) != nullptr; },
+                              kStepBound))
+        << "no cafe data view";
+    // The workspace pane is widened for the client page's tools, as a saved layout gives it.
+    road_.Frame()->SetSize(1400, 860);
+    road_.Frame()->SetPaneWidth(PANE_ID_WORKSPACE, 620);
+    ASSERT_TRUE(road_.Until("the cafe data view on screen", [&] { return hands::Reachable(view_); }));
+    rates_ = road_.Root() + "/rates.csv";
+    // The rates climb 14 points and fall back 6 and 8, over and over: the simulated fall makes
+    // the rules sell, which the simulation refuses.
+    std::ofstream(rates_) << "14,up\n-6,down\n-8,down\n";
+  }
+
+  void TearDown() override {
+    if (!testing::Test::HasFailure()) return;
+    road_.KeepFolders();
+    std::string boxes;
+    for (const orv::win::MessageBoxCall& call : road_.Boxes())
+      boxes += "\n" + call.caption + ": " + call.text;
+    ADD_FAILURE() << "the boxes of the road:" << boxes;
+  }
+
+  std::string AppLog() const { return road_.FilesEndingWith("_app_log.csv"); }
+  std::string TradingLog() const { return road_.FilesEndingWith("_trading_log.csv"); }
+  size_t PricePolls() const { return road_.ServedTimes(DbBrokerPeer::kDomesticPricePath).size(); }
+  size_t BoxesCaptioned(const std::string& caption, const std::string& text = "") const {
+    size_t count = 0;
+    for (const orv::win::MessageBoxCall& call : road_.Boxes())
+      if (call.caption == caption && call.text.find(text) != std::string::npos) ++count;
+    return count;
+  }
+  // The bodies of the orders the broker received, for a failure's message.
+  std::string OrdersSent() const {
+    std::string text;
+    for (const auto& order : road_.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
+      text += "\n" + order.body;
+    return text;
+  }
+  wxGrid* CafeGrid() const { return TabGrid(FindById<wxNotebook>(view_, IDC_CAFE_VIEW_TABS), 0, false); }
+
+  // Logged in with the holdings and the cafe's two stocks shown.
+  void LogInAndSettle(const std::string& when) {
+    std::wstring loginError;
+    ASSERT_EQ(road_.LogIn(&loginError), 1) << when << ": " << WideToUtf8(loginError);
+    wxGrid* own = TabGrid(TradingTabs(road_.Frame()), 1, false);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(road_.Until(when + ": the holding rows",
+                            [&] { return RowOfCode(own, kOrderedCode) >= 0 &&
+                                         RowOfCode(own, "000660") >= 0; }, kStepBound));
+    ASSERT_TRUE(road_.Until(when + ": the cafe's stocks in the cafe view",
+                            [&] { return CafeGrid() && CafeGrid()->GetNumberRows() == 2; },
+                            kStepBound));
+    // The rules have seen real prices since.
+    const size_t polls = PricePolls();
+    ASSERT_TRUE(road_.Until(when + ": quotes polling", [&] { return PricePolls() >= polls + 3; },
+                            kStepBound));
+  }
+
+  // The user starts the profit-rate simulation from the command menu; the simulated fall
+  // brings a sale the simulation refuses.
+  void StartSimulation(int round) {
+    auto* menuButton = FindById<wxButton>(road_.Frame(), kCommandMenuButton);
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(road_.Until("the menu button on screen", [&] { return hands::Reachable(menuButton); }));
+    const size_t refused = Occurrences(AppLog(), "nErrorCode=-307");
+    const size_t questions = BoxesCaptioned("QUESTION", "시뮬레이션을 시작할까요?");
+    {
+      hands::Responder user;
+      ChooseCommandInMenu(user, kRateSimulationCommand);
+      AnswerFileDialogWithKeys(user, rates_, "Open");
+      user.AnswerBox("QUESTION", "Return");
+      hands::ClickWindow(menuButton);
+      ASSERT_TRUE(road_.Until("round " + std::to_string(round) + ": the simulation started",
+                              [&] { return user.Done(); }, std::chrono::seconds(60)))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_EQ(BoxesCaptioned("QUESTION", "시뮬레이션을 시작할까요?"), questions + 1);
+    ASSERT_TRUE(road_.Until("round " + std::to_string(round) + ": a sale refused for the simulation",
+                            [&] { return Occurrences(AppLog(), "nErrorCode=-307") > refused; },
+                            std::chrono::seconds(60)));
+  }
+
+  // From the order dialog of the ordered holding: while a simulation runs, the cancel button
+  // stops it (its box answered with OK); then the user buys one share at once (the question
+  // answered yes, the outcome with OK); the dialog is closed with the window manager's key.
+  void StopSimulationAndBuy(int round, int ordersBefore, bool simulating) {
+    const std::string name = "round " + std::to_string(round) + ": ";
+    wxDialog* dialog = OpenOrderDialogFromHolding(road_, kOrderedCode);
+    ASSERT_NE(dialog, nullptr);
+    if (simulating) {
+      auto* cancel = FindById<wxWindow>(dialog, kOrderCancelButton);
+      ASSERT_NE(cancel, nullptr);
+      ASSERT_TRUE(road_.Until(name + "the cancel button on screen", [&] { return hands::Reachable(cancel); }));
+      const size_t stops = Occurrences(TradingLog(), "가격 시뮬레이션 해제");
+      ASSERT_EQ(stops, 0u) << "the simulation stopped before the user did";
+      {
+        hands::Responder user;
+        user.AnswerBox("INFORMATION", "Return");
+        hands::ClickWindow(cancel);
+        ASSERT_TRUE(road_.Until(name + "the stop's box answered", [&] { return user.Done(); }))
+            << "steps not taken: " << testing::PrintToString(user.Pending());
+      }
+      ASSERT_TRUE(road_.Until(name + "the stop in the trading log", [&] {
+        return Occurrences(TradingLog(), "가격 시뮬레이션 해제") > stops;
+      }));
+      // No refused sale of the simulation reached the broker.
+      EXPECT_EQ(road_.Market().Broker().OrdersReceived(), ordersBefore) << OrdersSent();
+    }
+
+    const OrderDialogControls form = OrderDialogControlsOf(dialog);
+    ASSERT_TRUE(form.Found());
+    ASSERT_TRUE(road_.Until(name + "the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
+    hands::ClickWindow(form.buy);
+    ASSERT_TRUE(road_.Until(name + "the order button reading 매수", [&] {
+      return form.order->GetLabel() == wxString(L"매수 (&Buy)") && form.order->IsEnabled();
+    }));
+    ASSERT_TRUE(hands::TypeInto(form.quantity, "1"));
+    ASSERT_TRUE(road_.Until(name + "the typed quantity", [&] { return form.quantity->GetValue() == "1"; }));
+    const size_t outcomes = Occurrences(AppLog(), "주문 결과[성공]");
+    {
+      hands::Responder user;
+      user.ChooseInMenu(0);
+      user.AnswerBox("QUESTION", "Return");
+      user.AnswerBox("INFORMATION", "Return");
+      hands::ClickWindow(form.order);
+      ASSERT_TRUE(road_.Until(name + "the buy at the broker", [&] {
+        return road_.Market().Broker().OrdersReceived() > ordersBefore;
+      }));
+      ASSERT_TRUE(road_.Until(name + "the order's boxes answered", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_TRUE(road_.Until(name + "the success in the application log", [&] {
+      return Occurrences(AppLog(), "주문 결과[성공]") > outcomes;
+    }));
+    EXPECT_TRUE(CloseWithKeys(road_, dialog, name + "the order dialog"));
+  }
+
+  // The user opens the settings from the command menu and saves them: yes to the question, OK
+  // to the announcement; the dialog closes.
+  void SaveSettings(int round) {
+    const std::string name = "round " + std::to_string(round) + ": ";
+    auto* menuButton = FindById<wxButton>(road_.Frame(), kCommandMenuButton);
+    ASSERT_TRUE(road_.Until(name + "the menu button on screen", [&] { return hands::Reachable(menuButton); }));
+    wxDialog* dialog = nullptr;
+    {
+      hands::Responder user;
+      ChooseCommandInMenu(user, kSettingsCommand);
+      hands::ClickWindow(menuButton);
+      ASSERT_TRUE(road_.Until(name + "the settings dialog", [&] {
+        return user.Done() && (dialog = ShownDialog(L"환경설정")) != nullptr;
+      })) << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    auto* save = FindById<wxButton>(dialog, kSettingsSaveButton);
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(road_.Until(name + "the save button on screen", [&] { return hands::Reachable(save); }));
+    const size_t saved = BoxesCaptioned("INFORMATION", "설정이 저장 되었습니다.");
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(save);
+    EXPECT_TRUE(road_.Until(name + "the settings saved and closed",
+                            [&] { return user.Done() && !dialog->IsShown(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+    EXPECT_EQ(BoxesCaptioned("INFORMATION", "설정이 저장 되었습니다."), saved + 1);
+  }
+
+  // On the cafe view's client page the user right-clicks the client titled `title`, picks
+  // "Delete", answers yes and OK; the web server no longer has it.
+  void DeleteClient(int round, const wchar_t* title) {
+    const std::string name = "round " + std::to_string(round) + ": ";
+    auto* tabs = FindById<wxNotebook>(view_, IDC_CAFE_VIEW_TABS);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(road_.Until(name + "the cafe view's tabs on screen", [&] { return hands::Reachable(tabs); }))
+        << "cafe view enabled: " << view_->IsEnabled();
+    if (tabs->GetSelection() != kCafeViewClientPage) {
+      ASSERT_TRUE(hands::ClickTab(tabs, kCafeViewClientPage));
+      ASSERT_TRUE(road_.Until(name + "the client page",
+                              [&] { return tabs->GetSelection() == kCafeViewClientPage; }));
+    }
+    wxGrid* grid = TabGrid(tabs, kCafeViewClientPage, false);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(road_.Until(name + "the client " + WideToUtf8(title) + " listed",
+                            [&] { return ClientRowTitled(grid, title) >= 0 && hands::Reachable(grid); }));
+    const size_t stored = road_.Market().Clients().Clients().size();
+    const size_t told = BoxesCaptioned("INFORMATION", "Item Deleted : 1");
+    hands::Responder user;
+    ChooseCommandInMenu(user, ID_CAFE_VIEW_DELETE);
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickCell(grid, ClientRowTitled(grid, title), 4, -1, 3);
+    ASSERT_TRUE(road_.Until(name + "the delete's boxes answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+    EXPECT_EQ(BoxesCaptioned("INFORMATION", "Item Deleted : 1"), told + 1);
+    const auto left = road_.Market().Clients().Clients();
+    EXPECT_EQ(left.size(), stored - 1);
+    for (const auto& client : left) EXPECT_NE(client.at("title"), WideToUtf8(title));
+    EXPECT_TRUE(road_.Until(name + "the deleted client's row gone",
+                            [&] { return ClientRowTitled(grid, title) < 0; }));
+    // Back to the cafe page, which the log-out empties and the log-in fills.
+    ASSERT_TRUE(hands::ClickTab(tabs, 0));
+    ASSERT_TRUE(road_.Until(name + "the cafe page", [&] { return tabs->GetSelection() == 0; }));
+  }
+
+  // The user logs out with the ribbon's button (yes to the question): the cafe grid empties.
+  void LogOut() {
+    {
+      hands::Responder user;
+      user.AnswerBox("QUESTION", "Return");
+      ASSERT_TRUE(road_.Until("the log-out button", [&] {
+        return ClickRibbonButton(road_.Frame(), kRibbonLoginButton);
+      }));
+      ASSERT_TRUE(road_.Until("the log-out question answered", [&] { return user.Done(); }));
+    }
+    ASSERT_TRUE(road_.Until("logged out", [&] { return !road_.Frame()->UserServices().IsLoggedIn(); }));
+    EXPECT_TRUE(road_.Until("the cafe grid emptied",
+                            [&] { return CafeGrid() && CafeGrid()->GetNumberRows() == 0; }));
+  }
+
+  RoadHost road_{{ORV_BINARY_DIR, ORV_SOURCE_DIR}};
+  ErrorBoxAnswer errorBoxes_;
+  wxWindow* view_ = nullptr;
+  std::string rates_;
+};
+
+TEST_F(StressRoad, TheUserKeepsTheProgramBusyForRoundsAndItStaysConsistent) {
+  ASSERT_NO_FATAL_FAILURE(LogInAndSettle("the first log-in"));
+  DbBrokerPeer& broker = road_.Market().Broker();
+  const int ordersAtStart = broker.OrdersReceived();
+  const size_t errorsAtStart = BoxesCaptioned("ERROR");
+
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int ordersBefore = broker.OrdersReceived();
+    // The first round runs a price simulation while the quotes poll.
+    const bool simulating = round == 1;
+    if (simulating) {
+      ASSERT_NO_FATAL_FAILURE(StartSimulation(round));
+      RoadScreenshot("-simulating");
+    }
+    ASSERT_NO_FATAL_FAILURE(StopSimulationAndBuy(round, ordersBefore, simulating));
+    ASSERT_NO_FATAL_FAILURE(SaveSettings(round));
+    ASSERT_NO_FATAL_FAILURE(DeleteClient(round, kClientsToDelete[round - 1]));
+    if (round == 1) RoadScreenshot("-round");
+    // The rules have seen real prices since.
+    const size_t polls = PricePolls();
+    ASSERT_TRUE(road_.Until("quotes polling after the round", [&] { return PricePolls() >= polls + 3; }));
+
+    // Alive and consistent: the window is up, quotes poll, exactly this round's buy reached the
+    // broker (nothing went out twice, the simulation's sales never), and no error was shown.
+    ASSERT_TRUE(road_.Frame() && road_.Frame()->IsShown());
+    EXPECT_EQ(broker.OrdersReceived(), ordersAtStart + round) << "orders at the broker:" << OrdersSent();
+    EXPECT_EQ(BoxesCaptioned("ERROR"), errorsAtStart)
+        << "error boxes came up:" << ErrorTexts(road_.Boxes(), errorsAtStart);
+    EXPECT_EQ(road_.Market().Clients().Clients().size(), static_cast<size_t>(kRounds - round));
+  }
+
+  // A quiet stretch of real quotes: nothing more goes out.
+  const size_t polls = PricePolls();
+  EXPECT_TRUE(road_.Until("real quotes after the rounds", [&] { return PricePolls() >= polls + 6; },
+                          kStepBound));
+  EXPECT_EQ(broker.OrdersReceived(), ordersAtStart + kRounds);
+  const auto orders = road_.BrokerRequests(DbBrokerPeer::kDomesticOrderPath);
+  ASSERT_EQ(orders.size(), static_cast<size_t>(ordersAtStart + kRounds));
+  for (size_t i = ordersAtStart; i < orders.size(); ++i)
+    EXPECT_NE(orders[i].body.find(kOrderedCode), std::string::npos) << orders[i].body;
+  // The order table holds the user's buys once each, none simulated.
+  std::vector<OrderTableRow> buys;
+  EXPECT_TRUE(road_.Until("the buys in the order table", [&] {
+    buys.clear();
+    for (const OrderTableRow& row : OrderTableRows(road_))
+      if (row.autoTrade == 0) buys.push_back(row);
+    return buys.size() >= static_cast<size_t>(kRounds);
+  }));
+  ASSERT_EQ(buys.size(), static_cast<size_t>(kRounds));
+  for (const OrderTableRow& row : buys) {
+    EXPECT_EQ(row.code, kOrderedCode);
+    EXPECT_EQ(row.buyOrSell, 1);
+    EXPECT_DOUBLE_EQ(row.buyCnt, 1);
+    EXPECT_EQ(row.simulation, 0);
+  }
+  // The user logs out: the cafe grid empties and nothing more goes out.
+  ASSERT_NO_FATAL_FAILURE(LogOut());
+  EXPECT_EQ(broker.OrdersReceived(), ordersAtStart + kRounds);
+  EXPECT_EQ(BoxesCaptioned("ERROR"), errorsAtStart)
+      << "error boxes came up:" << ErrorTexts(road_.Boxes(), errorsAtStart);
+  RoadScreenshot("-done");
+  ASSERT_TRUE(road_.CloseWithYes(kStepBound)) << "the main window did not close";
+}
+
+}  // namespace
