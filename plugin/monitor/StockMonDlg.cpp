@@ -487,11 +487,8 @@ void CStockMonDlg::ShowWindow(bool show) {
     HideDialog();
 }
 
-void CStockMonDlg::SetAccountGroups(GroupInfoMap* accounts, int) {
-  // The workers change the account map under the view lock.
-  m_host->LockStocks();
+void CStockMonDlg::SetAccountGroups(const AccountLabels& accounts, int) {
   m_board->SetAccountGroups(accounts);
-  m_host->UnlockStocks();
 }
 
 void CStockMonDlg::ReloadBuyItems() {

@@ -282,7 +282,7 @@ void CStockCfgDlg::SetOptions(stock_option_s* options, sqlite3* db) {
   m_db = db;
 }
 
-void CStockCfgDlg::FillSelectorConstraints(GroupInfoMap*, int) {
+void CStockCfgDlg::FillSelectorConstraints(int) {
   if (m_conditions.empty() || !m_grid) return;
   int count = 0;
   const std::wstring list = SelectorOptions(m_conditions, &count);
