@@ -345,6 +345,8 @@ class CPelomarEngine {
   // The labels of the accounts in the account map's order.
   std::vector<std::wstring> AccountLabelList();
   bool HasAccountLabel(const std::wstring& label);
+  // The key of the account map's first account; false without one.
+  bool FirstAccountKey(uint32_t* key);
   // True while any held list names a holding.
   bool HasHeldStocks();
   // Keeps a stock the host hands over in the spare list, under its code.

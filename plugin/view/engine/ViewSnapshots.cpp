@@ -403,6 +403,13 @@ bool CPelomarEngine::HasAccountLabel(const std::wstring& label) {
   return FindAccount(label.c_str()) != nullptr;
 }
 
+bool CPelomarEngine::FirstAccountKey(uint32_t* key) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  if (m_accounts.empty() || !m_accounts.begin()->second) return false;
+  if (key) *key = m_accounts.begin()->second->key;
+  return true;
+}
+
 bool CPelomarEngine::HasHeldStocks() {
   CSingleLock lock(&m_viewLock, TRUE);
   for (int i = 0; i < CStockLists::kHeldCount; ++i)
