@@ -316,16 +316,13 @@ void CStockBoard::ReloadBuyItems() {
   m_grid.Populate();
 }
 
-void CStockBoard::SetAccountGroups(const GroupInfoMap* accounts) {
-  group_info_s* first = nullptr;
-  uint8_t b1 = 0, b2 = 0, b3 = 0;
-  GfxFillGroupInfoConstraints(&m_grid, CStockBuyItemRecord::kColAccount, accounts, &first, &b1,
-                              &b2, &b3, 1, 1);
-  if (first) {
+void CStockBoard::SetAccountGroups(const AccountLabels& accounts) {
+  GfxFillAccountConstraints(&m_grid, CStockBuyItemRecord::kColAccount, accounts, 1, 1);
+  if (!accounts.empty()) {
     for (int i = 0; i < m_grid.GetRecordCount(); ++i) {
       CStockBuyItemRecord* row = Row(i);
       if (row->GetOptionsValue(CStockBuyItemRecord::kColAccount) < 1)
-        row->SetOptionsValue(CStockBuyItemRecord::kColAccount, first->key);
+        row->SetOptionsValue(CStockBuyItemRecord::kColAccount, accounts.front().first);
     }
   }
   m_grid.RedrawControl();

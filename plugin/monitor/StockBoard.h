@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/model/ReportCtrl.h"
+#include "plugin/view/engine/ViewSnapshots.h"
 #include "shared/StockRecords.h"
 
 namespace orv::xl {
@@ -114,7 +115,8 @@ class CStockBoard {
   // Initial rows: the reload, then ten blank rows each of nations 1, 2 and 9.
   void InitRows();
   void ReloadBuyItems();
-  void SetAccountGroups(const GroupInfoMap* accounts);
+  // The account column's choices (key, label); rows without an account take the first.
+  void SetAccountGroups(const AccountLabels& accounts);
 
   // Band routine: sets the stock's bands from `basePrice` and shows them in the row.
   void ApplyBuyBands(Stock_s* stock, CStockBuyItemRecord* row, double basePrice,

@@ -74,10 +74,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   Stock_s* SearchStockByName(uint8_t market, const std::wstring& text) override {
     return Lists().SearchStockByName(market, text.c_str(), 1);
   }
-  size_t MasterStockCount() override {
-    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
-    return Lists().Master().size();
-  }
+  size_t MasterStockCount() override { return m_view.Engine().MasterStockCount(); }
   std::vector<Stock_s*> AutoBuyStocks() override {
     std::vector<Stock_s*> stocks;
     orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
@@ -123,11 +120,8 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   void SetAutoBuy(bool on) override { m_view.SetAutoBuy(on ? 1 : 0); }
   double DefaultBuyLimit() override { return m_view.Engine().Options().auto_buy_limit * 10000.0; }
   int DefaultAccount(int) override {
-    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
-    const GroupInfoMap& accounts = m_view.Engine().Accounts();
-    return accounts.empty() || !accounts.begin()->second
-               ? 1
-               : static_cast<int>(accounts.begin()->second->key);
+    uint32_t first = 0;
+    return m_view.Engine().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
   }
   int UserIndex() override { return m_view.Engine().TimerState().viewUserIndex; }
   std::string ProgramFolder() override { return WideToUtf8(m_view.Engine().ProgramFolder()); }
@@ -491,11 +485,8 @@ void CStockMonDlg::ShowWindow(bool show) {
     HideDialog();
 }
 
-void CStockMonDlg::SetAccountGroups(GroupInfoMap* accounts, int) {
-  // The workers change the account map under the view lock.
-  m_host->LockStocks();
+void CStockMonDlg::SetAccountGroups(const AccountLabels& accounts, int) {
   m_board->SetAccountGroups(accounts);
-  m_host->UnlockStocks();
 }
 
 void CStockMonDlg::ReloadBuyItems() {

@@ -55,7 +55,7 @@ class CStockMonDlg : public CPelomarStockBoard, public orv::ui::CControlDialog {
   void CenterWindow() override;
   void ShowWindow(bool show) override;
   // CPelomarStockBoard
-  void SetAccountGroups(GroupInfoMap* accounts, int selectFirst) override;
+  void SetAccountGroups(const AccountLabels& accounts, int selectFirst) override;
   // From the view when it shows a master list: reloads after a new load of the master codes.
   void ReloadBuyItems() override;
   // The portal's lists, one row of six texts per stock, in the list grid (3384).

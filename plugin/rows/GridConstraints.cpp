@@ -131,30 +131,6 @@ int GfxFillSellRatioConstraints(CReportEditOptions* options, BOOL allowEdit, BOO
   return 0;
 }
 
-int GfxFillGroupInfoConstraints(CMyReportCtrl* grid, int itemIndex, const GroupInfoMap* accounts,
-                                group_info_s** first, uint8_t* out1, uint8_t* out2, uint8_t* out3,
-                                BOOL allowEdit, BOOL comboButton) {
-  if (first) *first = nullptr;
-  uint8_t outByte = 0;
-  int count = 0;
-  if (CReportEditOptions* options = ColumnOptions(grid, itemIndex)) {
-    Fill(options, allowEdit, comboButton, {});
-    if (accounts) {
-      for (const auto& [label, account] : *accounts) {
-        if (!account) continue;
-        if (count == 0 && first) *first = account;
-        if (count == 1) outByte = static_cast<uint8_t>(account->key & 0xFF);
-        options->constraints.Add(account->key, account->label);
-        ++count;
-      }
-    }
-  }
-  if (out1) *out1 = outByte;
-  if (out2) *out2 = outByte;
-  if (out3) *out3 = outByte;
-  return count;
-}
-
 int GfxFillAccountConstraints(CMyReportCtrl* grid, int itemIndex,
                               const std::vector<std::pair<uint32_t, std::wstring>>& accounts,
                               BOOL allowEdit, BOOL comboButton) {

@@ -45,15 +45,9 @@ int GfxFillMemberLevelConstraints(orv::ui::CReportEditOptions* options, BOOL all
 int GfxFillSellRatioConstraints(orv::ui::CReportEditOptions* options, BOOL allowEdit,
                                 BOOL comboButton);
 
-// Fills the option list of the column showing item `itemIndex` with one entry per account of
-// `accounts` in map order (label: the account's label, value: its key). *first gets the first
-// account (null when none); the three out bytes get the low byte of the second account's key,
-// or 0 with fewer than two accounts. Answers the number of entries; 0 without such a column.
-int GfxFillGroupInfoConstraints(orv::ui::CMyReportCtrl* grid, int itemIndex,
-                                const GroupInfoMap* accounts, group_info_s** first, uint8_t* out1,
-                                uint8_t* out2, uint8_t* out3, BOOL allowEdit, BOOL comboButton);
-
-// The same from a copy of the accounts (key, label) in list order; answers the entries.
+// Fills the option list of the column showing item `itemIndex` with one entry per account of a
+// copy of the accounts (key, label) in list order (label shown, key as value). Answers the
+// number of entries; 0 without such a column.
 int GfxFillAccountConstraints(orv::ui::CMyReportCtrl* grid, int itemIndex,
                               const std::vector<std::pair<uint32_t, std::wstring>>& accounts,
                               BOOL allowEdit, BOOL comboButton);

@@ -289,7 +289,7 @@ void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
     m_options = std::make_unique<stock_option_s>(options);
 }
 
-void CStockCfgDlg::FillSelectorConstraints(GroupInfoMap*, int) {
+void CStockCfgDlg::FillSelectorConstraints(int) {
   if (m_conditions.empty() || !m_grid) return;
   int count = 0;
   const std::wstring list = SelectorOptions(m_conditions, &count);

@@ -36,7 +36,7 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   void CenterWindow() override;
   void ShowWindow(bool show) override;
   void SetOptions(const stock_option_s& options, sqlite3* db) override;
-  void FillSelectorConstraints(GroupInfoMap* accounts, int flag) override;
+  void FillSelectorConstraints(int flag) override;
 
   // Rebuilds every row from the configuration.
   void BuildSettingsGrid();

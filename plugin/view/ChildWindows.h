@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "plugin/view/engine/ViewSnapshots.h"
 #include "shared/StockRecords.h"
 
 class wxWindow;
@@ -78,16 +79,17 @@ class CPelomarOrderWindow : public CPelomarChildDialog {
   // The account and state labels (a null account text leaves the account label as it is).
   virtual void SetAccountLabels(const wchar_t* accountText, const wchar_t* stateText, int flag,
                                 int mode) {}
-  virtual void SetAccountList(GroupInfoMap* accounts, const wchar_t* account1,
-                              const wchar_t* account2, uint32_t columnFlags, login_info_s* login) {}
-  virtual void UpdateAccountSummary(GroupInfoMap* accounts, int rebuild) {}
+  // The account list is made anew from the view's copy of the accounts.
+  virtual void SetAccountList(const wchar_t* account1, const wchar_t* account2,
+                              uint32_t columnFlags, login_info_s* login) {}
   // The accounts as the engine handed them after an account pass (null: none brought; then a
   // rebuild request refreshes only the charts and labels).
   virtual void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary,
                                   int rebuild) {}
   // After a logout: unless keep, the account list and rows go and the amounts show 0.
   virtual void ResetAccountInfo(int keep) {}
-  virtual void SetAccountGroups(GroupInfoMap* accounts, int selectFirst) {}
+  // The accounts changed: the account choices are made anew.
+  virtual void SetAccountGroups(int selectFirst) {}
   // Fills the order form for the stock of (market, code) (empty code: none): account label
   // (empty: as it is), side, quantity, credit kind, loan date; with showPages the stock's
   // pages are loaded.
@@ -106,8 +108,7 @@ class CPelomarOrderWindow : public CPelomarChildDialog {
 // The account-password dialog (CMyAccountInfoDlg).
 class CPelomarAccountDialog : public CPelomarChildDialog {
  public:
-  virtual void SetAccountList(GroupInfoMap* accounts, const wchar_t* account1,
-                              const wchar_t* account2) {}
+  virtual void SetAccountList(const wchar_t* account1, const wchar_t* account2) {}
   // The accounts as an option list ("1:label;2:label;") and the one to select.
   virtual void SetAccountListText(const std::wstring& optionList, const std::wstring& current) {}
 };
@@ -118,7 +119,7 @@ class CPelomarSettingsDialog : public CPelomarChildDialog {
   // The dialog edits its own copy of `options` (an open dialog keeps the copy it holds, with
   // the user's unsaved edits); its save puts the edited record in force through the engine.
   virtual void SetOptions(const stock_option_s& options, sqlite3* db) {}
-  virtual void FillSelectorConstraints(GroupInfoMap* accounts, int flag) {}
+  virtual void FillSelectorConstraints(int flag) {}
 };
 
 // The chart dialog (CStockChartDlg).
@@ -152,7 +153,8 @@ class CPelomarCafeDialog : public CPelomarChildDialog {
 // The recommended-stock board (CStockMonDlg).
 class CPelomarStockBoard : public CPelomarChildDialog {
  public:
-  virtual void SetAccountGroups(GroupInfoMap* accounts, int selectFirst) {}
+  // The accounts (key, label) as the engine handed them with the holdings.
+  virtual void SetAccountGroups(const AccountLabels& accounts, int selectFirst) {}
   virtual void ReloadBuyItems() {}
   // The portal's exchange-wide stock lists for the board's list grid (control 3384).
   virtual void ShowForeignStockList(std::shared_ptr<const std::vector<ForeignStockRow_s>> rows) {}

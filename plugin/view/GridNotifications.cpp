@@ -113,8 +113,17 @@ LRESULT CPelomarView::OnGridItemEditable(ReportNotify& nm) {
   return 1;
 }
 
+void CPelomarView::ReportHoldingGone(const Row& row) {
+  const std::wstring line = L"▶ [UI] 잔고에 없는 종목이라 변경하지 않았습니다: " +
+                            row.GetTextValue(Row::kColName) + L"(" + row.GetCode() + L")\n";
+  AddLogMsg(m_nCtrlId, 4, 0, nullptr, line.c_str(), 0);
+}
+
 void CPelomarView::ShowGridEdit(Row& row, int item, const CPelomarEngine::GridEdit_s& edit) {
-  if (!edit.found) return;
+  if (!edit.found) {
+    ReportHoldingGone(row);
+    return;
+  }
   row.SetNumberValue(item, edit.cell);
   if (edit.applied && edit.colour != orv::ui::kColorNone) row.SetItemBackColor(item, edit.colour);
   if (edit.applied) {
@@ -195,7 +204,10 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
     case Row::kColSellRatio: {
       HoldingRow_s after;
       const double ratio = static_cast<double>(row->GetOptionsValue(Row::kColSellRatio));
-      if (!m_engine->SetHoldingSellRatioByKey(key, ratio, &after)) break;
+      if (!m_engine->SetHoldingSellRatioByKey(key, ratio, &after)) {
+        ReportHoldingGone(*row);
+        break;
+      }
       row->SetOptionsValue(Row::kColSellRatio, static_cast<int64_t>(after.sellRatio));
       row->SetItemBackColor(Row::kColSellRatio, CPelomarEngine::SellRatioCellColour(after.sellRatio));
       row->SetNumberValue(kMyItemSplitQty, after.sellSplitQty);
@@ -223,10 +235,13 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       break;
     case Row::kColAvgPrice: {
       HoldingRow_s after;
-      if (value > 0 && m_engine->SetHoldingAvgPrice(key, value, &after)) {
-        ApplyHoldingRow(row, after, false);
-        nm.grid->RedrawControl();
+      if (!(value > 0)) break;
+      if (!m_engine->SetHoldingAvgPrice(key, value, &after)) {
+        ReportHoldingGone(*row);
+        break;
       }
+      ApplyHoldingRow(row, after, false);
+      nm.grid->RedrawControl();
       break;
     }
     default:
@@ -281,7 +296,10 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
         break;
       }
       HoldingRow_s now;
-      if (!m_engine->HoldingRowOf(key, &now)) break;
+      if (!m_engine->HoldingRowOf(key, &now)) {
+        ReportHoldingGone(*row);
+        break;
+      }
       const double base =
           StopLossAfterDownButton(now.stopLossRate, now.profitRate, kStopLossDownStep);
       const std::string question = StrPrintf(

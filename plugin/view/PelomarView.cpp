@@ -259,7 +259,8 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     view_.m_messageSink->RunOnUi([this, holdings] {
       if (view_.m_commandBar && holdings) view_.ShowHoldings(*holdings);
       // The board's account column follows the accounts the balance query brought.
-      if (view_.m_stockBoard) view_.m_stockBoard->SetAccountGroups(&view_.m_engine->Accounts(), 1);
+      if (view_.m_stockBoard && holdings)
+        view_.m_stockBoard->SetAccountGroups(holdings->accounts, 1);
     });
   }
   void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary) override {
@@ -679,7 +680,6 @@ orv::ui::CMyReportCtrl* CPelomarView::Grid(int id) {
 
 void CPelomarView::CreateChildDialogs() {
   PelomarChildMakers& makers = ChildMakers();
-  GroupInfoMap* accounts = &m_engine->Accounts();
   const int splitAmount = m_engine->Options().split_sell_amount;
   // Each dialog is made once; one whose window cannot be made is dropped.
   auto create = [this](auto& dialog, auto& maker, int templateId, wxWindow* parent = nullptr) {
@@ -699,16 +699,16 @@ void CPelomarView::CreateChildDialogs() {
     m_orderPanel->ShowWindow(m_containerGiven[1]);
     m_orderPanel->SetSplitOrderBaseMoney(splitAmount);
     m_orderPanel->SetServerMode(0, L"체크중");
-    m_orderPanel->SetAccountList(accounts, nullptr, nullptr, 0, m_pLoginInfo);
+    m_orderPanel->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
     m_orderPanel->SetServerMode(ServerFlags(), nullptr);
   }
   if (create(m_orderPopup, makers.orderPopup, 3173)) {
     m_orderPopup->SetSplitOrderBaseMoney(splitAmount);
     m_orderPopup->SetServerMode(0, L"");
-    m_orderPopup->SetAccountList(accounts, nullptr, nullptr, 0, m_pLoginInfo);
+    m_orderPopup->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
   }
   if (create(m_accountDialog, makers.accountDialog, 2284))
-    m_accountDialog->SetAccountList(accounts, nullptr, nullptr);
+    m_accountDialog->SetAccountList(nullptr, nullptr);
   if (create(m_settingsDialog, makers.settingsDialog, 3170)) m_settingsDialog->HideDialog();
   if (create(m_chartDialog, makers.chartDialog, 3177)) m_chartDialog->HideDialog();
   if (create(m_tickListDialog, makers.tickListDialog, 3176)) m_tickListDialog->HideDialog();

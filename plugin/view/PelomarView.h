@@ -635,6 +635,9 @@ class CPelomarView : public CDbBaseNormalView {
   void ShowAutoTradeCheck();
   // A grid edit's outcome in its row: the cell's value and colour, the holding's values.
   void ShowGridEdit(CRurezOzadoResultRecord& row, int item, const CPelomarEngine::GridEdit_s& edit);
+  // An action on a holdings row whose holding the latest balance no longer holds: nothing was
+  // changed, and the log says so.
+  void ReportHoldingGone(const CRurezOzadoResultRecord& row);
   // A stock's comment shown in its holdings rows and / or its all-stock row.
   void ShowStockComment(const std::wstring& code, const std::wstring& comment, bool inHoldings,
                         bool inAllStocks);

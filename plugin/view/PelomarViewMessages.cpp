@@ -185,10 +185,7 @@ bool CPelomarView::OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case WM_ADD_SPARE_STOCK:
       // A message without a stock is ignored.
-      if (auto* stock = reinterpret_cast<Stock_s*>(lParam)) {
-        orv::win::CSingleLock lock(&m_engine->ViewLock(), true);
-        m_engine->SpareStocks()[stock->code] = stock;
-      }
+      m_engine->KeepSpareStock(reinterpret_cast<Stock_s*>(lParam));
       return true;
     case WM_REDRAW_GRID:
       if (m_myStockGrid) {

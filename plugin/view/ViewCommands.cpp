@@ -529,7 +529,7 @@ void CPelomarView::ToggleNewBuyAutoSell() {
 
 void CPelomarView::StartCodeUpdate() {
   const int level = m_pLoginInfo ? m_pLoginInfo->byUserLevel : 0;
-  if (m_engine->Stocks().Master().empty() || level < kLevelAdmin) {
+  if (m_engine->MasterStockCount() == 0 || level < kLevelAdmin) {
     ShowError(L"종목코드 갱신은 관리자만 가능합니다.\n너그러이 이해 부탁드립니다");
     return;
   }

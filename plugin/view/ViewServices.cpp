@@ -5,6 +5,8 @@
 #include <wx/timer.h>
 
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 
 #include "platform/support/TextConv.h"
@@ -202,7 +204,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   options->buy_condition_sets = options->sell_condition_sets = 0;
   m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);
-  m_settingsDialog->FillSelectorConstraints(&m_engine->Accounts(), 0);
+  m_settingsDialog->FillSelectorConstraints(0);
   if (show)
     m_settingsDialog->ShowDialog(this, false, true, 0);
   else
@@ -299,64 +301,47 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
 
 CPelomarView::OrderStock_s CPelomarView::FindOrderStock(int market, const std::wstring& text) {
   OrderStock_s out;
-  if (text.empty()) return out;
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  CStockLists& lists = m_engine->Stocks();
-  const uint8_t kind = static_cast<uint8_t>(market > 0 ? market : 1);
-  Stock_s* stock = lists.FindStockByCode(kind, text.c_str(), nullptr, true, nullptr);
-  if (!stock) {
-    Stock_s* named = lists.FindStockByName(text.c_str(), nullptr, 0);
-    if (named && named->market == kind) stock = named;
-  }
-  if (!stock) return out;
+  FoundStock_s stock;
+  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrNameInMarket,
+                               &stock))
+    return out;
   out.found = true;
-  out.market = stock->market;
-  out.code = stock->code;
-  out.name = stock->name;
-  out.price = stock->cur_price;
+  out.market = stock.market;
+  out.code = stock.code;
+  out.name = stock.name;
+  out.price = stock.curPrice;
   return out;
 }
 
 RecStock_s CPelomarView::FindRecommendStock(int market, const std::wstring& text) {
   RecStock_s out;
-  if (text.empty()) return out;
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  CStockLists& lists = m_engine->Stocks();
-  const uint8_t kind = static_cast<uint8_t>(market > 0 ? market : 1);
-  const Stock_s* stock = lists.FindStockByCode(kind, text.c_str(), nullptr, true, nullptr);
-  if (!stock) stock = lists.FindStockByName(text.c_str(), nullptr, 0);
-  if (!stock) return out;
+  FoundStock_s stock;
+  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrName,
+                               &stock))
+    return out;
   out.found = true;
-  out.market = stock->market;
-  out.marketLetter = stock->market_letter;
-  out.nation = stock->nation;
-  out.nationCode.assign(stock->nation_code, strnlen(stock->nation_code, sizeof stock->nation_code));
-  out.code = stock->code;
-  out.name = stock->name;
-  out.curPrice = stock->cur_price;
-  out.changeRate = stock->change_rate;
+  out.market = stock.market;
+  out.marketLetter = stock.marketLetter;
+  out.nation = stock.nation;
+  out.nationCode = stock.nationCode;
+  out.code = stock.code;
+  out.name = stock.name;
+  out.curPrice = stock.curPrice;
+  out.changeRate = stock.changeRate;
   return out;
 }
 
 double CPelomarView::StockPriceOf(int market, const std::wstring& code) {
-  if (code.empty()) return 0;
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  Stock_s* stock = m_engine->Stocks().FindStockByCode(static_cast<uint8_t>(market), code.c_str(),
-                                                      nullptr, false, nullptr);
-  return stock ? stock->cur_price : 0;
+  FoundStock_s stock;
+  return m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &stock)
+             ? stock.curPrice
+             : 0;
 }
 
-std::vector<std::wstring> CPelomarView::AccountLabels() {
-  std::vector<std::wstring> labels;
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  for (const auto& entry : m_engine->Accounts())
-    if (entry.second) labels.push_back(entry.first);
-  return labels;
-}
+std::vector<std::wstring> CPelomarView::AccountLabels() { return m_engine->AccountLabelList(); }
 
 bool CPelomarView::HasAccount(const std::wstring& label) {
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  return m_engine->FindAccount(label.c_str()) != nullptr;
+  return m_engine->HasAccountLabel(label);
 }
 
 int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s order,
@@ -371,24 +356,16 @@ int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s orde
 
 bool CPelomarView::PlaceOrderByCode(const std::wstring& code, UserOrder_s order,
                                     std::function<void(const UserOrderReply_s&)> done) {
+  FoundStock_s found;
+  if (!m_engine->FindStockCopy(static_cast<uint8_t>(order.market), code,
+                               StockLookup::kCodeInAnyMarket, &found))
+    return false;
   OrderStock_s stock;
-  {
-    orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-    CStockLists& lists = m_engine->Stocks();
-    Stock_s* found = lists.FindStockByCode(static_cast<uint8_t>(order.market), code.c_str(),
-                                           nullptr, true, nullptr);
-    for (uint8_t market : {kMarketDomestic, kMarketOverseas, kMarketThird, kMarketCoin,
-                           kMarketCoinBtc}) {
-      if (found) break;
-      found = lists.FindStockByCode(market, code.c_str(), nullptr, true, nullptr);
-    }
-    if (!found) return false;
-    stock.found = true;
-    stock.market = found->market;
-    stock.code = found->code;
-    stock.name = found->name;
-    stock.price = found->cur_price;
-  }
+  stock.found = true;
+  stock.market = found.market;
+  stock.code = found.code;
+  stock.name = found.name;
+  stock.price = found.curPrice;
   return PlaceOrderForStock(stock, std::move(order), std::move(done)) == 0;
 }
 
@@ -449,11 +426,18 @@ void CPelomarView::StockPageUrls(int market, const std::wstring& code, std::wstr
   if (!m_webPages) return;
   if (comments) m_webPages->MakeAiCommentUrl(comments);
   if (!portal) return;
+  FoundStock_s found;
+  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &found))
+    return;
+  // The page addresses need the stock's code and market letter only.
+  Stock_s stock;
+  stock.market = found.market;
+  stock.market_letter = found.marketLetter;
+  stock.nation = found.nation;
+  std::wcsncpy(stock.code, found.code.c_str(), std::size(stock.code) - 1);
+  stock.name = found.name;
   std::string url, urlNoSuffix, suffix;
-  orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-  Stock_s* stock = m_engine->Stocks().FindStockByCode(static_cast<uint8_t>(market), code.c_str(),
-                                                      nullptr, false, nullptr);
-  if (stock) m_webPages->MakeStockPageUrls(stock, &url, &urlNoSuffix, &suffix, portal);
+  m_webPages->MakeStockPageUrls(&stock, &url, &urlNoSuffix, &suffix, portal);
 }
 
 void CPelomarView::OpenOrderHelpPage() {

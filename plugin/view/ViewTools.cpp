@@ -103,13 +103,7 @@ int CPelomarView::StartPriceSimulation(int mode) {
     m_engine->StopPriceSimulation();
     return 0;
   }
-  bool held = false;
-  {
-    orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
-    for (int i = 0; i < CStockLists::kHeldCount; ++i)
-      held = held || !m_engine->Stocks().Held(i).empty();
-  }
-  if (!held) {
+  if (!m_engine->HasHeldStocks()) {
     ShowStopError(L"보유 종목이 없어서,\n가격 시뮬레이션을 시작할 수 없습니다");
     return 0;
   }

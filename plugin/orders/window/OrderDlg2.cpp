@@ -840,8 +840,7 @@ void COrderDlg2::SetAccountLabels(const wchar_t* accountText, const wchar_t* sta
   if (stateText && *stateText) SetNoticeText(stateText);
 }
 
-void COrderDlg2::SetAccountList(GroupInfoMap*, const wchar_t*, const wchar_t*, uint32_t,
-                                login_info_s*) {
+void COrderDlg2::SetAccountList(const wchar_t*, const wchar_t*, uint32_t, login_info_s*) {
   m_accountText.clear();
   m_grid.ResetContent(true);
   m_grid.Populate();
@@ -849,10 +848,6 @@ void COrderDlg2::SetAccountList(GroupInfoMap*, const wchar_t*, const wchar_t*, u
     m_summary = summary;
     RebuildRows(*summary);
   }
-}
-
-void COrderDlg2::UpdateAccountSummary(GroupInfoMap* accounts, int rebuild) {
-  ShowAccountSummary(accounts ? m_view.AccountSummary() : nullptr, rebuild);
 }
 
 void COrderDlg2::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary,

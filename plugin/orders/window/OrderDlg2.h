@@ -100,10 +100,9 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   void ShowAutoTradeSwitch(bool on) override;
   void SetAccountLabels(const wchar_t* accountText, const wchar_t* stateText, int flag,
                         int mode) override;
-  void SetAccountList(GroupInfoMap* accounts, const wchar_t* account1, const wchar_t* account2,
-                      uint32_t columnFlags, login_info_s* login) override;
+  void SetAccountList(const wchar_t* account1, const wchar_t* account2, uint32_t columnFlags,
+                      login_info_s* login) override;
   // With accounts the view's last summary is taken (the panel never reads the map itself).
-  void UpdateAccountSummary(GroupInfoMap* accounts, int rebuild) override;
   void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary,
                           int rebuild) override;
   void ResetAccountInfo(int keep) override;

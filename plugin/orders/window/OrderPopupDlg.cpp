@@ -460,12 +460,11 @@ void COrderPopupDlg::ShowWindow(bool show) {
 
 void COrderPopupDlg::SetSplitOrderBaseMoney(int amountManWon) { m_entry->SetSplitBase(amountManWon); }
 
-void COrderPopupDlg::SetAccountList(GroupInfoMap*, const wchar_t*, const wchar_t*, uint32_t,
-                                    login_info_s*) {
+void COrderPopupDlg::SetAccountList(const wchar_t*, const wchar_t*, uint32_t, login_info_s*) {
   FillAccounts(m_lastAccountText);
 }
 
-void COrderPopupDlg::SetAccountGroups(GroupInfoMap*, int) {
+void COrderPopupDlg::SetAccountGroups(int) {
   m_accountText.clear();
   FillAccounts(L"");
   m_lastAccountText = m_accountText;

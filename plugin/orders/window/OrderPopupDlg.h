@@ -85,9 +85,9 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   void CenterWindow() override;
   void ShowWindow(bool show) override;
   void SetSplitOrderBaseMoney(int amountManWon) override;
-  void SetAccountList(GroupInfoMap* accounts, const wchar_t* account1, const wchar_t* account2,
-                      uint32_t columnFlags, login_info_s* login) override;
-  void SetAccountGroups(GroupInfoMap* accounts, int selectFirst) override;
+  void SetAccountList(const wchar_t* account1, const wchar_t* account2, uint32_t columnFlags,
+                      login_info_s* login) override;
+  void SetAccountGroups(int selectFirst) override;
   using CPelomarOrderWindow::SetOrderForm;
   void SetOrderForm(int market, const std::wstring& account, const std::wstring& code, int side,
                     double quantity, int credit, int loanDate, int showPages) override;

@@ -357,6 +357,19 @@ class CPelomarEngine {
   // The chart data of one stock for the chart dialog (null when no list holds the stock).
   void PublishStockChart(uint8_t market, const wchar_t* code);
 
+  // --- Lookups for the windows: copies made under the view lock ---
+  // The stock a text names (see StockLookup); false (out left alone) when none does.
+  bool FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how, FoundStock_s* out);
+  // The labels of the accounts in the account map's order.
+  std::vector<std::wstring> AccountLabelList();
+  bool HasAccountLabel(const std::wstring& label);
+  // The key of the account map's first account; false without one.
+  bool FirstAccountKey(uint32_t* key);
+  // True while any held list names a holding.
+  bool HasHeldStocks();
+  // Keeps a stock the host hands over in the spare list, under its code.
+  void KeepSpareStock(Stock_s* stock);
+
   // --- Small lookups ---
   // The account of a number compared case-insensitively; null for a null or empty number.
   group_info_s* FindAccount(const wchar_t* accountNo) const;

@@ -34,11 +34,6 @@ CStockLists::CStockLists(orv::win::CCriticalSection& viewLock, IStockListView* v
 
 CStockLists::~CStockLists() = default;
 
-void CStockLists::SetPriceFilter(double lower, double upper) {
-  m_filterLower = lower;
-  m_filterUpper = upper;
-}
-
 std::wstring CStockLists::StripMarketPrefix(uint8_t market, const wchar_t* code) {
   if (!code) return std::wstring();
   if (market == kMarketDomestic && (code[0] == L'A' || code[0] == L'B')) return code + 1;
@@ -261,9 +256,3 @@ int CStockLists::InsertStockIntoList(StockMap* list, Stock_s* stock) {
   return list->emplace(stock->code, stock).second ? 1 : 0;
 }
 
-int CStockLists::PriceInFilterRange(double price) const {
-  if (!(m_filterLower > 0)) return -1;
-  if (!(price > 0) || price < m_filterLower) return 0;
-  if (m_filterUpper > 0) return price <= m_filterUpper ? 1 : 0;
-  return 1;
-}

@@ -47,8 +47,6 @@ class CStockLists {
   // and the option value that every new master record starts with.
   void SetPerStockBudget(double won) { m_perStockBudget = won; }
   void SetNewStockOptionValue(int value) { m_newStockOptionValue = value; }
-  // The grid's price filter bounds (0: not set).
-  void SetPriceFilter(double lower, double upper);
 
   // A domestic (market 1) code with a leading 'A' or 'B' without that letter; any other code
   // unchanged.
@@ -96,9 +94,6 @@ class CStockLists {
   // Inserts a stock into a non-owning list under the view lock when its code is absent.
   // 1 when inserted; 0 when present, for a null argument or for an owning list.
   int InsertStockIntoList(StockMap* list, Stock_s* stock);
-  // -1 no lower bound; 0 price not above 0 or below the lower bound, or above a set upper
-  // bound; else 1.
-  int PriceInFilterRange(double price) const;
 
   // The own list of a market (1, 2, 9 or 10), or null.
   StockViewMap* MyListOf(uint8_t market);
@@ -114,8 +109,6 @@ class CStockLists {
   IStockListView* m_view;
   double m_perStockBudget = 0;
   int m_newStockOptionValue = 0;
-  double m_filterLower = 0;
-  double m_filterUpper = 0;
   std::wstring m_savedMyStockText;
 
   // Declared first so it is destroyed last: every other map points into it.

@@ -3,6 +3,7 @@
 #include "plugin/view/engine/ViewSnapshots.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -107,6 +108,19 @@ StockQuoteRow_s MakeStockQuote(const Stock_s& s) {
   q.change = s.change;
   q.changeRate = s.change_rate;
   return q;
+}
+
+FoundStock_s MakeFoundStock(const Stock_s& s) {
+  FoundStock_s f;
+  f.market = s.market;
+  f.marketLetter = s.market_letter;
+  f.nation = s.nation;
+  f.nationCode.assign(s.nation_code, s.nation_code + strnlen(s.nation_code, sizeof s.nation_code));
+  f.code = s.code;
+  f.name = s.name;
+  f.curPrice = s.cur_price;
+  f.changeRate = s.change_rate;
+  return f;
 }
 
 namespace {
@@ -373,4 +387,73 @@ int CPelomarEngine::AddMyStockByCode(uint8_t market, const wchar_t* code, int mo
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups and commands for the windows
+
+bool CPelomarEngine::FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how,
+                                   FoundStock_s* out) {
+  if (text.empty()) return false;
+  CSingleLock lock(&m_viewLock, TRUE);
+  const Stock_s* stock = nullptr;
+  switch (how) {
+    case StockLookup::kCode:
+      stock = m_stocks.FindStockByCode(market, text.c_str(), nullptr, false, nullptr);
+      break;
+    case StockLookup::kCodeOrNameInMarket:
+    case StockLookup::kCodeOrName: {
+      const uint8_t kind = market > 0 ? market : kMarketDomestic;
+      stock = m_stocks.FindStockByCode(kind, text.c_str(), nullptr, true, nullptr);
+      if (!stock) {
+        const Stock_s* named = m_stocks.FindStockByName(text.c_str(), nullptr, 0);
+        if (named && (how == StockLookup::kCodeOrName || named->market == kind)) stock = named;
+      }
+      break;
+    }
+    case StockLookup::kCodeInAnyMarket:
+      stock = m_stocks.FindStockByCode(market, text.c_str(), nullptr, true, nullptr);
+      for (uint8_t other :
+           {kMarketDomestic, kMarketOverseas, kMarketThird, kMarketCoin, kMarketCoinBtc}) {
+        if (stock) break;
+        stock = m_stocks.FindStockByCode(other, text.c_str(), nullptr, true, nullptr);
+      }
+      break;
+  }
+  if (!stock) return false;
+  if (out) *out = MakeFoundStock(*stock);
+  return true;
+}
+
+std::vector<std::wstring> CPelomarEngine::AccountLabelList() {
+  std::vector<std::wstring> labels;
+  CSingleLock lock(&m_viewLock, TRUE);
+  for (const auto& [label, account] : m_accounts)
+    if (account) labels.push_back(label);
+  return labels;
+}
+
+bool CPelomarEngine::HasAccountLabel(const std::wstring& label) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  return FindAccount(label.c_str()) != nullptr;
+}
+
+bool CPelomarEngine::FirstAccountKey(uint32_t* key) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  if (m_accounts.empty() || !m_accounts.begin()->second) return false;
+  if (key) *key = m_accounts.begin()->second->key;
+  return true;
+}
+
+bool CPelomarEngine::HasHeldStocks() {
+  CSingleLock lock(&m_viewLock, TRUE);
+  for (int i = 0; i < CStockLists::kHeldCount; ++i)
+    if (!m_stocks.Held(i).empty()) return true;
+  return false;
+}
+
+void CPelomarEngine::KeepSpareStock(Stock_s* stock) {
+  if (!stock) return;
+  CSingleLock lock(&m_viewLock, TRUE);
+  m_spareStocks[stock->code] = stock;
 }

@@ -168,6 +168,26 @@ struct StockQuoteRow_s {
   double changeRate = 0;
 };
 
+// A listed stock as a window's lookup (a code or name typed, a row's code) finds it.
+struct FoundStock_s {
+  uint8_t market = 0;
+  char marketLetter = 0;
+  int8_t nation = 0;
+  std::string nationCode;  // "KR", "US", "JP"
+  std::wstring code;
+  std::wstring name;
+  double curPrice = 0;
+  double changeRate = 0;
+};
+
+// How a window's lookup searches the lists for a text.
+enum class StockLookup {
+  kCode,                // the code in the market given, without scanning the other lists
+  kCodeOrNameInMarket,  // the code in the market given (lists scanned), else a name in it
+  kCodeOrName,          // the code in the market given (lists scanned), else a name anywhere
+  kCodeInAnyMarket,     // the code in the market given, else in every market in turn
+};
+
 // After a quote pass: the held rows' values and the quotes that changed since the last hand-over.
 struct QuotesSnapshot_s {
   std::vector<HoldingRow_s> holdings;
@@ -183,6 +203,7 @@ struct MasterListSnapshot_s {
 HoldingRow_s MakeHoldingRow(const StockTrade_s& holding);
 StockRow_s MakeStockRow(const Stock_s& stock);
 StockQuoteRow_s MakeStockQuote(const Stock_s& stock);
+FoundStock_s MakeFoundStock(const Stock_s& stock);
 
 // The bars of one chart, oldest first; the envelope lines are aligned with them (0 where a
 // line has no value).

@@ -262,21 +262,4 @@ TEST_F(StockListsTest, SetStockInterestStoresTheValueAndMarksTheGrid) {
   EXPECT_EQ(view_.gridMarks, 2);
 }
 
-TEST_F(StockListsTest, PriceFilterRange) {
-  struct Case {
-    double lower, upper, price;
-    int expected;
-  };
-  const Case cases[] = {
-      {0, 0, 500, -1},     {0, 2000, 500, -1},  {1000, 0, 0, 0},       {1000, 0, 999, 0},
-      {1000, 0, 1000, 1},  {1000, 0, 1e9, 1},   {1000, 2000, 2000, 1}, {1000, 2000, 2000.5, 0},
-      {1000, -5, 5000, 1}, {1000, 2000, -1, 0},
-  };
-  for (const Case& c : cases) {
-    lists_.SetPriceFilter(c.lower, c.upper);
-    EXPECT_EQ(lists_.PriceInFilterRange(c.price), c.expected)
-        << c.lower << " " << c.upper << " " << c.price;
-  }
-}
-
 }  // namespace

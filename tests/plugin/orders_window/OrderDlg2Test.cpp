@@ -204,7 +204,7 @@ TEST_F(OrderDlg2Test, ARefreshInPlaceKeepsTheRowsAndANewAccountRebuilds) {
   CAccInfoRecord* second = Row(1);
   const double chart = panel_->DomesticChartValues()[3];
 
-  // UpdateAccountSummary(map, 0) with the same accounts: the rows stay, their values change;
+  // A refresh with rebuild 0 and the same accounts: the rows stay, their values change;
   // the charts stay as they are.
   auto changed = Summary({Account(L"1111-2222", 0, 0, 1000000), Account(L"3333-4444", 0, 0, 0)});
   changed->totals.estimatedAssets = 90000000;
@@ -219,7 +219,7 @@ TEST_F(OrderDlg2Test, ARefreshInPlaceKeepsTheRowsAndANewAccountRebuilds) {
   EXPECT_NE(panel_->DomesticChartValues()[3], chart);
   const double kept = panel_->DomesticChartValues()[3];
 
-  panel_->UpdateAccountSummary(&view_->Engine().Accounts(), 0);
+  panel_->ShowAccountSummary(view_->AccountSummary(), 0);
   EXPECT_EQ(Row(1), second);
   EXPECT_EQ(Row(1)->GetNumberValue(CAccInfoRecord::kColErrors), 0) << "the view's copy";
   EXPECT_EQ(panel_->DomesticChartValues()[3], kept);
@@ -233,7 +233,7 @@ TEST_F(OrderDlg2Test, ARefreshInPlaceKeepsTheRowsAndANewAccountRebuilds) {
 
   // Without the accounts a rebuild request refreshes only the charts and labels.
   CAccInfoRecord* third = Row(2);
-  panel_->UpdateAccountSummary(nullptr, 1);
+  panel_->ShowAccountSummary(nullptr, 1);
   EXPECT_EQ(Row(2), third);
 
   // A logout empties the panel and shows zeros.

@@ -131,53 +131,29 @@ TEST(GridConstraints, EveryFillerGivesItsExactList) {
 
 struct AccountGrid : ::testing::Test {
   CMyReportCtrl grid;
-  group_info_s a, b, c;
-  GroupInfoMap accounts;
+  // The accounts as the engine hands them over: key and label, in the account map's order.
+  std::vector<std::pair<uint32_t, std::wstring>> accounts = {
+      {0x1201, L"alpha"}, {0x3402, L"Bravo"}, {0x5603, L"charlie"}};
 
-  AccountGrid() {
-    grid.InitColumns(std::string_view(kStockBuyItemGridLayout));
-    a.label = L"alpha";
-    a.key = 0x1201;
-    b.label = L"Bravo";  // ordered without regard to case: alpha, Bravo, charlie
-    b.key = 0x3402;
-    c.label = L"charlie";
-    c.key = 0x5603;
-    accounts[c.label] = &c;
-    accounts[a.label] = &a;
-    accounts[b.label] = &b;
-  }
+  AccountGrid() { grid.InitColumns(std::string_view(kStockBuyItemGridLayout)); }
 };
 
-TEST_F(AccountGrid, GroupInfoListsEveryAccountInMapOrder) {
-  group_info_s* first = nullptr;
-  uint8_t o1 = 9, o2 = 9, o3 = 9;
-  EXPECT_EQ(GfxFillGroupInfoConstraints(&grid, 2, &accounts, &first, &o1, &o2, &o3, 1, 1), 3);
+TEST_F(AccountGrid, AccountChoicesListEveryAccountInTheGivenOrder) {
+  EXPECT_EQ(GfxFillAccountConstraints(&grid, 2, accounts, 1, 1), 3);
   const auto* options = &grid.FindColumnByItem(2)->editOptions;
   EXPECT_EQ(Entries(*options), (std::vector<std::pair<int64_t, std::wstring>>{
                                    {0x1201, L"alpha"}, {0x3402, L"Bravo"}, {0x5603, L"charlie"}}));
   EXPECT_TRUE(options->allowEdit);
-  EXPECT_EQ(first, &a);
-  EXPECT_EQ(o1, 0x02);  // from the second account
-  EXPECT_EQ(o2, 0x02);
-  EXPECT_EQ(o3, 0x02);
 
-  GroupInfoMap one;
-  one[a.label] = &a;
-  EXPECT_EQ(GfxFillGroupInfoConstraints(&grid, 2, &one, &first, &o1, &o2, &o3, 0, 0), 1);
+  // A second fill replaces the choices.
+  EXPECT_EQ(GfxFillAccountConstraints(&grid, 2, {{0x1201, L"alpha"}}, 0, 0), 1);
   EXPECT_EQ(grid.FindColumnByItem(2)->editOptions.constraints.Size(), 1u);
-  EXPECT_EQ(first, &a);
-  EXPECT_EQ(o1 | o2 | o3, 0);
+  EXPECT_FALSE(grid.FindColumnByItem(2)->editOptions.allowEdit);
 }
 
 TEST_F(AccountGrid, MissingColumnsAddNothing) {
-  group_info_s* first = &a;
-  EXPECT_EQ(
-      GfxFillGroupInfoConstraints(&grid, 99, &accounts, &first, nullptr, nullptr, nullptr, 1, 1),
-      0);
-  EXPECT_EQ(first, nullptr);
-  EXPECT_EQ(
-      GfxFillGroupInfoConstraints(nullptr, 2, &accounts, nullptr, nullptr, nullptr, nullptr, 1, 1),
-      0);
+  EXPECT_EQ(GfxFillAccountConstraints(&grid, 99, accounts, 1, 1), 0);
+  EXPECT_EQ(GfxFillAccountConstraints(nullptr, 2, accounts, 1, 1), 0);
   EXPECT_EQ(GfxFillBrokerConstraintsAt(&grid, 99, 1, 1), -1);
   EXPECT_EQ(GfxFillBrokerConstraintsAt(nullptr, 2, 1, 1), -1);
   EXPECT_EQ(GfxFillBrokerConstraintsAt(&grid, 4, 1, 0), 6);

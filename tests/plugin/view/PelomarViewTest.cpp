@@ -20,6 +20,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -580,6 +581,61 @@ StockTrade_s* AddHeldStock(CPelomarEngine& engine, const wchar_t* code, double p
   return h;
 }
 
+// What the account worker does with a balance reply of account 7 (broker 11, domestic): merges
+// it into the engine's holdings under the view lock, freeing the holdings it no longer names
+// after the first pass.
+struct BalanceMerger {
+  explicit BalanceMerger(CPelomarEngine& engine) : engine(engine) {
+    account.key = 7;
+    args.totals = &account;
+    args.holdings = &engine.Stocks().Holdings();
+    args.stocks = &engine.Stocks().Master();
+    owner.brokerId = 11;
+    owner.accountKey = 7;
+    owner.market = 1;
+  }
+  // A reply row bought at 10,000.
+  static BalanceRow_s Row(const wchar_t* code, double quantity, double price) {
+    BalanceRow_s r;
+    r.code = code;
+    r.name = code;
+    r.quantity = quantity;
+    r.avgPrice = 10000;
+    r.curPrice = price;
+    return r;
+  }
+  void Merge(const BalanceReply_s& reply, uint32_t pass) {
+    owner.pass = pass;
+    owner.afterFirstPass = pass > 1;
+    engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+  }
+
+  CPelomarEngine& engine;
+  group_info_s account;
+  BalanceQueryArgs_s args;
+  BalanceOwner_s owner;
+};
+
+// A thread that runs `pass` with passes 2, 3, ... until stopped, counting them.
+struct AccountWorker {
+  explicit AccountWorker(std::function<void(uint32_t)> pass)
+      : thread([this, pass] {
+          for (uint32_t n = 2; !stop.load(); ++n) {
+            pass(n);
+            merges.fetch_add(1);
+          }
+        }) {}
+  ~AccountWorker() { Stop(); }
+  void Stop() {
+    stop.store(true);
+    if (thread.joinable()) thread.join();
+  }
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> merges{0};
+  std::thread thread;
+};
+
 // The holdings row the view shows for a holding, found by the key the view names it by.
 CRurezOzadoResultRecord* RowOf(CPelomarView* view, const StockTrade_s* h) {
   return view->HoldingsRows()->RowOf(HoldingKey_s{h->account_no, h->code, h->holding_kind});
@@ -820,52 +876,27 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
   ASSERT_NE(view, nullptr);
   CPelomarEngine& engine = view->Engine();
   auto* grid = view->Grid(IDC_MY_STOCK_GRID);
-  group_info_s account;
-  account.key = 7;
-  BalanceQueryArgs_s args;
-  args.totals = &account;
-  args.holdings = &engine.Stocks().Holdings();
-  args.stocks = &engine.Stocks().Master();
-  BalanceOwner_s owner;
-  owner.brokerId = 11;
-  owner.accountKey = 7;
-  owner.market = 1;
-  const auto row = [](const wchar_t* code, double quantity, double price) {
-    BalanceRow_s r;
-    r.code = code;
-    r.name = code;
-    r.quantity = quantity;
-    r.avgPrice = 10000;
-    r.curPrice = price;
-    return r;
-  };
+  BalanceMerger balances(engine);
   const auto merge = [&](uint32_t pass, bool both) {
     BalanceReply_s reply;
-    reply.rows.push_back(row(L"005930", 10, 11000 + pass % 7));
-    if (both) reply.rows.push_back(row(L"000660", 5, 9000));
-    owner.pass = pass;
-    owner.afterFirstPass = pass > 1;
-    engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+    reply.rows.push_back(BalanceMerger::Row(L"005930", 10, 11000 + pass % 7));
+    if (both) reply.rows.push_back(BalanceMerger::Row(L"000660", 5, 9000));
+    balances.Merge(reply, pass);
   };
   merge(1, true);
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> merges{0};
-  std::thread accountWorker([&] {
-    for (uint32_t pass = 2; !stop.load(); ++pass) {
-      merge(pass, pass % 2 == 0);
-      merges.fetch_add(1);
-      engine.m_accountRefresh.store(1);
-    }
+  AccountWorker accountWorker([&](uint32_t pass) {
+    merge(pass, pass % 2 == 0);
+    engine.m_accountRefresh.store(1);
   });
+  const std::atomic<int>& merges = accountWorker.merges;
   for (int i = 0; i < 300 || merges.load() < 50; ++i) {
     engine.PublishHoldings();
     engine.m_quotesApplied.store(1);
     engine.OnTradingTick();
     if (i > 20000) break;
   }
-  stop.store(true);
-  accountWorker.join();
+  accountWorker.Stop();
   EXPECT_GE(merges.load(), 50);
 
   // The last reply names only 005930: two refreshes later only its row is shown.
@@ -881,6 +912,118 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
     EXPECT_DOUBLE_EQ(record->GetNumberValue(kMyItemPrice), 11000 + 1000001 % 7);
   }
   EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(view->Destroy());
+}
+
+// A balance reply frees a holding while its row is still shown, and the user edits the row:
+// every edit goes to the engine by the row's key, finds no holding, changes nothing, asks
+// nothing and says so in the log; the other holding's row still changes its own holding.
+// Then an account worker keeps freeing and bringing back a holding while the user keeps
+// editing its row: no edit reads a freed holding (an ASan or TSan build reports it).
+TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) {
+  block_.pfnNotify = &RecordHostNotice;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  using Row = CRurezOzadoResultRecord;
+  StockTrade_s* kept = AddHeldStock(engine, L"005930", 10200, 2);
+  StockTrade_s* gone = AddHeldStock(engine, L"000660", 10500, 5);
+  engine.PublishHoldings();
+  const int goneRow = grid->GetRowIndex(RowOf(view, gone));
+  const int keptRow = grid->GetRowIndex(RowOf(view, kept));
+  ASSERT_GE(goneRow, 0);
+  ASSERT_GE(keptRow, 0);
+  const HoldingKey_s goneKey{gone->account_no, gone->code, gone->holding_kind};
+  engine.MergeUnderViewLock([&] {
+    engine.Stocks().Holdings().erase(gone);
+    gone->stock->holding = nullptr;
+    GfxStockTradeDataFree(gone);
+  });
+  const auto goneNotices = [] {
+    int n = 0;
+    for (const HostNotice& notice : HostNotices())
+      if (notice.text.find(L"잔고에 없는 종목") != std::wstring::npos &&
+          notice.text.find(L"000660") != std::wstring::npos)
+        ++n;
+    return n;
+  };
+
+  struct Action {
+    const char* name;
+    std::function<bool()> act;
+  };
+  const Action actions[] = {
+      {"stop-loss typed", [&] { return grid->OnCommitEdit(goneRow, Row::kColStopLoss, L"-7"); }},
+      {"take-profit typed", [&] { return grid->OnCommitEdit(goneRow, Row::kColMinProfit, L"9"); }},
+      {"sell ratio chosen", [&] { return grid->OnCommitOption(goneRow, Row::kColSellRatio, 3); }},
+      {"average price typed",
+       [&] { return grid->OnCommitEdit(goneRow, Row::kColAvgPrice, L"9000"); }},
+      {"stop-loss button", [&] { return grid->OnCellButton(goneRow, Row::kColStopLoss, 0); }},
+      {"stop-loss down button", [&] { return grid->OnCellButton(goneRow, Row::kColStopLoss, 1); }},
+  };
+  orv::win::ScriptMessageBoxes({});
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.name);
+    const int before = goneNotices();
+    ASSERT_TRUE(a.act());
+    EXPECT_EQ(goneNotices(), before + 1);
+  }
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+  orv::win::StopScriptingMessageBoxes();
+  const int saidBefore = goneNotices();
+  ASSERT_TRUE(grid->OnCommitEdit(keptRow, Row::kColStopLoss, L"-7"));
+  EXPECT_DOUBLE_EQ(kept->stop_loss_rate, -7);
+  EXPECT_EQ(goneNotices(), saidBefore);
+  // Two refreshes without the holding hide its row.
+  engine.PublishHoldings();
+  engine.PublishHoldings();
+  EXPECT_EQ(view->HoldingsRows()->RowOf(goneKey), nullptr);
+  EXPECT_NE(RowOf(view, kept), nullptr);
+
+  // The account worker: 000660 comes and goes with every other reply.
+  BalanceMerger balances(engine);
+  const auto merge = [&](uint32_t pass, bool both) {
+    BalanceReply_s reply;
+    reply.rows.push_back(BalanceMerger::Row(L"005930", 10, 9000));
+    if (both) reply.rows.push_back(BalanceMerger::Row(L"000660", 10, 9000));
+    balances.Merge(reply, pass);
+  };
+  merge(1, true);
+  engine.PublishHoldings();
+  HoldingKey_s key;
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    for (const auto& entry : engine.Stocks().Holdings())
+      if (entry.first && std::wstring(entry.first->code) == L"000660")
+        key = HoldingKey_s{entry.first->account_no, entry.first->code, entry.first->holding_kind};
+  }
+  ASSERT_EQ(key.code, L"000660");
+  ASSERT_NE(view->HoldingsRows()->RowOf(key), nullptr);
+
+  AccountWorker accountWorker([&](uint32_t pass) { merge(pass, pass % 2 == 0); });
+  const std::atomic<int>& merges = accountWorker.merges;
+  int edits = 0;
+  for (int i = 0; i < 400 || merges.load() < 50; ++i) {
+    if (i % 10 == 0) engine.PublishHoldings();
+    const int row = grid->GetRowIndex(view->HoldingsRows()->RowOf(key));
+    // Below the holding's profit rate: taken without a question when the holding is there.
+    if (row >= 0 && grid->OnCommitEdit(row, Row::kColStopLoss, i % 2 ? L"-15" : L"-20")) ++edits;
+    if (i > 20000) break;
+  }
+  accountWorker.Stop();
+  EXPECT_GE(merges.load(), 50);
+  EXPECT_GT(edits, 0);
+
+  // Once the replies stop with the holding held, an edit of its row reaches it.
+  merge(1000000, true);
+  engine.PublishHoldings();
+  const int row = grid->GetRowIndex(view->HoldingsRows()->RowOf(key));
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(grid->OnCommitEdit(row, Row::kColStopLoss, L"-12"));
+  HoldingRow_s now;
+  ASSERT_TRUE(engine.HoldingRowOf(key, &now));
+  EXPECT_DOUBLE_EQ(now.stopLossRate, -12);
   EXPECT_TRUE(view->Destroy());
 }
 
