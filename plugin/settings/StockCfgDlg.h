@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/settings/SettingsRows.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxPropertyGrid;
 class wxPropertyGridEvent;

@@ -17,7 +17,8 @@
 
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/community/CafeViewServices.h"
+#include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
 #include "plugin/view/engine/OrderSender.h"
@@ -40,6 +41,7 @@ class wxDropFilesEvent;
 class wxCommandEvent;
 class CViewCommandBar;
 class CWebLogin;
+class CCafeService;
 class CWebPages;
 class CWebReports;
 class CHoldingsGrid;
@@ -85,7 +87,7 @@ constexpr uint32_t LOGIN_DIALOG_FLAGS = 0x104000;
 extern const wchar_t kAllStockGridLayout[];
 extern const wchar_t kMyStockGridLayout[];
 
-class CPelomarView : public CDbBaseNormalView {
+class CPelomarView : public CDbBaseNormalView, public ICafeViewServices {
  public:
   CPelomarView();
   ~CPelomarView() override;
@@ -130,6 +132,18 @@ class CPelomarView : public CDbBaseNormalView {
 
   // --- What other parts read ---
   CPelomarEngine& Engine() { return *m_engine; }
+  // The cafe downloads and the cafe data they keep (run by the engine's cafe worker).
+  CCafeService& Cafe() override { return *m_cafe; }
+  // --- The cafe windows' services (CafeViewServices.cpp) ---
+  CWebLogin* CafeWebLogin() const override;
+  size_t MasterStockCount() override;
+  bool FindCafeStock(uint8_t market, const std::wstring& code, CafeStockInfo_s* out) override;
+  void LinkCafeStock(const std::wstring& code) override;
+  void RemoveMyStock(uint8_t market, const std::wstring& code) override;
+  void SetStockInterest(const std::wstring& code, int value) override;
+  bool AutoBuyOn() const override;
+  bool PlaceCafeBuyOrder(const std::wstring& code,
+                         std::function<void(CafeOrderOutcome)> done) override;
   login_info_s* LoginInfo() const { return m_pLoginInfo; }
   app_run_setting_s* RunSetting() const { return m_pRunSetting; }
   // The user login; null before the start-up or without a host block.
@@ -550,6 +564,8 @@ class CPelomarView : public CDbBaseNormalView {
 
   std::unique_ptr<EngineWindow> m_engineWindow;
   std::unique_ptr<CPelomarEngine> m_engine;
+  // Plugged into the engine, which owns it.
+  CCafeService* m_cafe = nullptr;
   std::unique_ptr<MessageSink> m_messageSink;
 
   uint32_t m_viewState = 0;

@@ -25,7 +25,7 @@ class wxGauge;
 class wxTimer;
 class wxWindow;
 class CCafeDlg;
-class CPelomarView;
+class ICafeViewServices;
 
 class CStockRecDlg : public orv::ui::CControlDialog {
  public:
@@ -71,7 +71,7 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   static constexpr int kSmsTimerId = 20;
   static constexpr int kSmsTimerMs = 100;
 
-  CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view);
+  CStockRecDlg(CCafeDlg& cafeDialog, ICafeViewServices& view);
   ~CStockRecDlg() override;
 
   // Makes the page as a child of the cafe dialog's composer tabs (OnInitDialog's work).
@@ -143,7 +143,7 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   std::vector<RecProfitItem_s> ProfitItems() const;
 
   CCafeDlg& m_cafeDialog;
-  CPelomarView& m_view;
+  ICafeViewServices& m_view;
   int m_kind = kRecKindBuy;
   int m_radio = 0;
   int m_free = 1;

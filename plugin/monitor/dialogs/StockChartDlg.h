@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plugin/monitor/core/StockCharts.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxNotebook;
 class wxButton;
