@@ -17,7 +17,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/settings/StockCfgSave.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/settings/SettingsViewServices.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/StockOption.h"
@@ -210,7 +210,7 @@ class CStockCfgDlg::Window_ : public wxDialog {
   CStockCfgDlg& owner_;
 };
 
-CStockCfgDlg::CStockCfgDlg(CPelomarView& view) : m_view(view) {}
+CStockCfgDlg::CStockCfgDlg(ISettingsViewServices& view) : m_view(view) {}
 
 CStockCfgDlg::~CStockCfgDlg() {
   if (m_timer) m_timer->Stop();
@@ -544,6 +544,6 @@ void CStockCfgDlg::OnGridButton(const SettingsRow& row) {
   field[n] = L'\0';
 }
 
-std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(CPelomarView& view) {
+std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(ISettingsViewServices& view) {
   return std::make_unique<CStockCfgDlg>(view);
 }

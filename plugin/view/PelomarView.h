@@ -18,6 +18,8 @@
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
 #include "plugin/community/CafeViewServices.h"
+#include "plugin/monitor/dialogs/ChartViewServices.h"
+#include "plugin/settings/SettingsViewServices.h"
 #include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
@@ -87,7 +89,10 @@ constexpr uint32_t LOGIN_DIALOG_FLAGS = 0x104000;
 extern const wchar_t kAllStockGridLayout[];
 extern const wchar_t kMyStockGridLayout[];
 
-class CPelomarView : public CDbBaseNormalView, public ICafeViewServices {
+class CPelomarView : public CDbBaseNormalView,
+                     public ICafeViewServices,
+                     public ISettingsViewServices,
+                     public IChartViewServices {
  public:
   CPelomarView();
   ~CPelomarView() override;
@@ -439,7 +444,7 @@ class CPelomarView : public CDbBaseNormalView, public ICafeViewServices {
   std::wstring SignedInUserId() const;
   CPelomarAccountDialog* AccountDialog() const { return m_accountDialog.get(); }
   void ShowStockCfgDlg(bool show, bool reload);
-  void ShowStockChartDlg(uint8_t market, const std::wstring& code);
+  void ShowStockChartDlg(uint8_t market, const std::wstring& code) override;
   // The step stop-loss and take-profit dialog for the held holding of `key` (a copy of it
   // from the engine); an error box when the holding is no longer held.
   void ShowStairWatchDlg(const HoldingKey_s& key);
@@ -453,7 +458,7 @@ class CPelomarView : public CDbBaseNormalView, public ICafeViewServices {
   // Starts the code-update thread, or stops it (up to 3000 ms); with ask the user confirms.
   // Answers 1 when it started, 2 when stopped, 0 when nothing changed.
   int StartCodeUpdateThread(bool ask);
-  void ApplyStockOptions(bool refreshCombo);
+  void ApplyStockOptions(bool refreshCombo) override;
 
   // --- Orders of the order dialogs (ViewServices.cpp; user-interface thread) ---
   // A stock as the dialogs see it: a copy taken under the view lock.

@@ -19,6 +19,8 @@ class CPelomarView;
 class CCafeDlgGrids;
 class ICafeFiller;
 class ICafeViewServices;
+class ISettingsViewServices;
+class IChartViewServices;
 struct SharedWnds_s;
 struct login_info_s;
 struct stock_option_s;
@@ -189,14 +191,15 @@ class CPelomarChildView {
   virtual void OnHostRefresh(WPARAM command, LPARAM record) {}
 };
 
-// Which object the view makes for each role. A maker gets the view (the cafe windows get only
-// the view's services to them); an unset maker gives the null object.
+// Which object the view makes for each role. A maker gets the view (the cafe windows, the
+// settings dialog and the chart dialog get only the view's services to them); an unset maker
+// gives the null object.
 struct PelomarChildMakers {
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPanel;
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPopup;
   std::function<std::unique_ptr<CPelomarAccountDialog>(CPelomarView&)> accountDialog;
-  std::function<std::unique_ptr<CPelomarSettingsDialog>(CPelomarView&)> settingsDialog;
-  std::function<std::unique_ptr<CPelomarChartDialog>(CPelomarView&)> chartDialog;
+  std::function<std::unique_ptr<CPelomarSettingsDialog>(ISettingsViewServices&)> settingsDialog;
+  std::function<std::unique_ptr<CPelomarChartDialog>(IChartViewServices&)> chartDialog;
   std::function<std::unique_ptr<CPelomarChildDialog>(CPelomarView&)> tickListDialog;
   std::function<std::unique_ptr<CPelomarCafeDialog>(ICafeViewServices&)> cafeDialog;
   std::function<std::unique_ptr<CPelomarStockBoard>(CPelomarView&)> stockBoard;
