@@ -18,6 +18,7 @@
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
 #include "plugin/community/CafeViewServices.h"
+#include "plugin/monitor/BoardViewServices.h"
 #include "plugin/monitor/dialogs/ChartViewServices.h"
 #include "plugin/settings/SettingsViewServices.h"
 #include "plugin/view/children/ChildWindows.h"
@@ -92,7 +93,8 @@ extern const wchar_t kMyStockGridLayout[];
 class CPelomarView : public CDbBaseNormalView,
                      public ICafeViewServices,
                      public ISettingsViewServices,
-                     public IChartViewServices {
+                     public IChartViewServices,
+                     public IBoardViewServices {
  public:
   CPelomarView();
   ~CPelomarView() override;
@@ -136,7 +138,7 @@ class CPelomarView : public CDbBaseNormalView,
   void SetLoginHandlers(LoginHandler login, LoginNotifyHandler notify);
 
   // --- What other parts read ---
-  CPelomarEngine& Engine() { return *m_engine; }
+  CPelomarEngine& Engine() override { return *m_engine; }
   // The cafe downloads and the cafe data they keep (run by the engine's cafe worker).
   CCafeService& Cafe() override { return *m_cafe; }
   // --- The cafe windows' services (CafeViewServices.cpp) ---

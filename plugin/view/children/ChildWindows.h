@@ -21,6 +21,7 @@ class ICafeFiller;
 class ICafeViewServices;
 class ISettingsViewServices;
 class IChartViewServices;
+class IBoardViewServices;
 struct SharedWnds_s;
 struct login_info_s;
 struct stock_option_s;
@@ -192,8 +193,8 @@ class CPelomarChildView {
 };
 
 // Which object the view makes for each role. A maker gets the view (the cafe windows, the
-// settings dialog and the chart dialog get only the view's services to them); an unset maker
-// gives the null object.
+// settings, chart and split-buy board dialogs get only the view's services to them); an unset
+// maker gives the null object.
 struct PelomarChildMakers {
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPanel;
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPopup;
@@ -202,7 +203,7 @@ struct PelomarChildMakers {
   std::function<std::unique_ptr<CPelomarChartDialog>(IChartViewServices&)> chartDialog;
   std::function<std::unique_ptr<CPelomarChildDialog>(CPelomarView&)> tickListDialog;
   std::function<std::unique_ptr<CPelomarCafeDialog>(ICafeViewServices&)> cafeDialog;
-  std::function<std::unique_ptr<CPelomarStockBoard>(CPelomarView&)> stockBoard;
+  std::function<std::unique_ptr<CPelomarStockBoard>(IBoardViewServices&)> stockBoard;
   std::function<std::unique_ptr<CPelomarStairDialog>(CPelomarView&)> stairWatchDialog;
   std::function<std::unique_ptr<CPelomarChildView>(ICafeViewServices&)> cafeDataView;
   std::function<std::unique_ptr<CPelomarChildView>(CPelomarView&)> monitoringView;
