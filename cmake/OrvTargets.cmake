@@ -112,13 +112,14 @@ function(_orv_link_closure target out)
   set(${out} ${_seen} PARENT_SCOPE)
 endfunction()
 
-# orv_check_libraries(ORDER lib... WX_FREE lib...)
+# orv_check_libraries(ORDER lib... WX_FREE lib... [APART lib FROM lib...])
 #   Fails the configuration when a library of ORDER links a library of ORDER listed after it
-#   (the list is the dependency order), or when a library of WX_FREE links wxWidgets (the
-#   orv_wx target or any wx library file), directly or through other libraries.
+#   (the list is the dependency order), when a library of WX_FREE links wxWidgets (the
+#   orv_wx target or any wx library file), or when the APART library links any library of
+#   FROM, directly or through other libraries.
 function(orv_check_libraries)
-  cmake_parse_arguments(ARG "" "" "ORDER;WX_FREE" ${ARGN})
-  foreach(_lib ${ARG_ORDER} ${ARG_WX_FREE})
+  cmake_parse_arguments(ARG "" "APART" "ORDER;WX_FREE;FROM" ${ARGN})
+  foreach(_lib ${ARG_ORDER} ${ARG_WX_FREE} ${ARG_APART} ${ARG_FROM})
     if(NOT TARGET ${_lib})
       message(FATAL_ERROR "library check: ${_lib} is not a target")
     endif()
@@ -137,6 +138,15 @@ function(orv_check_libraries)
       message(FATAL_ERROR "library check: ${_lib} links itself through a cycle")
     endif()
   endforeach()
+  if(ARG_APART)
+    _orv_link_closure(${ARG_APART} _closure)
+    foreach(_other ${ARG_FROM})
+      if(_other IN_LIST _closure)
+        message(FATAL_ERROR "library check: ${ARG_APART} links ${_other}, which it must reach "
+          "only through the plug-in's exports")
+      endif()
+    endforeach()
+  endif()
   foreach(_lib ${ARG_WX_FREE})
     _orv_link_closure(${_lib} _closure)
     foreach(_item ${_closure})

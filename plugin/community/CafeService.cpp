@@ -98,7 +98,7 @@ void CCafeService::Wake() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_identity = std::move(who);
   }
-  if (m_host.signalWorker) m_host.signalWorker();
+  if (m_host.signalCafeWorker) m_host.signalCafeWorker();
 }
 
 CafeSnapshotPtr CCafeService::Snapshot() const {
@@ -332,10 +332,15 @@ CCafeService::Download CCafeService::DownloadCafeRecItems(CURL* curl, const Cafe
   std::map<std::wstring, CafeRecStock_s> stocks;
   const uint8_t approval = static_cast<uint8_t>(items.approval);
   for (const CafeRecItem_s& item : items.items) {
-    CafeRecStock_s stock;
-    if (!m_host.markRecommendedStock ||
-        !m_host.markRecommendedStock(item.market, item.code.c_str(), approval, &stock))
+    MasterStockFacts_s facts;
+    if (!m_host.markCafeApproval ||
+        !m_host.markCafeApproval(item.market, item.code.c_str(), approval, &facts))
       continue;
+    CafeRecStock_s stock;
+    stock.code = std::move(facts.code);
+    stock.name = std::move(facts.name);
+    stock.marketLetter = facts.marketLetter;
+    stock.nation = facts.nation;
     stock.market = item.market;
     stock.approved = approval;
     stock.values = item.values;

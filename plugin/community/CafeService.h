@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "plugin/community/CafeReplies.h"
+#include "plugin/view/engine/WebServices.h"
 
 class CWebLogin;
 struct Stock_s;
@@ -102,22 +103,10 @@ class CCafeUnavailableFiller : public ICafeFiller {
   bool m_said = false;
 };
 
-// What the cafe data needs of the program around it.
-struct CafeHostCalls_s {
-  // Stocks in the master list (any thread).
-  std::function<size_t()> masterStockCount;
-  // The master stock of (market, narrow code) takes the approval as its cafe-approved flag;
-  // answers its wide code, name, market character and nation in *stock, false when the master
-  // list does not hold it (cafe worker).
-  std::function<bool(uint8_t market, const char* code, uint8_t approval, CafeRecStock_s* stock)>
-      markRecommendedStock;
-  // Runs a task on the user-interface thread, later and in posting order.
-  std::function<void(std::function<void()>)> runOnUi;
-  // A line of the application log (any thread).
-  std::function<void(const wchar_t*)> log;
-  // Signals the cafe worker's event.
-  std::function<void()> signalWorker;
-};
+// What the cafe data needs of the program around it: the master list (its size, and the
+// cafe-approved flag of the recommended stocks), the user-interface thread, the application log
+// and the cafe worker's event; the engine offers them.
+using CafeHostCalls_s = EngineServiceCalls_s;
 
 // What the requests send about the signed-in user, copied on the user-interface thread.
 struct CafeIdentity_s {
@@ -137,10 +126,10 @@ struct CafeIdentity_s {
   int32_t apiToken = 0;
 };
 
-class CCafeService {
+class CCafeService : public IEngineCafe {
  public:
   explicit CCafeService(CafeHostCalls_s host);
-  ~CCafeService();
+  ~CCafeService() override;
   CCafeService(const CCafeService&) = delete;
   CCafeService& operator=(const CCafeService&) = delete;
 
@@ -153,14 +142,14 @@ class CCafeService {
   void SetDataViewFiller(ICafeFiller* filler);
 
   // User-interface thread: takes the user's request values and wakes the worker.
-  void Wake();
+  void Wake() override;
   // User-interface thread: a window picked `cafeIndex` (0: none) or wants its data again. The
   // next pass downloads that cafe's member list and recommended items (a cafe list still
   // waiting for a good download stays asked for); the worker is woken. Nothing waits for it.
   void RequestCafe(int32_t cafeIndex);
   // Cafe worker: one pass over the downloads of the request mask. A pass that finds the busy
   // flag set does nothing. Answers the downloads sent.
-  int RunPass(CURL* curl);
+  int RunPass(CURL* curl) override;
 
   // The latest data (any thread).
   CafeSnapshotPtr Snapshot() const;

@@ -11,8 +11,9 @@
 
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
+#include "plugin/view/engine/WebServices.h"
 
-class CHoldingsSyncWorker {
+class CHoldingsSyncWorker : public IEngineSideWorker {
  public:
   // A line for the application log (the view's AddLogMsg); called on the worker's thread.
   using LogFn = std::function<void(const wchar_t*)>;
@@ -21,14 +22,14 @@ class CHoldingsSyncWorker {
   // outlive this object.
   CHoldingsSyncWorker(orv::win::CEvent& stopEvent, const std::atomic<bool>& running, LogFn log);
   // Joins the thread (the owner sets the stop event first).
-  ~CHoldingsSyncWorker();
+  ~CHoldingsSyncWorker() override;
   CHoldingsSyncWorker(const CHoldingsSyncWorker&) = delete;
   CHoldingsSyncWorker& operator=(const CHoldingsSyncWorker&) = delete;
 
   // Starts the thread; false when it runs already or cannot start.
-  bool Start();
+  bool Start() override;
   // Waits for the thread to end (the owner has set the stop event or cleared the run flag).
-  bool Join(DWORD timeoutMs = INFINITE);
+  bool Join(DWORD timeoutMs = INFINITE) override;
   bool IsRunning() const { return m_thread.IsRunning(); }
 
   // The worker's own event: one sync step.

@@ -18,7 +18,8 @@
 #include "platform/ui/WebPage.h"
 #include "plugin/monitor/core/ForeignStockLists.h"
 #include "plugin/rows/StockBuyItemRecord.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/monitor/BoardViewServices.h"
+#include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 
 using orv::ui::CtrlKind;
@@ -66,7 +67,7 @@ RECT Rect(int x, int y, int w, int h) { return RECT{x, y, x + w, y + h}; }
 // The board's view of the trading view: its engine's lists and options.
 class CStockMonDlg::ViewHost : public IStockBoardHost {
  public:
-  explicit ViewHost(CPelomarView& view) : m_view(view) {}
+  explicit ViewHost(IBoardViewServices& view) : m_view(view) {}
 
   Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) override {
     return Lists().FindMasterStock(market, code.c_str());
@@ -130,10 +131,10 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
 
  private:
   CStockLists& Lists() { return m_view.Engine().Stocks(); }
-  CPelomarView& m_view;
+  IBoardViewServices& m_view;
 };
 
-CStockMonDlg::CStockMonDlg(CPelomarView& view)
+CStockMonDlg::CStockMonDlg(IBoardViewServices& view)
     : m_view(view), m_host(std::make_unique<ViewHost>(view)) {
   stock_option_s& options = view.Engine().Options();
   m_board = std::make_unique<CStockBoard>(*m_host, &options.board_mode, &options.board_buy_amount);
@@ -507,7 +508,7 @@ void CStockMonDlg::OnClose() {
 }
 
 void InstallMonitorMakers() {
-  ChildMakers().stockBoard = [](CPelomarView& view) -> std::unique_ptr<CPelomarStockBoard> {
+  ChildMakers().stockBoard = [](IBoardViewServices& view) -> std::unique_ptr<CPelomarStockBoard> {
     return std::make_unique<CStockMonDlg>(view);
   };
 }

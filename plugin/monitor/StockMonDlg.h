@@ -10,7 +10,7 @@
 
 #include "platform/ui/ControlDialog.h"
 #include "plugin/monitor/StockBoard.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxTimer;
 class wxTimerEvent;
@@ -18,7 +18,7 @@ class wxSizeEvent;
 class wxBookCtrlEvent;
 class wxNotebook;
 class wxPanel;
-class CPelomarView;
+class IBoardViewServices;
 namespace orv::ui {
 class ReportGridWindow;
 }
@@ -44,7 +44,7 @@ class CStockMonDlg : public CPelomarStockBoard, public orv::ui::CControlDialog {
   static constexpr int kScoreTimerId = 1;
   static constexpr int kMasterWaitTimerId = 1111;
 
-  explicit CStockMonDlg(CPelomarView& view);
+  explicit CStockMonDlg(IBoardViewServices& view);
   ~CStockMonDlg() override;
 
   // CPelomarChildDialog
@@ -93,7 +93,7 @@ class CStockMonDlg : public CPelomarStockBoard, public orv::ui::CControlDialog {
   void PlaceSharedPanes(int page);
   void OnSearchOn();
 
-  CPelomarView& m_view;
+  IBoardViewServices& m_view;
   std::unique_ptr<ViewHost> m_host;
   std::unique_ptr<CStockBoard> m_board;
   orv::ui::CMyReportCtrl m_listGrid;

@@ -17,8 +17,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/settings/StockCfgSave.h"
-#include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/settings/SettingsViewServices.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/StockOption.h"
@@ -211,7 +210,7 @@ class CStockCfgDlg::Window_ : public wxDialog {
   CStockCfgDlg& owner_;
 };
 
-CStockCfgDlg::CStockCfgDlg(CPelomarView& view) : m_view(view) {}
+CStockCfgDlg::CStockCfgDlg(ISettingsViewServices& view) : m_view(view) {}
 
 CStockCfgDlg::~CStockCfgDlg() {
   if (m_timer) m_timer->Stop();
@@ -487,7 +486,7 @@ bool CStockCfgDlg::OnSaveSettings() {
   }
   if (m_timer) m_timer->Stop();
   // Stored: the whole edited record goes into force in one step.
-  m_view.Engine().ReplaceOptions(*m_options);
+  m_view.ReplaceOptions(*m_options);
   m_view.ApplyStockOptions(true);
   const uint32_t now = orv::win::GetTickCount();
   // The countdown runs from the last time the settings were applied.
@@ -554,6 +553,6 @@ void CStockCfgDlg::OnGridButton(const SettingsRow& row) {
   field[n] = L'\0';
 }
 
-std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(CPelomarView& view) {
+std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(ISettingsViewServices& view) {
   return std::make_unique<CStockCfgDlg>(view);
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "plugin/settings/SettingsRows.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxPropertyGrid;
 class wxPropertyGridEvent;
@@ -26,7 +26,7 @@ class wxGUIEventLoop;
 
 class CStockCfgDlg : public CPelomarSettingsDialog {
  public:
-  explicit CStockCfgDlg(CPelomarView& view);
+  explicit CStockCfgDlg(ISettingsViewServices& view);
   ~CStockCfgDlg() override;
 
   bool CreateFromTemplate(int templateId, wxWindow* parent) override;
@@ -73,7 +73,7 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   std::wstring ShownChoiceText(const SettingsRow& row) const;
   SettingsSources Sources();
 
-  CPelomarView& m_view;
+  ISettingsViewServices& m_view;
   wxWeakRef<wxDialog> m_window;
   wxPropertyGrid* m_grid = nullptr;
   wxWindow* m_tabs = nullptr;
@@ -97,4 +97,4 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
 };
 
 // The maker the plug-in's start-up installs for the view's settings dialog.
-std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(CPelomarView& view);
+std::unique_ptr<CPelomarSettingsDialog> MakeStockCfgDlg(ISettingsViewServices& view);

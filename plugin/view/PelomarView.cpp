@@ -22,6 +22,8 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/CafeDlgGrids.h"
+#include "plugin/community/CafeService.h"
+#include "plugin/community/EngineServices.h"
 #include "plugin/community/StockGridMenu.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebPages.h"
@@ -373,6 +375,10 @@ CPelomarView::CPelomarView()
       m_queryFrom(),
       m_queryTo(),
       m_myGridLayout(kMyStockGridLayout) {
+  // The web services the engine's workers run, plugged in before any worker starts.
+  CommunityServices_s services = MakeCommunityServices(m_engine->ServiceCalls());
+  m_cafe = services.cafe;
+  m_engine->PlugWebServices(std::move(services.forEngine));
   m_hooks.setAutoTradeAll = [this](int gridId, int state, int ask, int scope) {
     SetAutoTradeAll(gridId, state, ask, scope);
   };
@@ -410,7 +416,7 @@ void CPelomarView::ReleaseViewData() {
   m_engine->ReleaseEngineData();
   m_stairWatchDialog.reset();
   // The cafe downloads' results still on their way must not reach the freed grids.
-  m_engine->Cafe().SetDialogFiller(nullptr);
+  m_cafe->SetDialogFiller(nullptr);
   m_cafeDialog.reset();
   m_stockBoard.reset();
   m_orderPanel.reset();
@@ -716,7 +722,7 @@ void CPelomarView::CreateChildDialogs() {
   if (m_cafeDialog) {
     // The cafe downloads fill the dialog's grids from now on.
     m_cafeDialog->Grids().SetScreenScale(Scale());
-    m_engine->Cafe().SetDialogFiller(&m_cafeDialog->CafeFiller());
+    m_cafe->SetDialogFiller(&m_cafeDialog->CafeFiller());
   }
   if (create(m_stockBoard, makers.stockBoard, 2254)) m_stockBoard->CenterWindow();
 }

@@ -17,7 +17,11 @@
 
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/community/CafeViewServices.h"
+#include "plugin/monitor/BoardViewServices.h"
+#include "plugin/monitor/dialogs/ChartViewServices.h"
+#include "plugin/settings/SettingsViewServices.h"
+#include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
 #include "plugin/view/engine/OrderSender.h"
@@ -40,6 +44,7 @@ class wxDropFilesEvent;
 class wxCommandEvent;
 class CViewCommandBar;
 class CWebLogin;
+class CCafeService;
 class CWebPages;
 class CWebReports;
 class CHoldingsGrid;
@@ -85,7 +90,11 @@ constexpr uint32_t LOGIN_DIALOG_FLAGS = 0x104000;
 extern const wchar_t kAllStockGridLayout[];
 extern const wchar_t kMyStockGridLayout[];
 
-class CPelomarView : public CDbBaseNormalView {
+class CPelomarView : public CDbBaseNormalView,
+                     public ICafeViewServices,
+                     public ISettingsViewServices,
+                     public IChartViewServices,
+                     public IBoardViewServices {
  public:
   CPelomarView();
   ~CPelomarView() override;
@@ -129,7 +138,19 @@ class CPelomarView : public CDbBaseNormalView {
   void SetLoginHandlers(LoginHandler login, LoginNotifyHandler notify);
 
   // --- What other parts read ---
-  CPelomarEngine& Engine() { return *m_engine; }
+  CPelomarEngine& Engine() override { return *m_engine; }
+  // The cafe downloads and the cafe data they keep (run by the engine's cafe worker).
+  CCafeService& Cafe() override { return *m_cafe; }
+  // --- The cafe windows' services (CafeViewServices.cpp) ---
+  CWebLogin* CafeWebLogin() const override;
+  size_t MasterStockCount() override;
+  bool FindCafeStock(uint8_t market, const std::wstring& code, CafeStockInfo_s* out) override;
+  void LinkCafeStock(const std::wstring& code) override;
+  void RemoveMyStock(uint8_t market, const std::wstring& code) override;
+  void SetStockInterest(const std::wstring& code, int value) override;
+  bool AutoBuyOn() const override;
+  bool PlaceCafeBuyOrder(const std::wstring& code,
+                         std::function<void(CafeOrderOutcome)> done) override;
   login_info_s* LoginInfo() const { return m_pLoginInfo; }
   app_run_setting_s* RunSetting() const { return m_pRunSetting; }
   // The user login; null before the start-up or without a host block.
@@ -425,7 +446,7 @@ class CPelomarView : public CDbBaseNormalView {
   std::wstring SignedInUserId() const;
   CPelomarAccountDialog* AccountDialog() const { return m_accountDialog.get(); }
   void ShowStockCfgDlg(bool show, bool reload);
-  void ShowStockChartDlg(uint8_t market, const std::wstring& code);
+  void ShowStockChartDlg(uint8_t market, const std::wstring& code) override;
   // The step stop-loss and take-profit dialog for the held holding of `key` (a copy of it
   // from the engine); an error box when the holding is no longer held.
   void ShowStairWatchDlg(const HoldingKey_s& key);
@@ -439,7 +460,8 @@ class CPelomarView : public CDbBaseNormalView {
   // Starts the code-update thread, or stops it (up to 3000 ms); with ask the user confirms.
   // Answers 1 when it started, 2 when stopped, 0 when nothing changed.
   int StartCodeUpdateThread(bool ask);
-  void ApplyStockOptions(bool refreshCombo);
+  void ApplyStockOptions(bool refreshCombo) override;
+  void ReplaceOptions(const stock_option_s& options) override;
 
   // --- Orders of the order dialogs (ViewServices.cpp; user-interface thread) ---
   // A stock as the dialogs see it: a copy taken under the view lock.
@@ -550,6 +572,8 @@ class CPelomarView : public CDbBaseNormalView {
 
   std::unique_ptr<EngineWindow> m_engineWindow;
   std::unique_ptr<CPelomarEngine> m_engine;
+  // Plugged into the engine, which owns it.
+  CCafeService* m_cafe = nullptr;
   std::unique_ptr<MessageSink> m_messageSink;
 
   uint32_t m_viewState = 0;

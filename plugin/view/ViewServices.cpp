@@ -285,6 +285,10 @@ int CPelomarView::StartCodeUpdateThread(bool ask) {
   return m_engine->StartCodeUpdateThread() ? 1 : 0;
 }
 
+void CPelomarView::ReplaceOptions(const stock_option_s& options) {
+  m_engine->ReplaceOptions(options);
+}
+
 void CPelomarView::ApplyStockOptions(bool refreshCombo) {
   const stock_option_s& options = m_engine->Options();
   m_sellOneByOne = options.sell_one_by_one;

@@ -44,7 +44,7 @@ void CPelomarView::AttachWebLogin(CWebLogin* web) {
   m_webPages = web ? std::make_unique<CWebPages>(*web, WebEngine()) : nullptr;
   m_webReports = web ? std::make_unique<CWebReports>(*web, WebEngine()) : nullptr;
   // The cafe worker asks for the cafe data as the signed-in user of the same web login.
-  m_engine->Cafe().SetWebLogin(web);
+  Cafe().SetWebLogin(web);
 }
 
 CStockGridMenu& CPelomarView::GridMenu() {

@@ -27,9 +27,7 @@
 #include "plugin/community/dataview/DataInputDlg.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/GridConstraints.h"
-#include "plugin/view/ChildWindows.h"
-#include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/community/CafeViewServices.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
@@ -195,7 +193,7 @@ class CCafeViewToolbar : public wxPanel {
 // ---------------------------------------------------------------------------------------
 // Construction and teardown
 
-CCafeDataView::CCafeDataView(CPelomarView* owner)
+CCafeDataView::CCafeDataView(ICafeViewServices* owner)
     : m_owner(owner), m_clients(std::make_unique<CClientList>(m_clientGrid)) {
   // The client list's downloads and saves go to the web server from a job thread; the window
   // thread runs its events meanwhile and the box says what is waited for.
@@ -458,13 +456,13 @@ void CCafeDataView::OnCafePicked() {
           : 0;
   EmptyStockRows();
   m_selectedCafe = cafe;
-  m_selectedCafeRecord = m_owner ? m_owner->Engine().Cafe().Snapshot()->FindCafe(cafe) : nullptr;
+  m_selectedCafeRecord = m_owner ? m_owner->Cafe().Snapshot()->FindCafe(cafe) : nullptr;
   RequestCafeReload();
 }
 
 void CCafeDataView::RequestCafeReload() {
   // The worker downloads and posts the results back; nothing waits here.
-  if (m_owner) m_owner->Engine().Cafe().RequestCafe(m_selectedCafe);
+  if (m_owner) m_owner->Cafe().RequestCafe(m_selectedCafe);
 }
 
 void CCafeDataView::EmptyCafeGrid() {

@@ -25,7 +25,7 @@
 #include "plugin/community/CafeService.h"
 #include "plugin/community/ClientList.h"
 
-class CPelomarView;
+class ICafeViewServices;
 class wxNotebook;
 class wxChoice;
 class wxTextCtrl;
@@ -92,11 +92,11 @@ class CCafeDataView : public CDbBaseNormalView,
                       private ICafeDataViewActions {
  public:
   // `owner` is the trading view (null for a view made without one, as the runtime class does).
-  explicit CCafeDataView(CPelomarView* owner);
+  explicit CCafeDataView(ICafeViewServices* owner);
   ~CCafeDataView() override;
   bool Destroy() override;
   // The trading view the view asks for cafe data (one made from the runtime class has none).
-  void SetOwner(CPelomarView* owner) { m_owner = owner; }
+  void SetOwner(ICafeViewServices* owner) { m_owner = owner; }
 
   // Builds the toolbar, the tabs and the grids once; later calls leave them as they are.
   void OnInitialUpdate();
@@ -225,7 +225,7 @@ class CCafeDataView : public CDbBaseNormalView,
   void ClosePreview();
   double Scale() const;
 
-  CPelomarView* m_owner = nullptr;
+  ICafeViewServices* m_owner = nullptr;
   bool m_initialized = false;
   CCafeViewToolbar* m_toolbar = nullptr;
   wxNotebook* m_tabs = nullptr;

@@ -9,9 +9,8 @@
 #include "platform/ui/DbViewBase.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
-#include "plugin/view/ChildWindows.h"
-#include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/children/ChildWindows.h"
+#include "plugin/community/CafeViewServices.h"
 #include "shared/Messages.h"
 #include "shared/RuntimeClass.h"
 
@@ -22,10 +21,10 @@ const CRuntimeClass kCafeDataViewClass{
 
 class CCafeDataViewChild : public CPelomarChildView, public ICafeFiller {
  public:
-  explicit CCafeDataViewChild(CPelomarView& owner) : m_owner(owner) {}
+  explicit CCafeDataViewChild(ICafeViewServices& owner) : m_owner(owner) {}
 
   ~CCafeDataViewChild() override {
-    m_owner.Engine().Cafe().SetDataViewFiller(nullptr);
+    m_owner.Cafe().SetDataViewFiller(nullptr);
     // The window may sit in a container of the host's, which outlives the trading view.
     if (CCafeDataView* view = m_view.get()) view->Destroy();
   }
@@ -42,7 +41,7 @@ class CCafeDataViewChild : public CPelomarChildView, public ICafeFiller {
     if (className) view->SetName(wxString(className));
     view->OnInitialUpdate();
     m_view = view;
-    m_owner.Engine().Cafe().SetDataViewFiller(this);
+    m_owner.Cafe().SetDataViewFiller(this);
     return true;
   }
 
@@ -91,13 +90,13 @@ class CCafeDataViewChild : public CPelomarChildView, public ICafeFiller {
   }
 
  private:
-  CPelomarView& m_owner;
+  ICafeViewServices& m_owner;
   SharedWnds_s* m_block = nullptr;
   wxWeakRef<CCafeDataView> m_view;
 };
 
 }  // namespace
 
-std::unique_ptr<CPelomarChildView> MakeCafeDataView(CPelomarView& view) {
+std::unique_ptr<CPelomarChildView> MakeCafeDataView(ICafeViewServices& view) {
   return std::make_unique<CCafeDataViewChild>(view);
 }

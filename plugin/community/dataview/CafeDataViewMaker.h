@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class CPelomarView;
+class ICafeViewServices;
 class CPelomarChildView;
 
-std::unique_ptr<CPelomarChildView> MakeCafeDataView(CPelomarView& view);
+std::unique_ptr<CPelomarChildView> MakeCafeDataView(ICafeViewServices& view);

@@ -17,7 +17,7 @@
 #include "plugin/community/WebEngine.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/rows/ClientRecords.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/community/CafeViewServices.h"
 #include "shared/LoginInfo.h"
 
 namespace {

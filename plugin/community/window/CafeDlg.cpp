@@ -21,14 +21,13 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/CafeDlgGrids.h"
+#include "plugin/community/CafeService.h"
+#include "plugin/community/CafeViewServices.h"
 #include "plugin/community/WebEngine.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebText.h"
 #include "plugin/community/window/StockRecDlg.h"
 #include "plugin/rows/CafeStockRecord.h"
-#include "plugin/view/PelomarLoginEngine.h"
-#include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 
@@ -145,7 +144,7 @@ class CCafeRecComposer final : public ICafeRecComposer {
 
 }  // namespace
 
-CCafeDlg::CCafeDlg(CPelomarView& view)
+CCafeDlg::CCafeDlg(ICafeViewServices& view)
     : m_view(view),
       m_gridHost(MakeCafeDlgGridHost(*this)),
       m_gridActions(std::make_unique<CCafeGridActions>(*m_gridHost)) {}
@@ -392,10 +391,10 @@ int32_t CCafeDlg::MemberIndex() const {
 }
 
 CafeSnapshotPtr CCafeDlg::Snapshot() const {
-  return m_cafes ? m_cafes : m_view.Engine().Cafe().Snapshot();
+  return m_cafes ? m_cafes : m_view.Cafe().Snapshot();
 }
 
-size_t CCafeDlg::MasterStocks() const { return m_view.Engine().MasterStockCount(); }
+size_t CCafeDlg::MasterStocks() const { return m_view.MasterStockCount(); }
 
 void CCafeDlg::FillPicker() {
   const CafePicker_s& picker = Grids().CafePicker();
@@ -419,7 +418,7 @@ void CCafeDlg::SelectCafe(int refreshFlag) {
   Grids().SelectCafe(picked);
   SetComposerFlags(m_selection.ManagerFlag(), m_selection.ChiefManagerFlag());
   UpdateComposerCafe();
-  m_view.Engine().Cafe().RequestCafe(picked);
+  m_view.Cafe().RequestCafe(picked);
 }
 
 void CCafeDlg::OnWaitTimerTick() {
@@ -481,7 +480,7 @@ CafeMenuState_s CCafeDlg::MenuState() const {
   state.currentCafe = m_selection.CurrentCafe();
   state.managerFlag = Grids().ManagerFlag();
   state.checkToggle = m_checkToggle;
-  state.autoBuyOn = m_view.Engine().AutoBuyOn();
+  state.autoBuyOn = m_view.AutoBuyOn();
   return state;
 }
 
@@ -539,9 +538,9 @@ void CCafeDlg::RunCommand(int command) {
 }
 
 void CCafeDlg::OpenCafePage(CafePage page, int32_t cafe) {
-  CPelomarLoginEngine* login = m_view.LoginEngine();
+  CWebLogin* login = m_view.CafeWebLogin();
   if (!login) return;
-  CWebLogin& web = login->WebLogin();
+  CWebLogin& web = *login;
   CafePageIdentity_s who;
   who.scriptBase = MakeScriptUrl(web.RunSetting(), CafePagePath(page));
   who.company = web.m_companyIdx;
@@ -571,7 +570,7 @@ void CCafeDlg::OpenAdminPage() {
 }
 
 void CCafeDlg::OnAutoBuyCmd() {
-  if (!m_view.Engine().AutoBuyOn()) {
+  if (!m_view.AutoBuyOn()) {
     orv::win::MessageBox(WideToUtf8(kAutoBuyOffError), "ERROR",
                          MB_OK | MB_ICONERROR);
     return;
@@ -671,7 +670,7 @@ bool CCafeDlg::StartMemberImport(const std::vector<std::wstring>& files, int kin
 // ---------------------------------------------------------------------------------------
 
 void InstallCafeDialogMaker() {
-  ChildMakers().cafeDialog = [](CPelomarView& view) -> std::unique_ptr<CPelomarCafeDialog> {
+  ChildMakers().cafeDialog = [](ICafeViewServices& view) -> std::unique_ptr<CPelomarCafeDialog> {
     return std::make_unique<CCafeDlg>(view);
   };
 }

@@ -18,7 +18,7 @@
 #include "plugin/community/CafeGridActions.h"
 #include "plugin/community/CafeMemberImport.h"
 #include "plugin/community/CafeService.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxMenu;
 class wxNotebook;
@@ -28,7 +28,7 @@ class wxStaticText;
 class wxTimer;
 class wxTimerEvent;
 class wxWindow;
-class CPelomarView;
+class ICafeViewServices;
 class CStockRecDlg;
 struct Stock_s;
 
@@ -57,7 +57,7 @@ class CCafeDlg : public CPelomarCafeDialog, public orv::ui::CControlDialog {
   // The key under "Settings" that keeps the side pane's width.
   static constexpr const char* kLayoutKey = "NormalLayout_StockCafe";
 
-  explicit CCafeDlg(CPelomarView& view);
+  explicit CCafeDlg(ICafeViewServices& view);
   ~CCafeDlg() override;
 
   // --- CPelomarChildDialog ---
@@ -165,7 +165,7 @@ class CCafeDlg : public CPelomarCafeDialog, public orv::ui::CControlDialog {
   CafeSnapshotPtr Snapshot() const;
   size_t MasterStocks() const;
 
-  CPelomarView& m_view;
+  ICafeViewServices& m_view;
   Filler m_filler{*this};
   CCafeSelection m_selection;
   wxWindow* m_parent = nullptr;

@@ -9,17 +9,12 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/ReportGridWindow.h"
-#include "platform/win/CriticalSection.h"
 #include "plugin/community/CafeDlgGrids.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebPages.h"
 #include "plugin/community/WebReports.h"
 #include "plugin/community/window/CafeDlg.h"
-#include "plugin/view/PelomarLoginEngine.h"
-#include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/OrderSender.h"
-#include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/StockLists.h"
+#include "plugin/community/CafeViewServices.h"
 #include "shared/StockRecords.h"
 
 class CCafeDlgGridHost : public ICafeGridHost {
@@ -27,21 +22,7 @@ class CCafeDlgGridHost : public ICafeGridHost {
   explicit CCafeDlgGridHost(CCafeDlg& dialog) : m_dialog(dialog) {}
 
   bool FindStockByCode(uint8_t market, const std::wstring& code, CafeStockInfo_s* out) override {
-    if (code.empty()) return false;
-    CPelomarEngine& engine = View().Engine();
-    // A copy taken under the view lock: the workers change the master records.
-    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
-    const Stock_s* stock =
-        engine.Stocks().FindStockByCode(market, code.c_str(), nullptr, false, nullptr);
-    if (!stock) return false;
-    out->market = stock->market;
-    out->nation = stock->nation;
-    out->code = stock->code;
-    out->name = stock->name;
-    out->curPrice = stock->cur_price;
-    out->cafeRates[0] = stock->cafe_rates[0];
-    out->cafeRates[1] = stock->cafe_rates[1];
-    return true;
+    return View().FindCafeStock(market, code, out);
   }
 
   void RequestStockSelect(const std::wstring& code, int mode) override {
@@ -49,35 +30,20 @@ class CCafeDlgGridHost : public ICafeGridHost {
   }
 
   void SetLinkedStock(const CafeStockInfo_s& stock, int) override {
-    // The trading view links no stock to another window (it answers 0 and keeps nothing).
-    View().Engine().SetLinkedStock(stock.code.c_str());
+    View().LinkCafeStock(stock.code);
   }
 
   void RemoveMyStock(uint8_t market, const std::wstring& code) override {
-    View().Engine().Stocks().FindMyStock(market, code.c_str(), true, true);
+    View().RemoveMyStock(market, code);
   }
 
   void SetStockInterest(const std::wstring& code, int value) override {
-    CPelomarEngine& engine = View().Engine();
-    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
-    engine.Stocks().SetStockInterest(code.c_str(), value, nullptr);
+    View().SetStockInterest(code, value);
   }
 
   bool PlaceBuyOrder(const std::wstring& code,
                      std::function<void(CafeOrderOutcome)> done) override {
-    UserOrder_s order;
-    order.market = 1;
-    order.side = 1;
-    order.price = 0;
-    order.quantity = 1;
-    return View().PlaceOrderByCode(code, order, [done](const UserOrderReply_s& reply) {
-      switch (reply.outcome) {
-        case OrderOutcome::kPlaced: done(CafeOrderOutcome::kPlaced); break;
-        case OrderOutcome::kRefused: done(CafeOrderOutcome::kRefused); break;
-        case OrderOutcome::kUnknown: done(CafeOrderOutcome::kUnknown); break;
-        default: done(CafeOrderOutcome::kNotSent); break;
-      }
-    });
+    return View().PlaceCafeBuyOrder(code, std::move(done));
   }
 
   int SendSmsViaServer(CURL* curl, const std::wstring& text, int32_t cafe) override {
@@ -94,8 +60,8 @@ class CCafeDlgGridHost : public ICafeGridHost {
   }
 
   std::wstring SmsFooter() override {
-    CPelomarLoginEngine* login = View().LoginEngine();
-    return login ? login->WebLogin().m_settings.smsFooter : std::wstring();
+    CWebLogin* web = View().CafeWebLogin();
+    return web ? web->m_settings.smsFooter : std::wstring();
   }
 
   int32_t CurrentCafe() override { return m_dialog.m_selection.CurrentCafe(); }
@@ -133,7 +99,7 @@ class CCafeDlgGridHost : public ICafeGridHost {
   }
 
  private:
-  CPelomarView& View() { return m_dialog.m_view; }
+  ICafeViewServices& View() { return m_dialog.m_view; }
   CCafeDlg& m_dialog;
 };
 

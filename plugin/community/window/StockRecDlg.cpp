@@ -19,8 +19,7 @@
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebText.h"
 #include "plugin/community/window/CafeDlg.h"
-#include "plugin/view/PelomarLoginEngine.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/community/CafeViewServices.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 
@@ -67,7 +66,7 @@ SYSTEMTIME Today(const wxDatePickerCtrl* picker) {
 
 }  // namespace
 
-CStockRecDlg::CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view)
+CStockRecDlg::CStockRecDlg(CCafeDlg& cafeDialog, ICafeViewServices& view)
     : m_cafeDialog(cafeDialog), m_view(view) {}
 
 CStockRecDlg::~CStockRecDlg() {
@@ -300,14 +299,13 @@ RecSender_s CStockRecDlg::Sender() const {
   sender.managerIndex = m_managerIndex;
   if (const login_info_s* login = m_view.LoginInfo())
     sender.authorName = login->szNickName[0] ? login->szNickName : login->szUserName;
-  if (CPelomarLoginEngine* engine = m_view.LoginEngine())
-    sender.smsFooter = engine->WebLogin().m_settings.smsFooter;
+  if (CWebLogin* web = m_view.CafeWebLogin()) sender.smsFooter = web->m_settings.smsFooter;
   return sender;
 }
 
 std::string CStockRecDlg::SmsSenderNumber() const {
-  CPelomarLoginEngine* engine = m_view.LoginEngine();
-  return engine ? engine->WebLogin().m_settings.smsTel : std::string();
+  CWebLogin* web = m_view.CafeWebLogin();
+  return web ? web->m_settings.smsTel : std::string();
 }
 
 RecWebContext_s CStockRecDlg::Web() const {

@@ -27,7 +27,7 @@ class wxGauge;
 class wxTimer;
 class wxWindow;
 class CCafeDlg;
-class CPelomarView;
+class ICafeViewServices;
 
 namespace orv::ui {
 class BackgroundJob;
@@ -76,7 +76,7 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   static constexpr int kPriceTimerId = 10;
   static constexpr int kPriceTimerMs = 1500;
 
-  CStockRecDlg(CCafeDlg& cafeDialog, CPelomarView& view);
+  CStockRecDlg(CCafeDlg& cafeDialog, ICafeViewServices& view);
   ~CStockRecDlg() override;
 
   // Makes the page as a child of the cafe dialog's composer tabs (OnInitDialog's work).
@@ -164,7 +164,7 @@ class CStockRecDlg : public orv::ui::CControlDialog {
   std::vector<RecProfitItem_s> ProfitItems() const;
 
   CCafeDlg& m_cafeDialog;
-  CPelomarView& m_view;
+  ICafeViewServices& m_view;
   int m_kind = kRecKindBuy;
   int m_radio = 0;
   int m_free = 1;

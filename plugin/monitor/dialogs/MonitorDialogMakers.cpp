@@ -4,6 +4,6 @@
 #include "plugin/monitor/dialogs/StockChartDlg.h"
 
 void InstallMonitorDialogMakers(PelomarChildMakers& makers) {
-  makers.chartDialog = [](CPelomarView& view) { return std::make_unique<CStockChartDlg>(view); };
+  makers.chartDialog = [](IChartViewServices& view) { return std::make_unique<CStockChartDlg>(view); };
   makers.tickListDialog = [](CPelomarView&) { return std::make_unique<CLogFileDlg>(); };
 }

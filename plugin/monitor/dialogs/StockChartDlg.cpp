@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "platform/ui/ChartControl.h"
-#include "plugin/view/PelomarView.h"
 
 namespace {
 constexpr int kTopTabsId = 2303;
@@ -22,7 +21,7 @@ constexpr int kDayDataId = 2524;
 constexpr int kButtonStrip = 80;
 }  // namespace
 
-CStockChartDlg::CStockChartDlg(CPelomarView& view) : view_(view) {}
+CStockChartDlg::CStockChartDlg(IChartViewServices& view) : view_(view) {}
 
 CStockChartDlg::~CStockChartDlg() {
   *alive_ = false;

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "plugin/monitor/core/StockCharts.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/monitor/dialogs/ChartViewServices.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxNotebook;
 class wxButton;
@@ -21,7 +22,7 @@ class ChartControl;
 
 class CStockChartDlg : public CPelomarChartDialog {
  public:
-  explicit CStockChartDlg(CPelomarView& view);
+  explicit CStockChartDlg(IChartViewServices& view);
   ~CStockChartDlg() override;
 
   bool CreateFromTemplate(int templateId, wxWindow* parent) override;
@@ -45,7 +46,7 @@ class CStockChartDlg : public CPelomarChartDialog {
   // The "Refresh" button: the engine is asked for the stock's bars again.
   void Refresh();
 
-  CPelomarView& view_;
+  IChartViewServices& view_;
   uint8_t market_ = 0;
   std::wstring code_;
   std::shared_ptr<const StockChartSnapshot_s> stock_;

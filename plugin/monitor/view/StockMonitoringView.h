@@ -22,7 +22,7 @@
 #include "plugin/monitor/core/MarketScan.h"
 #include "plugin/monitor/core/MonitoringThread.h"
 #include "plugin/monitor/core/RealTimeSearchLog.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 class wxChoice;
 class wxComboBox;

@@ -1,6 +1,6 @@
 // The AI worker's analysis of one stock: the data it gathers through the broker agents, the
 // chat request to the service the user set, the upload of the answer and its hand-over to the
-// order dialog's analysis page.
+// order dialog's analysis page. The chat itself is the plugged-in AI client's.
 
 #include <deque>
 #include <memory>
@@ -10,7 +10,6 @@
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
 #include "platform/support/TextConv.h"
-#include "plugin/community/AiAnalysis.h"
 #include "plugin/view/engine/ChartQueries.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
@@ -30,6 +29,8 @@ std::wstring CPelomarEngine::AiAnswer() const {
 
 int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   if (!curl || m_aiBusy.load() != 0) return 0;
+  IEngineAiClient* ai = m_services.ai.get();
+  if (!ai) return 0;
   uint8_t market = 0;
   std::wstring code;
   {
@@ -45,7 +46,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   std::unique_ptr<Stock_s> copy;
   int envPeriod = 0;
   double envWidth = 0;
-  AiChatEndpoint_s endpoint;
+  std::string url, key;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     shared = m_stocks.FindMasterStock(market, code.c_str());
@@ -53,8 +54,8 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     copy = ChartCopy(m_viewLock, *shared);
     envPeriod = m_option.env_day_period;
     envWidth = m_option.env_day_width;
-    endpoint.url = WideToUtf8(m_option.ai_url);
-    endpoint.key = WideToUtf8(m_option.ai_key);
+    url = WideToUtf8(m_option.ai_url);
+    key = WideToUtf8(m_option.ai_key);
   }
   Stock_s* stock = copy.get();
   m_aiBusy.store(1);
@@ -72,7 +73,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     page->name = name;
     page->answer = answer;
     page->priceSeries = prices;
-    page->investorSeries = InvestorSeriesForPage(investors);
+    page->investorSeries = ai->InvestorSeriesForPage(investors);
     page->shortSeries = shorts;
     if (m_window) {
       m_window->ShowAiAnalysis(std::move(page));
@@ -122,10 +123,16 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   if (m_window)
     m_window->ShowWaitingPopup(true, L"생성형 AI를 통한 종목 분석중\r\n잠시만 기다려 주세요\n",
                                L"생성형 AI를 통한 종목 분석중", 0);
-  const std::string body = BuildAiChatRequest(stock->market, stockCode, name, dayCsv, envelopeCsv,
-                                              investorCsv, shortCsv);
+  AiQuestion_s question;
+  question.market = stock->market;
+  question.code = stockCode;
+  question.name = name;
+  question.dayCsv = dayCsv;
+  question.envelopeCsv = envelopeCsv;
+  question.investorCsv = investorCsv;
+  question.shortCsv = shortCsv;
   // Without an address or key nothing can be asked: the user is told where to set them.
-  if (endpoint.url.empty() || endpoint.key.empty()) {
+  if (url.empty() || key.empty()) {
     LogAppKind(kAiLogKind, L"AI 분석: 생성형 AI 분석 주소(URL) 또는 SECRET-KEY가 설정되지 않았습니다.");
     if (m_window) {
       m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
@@ -139,20 +146,13 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     }
     return finish(L"", dayJson, investorJson, shortJson);
   }
-  AiChatReply_s read;
-  if (!body.empty()) {
-    const AiChatResult_s sent = SendAiChatRequest(curl, endpoint, body, kChatTimeoutMs, AbortFlag());
-    read = ReadAiChatReply(sent.reply.data(), sent.reply.size());
-    if (!sent.error.empty() || !read.hasContent) {
-      std::string why = sent.error.empty() ? "no answer in the reply" : sent.error;
-      if (!read.error.empty()) why += " (" + read.error + ")";
-      LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode + L") 답변을 받지 못했습니다: " +
-                                 Utf8ToWide(why));
-      read.hasContent = false;
-    }
+  AiReply_s read = ai->Ask(curl, question, url, key, kChatTimeoutMs, AbortFlag());
+  if (read.asked && !read.hasContent) {
+    LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode + L") 답변을 받지 못했습니다: " +
+                               Utf8ToWide(read.error));
   }
   std::wstring answer;
-  if (read.hasContent && !body.empty()) {
+  if (read.asked && read.hasContent) {
     answer = Utf8ToWide(read.content);
     const int total = m_aiTokensTotal.fetch_add(read.usedTokens) + read.usedTokens;
     {

@@ -1,7 +1,6 @@
-// The holdings-sync worker in the engine's worker table: made and started with the workers,
-// stopped through the shared stop event and joined with them.
+// The holdings-sync worker in the engine's worker table: made (by the plugged-in maker) and
+// started with the workers, stopped through the shared stop event and joined with them.
 
-#include "plugin/community/HoldingsSyncWorker.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
 namespace {
@@ -9,12 +8,12 @@ constexpr DWORD kSyncLogKind = 4;
 }  // namespace
 
 void CPelomarEngine::StartHoldingsSync() {
-  if (m_holdingsSync || !m_stopEvent) return;
+  if (m_holdingsSync || !m_stopEvent || !m_services.makeHoldingsSync) return;
   m_syncRunning.store(true);
-  auto worker = std::make_unique<CHoldingsSyncWorker>(
+  auto worker = m_services.makeHoldingsSync(
       *m_stopEvent, m_syncRunning,
       [this](const wchar_t* text) { m_logs.AddLogMsg(0, kSyncLogKind, 0, L"", text, 0); });
-  if (worker->Start()) m_holdingsSync = std::move(worker);
+  if (worker && worker->Start()) m_holdingsSync = std::move(worker);
 }
 
 void CPelomarEngine::StopHoldingsSync() {

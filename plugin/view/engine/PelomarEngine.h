@@ -30,16 +30,15 @@
 #include "plugin/view/engine/SimulationUndo.h"
 #include "plugin/view/engine/StockLists.h"
 #include "plugin/view/engine/TradeOrders.h"
+#include "plugin/view/engine/WebServices.h"
 #include "shared/StockOption.h"
 #include "shared/StockRecords.h"
 
 struct sqlite3;
 class CStockAgentBase;
-class CHoldingsSyncWorker;
 class COrderSender;
 class CWebSocketQuoteThread;
 struct KiwoomConditionSink_s;
-class CCafeService;
 struct login_info_s;
 struct app_run_setting_s;
 
@@ -616,16 +615,20 @@ class CPelomarEngine {
   // Appends every row of WX_STOCK_ORDER; answers the number read.
   int ReadStockOrders(std::vector<StockOrderRecord_s>* out);
 
-  // The holdings-sync worker (started and stopped with the others); null while stopped.
-  CHoldingsSyncWorker* HoldingsSync() const { return m_holdingsSync.get(); }
+  // The holdings-sync worker (started and stopped with the others); null while stopped or
+  // when no maker was plugged in.
+  IEngineSideWorker* HoldingsSync() const { return m_holdingsSync.get(); }
   // The worker of the order dialogs' orders (OrderSender.cpp; started and stopped with the
   // others); null before the first start.
   COrderSender* OrderSender() const { return m_orderSender.get(); }
 
-  // --- Cafe (CafeWorker.cpp; the cafe worker) ---
-  // The cafe downloads and the cafe data they keep; the tick wakes them, the cafe worker runs
-  // their passes.
-  CCafeService& Cafe() { return *m_cafe; }
+  // --- Web services (CafeWorker.cpp) ---
+  // What the engine offers the web services; they keep it for the engine's life.
+  EngineServiceCalls_s ServiceCalls();
+  // The web services the workers run (the cafe downloads, the holdings sync, the AI chat),
+  // plugged in once on the user-interface thread before the workers first start; false (and
+  // nothing taken) once they have started or services were plugged in before.
+  bool PlugWebServices(EngineWebServices_s services);
   // Stocks in the master list (under the view lock).
   size_t MasterStockCount();
 
@@ -929,7 +932,6 @@ class CPelomarEngine {
   void StartOrderSender();
   void StopOrderSender();
   std::unique_ptr<COrderSender> m_orderSender;
-  std::unique_ptr<CCafeService> MakeCafeService();
 
   // Declared first: the stock lists keep a reference to it, and it outlives all users.
   orv::win::CCriticalSection m_viewLock;
@@ -1071,6 +1073,9 @@ class CPelomarEngine {
   ConditionFeed_s m_conditionFeed;
   // The Kiwoom client's condition sink, handing to the feed.
   KiwoomConditionSink_s ConditionSinkToFeed();
-  std::unique_ptr<CHoldingsSyncWorker> m_holdingsSync;
-  std::unique_ptr<CCafeService> m_cafe;
+  std::unique_ptr<IEngineSideWorker> m_holdingsSync;
+  // Plugged in before the workers start and never changed after; declared last, so the
+  // services go first when the engine ends.
+  bool m_servicesPlugged = false;
+  EngineWebServices_s m_services;
 };

@@ -7,7 +7,6 @@
 #include <cwchar>
 
 #include "platform/win/Clock.h"
-#include "plugin/community/CafeService.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
@@ -109,9 +108,9 @@ bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
     SetWorkEvent(EngineWorker::kAccount);
   }
   // The cafe downloads want the master list: the recommended stocks are looked up in it.
-  if (m_timer.sinceCafeListRequest >= kWakeIntervalMs && MasterStockCount() > 0) {
+  if (m_services.cafe && m_timer.sinceCafeListRequest >= kWakeIntervalMs && MasterStockCount() > 0) {
     m_lastCafeListTick.store(now);
-    m_cafe->Wake();
+    m_services.cafe->Wake();
   }
   m_timer.tickGuard = 0;
   return changed;

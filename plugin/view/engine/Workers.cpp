@@ -4,7 +4,6 @@
 #include <cwchar>
 
 #include "platform/win/Clock.h"
-#include "plugin/community/CafeService.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
 namespace {
@@ -141,7 +140,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
         break;
       }
       ResetWorkEvent(worker);
-      m_cafe->RunPass(curl);
+      if (m_services.cafe) m_services.cafe->RunPass(curl);
       break;
     case EngineWorker::kSell:
       ResetWorkEvent(worker);

@@ -28,7 +28,7 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/rows/CafeStockRecord.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/HostCommands.h"
 #include "shared/StockRecords.h"
@@ -129,7 +129,7 @@ TEST_F(CafeDataViewTest, TheWorkersResultsFillThePickerAndRowsAndAPickAsksForTha
   EXPECT_EQ(Rows(grid), (std::vector<std::wstring>{L"035420 종목035420"}));
 
   // The user picks cafe 3: the rows go and the worker is asked for its members and items.
-  CCafeService& service = view_->Engine().Cafe();
+  CCafeService& service = view_->Cafe();
   cafe->CafePicker()->SetSelection(0);
   cafe->OnCafePicked();
   EXPECT_EQ(grid.GetRecordCount(), 0);

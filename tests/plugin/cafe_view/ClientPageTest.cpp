@@ -23,7 +23,7 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/community/dataview/DataInputDlg.h"
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/peers/ClientListPeer.h"
 #include "tests/peers/WebServerPeer.h"

@@ -182,7 +182,7 @@ TEST_F(CafeDlgTest, PickingACafeWaitsForTheMasterListThenAsksTheCafeWorker) {
   EXPECT_EQ(dialog_->Grids().CurrentCafe(), 7);
   EXPECT_EQ(dialog_->Selection().ManagerFlag(), 1) << "the sub-manager of cafe 7";
   EXPECT_EQ(dialog_->Grids().ManagerFlag(), 1);
-  const uint8_t mask = view_->Engine().Cafe().RequestMask();
+  const uint8_t mask = view_->Cafe().RequestMask();
   EXPECT_EQ(mask & (kCafeMaskMembers | kCafeMaskRecItems), kCafeMaskMembers | kCafeMaskRecItems);
   // The member list's flags reach the dialog through its filler.
   dialog_->CafeFiller().SetCafeManagerFlags(0, false);

@@ -17,6 +17,7 @@
 #include "shared/LoginInfo.h"
 #include "tests/peers/AiChatPeer.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
+#include "tests/plugin/engine/CommunityWiring.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 
 namespace {
@@ -27,7 +28,10 @@ using orv::test::PeerReply;
 
 class AiAnalysis : public ::testing::Test {
  protected:
-  AiAnalysis() : engine_(&window_) { curl_ = curl_easy_init(); }
+  AiAnalysis() : engine_(&window_) {
+    curl_ = curl_easy_init();
+    orv::test::PlugCommunityServices(engine_);
+  }
   ~AiAnalysis() override { curl_easy_cleanup(curl_); }
 
   void SetUp() override {

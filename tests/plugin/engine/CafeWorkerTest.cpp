@@ -1,5 +1,5 @@
-// The cafe worker against the loopback web server: the engine's own cafe data (made with the
-// engine), woken by the trading tick and run on the cafe worker, or a pass run on the test's
+// The cafe worker against the loopback web server: the community's cafe data plugged into the
+// engine as the plug-in plugs it, woken by the trading tick and run on the cafe worker, or a pass run on the test's
 // thread with a handle of its own where only the downloads matter.
 
 #include <gtest/gtest.h>
@@ -17,12 +17,15 @@
 #include "plugin/community/CafeService.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "tests/plugin/community/WebFixture.h"
+#include "tests/plugin/engine/CommunityWiring.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 #include "tests/plugin/engine/ScriptedEngine.h"
 
 namespace orv::test {
 namespace {
+
+using CafeEngine = WithCommunity<ScriptedEngine>;
 
 constexpr int kUser = 77;  // the fixture's user and member index
 
@@ -87,8 +90,8 @@ class CafeWorker : public WebFixture {
   }
   size_t Sent(const char* path) { return To(path).size(); }
   // Another engine of the same user and master list, as a new session makes it.
-  std::unique_ptr<ScriptedEngine> Fresh() {
-    auto engine = std::make_unique<ScriptedEngine>(&window_);
+  std::unique_ptr<CafeEngine> Fresh() {
+    auto engine = std::make_unique<CafeEngine>(&window_);
     engine->Cafe().SetWebLogin(&web);
     engine->Stocks().AddMasterStock(kMarketDomestic, L"005930", L"삼성전자", 1, 0, 0, 0, 1000, 0,
                                     0);
@@ -98,7 +101,7 @@ class CafeWorker : public WebFixture {
   orv::win::FakeClock clock_;
   orv::win::ScopedClock scopedClock_;
   FakeEngineWindow window_;
-  ScriptedEngine engine_;
+  CafeEngine engine_;
   std::unique_ptr<CURL, void (*)(CURL*)> curl_{curl_easy_init(), curl_easy_cleanup};
 };
 
@@ -365,7 +368,7 @@ TEST_F(CafeWorker, AsksNothingWhileNobodyIsSignedInOrWithoutCafeOrMasterList) {
   EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 0u);
 
   // Before the master list is loaded there are no items to look up.
-  ScriptedEngine bare(&window_);
+  CafeEngine bare(&window_);
   bare.Cafe().SetWebLogin(&web);
   peer.ServeCafes({MakeCafe(3)});
   peer.Http().ClearRequests();

@@ -9,6 +9,7 @@
 
 #include "platform/support/TextConv.h"
 #include "plugin/community/HoldingsSyncWorker.h"
+#include "tests/plugin/engine/CommunityWiring.h"
 #include "tests/plugin/engine/RulesFixture.h"
 
 namespace {
@@ -422,10 +423,11 @@ namespace {
 TEST(HoldingsSyncWorkerTable, StartsAndStopsWithTheWorkers) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
+  orv::test::PlugCommunityServices(engine);
   EXPECT_EQ(engine.HoldingsSync(), nullptr);
   ASSERT_EQ(engine.CreateEvents(), 1);
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
-  CHoldingsSyncWorker* sync = engine.HoldingsSync();
+  auto* sync = dynamic_cast<CHoldingsSyncWorker*>(engine.HoldingsSync());
   ASSERT_NE(sync, nullptr);
   EXPECT_TRUE(sync->IsRunning());
   sync->SyncEvent().Set();
@@ -436,6 +438,28 @@ TEST(HoldingsSyncWorkerTable, StartsAndStopsWithTheWorkers) {
   EXPECT_EQ(engine.HoldingsSync(), nullptr);
   // A restart makes it again.
   engine.StopEvent()->Reset();
+  ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
+  EXPECT_NE(engine.HoldingsSync(), nullptr);
+  EXPECT_TRUE(engine.StopWorkerThreads());
+}
+
+// Services are plugged in once, before the workers start; an engine without them runs its
+// workers without a holdings sync.
+TEST(HoldingsSyncWorkerTable, ServicesArePluggedOnceBeforeTheWorkersStart) {
+  FakeEngineWindow window;
+  CPelomarEngine bare(&window);
+  ASSERT_EQ(bare.CreateEvents(), 1);
+  ASSERT_EQ(bare.StartWorkerThreads(), kEngineWorkerCount);
+  EXPECT_EQ(bare.HoldingsSync(), nullptr);
+  // Too late once the workers have started.
+  EXPECT_FALSE(bare.PlugWebServices(MakeCommunityServices(bare.ServiceCalls()).forEngine));
+  EXPECT_TRUE(bare.StopWorkerThreads());
+
+  CPelomarEngine engine(&window);
+  EXPECT_TRUE(engine.PlugWebServices(MakeCommunityServices(engine.ServiceCalls()).forEngine));
+  // A second set is refused: the first stays.
+  EXPECT_FALSE(engine.PlugWebServices(MakeCommunityServices(engine.ServiceCalls()).forEngine));
+  ASSERT_EQ(engine.CreateEvents(), 1);
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
   EXPECT_NE(engine.HoldingsSync(), nullptr);
   EXPECT_TRUE(engine.StopWorkerThreads());

@@ -13,6 +13,7 @@
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
+#include "tests/plugin/engine/CommunityWiring.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 #include "tests/plugin/engine/ScriptedEngine.h"
@@ -39,6 +40,7 @@ class TokenAgent : public CStockAgentBase {
 class TradingTick : public ::testing::Test {
  protected:
   TradingTick() : scopedClock_(clock_), engine_(&window_) {
+    if (plugServices_) orv::test::PlugCommunityServices(engine_);
     engine_.CreateEvents();
     engine_.PublishLogin(&login_);
     engine_.SetTick64Source([this] { return now64_; });
@@ -65,6 +67,8 @@ class TradingTick : public ::testing::Test {
   orv::win::ScopedClock scopedClock_;
   FakeEngineWindow window_;
   login_info_s login_;
+  // Set by a test that runs the engine without the web services, before the fixture is made.
+  static inline bool plugServices_ = true;
   ScriptedEngine engine_;
   uint64_t now64_ = 1000000;
   uint8_t agentCount_ = 0;
@@ -165,6 +169,21 @@ TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   EXPECT_FALSE(EventSet(EngineWorker::kAccount));
   At(10, 1);
   EXPECT_TRUE(EventSet(EngineWorker::kAccount));
+}
+
+// Without a cafe service plugged in, the tick wakes no cafe worker (and has nothing to wake).
+class TradingTickWithoutServices : public TradingTick {
+ protected:
+  static void SetUpTestSuite() { plugServices_ = false; }
+  static void TearDownTestSuite() { plugServices_ = true; }
+};
+
+TEST_F(TradingTickWithoutServices, WakesNoCafeWorker) {
+  SignIn();
+  engine_.Stocks().AddMasterStock(kMarketDomestic, L"005930", L"삼성전자", 1, 0, 0, 0, 0, 0, 0);
+  engine_.m_lastCafeListTick.store(clock_.NowTick() - 40000);
+  At(10, 0);
+  EXPECT_FALSE(EventSet(EngineWorker::kCafeList));
 }
 
 // The window side follows a tick with an idle pass only when the tick changed more than the

@@ -98,7 +98,7 @@ class StockMonitoringViewTest : public ::testing::Test {
     // mode a new user starts in, whatever mode an earlier test left kept.
     orv::win::WriteProfileInt("Settings", "Stock-AutoBuyType-0", kMonitorModeMarketScan);
     InstallMonitoringViewMaker(ChildMakers());
-    ChildMakers().stockBoard = [this](CPelomarView&) {
+    ChildMakers().stockBoard = [this](IBoardViewServices&) {
       return std::make_unique<RecordingBoard>(&boardShown_);
     };
   }

@@ -87,7 +87,7 @@ class OrderDlg2Test : public ::testing::Test {
     InstallOrderPanelMaker();
     InstallOrderPopupMaker();
     InstallAccountDialogMaker();
-    ChildMakers().stockBoard = [](CPelomarView&) -> std::unique_ptr<CPelomarStockBoard> {
+    ChildMakers().stockBoard = [](IBoardViewServices&) -> std::unique_ptr<CPelomarStockBoard> {
       return std::make_unique<RecordingBoard>();
     };
     view_ = stage_.CreateView();

@@ -281,8 +281,8 @@ TEST_F(ViewLoginServicesTest, CafeDownloadsFillTheCafeDialogsGrids) {
     // return at once, so the pass is asked again until the rows are there.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
-      engine.Cafe().Wake();
-      engine.Cafe().RunPass(curl.get());
+      view_->Cafe().Wake();
+      view_->Cafe().RunPass(curl.get());
       for (int i = 0; i < 10; ++i) {
         wxTheApp->ProcessPendingEvents();
         wxYield();

@@ -19,6 +19,10 @@ class wxWindow;
 class CPelomarView;
 class CCafeDlgGrids;
 class ICafeFiller;
+class ICafeViewServices;
+class ISettingsViewServices;
+class IChartViewServices;
+class IBoardViewServices;
 struct SharedWnds_s;
 struct login_info_s;
 struct stock_option_s;
@@ -192,19 +196,20 @@ class CPelomarChildView {
   virtual void OnHostRefresh(WPARAM command, LPARAM record) {}
 };
 
-// Which object the view makes for each role. A maker gets the view; an unset maker gives the
-// null object.
+// Which object the view makes for each role. A maker gets the view (the cafe windows, the
+// settings, chart and split-buy board dialogs get only the view's services to them); an unset
+// maker gives the null object.
 struct PelomarChildMakers {
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPanel;
   std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPopup;
   std::function<std::unique_ptr<CPelomarAccountDialog>(CPelomarView&)> accountDialog;
-  std::function<std::unique_ptr<CPelomarSettingsDialog>(CPelomarView&)> settingsDialog;
-  std::function<std::unique_ptr<CPelomarChartDialog>(CPelomarView&)> chartDialog;
+  std::function<std::unique_ptr<CPelomarSettingsDialog>(ISettingsViewServices&)> settingsDialog;
+  std::function<std::unique_ptr<CPelomarChartDialog>(IChartViewServices&)> chartDialog;
   std::function<std::unique_ptr<CPelomarChildDialog>(CPelomarView&)> tickListDialog;
-  std::function<std::unique_ptr<CPelomarCafeDialog>(CPelomarView&)> cafeDialog;
-  std::function<std::unique_ptr<CPelomarStockBoard>(CPelomarView&)> stockBoard;
+  std::function<std::unique_ptr<CPelomarCafeDialog>(ICafeViewServices&)> cafeDialog;
+  std::function<std::unique_ptr<CPelomarStockBoard>(IBoardViewServices&)> stockBoard;
   std::function<std::unique_ptr<CPelomarStairDialog>(CPelomarView&)> stairWatchDialog;
-  std::function<std::unique_ptr<CPelomarChildView>(CPelomarView&)> cafeDataView;
+  std::function<std::unique_ptr<CPelomarChildView>(ICafeViewServices&)> cafeDataView;
   std::function<std::unique_ptr<CPelomarChildView>(CPelomarView&)> monitoringView;
 };
 
@@ -212,9 +217,8 @@ struct PelomarChildMakers {
 PelomarChildMakers& ChildMakers();
 
 // The object a maker gives, or the null object when the maker is unset or gives nothing.
-template <class T>
-std::unique_ptr<T> MakeChild(const std::function<std::unique_ptr<T>(CPelomarView&)>& maker,
-                             CPelomarView& view) {
+template <class T, class Host, class View>
+std::unique_ptr<T> MakeChild(const std::function<std::unique_ptr<T>(Host&)>& maker, View& view) {
   std::unique_ptr<T> made = maker ? maker(view) : nullptr;
   return made ? std::move(made) : std::make_unique<T>();
 }

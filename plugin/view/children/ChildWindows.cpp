@@ -1,4 +1,4 @@
-#include "plugin/view/ChildWindows.h"
+#include "plugin/view/children/ChildWindows.h"
 
 #include "platform/win/MessageBox.h"
 #include "plugin/community/CafeDlgGrids.h"
