@@ -633,7 +633,7 @@ bool CCafeDlg::StartMemberImport(const std::vector<std::wstring>& files, int kin
   // The import reads copies of the host's records: they may change while it runs.
   auto records = std::make_shared<std::pair<app_run_setting_s, login_info_s>>(*run, *login);
   const int32_t cafe = m_selection.CurrentCafe();
-  CPelomarView& view = m_view;  // outlives the dialog and with it the import's thread
+  ICafeViewServices& view = m_view;  // outlives the dialog and with it the import's thread
   auto work = [records, files, kind, firstRow, cafe, &view](orv::ui::JobControl& control) {
     // The application log takes lines from any thread.
     CCafeMemberImport import(records->first, records->second,
