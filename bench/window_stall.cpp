@@ -211,7 +211,8 @@ void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
     std::thread accounts([&] {
       while (sleepFor(2000)) {
         book.MergeAll();
-        engine.m_accountRefresh.store(1);
+        // What the account worker does after a pass that found holdings.
+        engine.PrepareHoldingsForWindow();
       }
     });
     const std::vector<Gap> gaps = RunLoopMeasuringGaps(kSeconds * 1000);
