@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <unordered_set>
 
 #include "platform/ui/model/TextConv.h"
 
@@ -215,6 +216,34 @@ bool CMyReportCtrl::RemoveRecord(CMyReportRecordBase* record) {
   owner.erase(it);
   Populate();
   return true;
+}
+
+int CMyReportCtrl::RemoveRecords(const std::vector<CMyReportRecordBase*>& records) {
+  std::unordered_set<const CMyReportRecordBase*> gone;
+  std::unordered_set<CMyReportRecordBase*> parents;
+  for (CMyReportRecordBase* record : records) {
+    if (!record || record->GetGrid() != this || record->footer_) continue;
+    gone.insert(record);
+    if (record->parent_) parents.insert(record->parent_);
+  }
+  if (gone.empty()) return 0;
+  ClearRowIndexes();
+  rows_.clear();
+  rowsShownBy_ = nullptr;
+  size_t removed = 0;
+  const auto drop = [&](std::vector<std::unique_ptr<CMyReportRecordBase>>& owner) {
+    const size_t before = owner.size();
+    owner.erase(std::remove_if(owner.begin(), owner.end(),
+                               [&](const auto& p) { return gone.count(p.get()) != 0; }),
+                owner.end());
+    removed += before - owner.size();
+  };
+  // Children first: a parent removed with them frees them too.
+  for (CMyReportRecordBase* parent : parents)
+    if (!gone.count(parent)) drop(parent->children_);
+  drop(records_);
+  Populate();
+  return static_cast<int>(removed);
 }
 
 CMyReportRecordBase* CMyReportCtrl::GetRecord(int index) const {

@@ -97,6 +97,9 @@ class CMyReportCtrl {
   CMyReportRecordBase* InsertRecord(int index, std::unique_ptr<CMyReportRecordBase> record);
   // Removes and frees a top-level or child row; the shown rows are rebuilt.
   bool RemoveRecord(CMyReportRecordBase* record);
+  // Removes and frees the given rows of this grid (top-level or child; footer rows and rows of
+  // other grids are left) with one rebuild of the shown rows; answers the rows removed.
+  int RemoveRecords(const std::vector<CMyReportRecordBase*>& records);
   int GetRecordCount() const { return static_cast<int>(records_.size()); }
   CMyReportRecordBase* GetRecord(int index) const;
   // Frees every row (not the footer rows unless `footers`) and empties the shown rows.
