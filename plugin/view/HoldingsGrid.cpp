@@ -1,6 +1,7 @@
 #include "plugin/view/HoldingsGrid.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
@@ -154,12 +155,13 @@ void CHoldingsGrid::Reset() {
 }
 
 void CHoldingsGrid::RemoveRows() {
-  for (auto& item : m_index) {
-    Entry& entry = item.second;
-    if (entry.row) m_grid.RemoveRecord(entry.row);
-  }
+  // One removal for all rows: row by row, every removal laid the remaining rows out again.
+  std::vector<orv::ui::CMyReportRecordBase*> rows;
+  rows.reserve(m_index.size());
+  for (auto& item : m_index)
+    if (item.second.row) rows.push_back(item.second.row);
+  m_grid.RemoveRecords(rows);
   m_index.clear();
-  m_grid.Populate();
 }
 
 void CHoldingsGrid::SetSellOneByOne(bool on) {

@@ -236,16 +236,29 @@ int CMyReportCtrl::RemoveRecords(const std::vector<CMyReportRecordBase*>& record
   ClearRowIndexes();
   rows_.clear();
   rowsShownBy_ = nullptr;
-  int removed = 0;
-  for (const auto& [top, count] : branches) {
-    std::vector<std::unique_ptr<CMyReportRecordBase>>& owner =
-        top->parent_ ? top->parent_->children_ : records_;
-    auto it = std::find_if(owner.begin(), owner.end(),
-                           [top = top](const auto& p) { return p.get() == top; });
-    if (it == owner.end()) continue;
-    owner.erase(it);
-    removed += count;
+  // One pass over each owning list: many rows leave without moving the rest once per row.
+  std::set<CMyReportRecordBase*> parents;
+  bool topLevel = false;
+  for (const auto& branch : branches) {
+    const CMyReportRecordBase* top = branch.first;
+    if (top->parent_)
+      parents.insert(top->parent_);
+    else
+      topLevel = true;
   }
+  int removed = 0;
+  const auto drop = [&](std::vector<std::unique_ptr<CMyReportRecordBase>>& owner) {
+    owner.erase(std::remove_if(owner.begin(), owner.end(),
+                               [&](const auto& p) {
+                                 auto found = branches.find(p.get());
+                                 if (found == branches.end()) return false;
+                                 removed += found->second;
+                                 return true;
+                               }),
+                owner.end());
+  };
+  for (CMyReportRecordBase* parent : parents) drop(parent->children_);
+  if (topLevel) drop(records_);
   Populate();
   return removed;
 }

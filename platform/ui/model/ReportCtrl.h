@@ -97,7 +97,7 @@ class CMyReportCtrl {
   CMyReportRecordBase* InsertRecord(int index, std::unique_ptr<CMyReportRecordBase> record);
   // Removes and frees a top-level or child row; the shown rows are rebuilt.
   bool RemoveRecord(CMyReportRecordBase* record);
-  // Removes and frees each row of `records` once: a row under another listed row goes with
+  // Removes and frees each row of `records` once, with one rebuild of the shown rows: a row under another listed row goes with
   // that row (it is not freed again), a row listed twice or not of this grid is skipped.
   // Every listed row must be alive when called. Answers the listed rows removed (their
   // children taken along are not counted); the shown rows are rebuilt once.

@@ -468,8 +468,12 @@ void CPelomarEngine::FreeStockData() {
     // The queue only points at holdings; the holdings map frees them.
     GfxStockTradeDataMap3Free(&m_orderQueue, 0);
     DropQueueIndexUnderLock();
-    // What a simulation noted points at the records freed here.
+    // What a simulation noted points at the records freed here, and so do the copies made for
+    // the window and the quotes last posted to it.
     m_simulationUndo.Clear();
+    m_readyQuotes.reset();
+    m_readyHoldings.reset();
+    m_postedQuotes.clear();
     GfxStockTradeDataMap3Free(&m_stocks.Holdings(), 0);
     GfxStockDataListFree2(&m_spareStocks, 0, 0, 0);
     for (int i = 0; i < CStockLists::kHeldCount; ++i)

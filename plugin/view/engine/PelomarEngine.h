@@ -343,6 +343,10 @@ class CPelomarEngine {
   // tick on the user-interface thread only hands the copy over. A copy the tick has not taken
   // yet takes the newer values in.
   void PrepareQuotesForWindow();
+  // After an account pass changed holdings, on the account worker: copies the holdings for the
+  // next tick (which hands the copy over) and marks the refresh. Quotes copied before it leave
+  // their holding rows to this newer copy.
+  void PrepareHoldingsForWindow();
   MasterListSnapshot_s SnapshotMasterList();
   AccountSummarySnapshot_s SnapshotAccountSummary();
   // The chart data of one stock; false (the snapshot empty) when no list holds it.
@@ -966,6 +970,8 @@ class CPelomarEngine {
   std::unordered_map<const Stock_s*, StockQuoteRow_s> m_postedQuotes;
   // The copy PrepareQuotesForWindow made for the next tick (under the view lock).
   std::shared_ptr<QuotesSnapshot_s> m_readyQuotes;
+  // The copy PrepareHoldingsForWindow made for the next tick (under the view lock).
+  std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
   CStockLists m_stocks;
   StockViewMap m_quoteLists[4];
   StockViewMap m_spareStocks;

@@ -335,8 +335,27 @@ void CPelomarEngine::PublishStockChart(uint8_t market, const wchar_t* code) {
   m_window->ShowStockChart(std::move(chart));
 }
 
+void CPelomarEngine::PrepareHoldingsForWindow() {
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    m_readyHoldings = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
+    // A quotes copy the tick has not taken is older: its holding rows would put older values
+    // over these.
+    if (m_readyQuotes) m_readyQuotes->holdings.clear();
+  }
+  m_accountRefresh.store(1);
+}
+
 void CPelomarEngine::PublishHoldings() {
-  if (m_window) m_window->ShowHoldings(std::make_shared<const HoldingsSnapshot_s>(SnapshotHoldings()));
+  if (!m_window) return;
+  std::shared_ptr<HoldingsSnapshot_s> ready;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    ready.swap(m_readyHoldings);
+  }
+  // A refresh asked for without a copy made (a login, a logout, tests) is copied here.
+  if (!ready) ready = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
+  m_window->ShowHoldings(std::move(ready));
 }
 
 void CPelomarEngine::PublishQuotes() {

@@ -98,7 +98,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       }
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
-      if (changes > 0) m_accountRefresh.store(1);
+      if (changes > 0) PrepareHoldingsForWindow();
       const int chart = m_chartPass.load();
       if (chart == kChartPassDone) {
         SetWorkEvent(EngineWorker::kQuote);

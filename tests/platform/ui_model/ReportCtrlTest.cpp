@@ -400,6 +400,30 @@ TEST_F(ReportCtrlTest, RowsAreFoundByIdUntilTheyAreFreed) {
   EXPECT_EQ(grid.FindRecordById(childId), nullptr);
 }
 
+// Many rows leave in one removal: the view lays the rows out once; a child goes from its
+// parent, and footer rows and rows of another grid stay.
+TEST_F(ReportCtrlTest, ManyRowsLeaveInOneRemoval) {
+  CMyReportRecordBase* kept = grid.GetRecord(1);
+  CMyReportRecordBase* child = kept->AddChild(new DemoRecord(L"child", 1, false, 1));
+  kept->AddChild(new DemoRecord(L"other", 2, false, 1));
+  CMyReportRecordBase* footer = grid.AddFooterRecord(new DemoRecord(L"sum", 0, false, 1));
+  CMyReportCtrl otherGrid;
+  CMyReportRecordBase* foreign = otherGrid.AddRecord(new DemoRecord(L"x", 1, false, 1));
+  grid.Populate();
+  const int layouts = view.rows;
+  EXPECT_EQ(grid.RemoveRecords({grid.GetRecord(0), grid.GetRecord(2), child, footer, foreign,
+                                nullptr}),
+            3);
+  EXPECT_EQ(view.rows, layouts + 1);
+  ASSERT_EQ(grid.GetRecordCount(), 1);
+  EXPECT_EQ(grid.GetRecord(0), kept);
+  ASSERT_EQ(kept->GetChildCount(), 1);
+  EXPECT_EQ(kept->GetChild(0)->GetTextValue(0), L"other");
+  EXPECT_EQ(grid.GetFooterRecordCount(), 1);
+  EXPECT_EQ(otherGrid.GetRecordCount(), 1);
+  EXPECT_EQ(grid.RemoveRecords({}), 0);
+}
+
 TEST_F(ReportCtrlTest, OnlyChangedRowsInTheVisibleRangeAreRedrawn) {
   EXPECT_FALSE(grid.HasChangedRows());
   grid.GetRowRecord(2)->SetNumberValue(1, 1);

@@ -382,3 +382,29 @@ TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
   EXPECT_EQ(window_.gridRefreshes, 3);
   EXPECT_EQ(quoteOf(L"005930"), nullptr);
 }
+
+// The account worker copies the holdings after a pass; the tick hands that copy over, and a
+// quotes copy made before it sends no holding rows that would put older values over it.
+TEST_F(TradingTick, HandsOverTheHoldingsTheAccountPassCopied) {
+  SignIn();
+  At(10, 0);
+  Stock_s* stock = engine_.Stocks().AddMasterStock(1, L"005930", L"A", 0, 0, 0, 0, 70000, 0, 0);
+  auto* holding = new StockTrade_s();
+  holding->stock = stock;
+  std::wcscpy(holding->code, L"005930");
+  holding->quantity = 10;
+  engine_.Stocks().Holdings().emplace(holding, 0);
+
+  holding->valuation = 700000;
+  engine_.PrepareQuotesForWindow();
+  holding->valuation = 710000;
+  engine_.PrepareHoldingsForWindow();
+  holding->valuation = 0;  // changed after both copies: the tick sends the copies
+  At(10, 0);
+  ASSERT_EQ(window_.accountRefreshes, 1);
+  ASSERT_EQ(window_.lastHoldings->rows.size(), 1u);
+  EXPECT_EQ(window_.lastHoldings->rows[0].valuation, 710000);
+  ASSERT_NE(window_.lastQuotes, nullptr);
+  EXPECT_TRUE(window_.lastQuotes->holdings.empty());
+  EXPECT_EQ(engine_.m_accountRefresh.load(), 0);
+}

@@ -1,3 +1,6 @@
+// The trading view with a full market: the window thread's longest stall while polling, and
+// what the largest parts of its memory hold.
+//
 // The window thread's longest stall while the engine polls 2,500 holdings of 50 accounts and
 // the grids refresh. The trading view is made as the plug-in makes it, in a shown frame, with
 // a master list of 12,000 stocks; 50 accounts of 50 holdings each come in through the balance
@@ -20,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -111,8 +115,10 @@ struct Book {
   std::vector<Stock_s*> held;
   uint32_t pass = 0;
 
-  explicit Book(CPelomarEngine& e) : engine(e) {
-    std::mt19937 random(5);
+  explicit Book(CPelomarEngine& e) : engine(e) {}
+
+  // The master list as the master-code worker fills it.
+  void AddListed() {
     for (int i = 0; i < kListed; ++i) {
       const std::wstring code = Code(i);
       Stock_s* stock = engine.Stocks().AddMasterStock(kMarketDomestic, code.c_str(),
@@ -120,6 +126,11 @@ struct Book {
                                                       0, 0, 0, 1000 + (i * 37) % 90000, 0, 0);
       stock->market_letter = i % 2 ? 'Q' : 'K';
     }
+  }
+
+  // The first balance pass of the 50 accounts.
+  void AddHoldings() {
+    std::mt19937 random(5);
     for (int a = 0; a < kAccounts; ++a) {
       group_info_s& account = accounts[static_cast<size_t>(a)];
       account.key = static_cast<uint32_t>(100 + a);
@@ -161,27 +172,44 @@ struct Book {
   }
 };
 
-void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
+// The trading view made as the plug-in makes it, in a shown frame, signed in as the user is
+// (the tick hands the holdings over after each account refresh).
+struct Screen {
   orv::test::ViewStage stage;
-  stage.Prepare();
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "stall", wxPoint(0, 0), wxSize(1500, 900));
-  frame->Show();
-  GfxSetEmbededViewsCfgDataPtr(&stage.block);
-  auto* view = dynamic_cast<CPelomarView*>(
-      GfxCreateEmbededView(nullptr, CPelomarView::GetThisClass(), RECT{0, 0, 1500, 900}, frame,
-                           0xE901, WS_CHILD, &stage.block));
-  if (!view) {
-    state.SkipWithError("the trading view was not made");
+  wxFrame* frame = nullptr;
+  CPelomarView* view = nullptr;
+
+  Screen() {
+    stage.Prepare();
+    frame = new wxFrame(nullptr, wxID_ANY, "trading view", wxPoint(0, 0), wxSize(1500, 900));
+    frame->Show();
+    GfxSetEmbededViewsCfgDataPtr(&stage.block);
+    view = dynamic_cast<CPelomarView*>(
+        GfxCreateEmbededView(nullptr, CPelomarView::GetThisClass(), RECT{0, 0, 1500, 900}, frame,
+                             0xE901, WS_CHILD, &stage.block));
+    if (!view) return;
+    GfxSendMessageToWnd(view, WM_INITIALUPDATE);
+    stage.login.nUserIdx = 1;
+    view->Engine().TimerState().viewUserIndex = 1;
+    Settle(800);  // the view lays out its grids
+  }
+  ~Screen() {
+    if (view) view->Destroy();
     frame->Destroy();
+    Settle(100);
+  }
+};
+
+void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
+  Screen screen;
+  if (!screen.view) {
+    state.SkipWithError("the trading view was not made");
     return;
   }
-  GfxSendMessageToWnd(view, WM_INITIALUPDATE);
-  CPelomarEngine& engine = view->Engine();
-  // Signed in, as the user is: the tick hands the holdings over after each account refresh.
-  stage.login.nUserIdx = 1;
-  engine.TimerState().viewUserIndex = 1;
-  Settle(800);  // the view lays out its grids
+  CPelomarEngine& engine = screen.view->Engine();
   Book book(engine);
+  book.AddListed();
+  book.AddHoldings();
   engine.PublishMasterList();
   engine.PublishHoldings();
   Settle(1500);  // the grids filled
@@ -211,7 +239,8 @@ void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
     std::thread accounts([&] {
       while (sleepFor(2000)) {
         book.MergeAll();
-        engine.m_accountRefresh.store(1);
+        // What the account worker does after a pass that found holdings.
+        engine.PrepareHoldingsForWindow();
       }
     });
     const std::vector<Gap> gaps = RunLoopMeasuringGaps(kSeconds * 1000);
@@ -240,11 +269,55 @@ void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
     state.counters["target_ms"] = 16;
   }
   state.counters["holdings"] = static_cast<double>(engine.Stocks().Holdings().size());
-  view->Destroy();
-  frame->Destroy();
-  Settle(100);
 }
 BENCHMARK(BM_WindowThreadStallWhilePolling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Heap bytes in use (everything here runs on this thread, in the main arena).
+double HeapKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1024.0;
+}
+
+// What the largest parts of the logged-in view hold on the heap, measured as they come in:
+// the 12,000 master records, the all-stock grid's rows, the 2,500 holdings with their rows, and
+// the first quotes with the caches they fill (the quotes posted, the copies handed over). The
+// process's resident memory, with its target, is bench_process's; these say where it goes.
+void BM_MemoryByPart(benchmark::State& state) {
+  for (auto _ : state) {
+    Screen screen;
+    if (!screen.view) {
+      state.SkipWithError("the trading view was not made");
+      return;
+    }
+    CPelomarEngine& engine = screen.view->Engine();
+    Book book(engine);
+    double before = HeapKb();
+    const auto part = [&](const char* name) {
+      const double now = HeapKb();
+      state.counters[name] = now - before;
+      before = now;
+    };
+    state.counters["view_made_kb"] = before;
+    book.AddListed();
+    part("master_records_kb");
+    engine.PublishMasterList();
+    Settle(500);
+    part("all_stock_rows_kb");
+    book.AddHoldings();
+    engine.PublishHoldings();
+    Settle(500);
+    part("holdings_and_rows_kb");
+    for (Stock_s* stock : book.held) stock->cur_price += 10;
+    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
+    engine.PrepareQuotesForWindow();
+    Settle(1200);  // two ticks: the copy handed over and applied
+    part("first_quotes_and_caches_kb");
+    state.counters["heap_total_kb"] = HeapKb();
+    state.counters["stock_record_bytes"] = sizeof(Stock_s);
+    state.counters["holding_record_bytes"] = sizeof(StockTrade_s);
+  }
+}
+BENCHMARK(BM_MemoryByPart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
