@@ -216,11 +216,8 @@ class CPelomarView::EngineWindow : public IEngineWindow {
                         DWORD timeoutMs) override {
     std::wstring textCopy = text ? text : L"";
     std::wstring captionCopy = caption ? caption : L"";
-    view_.m_messageSink->RunOnUi([this, show, textCopy, captionCopy] {
-      if (show)
-        view_.ShowWaitingWnd(captionCopy.c_str(), textCopy.c_str());
-      else
-        view_.HideWaitingWnd();
+    view_.m_messageSink->RunOnUi([this, show, textCopy, captionCopy, timeoutMs] {
+      view_.ShowWaitingPopup(show, textCopy.c_str(), captionCopy.c_str(), timeoutMs);
     });
   }
   int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style) override {

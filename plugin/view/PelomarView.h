@@ -455,6 +455,8 @@ class CPelomarView : public CDbBaseNormalView,
   bool ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRates_s& rates);
   // Switches automatic trading of the held holding of `key` on; false when it is not held.
   bool StartHoldingAutoTrade(const HoldingKey_s& key);
+  // Shows the waiting popup with the texts, or hides it. A time-out above 0 hides it by itself
+  // after that many milliseconds unless a later call replaced it; 0 keeps it until replaced.
   void ShowWaitingPopup(bool show, const wchar_t* message, const wchar_t* caption,
                         DWORD timeoutMs);
   // Starts the code-update thread, or stops it (up to 3000 ms); with ask the user confirms.
@@ -540,6 +542,8 @@ class CPelomarView : public CDbBaseNormalView,
   bool m_curStockChanged = false;
   std::wstring m_pendingStockCode;
   std::unique_ptr<wxTimer> m_selectTimer;
+  // Hides the waiting popup when its time-out ends.
+  std::unique_ptr<wxTimer> m_waitingPopupTimer;
 
  private:
   class EngineWindow;

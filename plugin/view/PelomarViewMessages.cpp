@@ -8,6 +8,7 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/prntbase.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,6 +124,9 @@ void CPelomarView::StopForHost() {
 }
 
 void CPelomarView::ShowFetchingWindow(bool show) {
+  // The fetching window replaces a timed notice in the same window; the notice's time-out
+  // must not hide it.
+  if (m_waitingPopupTimer) m_waitingPopupTimer->Stop();
   if (show)
     ShowFetchingDataWnd(m_languageId);
   else

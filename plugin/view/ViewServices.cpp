@@ -4,6 +4,8 @@
 
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr int kSelectTimerId = 10;
+constexpr int kWaitingPopupTimerId = 11;
 constexpr int kSelectTimerMs = 100;
 constexpr DWORD kCodeUpdateStopMs = 3000;
 
@@ -263,12 +266,20 @@ bool CPelomarView::StartHoldingAutoTrade(const HoldingKey_s& key) {
 }
 
 void CPelomarView::ShowWaitingPopup(bool show, const wchar_t* message, const wchar_t* caption,
-                                    DWORD) {
+                                    DWORD timeoutMs) {
+  // Each call replaces the one before, and with it its time-out.
+  if (m_waitingPopupTimer) m_waitingPopupTimer->Stop();
   if (!show) {
     HideWaitingWnd();
     return;
   }
   ShowWaitingWnd(caption ? caption : L"", message ? message : L"");
+  if (timeoutMs == 0) return;
+  if (!m_waitingPopupTimer) {
+    m_waitingPopupTimer = std::make_unique<wxTimer>(this, kWaitingPopupTimerId);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideWaitingWnd(); }, kWaitingPopupTimerId);
+  }
+  m_waitingPopupTimer->StartOnce(static_cast<int>(std::min<DWORD>(timeoutMs, INT_MAX)));
 }
 
 int CPelomarView::StartCodeUpdateThread(bool ask) {

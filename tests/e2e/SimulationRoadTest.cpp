@@ -3,7 +3,9 @@
 // question. The simulated prices climb several steps and fall back: the rules decide a sale,
 // which is refused (-307) and reaches neither the broker nor the web server's report. The user
 // stops the simulation with the order dialog's cancel button and is told so; the real quotes
-// that follow trade as if no simulation had run: no order reaches the sandbox broker.
+// that follow trade as if no simulation had run: no order reaches the sandbox broker. The
+// notice that the simulation ended closes by itself after its time-out, and a notice that
+// stays closes when the user clicks its 확인 button.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -14,8 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "host/frame/FrameCallbackState.h"
 #include "host/frame/MainFrame.h"
+#include "shared/HostCallbacks.h"
+#include "shared/HostCommands.h"
+#include "shared/SharedWnds.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/CafeDialogs.h"
@@ -44,6 +51,40 @@ constexpr int kRateSimulationCommand = 687;
 constexpr int kOrderCancelButton = 2102;
 // The caption of the simulation's file dialog.
 constexpr const char* kFileDialogCaption = "Open";
+constexpr const wchar_t* kEndedNotice = L"시뮬레이션 종료 되었습니다.";
+
+// The program's notice window (the host's wait-confirm dialog), or null before its first use.
+CWaitConfirmDlg* NoticeDialog(CMainFrame* frame) {
+  return frame->CallbackState().waitConfirmDlg.get();
+}
+
+bool NoticeShown(CMainFrame* frame) {
+  CWaitConfirmDlg* notice = NoticeDialog(frame);
+  return notice && notice->IsDialogShown() && notice->GetWindow()->IsShown();
+}
+
+// Notes every text the notice window is shown with, whenever it appears, however briefly.
+class NoticeWatch : public wxEventFilter {
+ public:
+  explicit NoticeWatch(CMainFrame* frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
+  ~NoticeWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
+      CWaitConfirmDlg* notice = NoticeDialog(frame_);
+      if (notice && event.GetEventObject() == notice->GetWindow()) texts_.push_back(notice->GetText());
+    }
+    return Event_Skip;
+  }
+  bool Saw(const std::wstring& start) const {
+    for (const std::wstring& text : texts_)
+      if (text.rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+ private:
+  CMainFrame* frame_;
+  std::vector<std::wstring> texts_;
+};
 
 }  // namespace
 
@@ -107,6 +148,7 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
   auto* cancel = FindById<wxWindow>(dialog, kOrderCancelButton);
   ASSERT_NE(cancel, nullptr);
   ASSERT_TRUE(road.Until("the cancel button on screen", [&] { return hands::Reachable(cancel); }));
+  NoticeWatch notices(frame);
   {
     hands::Responder user;
     user.AnswerBox("INFORMATION", "Return");
@@ -124,6 +166,12 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
            std::string::npos;
   }));
 
+  // The notice that the simulation ended comes and goes by itself after its second: it
+  // leaves the grid free without the user closing it.
+  EXPECT_TRUE(road.Until("the simulation's end notice", [&] { return notices.Saw(kEndedNotice); }));
+  EXPECT_TRUE(road.Until("the end notice closed by itself", [&] { return !NoticeShown(frame); },
+                         std::chrono::seconds(10)));
+
   // Real quotes again: polling resumes and the rules see the real price; nothing is sold.
   const size_t served = road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size();
   EXPECT_TRUE(road.Until("real quotes after the stop", [&] {
@@ -135,6 +183,23 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
       << "a refused order was reported to the web server";
 
   RoadScreenshot("-stopped");
+
+  // A notice without a time-out stays until the user clicks its 확인 button, which closes it.
+  SharedWnds_s& shared = HostSharedWnds();
+  ASSERT_NE(shared.pfnCommand, nullptr);
+  int result = 0;
+  shared.pfnCommand(shared.pCallbackCtx, HOST_CMD_KIND_FUNCTION, MAINFRAME_FN_WAIT_CONFIRM, 0, -1,
+                    0, L"시뮬레이션 종료 되었습니다.\n창은 닫으셔도 됩니다\n", L"시세 시뮬레이션 종료",
+                    nullptr, 0, 0, &result, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                    0, 0);
+  ASSERT_TRUE(road.Until("the notice shown", [&] { return NoticeShown(frame); }));
+  auto* ok = FindById<wxButton>(NoticeDialog(frame)->GetWindow(), CWaitConfirmDlg::IDC_OK);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->GetLabel(), wxString(L"확인"));
+  ASSERT_TRUE(road.Until("the 확인 button on screen", [&] { return hands::Reachable(ok); }));
+  hands::ClickWindow(ok);
+  EXPECT_TRUE(road.Until("the notice closed by the click", [&] { return !NoticeShown(frame); },
+                         std::chrono::seconds(5)));
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

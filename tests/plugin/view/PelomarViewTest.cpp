@@ -48,6 +48,8 @@
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "shared/SearchCondition.h"
+#include "shared/HostCallbacks.h"
+#include "shared/HostCommands.h"
 #include "shared/SharedWnds.h"
 #include "tests/probe/ProbeHarness.h"
 
@@ -1798,4 +1800,70 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
   EXPECT_EQ(HostNotices().back().text, L"보유 종목의 [스탑로스 옵션] *전체 설정* (100개)되었습니다.");
   EXPECT_EQ(view->PendingSave(), 2);
   EXPECT_TRUE(view->Destroy());
+}
+
+namespace {
+
+// The host functions the view asked for, in order: "show:<text>" or "hide".
+std::vector<std::wstring>& PopupCalls() {
+  static std::vector<std::wstring> calls;
+  return calls;
+}
+
+int RecordPopupCall(void*, int kind, int code, int, int, int, const wchar_t* text1,
+                    const wchar_t*, const wchar_t*, intptr_t, intptr_t, int*, wchar_t*, void*,
+                    void*, uint32_t, void*, LoginCallback, LoginNotifyCallback, intptr_t,
+                    intptr_t) {
+  if (kind != HOST_CMD_KIND_FUNCTION) return 0;
+  if (code == MAINFRAME_FN_WAIT_CONFIRM)
+    PopupCalls().push_back(L"show:" + std::wstring(text1 ? text1 : L""));
+  else if (code == MAINFRAME_FN_HIDE_WAIT_CONFIRM)
+    PopupCalls().push_back(L"hide");
+  return 0;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < until) PumpFor(20);
+  return done();
+}
+
+}  // namespace
+
+// A notice with a time-out hides by itself once it ends; a later notice replaces the earlier
+// one and its time-out; 0 keeps the notice until it is replaced or hidden.
+TEST_F(PelomarViewTest, TheWaitingPopupHidesAfterItsTimeOutUnlessReplaced) {
+  block_.pfnCommand = &RecordPopupCall;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto& calls = PopupCalls();
+  calls.clear();
+  auto hides = [&] { return std::count(calls.begin(), calls.end(), std::wstring(L"hide")); };
+
+  view->ShowWaitingPopup(true, L"끝", L"종료", 100);
+  ASSERT_EQ(calls, std::vector<std::wstring>{L"show:끝"});
+  EXPECT_TRUE(PumpUntil([&] { return hides() == 1; }, 5000)) << "the notice stayed";
+
+  // Replaced before its time-out by a notice that stays: nothing hides it.
+  view->ShowWaitingPopup(true, L"첫째", L"", 100);
+  view->ShowWaitingPopup(true, L"둘째", L"", 0);
+  PumpFor(400);
+  EXPECT_EQ(hides(), 1) << "the replaced notice's time-out hid the one that stays";
+  EXPECT_EQ(calls.back(), L"show:둘째");
+
+  // Replaced by one with a longer time-out: it lasts that long, not the first one's.
+  view->ShowWaitingPopup(true, L"짧은", L"", 100);
+  const auto shown = std::chrono::steady_clock::now();
+  view->ShowWaitingPopup(true, L"긴", L"", 600);
+  EXPECT_TRUE(PumpUntil([&] { return hides() == 2; }, 5000));
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(600));
+
+  // Hidden by the caller: its time-out does not fire again afterwards.
+  view->ShowWaitingPopup(true, L"숨김", L"", 100);
+  view->ShowWaitingPopup(false, nullptr, nullptr, 0);
+  EXPECT_EQ(hides(), 3);
+  PumpFor(400);
+  EXPECT_EQ(hides(), 3);
+  EXPECT_TRUE(view->Destroy());
+  block_.pfnCommand = nullptr;
 }
