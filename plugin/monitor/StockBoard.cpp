@@ -194,8 +194,7 @@ std::string StrategyWorkbookPath(const std::string& programFolder) {
   return programFolder + "template/전략.xlsx";
 }
 
-CStockBoard::CStockBoard(IStockBoardHost& host, uint8_t* boardMode, int32_t* buyAmountManWon)
-    : m_host(host), m_boardMode(boardMode), m_buyAmount(buyAmountManWon) {}
+CStockBoard::CStockBoard(IStockBoardHost& host) : m_host(host) {}
 
 CStockBuyItemRecord* CStockBoard::Row(int index) const {
   return static_cast<CStockBuyItemRecord*>(m_grid.GetRecord(index));
@@ -336,7 +335,7 @@ double CStockBoard::BasePriceOf(const Stock_s* stock, int nation) {
 void CStockBoard::ApplyBuyBands(Stock_s* stock, CStockBuyItemRecord* row, double basePrice,
                                 const BuyBandPreset_s& preset, bool redraw) {
   m_lastPreset = preset;
-  const BuyBands_s bands = ComputeBuyBands(basePrice, preset, m_buyAmount ? *m_buyAmount : 0);
+  const BuyBands_s bands = ComputeBuyBands(basePrice, preset, m_host.BoardBuyAmountManWon());
   double tolerance1 = 0, tolerance2 = 0, count = 0, limit = 0, price = 0;
   if (stock) {
     StockLock lock(m_host);

@@ -43,6 +43,8 @@ class IStockBoardHost {
   virtual void SetAutoBuy(bool on) = 0;
   // The buy limit a newly entered stock gets (won).
   virtual double DefaultBuyLimit() = 0;
+  // The configuration's buy amount per stock (units of 10,000 won) the bands are sized by.
+  virtual int32_t BoardBuyAmountManWon() = 0;
   // The default account of a nation group.
   virtual int DefaultAccount(int nation) = 0;
   virtual int UserIndex() = 0;
@@ -95,9 +97,7 @@ class CStockBoard {
   static constexpr int kColPopupHigh = 23;
   static constexpr int kColPopupTime = 24;
 
-  // `options` is the trading configuration (board mode and per-stock buy amount); it must
-  // outlive the board.
-  CStockBoard(IStockBoardHost& host, uint8_t* boardMode, int32_t* buyAmountManWon);
+  explicit CStockBoard(IStockBoardHost& host);
 
   orv::ui::CMyReportCtrl& Grid() { return m_grid; }
   CStockBuyItemRecord* Row(int index) const;
@@ -162,8 +162,6 @@ class CStockBoard {
   CStockBuyItemRecord* RowAfterQuestion(uint64_t rowId) const;
 
   IStockBoardHost& m_host;
-  uint8_t* m_boardMode;
-  int32_t* m_buyAmount;
   orv::ui::CMyReportCtrl m_grid;
   BuyBandPreset_s m_lastPreset;
   int m_searchMode = 1;

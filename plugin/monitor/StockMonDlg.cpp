@@ -119,7 +119,15 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   }
   bool IsAutoBuyOn() override { return m_view.Engine().AutoBuyOn(); }
   void SetAutoBuy(bool on) override { m_view.SetAutoBuy(on ? 1 : 0); }
-  double DefaultBuyLimit() override { return m_view.Engine().Options().auto_buy_limit * 10000.0; }
+  // The workers and the settings dialog change the configuration under the view lock.
+  double DefaultBuyLimit() override {
+    orv::win::CSingleLock lock(&m_view.Engine().ViewLock(), TRUE);
+    return m_view.Engine().Options().auto_buy_limit * 10000.0;
+  }
+  int32_t BoardBuyAmountManWon() override {
+    orv::win::CSingleLock lock(&m_view.Engine().ViewLock(), TRUE);
+    return m_view.Engine().Options().board_buy_amount;
+  }
   int DefaultAccount(int) override {
     uint32_t first = 0;
     return m_view.Engine().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
@@ -136,8 +144,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
 
 CStockMonDlg::CStockMonDlg(IBoardViewServices& view)
     : m_view(view), m_host(std::make_unique<ViewHost>(view)) {
-  stock_option_s& options = view.Engine().Options();
-  m_board = std::make_unique<CStockBoard>(*m_host, &options.board_mode, &options.board_buy_amount);
+  m_board = std::make_unique<CStockBoard>(*m_host);
 }
 
 CStockMonDlg::~CStockMonDlg() {
@@ -214,7 +221,11 @@ void CStockMonDlg::BuildControls() {
                        m_board->SearchMode());
   m_reloadedMasterCount = m_host->MasterStockCount();
   m_board->InitRows();
-  const uint8_t mode = m_view.Engine().Options().board_mode;
+  uint8_t mode = 0;
+  {
+    orv::win::CSingleLock lock(&m_view.Engine().ViewLock(), TRUE);
+    mode = m_view.Engine().Options().board_mode;
+  }
   CheckDlgButton(IDC_SEARCH_ON, mode == 2);
   ShowDlgItem(IDC_SEARCH_MODE, false);
   ShowDlgItem(IDC_SCAN_LABEL, false);

@@ -214,8 +214,7 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       row->SetNumberValue(kMyItemSplitAmount, after.sellSplitQty * after.price);
       if (nm.ctrlId == IDC_MY_STOCK_GRID) {
         m_engine->MarkQuoteListsChanged();
-        uint8_t& changed = m_engine->Options().changed;
-        if (changed == 0) changed = kHoldingSettingsChanged;
+        m_engine->MarkOptionsChanged(kHoldingSettingsChanged);
       }
       nm.grid->NoteRecordChanged(row);
       nm.grid->RedrawControl();

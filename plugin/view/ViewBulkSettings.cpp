@@ -28,7 +28,6 @@ constexpr wchar_t kAllStocksTitle[] = L"전체 종목";
 constexpr int kExplainedSteps = 30;
 // The holdings' settings are due for saving (a pending full save is kept).
 constexpr uint8_t kSaveHoldingSettings = 2;
-constexpr uint8_t kSaveWholeOptions = 1;
 
 constexpr char kAutoTradeExplanation[] =
     "자동매매는 이익구간을 %d 단계로 체크/감시하여 상승 최고점 구간을 하락이탈하면, 자동 매매 "
@@ -132,8 +131,7 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
       Utf8ToWide(StrPrintf("전체 보유 종목이 [자동 매매] %s (%d개)되었습니다.",
                            on ? "*설정*" : "*취소(Cancel)*", count));
   SendNotifyMsgToMainFrame(kHostNoticeKind, 0, 0.0, 0.0, kAllStocksTitle, text.c_str());
-  uint8_t& pending = m_engine->Options().changed;
-  if (pending != kSaveWholeOptions) pending = kSaveHoldingSettings;
+  m_engine->MarkOptionsChanged(kSaveHoldingSettings);
   ShowAutoTradeCheck();
 }
 
@@ -159,8 +157,7 @@ void ShowSellRatio(CRurezOzadoResultRecord& row, const HoldingRow_s& h) {
 void CPelomarView::NotePendingSaves() {
   // Both the holdings' settings and the options are due for saving.
   m_pendingSave = kSaveHoldingSettings;
-  uint8_t& changed = m_engine->Options().changed;
-  if (changed != kSaveWholeOptions) changed = kSaveHoldingSettings;
+  m_engine->MarkOptionsChanged(kSaveHoldingSettings);
 }
 
 std::string CPelomarView::ReportBulkOutcome(int count, const std::string& changedText, int ask) {

@@ -184,7 +184,8 @@ int CDailyLogs::WriteTradingLine(const StockTrade_s* order, const Stock_s* stock
                           line.sim_flag, WideToUtf8(stock->code).c_str(),
                           WideToUtf8(stock->name).c_str(), text(line.order_no).c_str(),
                           line.result_code, text(line.result_msg).c_str(), line.order_qty,
-                          line.remaining_qty, line.total_qty, line.buy_price, stock->cur_price));
+                          line.remaining_qty, line.total_qty, line.buy_price,
+                          line.stock_price ? *line.stock_price : stock->cur_price));
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -44,6 +45,9 @@ struct TradingLine_s {
   double remaining_qty = 0;
   double total_qty = 0;
   double buy_price = 0;
+  // The stock's price as the caller read it under the view lock (unset: the stock's own, for
+  // a caller on the thread that writes it or a marker record).
+  std::optional<double> stock_price;
 };
 
 // The first line of every trading log opening (after the byte-order mark).

@@ -234,6 +234,11 @@ void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
   m_option.rule_byte_copy = ruleByteCopy;
 }
 
+void CPelomarEngine::MarkOptionsChanged(uint8_t mark) {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  if (mark == 1 || m_option.changed == 0) m_option.changed = mark;
+}
+
 int CPelomarEngine::LoadStockOption() {
   if (!m_optionsDb) return -1;
   // Read into a copy: the workers never see a half-loaded record.

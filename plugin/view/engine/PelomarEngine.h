@@ -270,6 +270,9 @@ class CPelomarEngine {
   // instance and login flags and the rule byte the last balance read applied are the engine's
   // own and keep their live values.
   void ReplaceOptions(const stock_option_s& options);
+  // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
+  // the account items; a mark already asking for a whole save stays.
+  void MarkOptionsChanged(uint8_t mark);
   // Opens the plug-in's own connection to the catalogue at `utf8Path` (an open one is kept).
   // Returns 1 when a connection is open afterwards.
   int OpenOptionsDb(const std::string& utf8Path);
@@ -590,9 +593,12 @@ class CPelomarEngine {
   std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
                                   const TradeOrderResult_s& order) const;
   // The history row of an order: from a holding when given, else from the stock.
-  OrderHistoryRow_s MakeOrderHistoryRow(const StockTrade_s* holding, Stock_s* stock, int side,
-                                        int intValue, bool credit, double quantity,
-                                        double price) const;
+  // `quote` is the stock's price as ReadStockPrice took it.
+  OrderHistoryRow_s MakeOrderHistoryRow(const StockTrade_s* holding, const Stock_s* stock,
+                                        int side, int intValue, bool credit, double quantity,
+                                        double price, const StockPriceCopy_s& quote) const;
+  // The stock's price fields, read under the view lock (zeros without a stock).
+  StockPriceCopy_s ReadStockPrice(const Stock_s* stock);
   // The host's run settings (the money log's fields 7 and 8, the interface language), copied
   // into the published user.
   void PublishRunSetting(const app_run_setting_s* run);
@@ -908,8 +914,9 @@ class CPelomarEngine {
   // placed or may have placed (outcome unknown, said so in its comment), and one marked as
   // simulated for an order the price simulation held back; none for an order refused or not
   // sent.
+  // `stockPrice` is the stock's price the order read (a market order's row price).
   void RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                      const TradeOrderResult_s& result);
+                      const TradeOrderResult_s& result, double stockPrice);
   void LogAppKind(DWORD kind, const std::wstring& text);
   // Rule-check helpers (StockRules.cpp).
   void QueueSellOrder(StockTrade_s* holding, DWORD now);

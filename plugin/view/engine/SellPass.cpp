@@ -257,7 +257,8 @@ std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, dou
   const CStockAgentBase* agent = holding.account ? holding.account->agent : nullptr;
   const bool domestic = stock && stock->market == kMarketDomestic;
   const bool buy = side == kSideBuy;
-  const double price = stock ? stock->cur_price : 0;
+  // The price the order read under the view lock: the stock's own is written by other workers.
+  const double price = stock ? order.orderPrice : 0;
   const double avg = holding.avg_price;
   double profit = 0;
   if (!buy) profit = (holding.reverse ? avg - price : price - avg) * orderQty;
@@ -345,6 +346,9 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   TradeOrderResult_s result;
   const StockTrade_s* values = args.snapshot;
   CStockAgentBase* agent = args.account ? args.account->agent : nullptr;
+  // The quote and account workers write the stock's price while the order is out: the order's
+  // rows and logs all use this one copy.
+  const StockPriceCopy_s quote = ReadStockPrice(args.stock);
 
   // No order decided on simulated prices, nor any order while a simulation runs, reaches a
   // broker, whoever asks.
@@ -403,7 +407,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
                                            "Order outcome unknown (the balance settles it)"));
       if (!why.empty()) result.message += L": " + why;
     }
-    if (args.stock) result.orderPrice = args.stock->cur_price;
+    if (args.stock) result.orderPrice = quote.cur_price;
   }
   result.remaining = values ? values->quantity : 0;
 
@@ -419,12 +423,13 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   line.remaining_qty = result.remaining;
   line.total_qty = values ? values->quantity : args.quantity;
   line.buy_price = values ? values->avg_price : args.price;
+  line.stock_price = quote.cur_price;
   m_logs.WriteTradingLine(values, args.stock, line);
   LogAppKind(
       kOrderLogKind,
       Utf8ToWide(StrPrintf("trade (bSuccess=%d, remainCnt=%f) nErrorCode=%d / %s\n", result.success,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
-  RecordOrderRow(args, values, result);
+  RecordOrderRow(args, values, result, quote.cur_price);
 
   if ((args.flags & kOrderFlagSound) && m_alertSoundOn.load() != 0) {
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
@@ -433,10 +438,10 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
     if (m_window) m_window->PlayAlertSound(sound);
   }
   if ((args.flags & kOrderFlagHistory) && m_window && args.stock) {
-    const double price = args.price > 0 ? args.price : args.stock->cur_price;
+    const double price = args.price > 0 ? args.price : quote.cur_price;
     const double qty = args.holding ? args.quantity : std::trunc(args.quantity);
     OrderHistoryRow_s row = MakeOrderHistoryRow(values, args.stock, args.side, args.intValue,
-                                                args.cashCredit == 2, qty, price);
+                                                args.cashCredit == 2, qty, price, quote);
     row.fromHolding = args.holding != nullptr;
     m_window->AddOrderHistoryRow(row);
   }
@@ -444,8 +449,17 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   return result.result;
 }
 
+StockPriceCopy_s CPelomarEngine::ReadStockPrice(const Stock_s* stock) {
+  StockPriceCopy_s copy;
+  if (!stock) return copy;
+  CSingleLock lock(&m_viewLock, TRUE);
+  copy.cur_price = stock->cur_price;
+  copy.change = stock->change;
+  return copy;
+}
+
 void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                                    const TradeOrderResult_s& result) {
+                                    const TradeOrderResult_s& result, double stockPrice) {
   const bool simulated = result.result == kOrderSimulationOn;
   const bool unknown = result.outcome == OrderOutcome::kUnknown;
   if (!simulated && !unknown && result.outcome != OrderOutcome::kPlaced) return;
@@ -464,7 +478,7 @@ void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTra
     }
   }
   const bool buy = args.side == kSideBuy;
-  const double price = args.price > 0 ? args.price : (args.stock ? args.stock->cur_price : 0);
+  const double price = args.price > 0 ? args.price : stockPrice;
   const double avg = values ? values->avg_price : heldAvg;
   StockOrderInsert_s row;
   row.creditFlag = args.cashCredit == 2 ? 1 : 0;
@@ -496,9 +510,10 @@ void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTra
   InsertStockOrder(row);
 }
 
-OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holding, Stock_s* stock,
-                                                      int side, int intValue, bool credit,
-                                                      double quantity, double price) const {
+OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holding,
+                                                      const Stock_s* stock, int side, int intValue,
+                                                      bool credit, double quantity, double price,
+                                                      const StockPriceCopy_s& quote) const {
   // The row is a copy: it reaches the window later, when the records may be gone.
   OrderHistoryRow_s row;
   row.fromHolding = holding != nullptr;
@@ -526,9 +541,9 @@ OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holdin
         holding->avg_price > 0 ? (price - holding->avg_price) / holding->avg_price * 100.0 : 0;
   }
   if (stock) {
-    const double previous = stock->cur_price - stock->change;
+    const double previous = quote.cur_price - quote.change;
     row.changeRate =
-        previous > 0 && stock->cur_price > 0 ? (stock->cur_price - previous) / previous * 100.0 : 0;
+        previous > 0 && quote.cur_price > 0 ? (quote.cur_price - previous) / previous * 100.0 : 0;
   }
   return row;
 }

@@ -82,6 +82,13 @@ enum class OrderOutcome {
              // broker may have executed it; only the broker's own state settles it
 };
 
+// The price fields of a stock as read under the view lock: the quote and account workers
+// write them there, so an order reads a copy taken once before it goes out.
+struct StockPriceCopy_s {
+  double cur_price = 0;
+  double change = 0;  // against the previous close
+};
+
 // What one order answered.
 struct TradeOrderResult_s {
   int result = kOrderNoAgent;

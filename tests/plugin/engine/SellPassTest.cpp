@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -586,3 +587,56 @@ TEST_F(SellPass, TheUsersOrdersWriteOneRowEach) {
 }
 
 }  // namespace
+
+// The quote worker writes a stock's price under the view lock while the order worker places
+// the user's orders for the same stock: each order reads the price once, under the lock, so
+// its history row's change rate comes from one quote (every quote here is 10% up on the day).
+TEST_F(SellPass, UserOrdersReadThePriceTheQuoteWorkerWritesUnderTheViewLock) {
+  OpenOrderTable();
+  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 50000, 55000}});
+  StockTrade_s* h = Held(L"005930", 10, 55000);
+  h->avg_price = 50000;
+  Stock_s* stock = h->stock;
+  COrderSender sender(engine_);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> quotes{0};
+  std::thread quoteWorker([&] {
+    SYSTEMTIME now{};
+    for (int i = 0; !stop.load(); ++i) {
+      StockQuote_s quote;
+      quote.cur_price = 55000 + (i % 50) * 110;
+      quote.change = quote.cur_price / 11;
+      quote.change_rate = 10;
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      GfxUpdateStockPrice(stock, 0, quote, now);
+      quotes.fetch_add(1);
+    }
+  });
+  while (quotes.load() == 0) std::this_thread::yield();
+
+  UserOrder_s sale;
+  sale.market = 1;
+  sale.code = L"005930";
+  sale.side = 2;
+  sale.quantity = 1;
+  UserOrder_s part;
+  part.market = 1;
+  part.code = L"005930";
+  part.side = 1;
+  part.quantity = 1;
+  part.splitPart = true;
+  const int kOrders = 6;
+  for (int i = 0; i < kOrders; ++i)
+    EXPECT_EQ(sender.Place(curl_, i % 2 ? part : sale).outcome, OrderOutcome::kPlaced);
+  stop.store(true);
+  quoteWorker.join();
+
+  ASSERT_EQ(window_.historyRows.size(), static_cast<size_t>(kOrders));
+  for (const OrderHistoryRow_s& row : window_.historyRows) {
+    EXPECT_NEAR(row.changeRate, 10.0, 1e-9);
+    EXPECT_GE(row.price, 55000);
+  }
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kOrders));
+}

@@ -77,6 +77,7 @@ class FakeHost : public IStockBoardHost {
   bool IsAutoBuyOn() override { return autoBuy; }
   void SetAutoBuy(bool on) override { autoBuy = on; }
   double DefaultBuyLimit() override { return 500000; }
+  int32_t BoardBuyAmountManWon() override { return buyAmount; }
   int DefaultAccount(int nation) override { return 100 + nation; }
   int UserIndex() override { return 7; }
   std::string ProgramFolder() override { return folder_; }
@@ -88,6 +89,7 @@ class FakeHost : public IStockBoardHost {
   bool autoBuy = false;
   int clears = 0;
   int refreshes = 0;
+  int32_t buyAmount = 0;  // the configuration's buy amount per stock (10,000 won)
   int locks = 0;
 
  private:
@@ -131,9 +133,7 @@ class StockBoardTest : public ::testing::Test {
 
   orv::test::TempDir dir_;
   FakeHost host_{dir_.Path() + "/"};
-  uint8_t mode_ = 4;
-  int32_t amount_ = 0;
-  CStockBoard board_{host_, &mode_, &amount_};
+  CStockBoard board_{host_};
   Stock_s* samsung_ = nullptr;
   Stock_s* hynix_ = nullptr;
   Stock_s* coin_ = nullptr;
@@ -201,7 +201,7 @@ TEST_F(StockBoardTest, EnteringACodeSetsTheBandsFromTheCurrentPrice) {
 
 TEST_F(StockBoardTest, MenuPresetsStartFromTheStocksCurrentPrice) {
   CStockBuyItemRecord* row = EnterCode(1, L"000660");
-  amount_ = 100;  // 1,000,000 won per stock
+  host_.buyAmount = 100;  // 1,000,000 won per stock
   ASSERT_TRUE(board_.ApplyMenuPreset(3430, {row}));  // +2~+4 %, +8~+10 %
   EXPECT_NEAR(hynix_->buy.band1_low, 204000, 1e-6);
   EXPECT_NEAR(hynix_->buy.band1_high, 208000, 1e-6);

@@ -237,7 +237,8 @@ TEST_F(PelomarViewTest, OrdersAddRowsToTheOrderHistoryTabAndCountThemInItsCaptio
   stock->name = L"삼성전자";
   stock->market_letter = '1';
   stock->cur_price = 61000;
-  OrderHistoryRow_s row = view->Engine().MakeOrderHistoryRow(nullptr, stock, 2, 1, false, 3, 61000);
+  OrderHistoryRow_s row = view->Engine().MakeOrderHistoryRow(nullptr, stock, 2, 1, false, 3, 61000,
+                                                             view->Engine().ReadStockPrice(stock));
   row.orderClock.wHour = 10;
   row.orderClock.wMinute = 20;
   row.orderClock.wSecond = 30;
