@@ -178,8 +178,17 @@ int OnStatusNotify(CMainFrame& frame, FrameCallbackState& st, int sub, double va
     case STATUS_PANE_LOGIN:
       SetStatusPane(frame, ID_STATUS_LOGIN, text1);
       frame.ShowLoginButtonState(val1 == 1.0);
-      if (val1 == 1.0) st.services.HideLoginDialog();
       st.loginState = value;
+      if (val1 == 1.0) {
+        st.services.HideLoginDialog();
+        // A module's own log-in: the title names the user, and the modules that a log-out
+        // disabled (the cafe data view) follow the new state.
+        const login_info_s& li = frame.App().LoginInfo();
+        frame.SetTitle(orv::host::UserWindowTitle(WideOf(frame.App().WindowTitle().c_str()),
+                                                  li.nUserIdx,
+                                                  li.szUserName[0] ? li.szUserName : li.szUserId));
+        frame.SendCommandToAllModules(HOST_CMD_LOGIN_STATE, LOGIN_STATE_LOGGED_IN);
+      }
       return 1;
     case STATUS_PANE_SAVER:
       SetStatusPane(frame, ID_STATUS_SCR,
