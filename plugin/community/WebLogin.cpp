@@ -346,6 +346,11 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
               true, FormatW(L"User(%ls/%d) Logined\n", m_userId.c_str(), userIdx).c_str(), L"WAIT",
               0);
         }
+      } else if (m_checkUnanswered) {
+        // The check never got an answer: the login failed, the id and password were not
+        // refused. The dialog names the transfer's cause.
+        result = kLoginFailed;
+        m_brokerErrorText = L"인증 서버 응답 없음: " + m_lastErrorMsg;
       } else {
         result = kLoginServiceCheckFailed;
       }
@@ -397,6 +402,7 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
   }
 
   m_httpStatus = 0;
+  m_checkUnanswered = false;
   const std::string build = ReplaceAll(m_run.szBuild, " ", "_");
   char url[1024];
   StrMakeScriptApiUrl(url, sizeof url, m_run.szWebApiBase, L"stock/id_check3", m_run.byWebApiFlag);
@@ -508,6 +514,7 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
     // sent that does not verify, a host that cannot be reached).
     m_lastErrorCode = kBadReplyCode;
     m_lastErrorMsg = Utf8ToWide(GfxHttpLastTransferError()).substr(0, 200);
+    m_checkUnanswered = true;
   }
   if (own)
     curl_easy_cleanup(own);

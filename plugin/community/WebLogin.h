@@ -174,6 +174,8 @@ class CWebLogin {
   int m_lastErrorCode = -1;
   std::wstring m_lastErrorMsg;
   int m_httpStatus = 0;
+  // The last service check got no answer (the transfer failed or was aborted): not a refusal.
+  bool m_checkUnanswered = false;
   std::string m_phone;
   int m_smsRemain = 0;
   int m_smsUsed = 0;

@@ -439,7 +439,8 @@ TEST_F(WebLoginTest, ServiceCheckWithoutAUserIndexShowsTheLoginErrorById) {
     if (c.err != -2) web.SetRefusal(c.err, "blocked", c.withIndex);
     login->SetMessageFlags(c.messageFlags);
     engine.popups.clear();
-    EXPECT_EQ(kLoginServiceCheckFailed, Login());
+    // An unanswered check is a failed login, not a refused id or password.
+    EXPECT_EQ(c.err == -2 ? kLoginFailed : kLoginServiceCheckFailed, Login());
     EXPECT_EQ(0, info.nUserIdx);
     EXPECT_EQ(0, engine.masterEvents);
     EXPECT_EQ(0, login->m_loggedIn);
@@ -531,7 +532,9 @@ TEST_F(WebLoginTest, MarketTimesTakeBothFormsAndTheirBounds) {
 TEST_F(WebLoginTest, UnansweredServiceCheckShowsTheCheckingNotice) {
   snprintf(run.szWebApiBase, sizeof run.szWebApiBase, "http://127.0.0.1:1");
   login->SetPluginVersion(L"9.9");
-  EXPECT_EQ(kLoginServiceCheckFailed, Login());
+  // No answer is a failed login, never a refused id or password; the dialog names the cause.
+  EXPECT_EQ(kLoginFailed, Login());
+  EXPECT_EQ(0u, std::wstring(outText).find(L"인증 서버 응답 없음: ")) << WideToUtf8(outText);
   EXPECT_EQ(0, login->m_httpStatus);
   EXPECT_EQ(0u, engine.notice.find(L"※인증 체크중(0.H:0/R7/A2)\r\nDLL-Version: 9.9/a>>x"));
   EXPECT_EQ(L"확인중(1)", engine.label);
@@ -548,7 +551,9 @@ TEST_F(WebLoginTest, ServiceCheckThroughAFailingTlsPeerNamesTheCauseInTheErrorBo
     ASSERT_TRUE(tls.Start());
     snprintf(run.szWebApiBase, sizeof run.szWebApiBase, "%s", tls.BaseUrl().c_str());
     engine.popups.clear();
-    EXPECT_EQ(kLoginServiceCheckFailed, Login());
+    EXPECT_EQ(kLoginFailed, Login());
+    EXPECT_NE(std::wstring::npos, std::wstring(outText).find(Utf8ToWide(c.cause)))
+        << WideToUtf8(outText);
     ASSERT_FALSE(engine.popups.empty());
     EXPECT_NE(std::wstring::npos, engine.popups.back().text.find(Utf8ToWide(c.cause)))
         << WideToUtf8(engine.popups.back().text);
