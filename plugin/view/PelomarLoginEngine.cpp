@@ -73,7 +73,17 @@ bool CPelomarLoginEngine::ReadSessionBounds(int* hhmm6) const {
   return true;
 }
 
-int CPelomarLoginEngine::DeleteAllStockAgents() { return m_engine.DeleteAllStockAgents(); }
+int CPelomarLoginEngine::DeleteAllStockAgents() {
+  // The workers (started again after a log-out) use the agents: none may be inside one when it
+  // is freed. A worker that did not stop in time keeps the agents as they are.
+  if (!m_engine.SuspendWorkers()) {
+    m_engine.ResumeWorkers();
+    return 0;
+  }
+  const int deleted = m_engine.DeleteAllStockAgents();
+  m_engine.ResumeWorkers();
+  return deleted;
+}
 
 CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId, int instance) {
   return m_engine.GetStockAgent(static_cast<uint8_t>(marketKind), static_cast<uint8_t>(brokerId),
