@@ -452,7 +452,9 @@ void Sandbox::PushStreamQuotes(const std::vector<DbQuote>& quotes) {
   for (const DbQuote& q : quotes) {
     const auto sent = streamed_.find(q.code);
     if (sent != streamed_.end() && sent->second == q.price) continue;
-    if (dbStream_.PushQuote(q.code, q.price, volume, q.rate) > 0) streamed_[q.code] = q.price;
+    const int pushed = dbStream_.PushQuote(q.code, q.price, volume, q.rate) +
+                       kiwoomStream_.PushQuote(q.code, q.price, volume, q.rate);
+    if (pushed > 0) streamed_[q.code] = q.price;
   }
 }
 

@@ -3,7 +3,9 @@
 #include <json/json.h>
 #include <rapidjson/document.h>
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -117,6 +119,60 @@ bool ReadKiwoomReply(const char* data, size_t size, KiwoomReply_s* out) {
 
 bool IsAcceptedLogin(const KiwoomReply_s& reply) {
   return reply.trnm == "LOGIN" && reply.returnCode == 0;
+}
+
+namespace {
+// A number the Kiwoom stream sends as text ("+60700", "-1.25", "0") or as a JSON number; 0 when
+// missing or not a number.
+double KiwoomNumber(const rapidjson::Value& values, const char* name) {
+  const rapidjson::Value::ConstMemberIterator member = values.FindMember(name);
+  if (member == values.MemberEnd()) return 0;
+  if (member->value.IsNumber()) return member->value.GetDouble();
+  if (!member->value.IsString()) return 0;
+  const std::string text(member->value.GetString(), member->value.GetStringLength());
+  if (text.empty() || text.size() > 40 || text.find('\0') != std::string::npos) return 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return 0;
+  return value;
+}
+
+std::wstring KiwoomRealCode(const rapidjson::Value& entry) {
+  std::wstring code = WideText(entry, "item", kCodeLen);
+  if (!code.empty() && code[0] == L'A') code.erase(0, 1);
+  for (const wchar_t* suffix : {L"_NX", L"_AL"}) {
+    const size_t at = code.size() >= 3 ? code.size() - 3 : std::wstring::npos;
+    if (at != std::wstring::npos && code.compare(at, 3, suffix) == 0) code.erase(at);
+  }
+  return code;
+}
+}  // namespace
+
+bool ReadKiwoomRealPrices(const char* data, size_t size, std::vector<KiwoomRealPrice_s>* out) {
+  out->clear();
+  rapidjson::Document doc;
+  if (!ParseObject(data, size, &doc)) return false;
+  if (ShortText(doc, "trnm") != "REAL") return false;
+  const rapidjson::Value* entries = JsonGetArray(doc, "data");
+  if (!entries) return false;
+  for (const rapidjson::Value& entry : entries->GetArray()) {
+    if (!entry.IsObject() || ShortText(entry, "type") != "0B") continue;
+    const rapidjson::Value* values = JsonGetObject(entry, "values");
+    if (!values) continue;
+    KiwoomRealPrice_s price;
+    price.code = KiwoomRealCode(entry);
+    price.price = std::fabs(KiwoomNumber(*values, "10"));
+    if (price.code.empty() || !(price.price > 0)) continue;
+    price.change = KiwoomNumber(*values, "11");
+    price.changeRate = KiwoomNumber(*values, "12");
+    price.accVolume = std::fabs(KiwoomNumber(*values, "13"));
+    price.open = std::fabs(KiwoomNumber(*values, "16"));
+    price.high = std::fabs(KiwoomNumber(*values, "17"));
+    price.low = std::fabs(KiwoomNumber(*values, "18"));
+    price.tradeTime = ShortText(*values, "20");
+    out->push_back(std::move(price));
+  }
+  return !out->empty();
 }
 
 bool ReadHanaFrame(const char* data, size_t size, std::string* errors) {

@@ -39,8 +39,31 @@ void CWsQuoteThread_KIWOOM::OnOpened() {
         [this] { SendText(KiwoomLoginFrame(Token().c_str(), m_appKey, m_appSecret)); });
 }
 
+bool CWsQuoteThread_KIWOOM::ApplyPriceFrame(const std::string& payload) {
+  std::vector<KiwoomRealPrice_s> prices;
+  if (!ReadKiwoomRealPrices(payload.data(), payload.size(), &prices)) return false;
+  bool written = false;
+  WithTargets([&](StockViewMap& targets) {
+    for (const KiwoomRealPrice_s& price : prices) {
+      const auto found = targets.find(price.code);
+      if (found == targets.end() || !found->second) continue;
+      Stock_s* stock = found->second;
+      stock->cur_price = price.price;
+      stock->change = price.change;
+      stock->change_rate = price.changeRate;
+      if (price.accVolume > 0) stock->listing.volume = price.accVolume;
+      if (price.open > 0) stock->open_price = price.open;
+      if (price.high > 0) stock->high_price = price.high;
+      if (price.low > 0) stock->low_price = price.low;
+      written = true;
+    }
+  });
+  return written;
+}
+
 void CWsQuoteThread_KIWOOM::OnFrame(const std::string& payload) {
   try {
+    if (ApplyPriceFrame(payload)) NotePricesWritten();
     KiwoomConditionMessage_s condition;
     if (ReadKiwoomConditionMessage(payload.data(), payload.size(), &condition)) {
       OnConditionMessage(condition);

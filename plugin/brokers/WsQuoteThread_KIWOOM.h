@@ -4,7 +4,8 @@
 // target map with one "REG" message each, 200 ms apart. It also runs the user's condition
 // searches: after the log-in it asks for the list of conditions ("CNSRLST"), starts a real-time
 // search of each ("CNSRREQ", 200 ms apart) and hands the list, each search's current matches and
-// the real-time entries and exits to the condition sink, on the quote thread.
+// the real-time entries and exits to the condition sink, on the quote thread. The trade prices
+// pushed for the registered stocks (real-time type "0B") are written into the target map's records.
 
 #include <functional>
 #include <map>
@@ -44,6 +45,10 @@ class CWsQuoteThread_KIWOOM : public CWsConnectedQuoteThread {
   void Run() override;
   // Set before Start.
   void SetConditionSink(KiwoomConditionSink_s sink) { m_conditionSink = std::move(sink); }
+  // Writes the trade prices of a "REAL" message into the target map's records (under the
+  // owner's lock); true when a record took a price. Any thread; the quote thread calls it for
+  // every message.
+  bool ApplyPriceFrame(const std::string& payload);
   // Stops every running condition search ("CNSRCLR") and asks for the list again, which starts
   // them anew; false when the client is not logged in.
   bool RestartConditionSearches();

@@ -316,6 +316,7 @@ struct KiwoomQuoteStreamPeer::Conditions {
   std::vector<std::pair<int, std::string>> list;
   std::map<int, std::vector<std::string>> matches;
   std::set<int> started;
+  std::set<std::string> registered;
 };
 
 namespace {
@@ -337,7 +338,14 @@ KiwoomQuoteStreamPeer::KiwoomQuoteStreamPeer(const TestCa& ca)
     const int seq = seqText.empty() ? -1 : std::atoi(seqText.c_str());
     std::lock_guard<std::mutex> lock(state->mutex);
     if (trnm == "LOGIN") return {"{\"trnm\":\"LOGIN\",\"return_code\":0,\"return_msg\":\"\"}"};
-    if (trnm == "REG") return {"{\"trnm\":\"REG\",\"return_code\":0,\"return_msg\":\"\"}"};
+    if (trnm == "REG") {
+      if (doc.HasMember("data") && doc["data"].IsArray())
+        for (const auto& entry : doc["data"].GetArray())
+          if (entry.IsObject() && entry.HasMember("item") && entry["item"].IsArray())
+            for (const auto& item : entry["item"].GetArray())
+              if (item.IsString()) state->registered.insert(item.GetString());
+      return {"{\"trnm\":\"REG\",\"return_code\":0,\"return_msg\":\"\"}"};
+    }
     if (trnm == "CNSRLST") {
       std::string data;
       for (const auto& [number, name] : state->list)
@@ -382,6 +390,28 @@ std::set<int> KiwoomQuoteStreamPeer::Started() const {
 int KiwoomQuoteStreamPeer::PushConditionEvent(int seq, const std::string& code, char kind) {
   if (Started().count(seq) == 0) return 0;
   return socket_.Push(ConditionEvent(seq, code, kind));
+}
+
+std::set<std::string> KiwoomQuoteStreamPeer::Registered() const {
+  std::lock_guard<std::mutex> lock(conditions_->mutex);
+  return conditions_->registered;
+}
+
+int KiwoomQuoteStreamPeer::PushQuote(const std::string& code, double price, double accVolume,
+                                     double changeRate) {
+  if (Registered().count(code) == 0) return 0;
+  return socket_.Push(PriceMessage(code, price, accVolume, changeRate));
+}
+
+std::string KiwoomQuoteStreamPeer::PriceMessage(const std::string& code, double price,
+                                                double accVolume, double changeRate) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"name\":\"주식체결\",\"item\":"
+                "\"%s\",\"values\":{\"20\":\"090000\",\"10\":\"%+.0f\",\"12\":\"%+.2f\","
+                "\"13\":\"%.0f\",\"15\":\"+1\"}}]}",
+                code.c_str(), changeRate < 0 ? -price : price, changeRate, accVolume);
+  return text;
 }
 
 std::string KiwoomQuoteStreamPeer::ConditionEvent(int seq, const std::string& code, char kind) {

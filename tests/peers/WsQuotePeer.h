@@ -107,7 +107,8 @@ class DbQuoteStreamPeer {
 // The Kiwoom broker's quote stream with its condition searches: it accepts every "LOGIN",
 // answers "CNSRLST" with the user's conditions, "CNSRREQ" with the condition's current matches
 // (the search then counts as started) and "CNSRCLR" by stopping it, and pushes the real-time
-// entries and exits of started searches.
+// entries and exits of started searches. It keeps the codes registered with "REG" and pushes trade
+// prices for them.
 class KiwoomQuoteStreamPeer {
  public:
   explicit KiwoomQuoteStreamPeer(const TestCa& ca);
@@ -126,6 +127,16 @@ class KiwoomQuoteStreamPeer {
   // the connections it went to.
   int PushConditionEvent(int seq, const std::string& code, char kind);
   static std::string ConditionEvent(int seq, const std::string& code, char kind);
+
+  // The codes registered with "REG" frames (as sent, exchange suffix included).
+  std::set<std::string> Registered() const;
+  // Pushes one trade price ("REAL", type "0B") for the code when it is registered; answers the
+  // connections it went to.
+  int PushQuote(const std::string& code, double price, double accVolume, double changeRate);
+  // The trade price message the server sends (numbers as signed texts, as the broker sends
+  // them).
+  static std::string PriceMessage(const std::string& code, double price, double accVolume,
+                                  double changeRate);
 
  private:
   WsQuotePeer socket_;

@@ -335,6 +335,66 @@ TEST_F(KiwoomQuoteClientTest, RefusedLoginSendsNothingMore) {
   EXPECT_EQ(list.records[0]->rt_subscribed, 0);
 }
 
+// The trade prices the server pushes for the registered stocks reach the records: a price with
+// its sign dropped, the change and rate with theirs; a code with its exchange suffix finds its
+// record; entries of other types and of codes not in the list change nothing.
+TEST_F(KiwoomQuoteClientTest, PushedTradePricesReachTheRecords) {
+  AnswerLogin(0);
+  QuoteList list({L"005930", L"000660"});
+  auto client = StartClient<CWsQuoteThread_KIWOOM>(peer.Url("/api/dostk/websocket"), &list);
+  client->SetTarget(&list.map);
+  ASSERT_TRUE(WaitUntil([&] { return client->IsLoggedIn(); })) << client->LastTrace();
+  ASSERT_EQ(peer.Push("{\"trnm\":\"REAL\",\"data\":["
+                      "{\"type\":\"0B\",\"name\":\"주식체결\",\"item\":\"005930\",\"values\":"
+                      "{\"10\":\"-60700\",\"11\":\"-300\",\"12\":\"-0.49\",\"13\":\"1234567\","
+                      "\"16\":\"+61000\",\"17\":\"+61200\",\"18\":\"-60500\",\"20\":\"093001\"}},"
+                      "{\"type\":\"0D\",\"item\":\"000660\",\"values\":{\"10\":\"1\"}},"
+                      "{\"type\":\"0B\",\"item\":\"035420\",\"values\":{\"10\":\"190000\"}},"
+                      "{\"type\":\"0B\",\"item\":\"000660_NX\",\"values\":{\"10\":\"+198500\","
+                      "\"12\":\"+1.02\"}}]}"),
+            1);
+  ASSERT_TRUE(WaitUntil([&] { return list.pricesWritten.load() >= 1; }));
+  orv::win::CSingleLock hold(&list.lock, TRUE);
+  const Stock_s& samsung = *list.map.Find(L"005930");
+  EXPECT_DOUBLE_EQ(samsung.cur_price, 60700);
+  EXPECT_DOUBLE_EQ(samsung.change, -300);
+  EXPECT_DOUBLE_EQ(samsung.change_rate, -0.49);
+  EXPECT_DOUBLE_EQ(samsung.listing.volume, 1234567);
+  EXPECT_DOUBLE_EQ(samsung.open_price, 61000);
+  EXPECT_DOUBLE_EQ(samsung.high_price, 61200);
+  EXPECT_DOUBLE_EQ(samsung.low_price, 60500);
+  const Stock_s& hynix = *list.map.Find(L"000660");
+  EXPECT_DOUBLE_EQ(hynix.cur_price, 198500);
+  EXPECT_DOUBLE_EQ(hynix.change_rate, 1.02);
+}
+
+TEST(QuoteFrameReaders, KiwoomRealPricesSkipWhatCannotBeRead) {
+  std::vector<KiwoomRealPrice_s> prices;
+  const struct {
+    const char* frame;
+    size_t count;
+  } rows[] = {
+      {"{\"trnm\":\"REG\",\"data\":[]}", 0},
+      {"{\"trnm\":\"REAL\"}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":{}}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[1,\"x\",null]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"item\":\"005930\"}]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"values\":{\"10\":\"100\"}}]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"item\":\"1\",\"values\":{\"10\":\"abc\"}}]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"item\":\"1\",\"values\":{\"10\":\"0\"}}]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"item\":\"1\",\"values\":{\"10\":\"1e999\"}}]}", 0},
+      {"{\"trnm\":\"REAL\",\"data\":[{\"type\":\"0B\",\"item\":\"A005930_AL\",\"values\":{\"10\":-5}}]}", 1},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ReadKiwoomRealPrices(row.frame, std::strlen(row.frame), &prices), row.count > 0)
+        << row.frame;
+    EXPECT_EQ(prices.size(), row.count) << row.frame;
+  }
+  ASSERT_EQ(prices.size(), 1u);
+  EXPECT_EQ(prices[0].code, L"005930");
+  EXPECT_DOUBLE_EQ(prices[0].price, 5);
+}
+
 TEST_F(KiwoomQuoteClientTest, SubscribeBeforeOpenIsNotConnected) {
   CWsQuoteThread_KIWOOM client;
   EXPECT_EQ(client.Subscribe("005930", "0B", 1, true, 1), -1);
