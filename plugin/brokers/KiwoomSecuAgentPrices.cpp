@@ -26,6 +26,8 @@ constexpr size_t kQueryPricesBodySize = 1000;
 constexpr size_t kOutCodeTextSize = 20;
 // A price request's code list takes at most this many bytes.
 constexpr size_t kMaxCodeListBytes = 1000;
+// The price-poll body takes at most this many bytes.
+constexpr size_t kMultiPriceBodyMax = 2000;
 
 bool IsOverseasListLetter(char letter) { return letter == 'D' || letter == 'N' || letter == 'A'; }
 
@@ -197,17 +199,20 @@ int CKiwoomSecuAgent::QueryMultiPrices(CURL*, uint8_t, uint8_t priceSlot, const 
                                        StockMap* stocks, const char* body, int, char*, char* outMsg,
                                        int* outCode, FILE* priceLog) {
   if (!body || !*body || !path || !HasCredentials()) return 0;
-  rapidjson::Document request;
-  request.SetObject();
-  request.AddMember("stk_cd", rapidjson::StringRef(body), request.GetAllocator());
-  rapidjson::StringBuffer text;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-  request.Accept(writer);
+  // The broker's own layout, a space after the brace and after the colon; the codes are plain
+  // text, and anything a JSON string cannot carry as it is gets escaped.
+  rapidjson::StringBuffer escaped;
+  {
+    rapidjson::Writer<rapidjson::StringBuffer> writer(escaped);
+    writer.String(body);
+  }
+  const std::string text = std::string("{ \"stk_cd\": ") + escaped.GetString() + "}";
+  if (text.size() > kMultiPriceBodyMax) return 0;
   // A private handle: the caller's may be in use by a paging request of its own.
   CURL* handle = curl_easy_init();
   if (!handle) return 0;
   int len = 0;
-  char* reply = Post(handle, path, text.GetString(), 1, nullptr, "api-id: ka10095", nullptr, &len);
+  char* reply = Post(handle, path, text.c_str(), 1, nullptr, "api-id: ka10095", nullptr, &len);
   curl_easy_cleanup(handle);
   if (!reply) return 0;
   const int updated = ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len), stocks,

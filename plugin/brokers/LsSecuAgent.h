@@ -91,6 +91,10 @@ class CLsSecuAgent : public CStockAgentBase {
   // One overseas price reply (object "Out") into its record; 1 when it was read.
   int ParsePriceResponse(const char* reply, size_t len, Stock_s* stock, uint8_t priceSlot,
                          FILE* priceLog) override;
+  // The same, the reply's "rsp_cd" going to the poll's message text (20 bytes) when the reply
+  // holds no "Out".
+  int ParsePriceReply(const char* reply, size_t len, Stock_s* stock, uint8_t priceSlot,
+                      char* outCodeText, FILE* priceLog);
 
   // Order replies: 1 when the reply holds the order block ("CSPAT00601OutBlock2" domestic,
   // "COSAT00301OutBlock2" overseas) and its "OrdNo" was read; the mapped "rsp_cd" goes to

@@ -30,6 +30,10 @@ constexpr const char* kDomesticOrderPath = "/stock/order";
 constexpr const char* kOverseasOrderPath = "/api/v1/trading/overseas-stock/order";
 constexpr const char* kDomesticOrderTr = "tr_cd: CSPAT00601";
 constexpr const char* kOverseasOrderTr = "tr_cd: COSAT00301";
+// A price reply's "rsp_cd" text: 29 bytes and the terminator.
+constexpr size_t kRspCodeTextSize = 30;
+// The poll's message text the view hands in.
+constexpr size_t kPollMessageSize = 20;
 constexpr const char* kDomesticOrderBlock = "CSPAT00601OutBlock2";
 constexpr const char* kOverseasOrderBlock = "COSAT00301OutBlock2";
 constexpr size_t kOrderNoTextSize = 50;
@@ -41,8 +45,10 @@ constexpr int kCreditOrder = 2;
 constexpr int kMarketPriceOrder = 3;
 
 // Reads an order reply whose order block has the given name.
-int ParseOrderReply(const char* reply, const char* block, char* outOrderNoText, int64_t* outOrderNo,
-                    int* outResult, char* outCodeText, wchar_t* outMsg) {
+// `missing` is the console line for a reply without that block.
+int ParseOrderReply(const char* reply, const char* block, const char* missing,
+                    char* outOrderNoText, int64_t* outOrderNo, int* outResult, char* outCodeText,
+                    wchar_t* outMsg) {
   if (!reply) return 0;
   rapidjson::Document doc;
   doc.Parse(reply);
@@ -61,7 +67,7 @@ int ParseOrderReply(const char* reply, const char* block, char* outOrderNoText, 
   }
   const rapidjson::Value* out = JsonGetObject(doc, block);
   if (!out) {
-    std::printf("%s 항목 없음\n", block);
+    std::printf("%s", missing);
     return 0;
   }
   // The number may come as a JSON number of any kind or as text; one no 64-bit int holds is
@@ -272,7 +278,8 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
       char* reply = Send(nullptr, kOverseasPricePath, 1, body.c_str(), 1, nullptr, nullptr, nullptr,
                          true, &len, nullptr);
       if (reply) {
-        total += ParsePriceResponse(reply, static_cast<size_t>(len), stock, priceSlot, priceLog);
+        total += ParsePriceReply(reply, static_cast<size_t>(len), stock, priceSlot, outMsg,
+                                 priceLog);
         std::free(reply);
       }
       orv::win::Sleep(static_cast<DWORD>(pauseMs > 0 ? pauseMs : 0));
@@ -291,6 +298,11 @@ int CLsSecuAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, 
 
 int CLsSecuAgent::ParsePriceResponse(const char* reply, size_t len, Stock_s* stock,
                                      uint8_t priceSlot, FILE* priceLog) {
+  return ParsePriceReply(reply, len, stock, priceSlot, nullptr, priceLog);
+}
+
+int CLsSecuAgent::ParsePriceReply(const char* reply, size_t len, Stock_s* stock, uint8_t priceSlot,
+                                  char* outCodeText, FILE* priceLog) {
   if (!reply || len == 0 || !stock) return 0;
   rapidjson::Document doc;
   doc.Parse(reply, len);
@@ -298,6 +310,12 @@ int CLsSecuAgent::ParsePriceResponse(const char* reply, size_t len, Stock_s* sto
   const rapidjson::Value* out = JsonGetObject(doc, "Out");
   if (!out) {
     NoteRefusal(reply);
+    // The broker's code says why; the poll's message text (20 bytes) takes as much as fits.
+    if (outCodeText) {
+      char code[kRspCodeTextSize];
+      JsonCopyString(doc, "rsp_cd", code, sizeof code);
+      StrSafeCopyA(outCodeText, kPollMessageSize, code);
+    }
     return 0;
   }
   StockQuote_s quote;
@@ -329,7 +347,7 @@ int CLsSecuAgent::ParsePriceResponse(const char* reply, size_t len, Stock_s* sto
 int CLsSecuAgent::ParseTradeOrderResponse(const char* reply, char* outOrderNoText,
                                           int64_t* outOrderNo, int* outResult, char* outCodeText,
                                           wchar_t* outMsg) {
-  return ParseOrderReply(reply, kDomesticOrderBlock, outOrderNoText, outOrderNo, outResult,
+  return ParseOrderReply(reply, kDomesticOrderBlock, "Out 항목 없음\n", outOrderNoText, outOrderNo, outResult,
                          outCodeText, outMsg);
 }
 
@@ -338,7 +356,7 @@ int CLsSecuAgent::ParseUSATradeOrderResponse(const char* reply, char* outOrderNo
                                              wchar_t* outMsg) {
   // The overseas reply carries its own block: read under the domestic block's name, a placed
   // order would look failed and be sent again.
-  return ParseOrderReply(reply, kOverseasOrderBlock, outOrderNoText, outOrderNo, outResult,
+  return ParseOrderReply(reply, kOverseasOrderBlock, "COSAT00301OutBlock2 항목 없음\n", outOrderNoText, outOrderNo, outResult,
                          outCodeText, outMsg);
 }
 

@@ -45,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       agent.ParseMultiPriceResponse(3, reply, len, &stocks, codeText, &code, priceLog);
       break;
     }
-    case 2:
-      agent.ParsePriceResponse(reply, len, stocks.begin()->second, 3, priceLog);
+    case 2: {
+      // The poll's 20-byte message text takes the code of a reply without "Out".
+      char pollMessage[20];
+      agent.ParsePriceReply(reply, len, stocks.begin()->second, 3, pollMessage, priceLog);
       break;
+    }
     case 3: {
       GroupInfoMap accounts;
       group_info_s* record = nullptr;

@@ -376,7 +376,7 @@ TEST_F(KiwoomAgentTest, PricePollJoinsCodesWithTheExchangeSuffix) {
   const std::vector<RecordedRequest> asked = peer_.RequestsFor("ka10095");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].path, "/api/dostk/stkinfo");
-  EXPECT_EQ(asked[0].body, "{\"stk_cd\":\"000660_NX|005930_NX\"}");
+  EXPECT_EQ(asked[0].body, "{ \"stk_cd\": \"000660_NX|005930_NX\"}") << "the broker's layout";
   EXPECT_STREQ(message, "0");
   EXPECT_DOUBLE_EQ(record->cur_price, 71000);
   EXPECT_DOUBLE_EQ(record->open_price, 72000);
@@ -385,6 +385,20 @@ TEST_F(KiwoomAgentTest, PricePollJoinsCodesWithTheExchangeSuffix) {
   EXPECT_DOUBLE_EQ(record->change_rate, -1.39);
   EXPECT_DOUBLE_EQ(record->day.close[2], 71000) << "today's candle follows the price";
   EXPECT_EQ(agent_.m_priceUpdates, 1);
+
+  // The combined exchange and no exchange: the same layout, byte for byte.
+  const struct {
+    uint8_t selector;
+    const char* body;
+  } polls[] = {{3, "{ \"stk_cd\": \"000660_AL|005930_AL\"}"}, {0, "{ \"stk_cd\": \"000660|005930\"}"}};
+  for (const auto& poll : polls) {
+    peer_.Http().ClearRequests();
+    agent_.UpdatePrices(curl_, kMarketDomestic, 0, poll.selector, &stocks_, &running, 500, message,
+                        &code, nullptr);
+    const std::vector<RecordedRequest> sent = peer_.RequestsFor("ka10095");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, poll.body);
+  }
 }
 
 TEST_F(KiwoomAgentTest, PricePollSendsFiftyCodesARequestPausingAfterFullBatches) {
@@ -412,6 +426,7 @@ TEST_F(KiwoomAgentTest, PricePollSendsFiftyCodesARequestPausingAfterFullBatches)
   const size_t counts[] = {50, 50, 20};
   for (size_t i = 0; i < 3; ++i) {
     const std::string& body = asked[i].body;
+    EXPECT_EQ(body.rfind("{ \"stk_cd\": \"", 0), 0u) << body;
     EXPECT_EQ(static_cast<size_t>(std::count(body.begin(), body.end(), '|')) + 1, counts[i]);
     EXPECT_EQ(body.find("AAPL"), std::string::npos);
   }

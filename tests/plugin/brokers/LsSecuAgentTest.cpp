@@ -483,6 +483,34 @@ TEST_F(LsAgentTest, OverseasPollAsksOneStockAtATime) {
   EXPECT_EQ(agent_.m_priceUpdates, 1);
 }
 
+// An overseas price reply without "Out" leaves the record as it was and puts the broker's code
+// into the poll's message text (as much as its 20 bytes take); the missing block of a domestic
+// order reply is reported on the console as "Out 항목 없음".
+TEST_F(LsAgentTest, PriceReplyWithoutOutGivesItsCodeAndMissingBlocksAreNamed) {
+  Stock_s* apple = GfxAddStockToMap(&stocks_, L"AAPL", kMarketOverseas, 0, 0, nullptr);
+  apple->market_letter = 'N';
+  apple->cur_price = 190;
+  peer_.SetRawReply(LsBrokerPeer::kOverseasPricePath,
+                    "{\"rsp_cd\":\"IGW00121-ABCDEFGHIJKLMNOPQRS\",\"rsp_msg\":\"조회 불가\"}");
+  std::atomic<int> running{1};
+  char message[20]{};
+  int code = 0;
+  EXPECT_EQ(agent_.UpdatePrices(nullptr, kMarketOverseas, 0, 1, &stocks_, &running, 0, message,
+                                &code, nullptr),
+            0);
+  EXPECT_STREQ(message, "IGW00121-ABCDEFGHIJ");
+  EXPECT_DOUBLE_EQ(apple->cur_price, 190);
+
+  char orderNo[32]{}, codeText[32]{};
+  wchar_t text[300]{};
+  int64_t number = 0;
+  int result = 0;
+  const char* missing = "{\"rsp_cd\":\"00000\"}";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(agent_.ParseTradeOrderResponse(missing, orderNo, &number, &result, codeText, text), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out 항목 없음\n");
+}
+
 // The overseas reply's own block carries the order number: read as placed, sent once.
 TEST_F(LsAgentTest, OverseasOrderReplyIsReadAsPlaced) {
   const Order o = Place(kMarketOverseas);
