@@ -60,6 +60,8 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     }
     if (added) {
       if (!r.name.empty()) stock->name = r.name;
+      // A coin the market list has not named carries its coin market's letter.
+      if (owner.market == kMarketCoin) stock->market_letter = GfxCoinMarketLetter(stock->code);
       if (args.callback) {
         args.callback(args.callbackContext, stock->list_index, 1, 0x100, stock->code,
                       r.name.empty() ? nullptr : stock->name.c_str(), '1', r.curPrice, 0, 0,

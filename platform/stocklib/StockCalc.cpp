@@ -1,5 +1,7 @@
 #include "platform/stocklib/StockCalc.h"
 
+#include <cwchar>
+
 #include <sys/time.h>
 
 #include <cmath>
@@ -126,4 +128,12 @@ int btc_gettimeofday(int64_t* seconds, int64_t* microseconds) {
   if (seconds) *seconds = tv.tv_sec;
   if (microseconds) *microseconds = tv.tv_usec;
   return 0;
+}
+
+double GfxCalcRefPriceByCurrencyRate(double price, double rate, int) {
+  return rate > 0 ? price * rate : 0;
+}
+
+char GfxCoinMarketLetter(const wchar_t* code) {
+  return code && std::wcsncmp(code, L"BTC-", 4) == 0 ? 'B' : 'b';
 }

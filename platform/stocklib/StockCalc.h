@@ -18,6 +18,14 @@ double GfxCalculateProfitRate2(double avgPrice, double price, double qty, double
 double GfxCalculateProfitRate(double avgPrice, double price, double qty, double feeRate,
                               double taxRate, int reserved = 0);
 
+// A price quoted in another currency, in won: the price times the won rate of that currency
+// (a BTC-market coin's price times the won price of one bitcoin). The flag is kept for callers
+// and not read. 0 when the rate is not above 0.
+double GfxCalcRefPriceByCurrencyRate(double price, double rate, int flag);
+// The coin market letter of an exchange market code: 'B' for the BTC market ("BTC-..."), 'b'
+// for every other (the KRW market).
+char GfxCoinMarketLetter(const wchar_t* code);
+
 // Envelope state of the last point.
 enum EnvelopeState : int32_t {
   kEnvelopeNone = 0,        // bad arguments or fewer points than the period

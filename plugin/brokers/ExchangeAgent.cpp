@@ -188,6 +188,7 @@ CExchangeAgent::CExchangeAgent(uint8_t marketKind, const wchar_t*, char classLet
   m_accountRecord.agent = this;
   StrSafeCopyA(m_baseUrl, sizeof m_baseUrl, BrokerBaseUrl(brokerId, traits.defaultHost).c_str());
   StrSafeCopyA(m_clientName, sizeof m_clientName, traits.clientName);
+  m_referenceCode = kExchangeReferenceMarket;
 }
 
 uint32_t CExchangeAgent::EntryId() const {

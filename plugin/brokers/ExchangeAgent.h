@@ -18,6 +18,8 @@
 
 constexpr uint8_t kBithumbBrokerId = 8;
 constexpr uint8_t kUpBitBrokerId = 9;
+// The KRW market of bitcoin: its won price converts the BTC market's prices to won.
+constexpr const wchar_t* kExchangeReferenceMarket = L"KRW-BTC";
 // The market kind and market id the factory makes the exchange agents with.
 constexpr uint8_t kExchangeMarketKind = 9;
 constexpr int32_t kExchangeMarketId = 5;
@@ -294,6 +296,8 @@ class CExchangeAgent : public CStockAgentBase {
                                             double amount, int64_t identifier) const = 0;
   // Whether the order request goes out on the caller's handle (else on one of its own).
   virtual bool OrderUsesCallersHandle() const { return true; }
+  // How this exchange's requests go out (headers, user agent).
+  const ExchangeDialect& Dialect() const { return m_traits.dialect; }
   // The identifier an order goes out with: the caller's (exchanges that take none ignore it).
   virtual int64_t OrderIdentifier(int64_t given) { return given; }
 
@@ -313,7 +317,8 @@ class CBithumbAgent : public CExchangeAgent {
   CBithumbAgent(uint8_t marketKind, const wchar_t* name, char classLetter, uint8_t brokerId,
                 uint8_t instance, int32_t marketId, double exchangeRate, int32_t reserved40);
 
-  // Through the support library's GET with the caller's handle.
+  // Unsigned through ExchangeGetUnsigned: the exchange's headers, the agent's CA file, the
+  // caller's handle (one of its own when none is given).
   char* GetCandles(CURL* curl, const std::string& url) override;
 
  protected:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/stocklib/PriceLogLine.h"
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/DateUtil.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/JsonGetters.h"
@@ -24,7 +25,6 @@
 namespace {
 
 // The user agent of the support library's unsigned GET.
-constexpr const char* kCandleUserAgent = "VARQO-PC-AGENT-TOOL-by HTTP";
 constexpr int kCandleTimeoutMs = 2000;
 constexpr size_t kPollMessageSize = 20;
 constexpr int kMaxCandleGap = 60;  // minute units; a longer gap stores nothing
@@ -275,7 +275,8 @@ int CExchangeAgent::ParseStockList(const char* reply, OwningStockMap* stocks, ui
         GfxAddStockToMap(stocks, code.c_str(), market, slot, runningIndex + added + 1, &made);
     if (!stock || !made) continue;
     stock->market = market;
-    stock->market_letter = marketLetter;
+    // A BTC-market coin carries the BTC market's letter whatever list letter it came with.
+    stock->market_letter = GfxCoinMarketLetter(stock->code) == 'B' ? 'B' : marketLetter;
     StrSafeCopyA(stock->nation_code, sizeof stock->nation_code, nationCode ? nationCode : "");
     stock->name = Utf8ToWide(m.koreanName);
     MarkCoinMarket(stock);
@@ -320,19 +321,28 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
   // The code lists, each within the characters one request carries.
   std::vector<std::string> lists;
   std::string list;
-  for (const auto& [key, stock] : *stocks) {
-    if (running->load() == 0) break;
-    if (!stock || stock->market != market) continue;
-    if (m_traits.pollsNamedOnly && stock->name.empty()) continue;
-    const std::string code = WideToUtf8(key);
-    if (!IsExchangeMarketCode(code.c_str())) continue;
+  auto add = [&](const std::string& code) {
     if (!list.empty() && list.size() + 1 + code.size() > kExchangeTickerCodesMax) {
       lists.push_back(std::move(list));
       list.clear();
     }
     if (!list.empty()) list += ',';
     list += code;
+  };
+  bool btcMarket = false;
+  bool reference = false;
+  for (const auto& [key, stock] : *stocks) {
+    if (running->load() == 0) break;
+    if (!stock || stock->market != market) continue;
+    if (m_traits.pollsNamedOnly && stock->name.empty()) continue;
+    const std::string code = WideToUtf8(key);
+    if (!IsExchangeMarketCode(code.c_str())) continue;
+    btcMarket = btcMarket || GfxCoinMarketLetter(key.c_str()) == 'B';
+    reference = reference || key == m_referenceCode;
+    add(code);
   }
+  // The BTC market's prices are worth nothing in won without the reference market's price.
+  if (btcMarket && !reference && !m_referenceCode.empty()) add(WideToUtf8(m_referenceCode));
   if (!list.empty()) lists.push_back(std::move(list));
 
   const RequestCredentials credentials = CredentialsForRequest();
@@ -388,6 +398,10 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
   char timeText[24];
   FormatPriceLogTime(now, timeText, sizeof timeText);
   const uint8_t slot = priceSlot < kPriceSlotCount ? priceSlot : 0;
+  // The won price of the reference market (one bitcoin) in this reply is the rate the BTC
+  // market's prices are converted with; without one the last poll's rate stands.
+  for (const ExchangeTicker& t : tickers)
+    if (QuoteHasPrice(t.price) && Utf8ToWide(t.market) == m_referenceCode) m_currencyRate = t.price;
   std::string lines;
   int applied = 0;
   RunMerge([&] {
@@ -395,22 +409,34 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
       Stock_s* stock = FindMarket(stocks, t.market);
       // A ticker without a price says nothing of the coin: its record stays as it was.
       if (!stock || !QuoteHasPrice(t.price)) continue;
+      const bool btcMarket =
+          stock->market_letter == 'B' || GfxCoinMarketLetter(stock->code) == 'B';
+      // A BTC-market coin is shown and valued in won: its BTC amounts times the rate. Without
+      // a rate yet its price is not known in won, and the record keeps the one it has.
+      const bool convert = btcMarket && m_referenceCode != stock->code;
+      if (convert && !(m_currencyRate > 0)) continue;
+      auto won = [&](double value) {
+        return convert ? GfxCalcRefPriceByCurrencyRate(value, m_currencyRate, 0) : value;
+      };
       StockQuote_s quote;
-      quote.cur_price = t.price;
-      quote.open_price = t.open;
-      quote.high_price = t.high;
-      quote.low_price = t.low;
-      quote.change = t.change;
+      quote.cur_price = won(t.price);
+      quote.open_price = won(t.open);
+      quote.high_price = won(t.high);
+      quote.low_price = won(t.low);
+      quote.change = won(t.change);
       quote.change_rate = t.changeRate;
       GfxUpdateStockPrice(stock, slot, quote, now);
-      // The holdings read a coin's price by its quote currency (0 KRW, 1 BTC).
-      stock->coin_prices[slot < 2 ? slot : 0] = t.price;
-      stock->cur_price = t.price;
+      // The holdings read a coin's price by its quote currency: the won price (converted for
+      // the BTC market), and a BTC-market coin's price in BTC.
+      stock->coin_prices[0] = quote.cur_price;
+      if (btcMarket) stock->coin_prices[1] = t.price;
+      stock->cur_price = quote.cur_price;
       stock->trade_date = t.tradeDate;
       stock->trade_time = t.tradeTime;
       if (t.volumeRatio > 0) stock->volume_ratio = t.volumeRatio;
       if (priceLog) {
-        const double values[5] = {t.price, t.changeRate, t.open, t.low, t.high};
+        const double values[5] = {quote.cur_price, t.changeRate, quote.open_price,
+                                  quote.low_price, quote.high_price};
         AppendPriceLogLine(&lines, stock->market, t.market.c_str(), tick, timeText, values);
       }
       ++applied;
@@ -481,13 +507,17 @@ int CExchangeAgent::GetChartDataA(CURL* curl, Stock_s* stock, const char* code, 
 }
 
 char* CBithumbAgent::GetCandles(CURL* curl, const std::string& url) {
-  char* reply = nullptr;
-  size_t len = 0;
-  int status = 0;
-  const int result =
-      GfxHttpGetDataUsingCurlObj(curl, url.c_str(), kCandleTimeoutMs, &reply, &len, &status,
-                                 nullptr, nullptr, 0, 0, 0, 0, kCandleUserAgent, 0, 0);
-  if (result != 0 || status >= 500) {
+  // Unsigned, but otherwise as the exchange's own requests go: its headers and the agent's CA
+  // file.
+  CURL* handle = curl ? curl : curl_easy_init();
+  if (!handle) return nullptr;
+  uint64_t size = 0;
+  int32_t transfer = 0;
+  long status = 0;
+  char* reply = ExchangeGetUnsigned(Dialect(), handle, url.c_str(), kCandleTimeoutMs,
+                                    CaCertPemFilePath().c_str(), &size, &transfer, &status);
+  if (!curl) curl_easy_cleanup(handle);
+  if (transfer != CURLE_OK || status >= 500) {
     std::free(reply);
     return nullptr;
   }

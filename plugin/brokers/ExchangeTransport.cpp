@@ -139,8 +139,13 @@ char* SendExchangeRequest(const ExchangeDialect& dialect, CURL* curl, const char
   return reply.data;
 }
 
-char* HttpGetVerified(CURL* curl, const char* url, int, const char* caFile, uint64_t* outSize,
-                      int32_t* outTransfer) {
+namespace {
+// An unsigned GET that verifies the peer (against caFile when given), with the given user agent
+// (null: none) and header lines.
+char* VerifiedGet(CURL* curl, const char* url, const char* caFile, const char* userAgent,
+                  curl_slist* headers, int timeoutMs, uint64_t* outSize, int32_t* outTransfer,
+                  long* outStatus) {
+  if (outStatus) *outStatus = 0;
   if (!curl) {
     if (outTransfer) *outTransfer = static_cast<int32_t>(kTransferNoHandle);
     return nullptr;
@@ -150,7 +155,12 @@ char* HttpGetVerified(CURL* curl, const char* url, int, const char* caFile, uint
   curl_easy_reset(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url ? url : "");
   SetSharedRequestOptions(curl, false, nullptr, &reply, nullptr, caFile, false);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, kVerifiedUserAgent);
+  if (userAgent) curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (timeoutMs > kMinTimeoutMs) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+  }
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -159,11 +169,36 @@ char* HttpGetVerified(CURL* curl, const char* url, int, const char* caFile, uint
     std::fprintf(stderr, "curl_easy_perform() 실패: %s\n",
                  CurlTransferErrorText(code, errorBuffer).c_str());
   } else {
-    std::printf("응답 데이터:\n%s\n", reply.data ? reply.data : "");
+    // The reply may be large: its size is noted, never the reply itself.
+    std::printf("응답 데이터: %zu bytes\n", reply.length);
   }
+  long status = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && outStatus)
+    *outStatus = status;
   // The handle is the caller's: it keeps no pointer into this frame.
   curl_easy_reset(curl);
   if (outSize) *outSize = reply.length;
   if (outTransfer) *outTransfer = static_cast<int32_t>(code);
   return reply.data;
+}
+}  // namespace
+
+char* HttpGetVerified(CURL* curl, const char* url, int, const char* caFile, uint64_t* outSize,
+                      int32_t* outTransfer) {
+  return VerifiedGet(curl, url, caFile, kVerifiedUserAgent, nullptr, 0, outSize, outTransfer,
+                     nullptr);
+}
+
+char* ExchangeGetUnsigned(const ExchangeDialect& dialect, CURL* curl, const char* url,
+                          int timeoutMs, const char* caFile, uint64_t* outSize,
+                          int32_t* outTransfer, long* outStatus) {
+  curl_slist* headers = Append(nullptr, kJsonAccept);
+  if (!headers) {
+    if (outTransfer) *outTransfer = static_cast<int32_t>(kTransferNoHandle);
+    return nullptr;
+  }
+  char* reply = VerifiedGet(curl, url, caFile, dialect.userAgent, headers, timeoutMs, outSize,
+                            outTransfer, outStatus);
+  curl_slist_free_all(headers);
+  return reply;
 }

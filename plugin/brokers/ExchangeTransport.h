@@ -73,3 +73,10 @@ char* SendExchangeRequest(const ExchangeDialect& dialect, CURL* curl, const char
 // time-out value is not used. Returns the body (heap, free()) or null.
 char* HttpGetVerified(CURL* curl, const char* url, int timeoutMs, const char* caFile,
                       uint64_t* outSize, int32_t* outTransfer);
+// An unsigned GET the way the exchange's own requests go: its JSON accept header and user
+// agent, verified against caFile (the system store when empty), within the time-out (applied
+// above one second). The handle is required (without one: kTransferNoHandle). The HTTP status
+// goes to *outStatus. Returns the body (heap, free()) or null.
+char* ExchangeGetUnsigned(const ExchangeDialect& dialect, CURL* curl, const char* url,
+                          int timeoutMs, const char* caFile, uint64_t* outSize,
+                          int32_t* outTransfer, long* outStatus);

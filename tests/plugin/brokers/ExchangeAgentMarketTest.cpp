@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/ExchangeAgent.h"
@@ -194,9 +195,60 @@ TEST_P(ExchangeMarketTest, TickerPollAppliesPricesAndWritesThePriceLog) {
   EXPECT_EQ(btc->changed, 1);
   EXPECT_DOUBLE_EQ(btc->price_step, 100000);
 
-  // The BTC market's poll writes its own slot.
+  // Another price slot's poll: the holdings still read the won price.
+  peer_.SetTickerPrice("KRW-BTC", 50700000);
   Poll(nullptr, 1);
-  EXPECT_DOUBLE_EQ(btc->coin_prices[1], 50600000);
+  EXPECT_DOUBLE_EQ(btc->coin_prices[0], 50700000);
+  EXPECT_DOUBLE_EQ(btc->coin_prices[1], 0) << "a KRW-market coin has no BTC price";
+}
+
+// A BTC-market coin is priced in won: its BTC amounts times the won price of one bitcoin, which
+// the same poll asks for (KRW-BTC) even when the list holds no record of it. Until a rate is
+// known the coin keeps the price it has.
+TEST_P(ExchangeMarketTest, BtcMarketPricesAreConvertedToWonByTheReferenceRate) {
+  Stock_s* eth = Listed(L"BTC-ETH");
+  eth->market_letter = 'B';
+  peer_.SetTickers({Ticker("BTC-ETH", 0.05, "RISE", 0.01), Ticker("KRW-BTC", 50000000, "EVEN", 0)});
+  peer_.RefuseTickers("server_error", "down");
+  EXPECT_EQ(Poll(), 0);
+  EXPECT_DOUBLE_EQ(eth->cur_price, 0) << "no rate, no won price";
+  peer_.RefuseTickers("");
+
+  EXPECT_EQ(Poll(), 1);
+  const auto asked = AskedMarkets();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "BTC-ETH,KRW-BTC");
+  EXPECT_DOUBLE_EQ(agent_->m_currencyRate, 50000000);
+  EXPECT_DOUBLE_EQ(eth->cur_price, 0.05 * 50000000);
+  EXPECT_DOUBLE_EQ(eth->coin_prices[0], 0.05 * 50000000) << "the holdings read the won price";
+  EXPECT_DOUBLE_EQ(eth->coin_prices[1], 0.05);
+  EXPECT_DOUBLE_EQ(eth->open_price, 0.05 * 0.99 * 50000000);
+  EXPECT_DOUBLE_EQ(eth->change_rate, 1.0) << "a rate is no amount: not converted";
+
+  // A later reply without the reference market converts with the last rate.
+  Stock_s* btc = Listed(L"KRW-BTC");
+  peer_.SetTickers({Ticker("BTC-ETH", 0.06, "RISE", 0.01)});
+  Poll();
+  EXPECT_DOUBLE_EQ(eth->cur_price, 0.06 * 50000000);
+  EXPECT_DOUBLE_EQ(btc->cur_price, 0) << "the reference market itself is never converted";
+  EXPECT_DOUBLE_EQ(GfxCalcRefPriceByCurrencyRate(2, 0, 0), 0);
+}
+
+// A coin first seen in the balance carries its coin market's letter, not a domestic one.
+TEST_P(ExchangeMarketTest, CoinFirstSeenInTheBalanceGetsItsCoinMarketLetter) {
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
+                     {"XRP", 10, 0, 700, "KRW"},
+                     {"ETH", 1, 0, 0.05, "BTC"}});
+  OwningHoldingMap holdings;
+  BalanceQueryArgs_s args;
+  args.totals = &agent_->m_accountRecord;
+  args.holdings = &holdings;
+  args.stocks = &stocks_;
+  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
+  ASSERT_NE(stocks_.Find(L"KRW-XRP"), nullptr);
+  ASSERT_NE(stocks_.Find(L"BTC-ETH"), nullptr);
+  EXPECT_EQ(stocks_.Find(L"KRW-XRP")->market_letter, 'b');
+  EXPECT_EQ(stocks_.Find(L"BTC-ETH")->market_letter, 'B');
 }
 
 TEST_P(ExchangeMarketTest, TickerStatusesLeaveRecordsAsTheyWere) {
@@ -283,6 +335,21 @@ TEST_P(ExchangeMarketTest, DayCandlesGiveRowsOldestFirst) {
   EXPECT_DOUBLE_EQ(btc->day.close[2], 3.5);
   EXPECT_DOUBLE_EQ(btc->day.close[0], 2);
   EXPECT_EQ(btc->day.last_date, 20261211);
+  // The candle request goes out as the exchange's own requests do, unsigned, with its headers,
+  // not the product web server's; the reply is not printed whole.
+  const auto candleRequests = peer_.RequestsTo("/v1/candles/days");
+  ASSERT_FALSE(candleRequests.empty());
+  EXPECT_EQ(candleRequests.back().Header("Authorization"), "");
+  EXPECT_EQ(candleRequests.back().Header("User-Agent").find("VARQO"), std::string::npos);
+  if (Bithumb()) {
+    EXPECT_EQ(candleRequests.back().Header("Accept"), "application/json");
+  }
+  {
+    testing::internal::CaptureStdout();
+    agent_->GetChartDataA(curl_, btc, "KRW-BTC", 1, 1, 3, &rows, &series, &dates, &closes, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("2026-12-11T09:00:00"), std::string::npos) << printed;
+  }
 
   // Count 0 asks for one; CSV rows; an error reply stores nothing and still closes the rows.
   EXPECT_EQ(agent_->GetChartDataA(curl_, btc, "KRW-BTC", 1, 1, 0, &rows, &series, &dates, &closes, 1),
