@@ -86,7 +86,7 @@ int CPelomarLoginEngine::DeleteAllStockAgents() {
 }
 
 CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId, int instance) {
-  return m_engine.GetStockAgent(static_cast<uint8_t>(marketKind), static_cast<uint8_t>(brokerId),
+  return m_engine.GetStockAgent(static_cast<uint8_t>(marketKind), m_engine.LoginBrokerId(brokerId),
                                 instance, nullptr, nullptr);
 }
 

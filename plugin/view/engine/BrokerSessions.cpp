@@ -183,6 +183,24 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   return agent;
 }
 
+uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
+  switch (requested) {
+    case kKiwoomBrokerId:
+    case kLsBrokerId:
+    case kBithumbBrokerId:
+    case kUpBitBrokerId:
+    case kDbBrokerId:
+    case kHangukBrokerId:
+      return static_cast<uint8_t>(requested);
+    default:
+      break;
+  }
+  const auto& dom = m_option.domestic;
+  for (int i = 0; i < kDomesticBrokerSlots; ++i)
+    if (ReadSlot(dom, i).usable) return dom.broker_id[i];
+  return kDbBrokerId;
+}
+
 CStockAgentBase* CPelomarEngine::FindStockAgentByMarket(uint8_t marketKind) const {
   for (const auto& entry : m_agents)
     if (entry.second && entry.second->m_marketKind == marketKind) return entry.second.get();

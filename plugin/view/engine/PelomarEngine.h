@@ -220,6 +220,11 @@ class CPelomarEngine {
   // instance. Made when absent; null when it cannot be made.
   CStockAgentBase* GetStockAgent(uint8_t marketKind, uint8_t brokerId, int32_t instance,
                                  uint8_t* outInstance, const wchar_t* displayName);
+  // The broker the user's own log-in makes its agent for: `requested` when it names a broker
+  // the agents know, else the broker of the first usable domestic account slot (the user's
+  // primary account), else DB. The host's log-in dialog hands over its agency value, which
+  // names no broker.
+  uint8_t LoginBrokerId(int requested) const;
   // The first agent in key order whose own market kind is `marketKind`, or null.
   CStockAgentBase* FindStockAgentByMarket(uint8_t marketKind) const;
   // Frees every agent; answers the number of map entries visited.

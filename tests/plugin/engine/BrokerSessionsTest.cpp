@@ -149,6 +149,32 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   EXPECT_EQ(engine.Options().domestic.logged_in[3], 0);
 }
 
+// The user's own log-in: the host's dialog hands over its agency value (0x4000 without an
+// agency), which names no broker; the first usable domestic slot names it then, else DB.
+TEST(AgentFactory, LoginBrokerIsTheNamedBrokerElseThePrimarySlots) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  auto& dom = engine.Options().domestic;
+  EXPECT_EQ(engine.LoginBrokerId(0x4000), kDbBrokerId) << "no slot at all";
+  dom.broker_id[0] = kLsBrokerId;  // no key: not usable
+  SetText(dom.app_secret[0], L"secret");
+  dom.broker_id[1] = kKiwoomBrokerId;
+  SetText(dom.app_key[1], L"key");
+  SetText(dom.app_secret[1], L"secret");
+  const struct {
+    int requested;
+    uint8_t broker;
+  } rows[] = {{0x4000, kKiwoomBrokerId}, {0, kKiwoomBrokerId},   {0x4001, kKiwoomBrokerId},
+              {kLsBrokerId, kLsBrokerId}, {kHangukBrokerId, kHangukBrokerId},
+              {kDbBrokerId, kDbBrokerId}, {kUpBitBrokerId, kUpBitBrokerId}, {7, kKiwoomBrokerId}};
+  for (const auto& row : rows)
+    EXPECT_EQ(engine.LoginBrokerId(row.requested), row.broker) << row.requested;
+  SetText(dom.app_key[0], L"key");
+  EXPECT_EQ(engine.LoginBrokerId(0x4000), kLsBrokerId) << "the first usable slot";
+  CStockAgentBase* agent = engine.GetStockAgent(1, engine.LoginBrokerId(0x4000), 0, nullptr, nullptr);
+  EXPECT_NE(dynamic_cast<CLsSecuAgent*>(agent), nullptr);
+}
+
 class SlotLogins : public ::testing::Test {
  protected:
   SlotLogins() : engine_(&window_) {
