@@ -161,6 +161,9 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
                           &candles, &json, &dates, &prices, 1);
       m_chartRequests.fetch_add(1);
       orv::win::Sleep(pause);
+      agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &candles, &json,
+                             nullptr, nullptr, 1);
+      m_chartRequests.fetch_add(1);
       // Short selling only the data agent offers.
       if (CStockAgentBase* dataAgent = LiveDataAgent()) {
         dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &candles,

@@ -1,6 +1,10 @@
-// The master-code download: the domestic lists of the market-data agent, the coin lists of the
-// exchange agents and the three overseas lists of the DB broker, into the master stock map.
+// The master-code download: the domestic lists of the market-data agent and of every other
+// domestic broker the user has an agent of (each broker's own list, once: a code another list
+// brought already only gets that agent's price-slot flag), the coin lists of the exchange
+// agents and the three overseas lists of the DB broker, into the master stock map.
 // The all-stock grid is a window: the download only asks the tick to rebuild it.
+
+#include <set>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Clock.h"
@@ -35,7 +39,9 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     agent->LoadStockList(curl, &master, kind, letter, agent->m_slotIndex,
                          static_cast<int>(master.size()), nullptr, 0);
   };
+  std::set<uint8_t> domesticBrokers;
   auto loadDomestic = [&](CStockAgentBase* agent) {
+    domesticBrokers.insert(agent->m_brokerId);
     popup(L"국내 종목 마스터 코드 조회중입니다.\r\n잠시만 기다려 주세요\n",
           L"(국내)마스터 코드 조회", 0);
     load(agent, static_cast<uint8_t>(agent->m_marketKind), ListLetter(*agent));
@@ -70,6 +76,8 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     if (!domesticLoaded) {
       loadDomestic(agent);
       domesticLoaded = true;
+    } else if (agent->m_marketId == kMarketIdDomestic && !domesticBrokers.count(agent->m_brokerId)) {
+      loadDomestic(agent);
     }
     if (!overseasLoaded && overseasOn && agent->m_brokerId == kDbBrokerId) {
       const struct {

@@ -24,6 +24,7 @@
 #include "plugin/view/engine/ViewSnapshots.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
+#include "tests/peers/KiwoomBrokerPeer.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 #include "tests/plugin/engine/ScriptedEngine.h"
@@ -139,6 +140,43 @@ TEST_F(DataSteps, MasterCodesLoadTheDomesticListAndTheThreeOverseasListsOnce) {
   EXPECT_EQ(engine_.LoadMasterCodes(curl_, 5, 1), 5);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kOverseasTickerPath), 6u);
   EXPECT_EQ(CountContaining(window_.popups, L"종목 마스터 코드를 표시중"), 2) << "forced";
+}
+
+// Every domestic broker the user has an agent of loads its own list: the Kiwoom agent beside the
+// market-data DB agent asks for both of its lists ("ka10099", markets "0" and "10"); a code the
+// DB list brought only gets the Kiwoom agent's slot flag, a code only Kiwoom lists is added.
+TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
+  setup_.peer.SetTickerPages(DbBrokerPeer::kDomesticTickerPath,
+                             {{{"A005930", "KR7005930003", "1", "삼성전자"}}});
+  orv::test::KiwoomBrokerPeer kiwoom(setup_.ca);
+  ASSERT_TRUE(kiwoom.Start());
+  kiwoom.AcceptCredentials("key", "secret");
+  kiwoom.SetListPages({{{"005930", "삼성전자", "0", 71000}, {"000660", "SK하이닉스", "0", 160000}}});
+  CStockAgentBase* second = engine_.GetStockAgent(1, 1, 0, nullptr, L"키움");
+  ASSERT_NE(second, nullptr);
+  second->SetHostUrlA(kiwoom.BaseUrl().c_str());
+  ASSERT_EQ(second->LoginA(nullptr, "12345678", "key", "secret", nullptr, nullptr, 0), 1);
+  second->m_slotIndex = 2;
+  engine_.AgentRoles().marketData = agent_;
+
+  EXPECT_EQ(engine_.LoadMasterCodes(curl_, 0, 0), 2);
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticTickerPath), 1u);
+  std::vector<std::string> lists;
+  for (const auto& request : kiwoom.Requests())
+    if (request.Header("api-id") == "ka10099") lists.push_back(request.body);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_NE(lists[0].find("\"0\""), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find("\"10\""), std::string::npos) << lists[1];
+  const Stock_s* samsung = engine_.Stocks().FindMasterStock(1, L"005930");
+  ASSERT_NE(samsung, nullptr);
+  EXPECT_EQ(samsung->slot_flags[2], 1) << "the Kiwoom list named it too";
+  const Stock_s* hynix = engine_.Stocks().FindMasterStock(1, L"000660");
+  ASSERT_NE(hynix, nullptr) << "only the Kiwoom list carries it";
+  EXPECT_EQ(hynix->name, L"SK하이닉스");
+
+  // A failing broker list leaves what the others brought.
+  kiwoom.Stop();
+  EXPECT_EQ(engine_.LoadMasterCodes(curl_, 2, 1), 2);
 }
 
 TEST_F(DataSteps, BalancePassesFillAccountsHoldingsHeldAndPollLists) {
@@ -428,6 +466,12 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
   EXPECT_GT(stock->day.env_middle[11], 0.0);
   EXPECT_EQ(clock_.SleptMs(), 4u * agent_->m_chartPause) << "paced by the agent's pause";
   EXPECT_EQ(window_.popups.back(), L"<hide>");
+
+  // Before any poll list exists the domestic holdings are charted, their investor trend too.
+  for (int i = 0; i < 3; ++i) engine_.QuoteList(i).clear();
+  const size_t trends = RequestsTo(DbBrokerPeer::kInvestorPath);
+  EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kInvestorPath), trends + 2);
 
   // A stale first-overseas role (its agent is gone) is not asked.
   CStockAgentBase stale(2, '1', 11, 9, 2, 0, 40);
