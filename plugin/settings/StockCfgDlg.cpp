@@ -288,8 +288,10 @@ void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
     m_options = std::make_unique<stock_option_s>(options);
 }
 
-void CStockCfgDlg::FillSelectorConstraints(int) {
-  if (m_conditions.empty() || !m_grid) return;
+void CStockCfgDlg::FillSelectorConstraints(const std::map<std::wstring, int>& conditions,
+                                           int refresh) {
+  m_conditions = conditions;
+  if (!refresh || m_conditions.empty() || !m_grid) return;
   int count = 0;
   const std::wstring list = SelectorOptions(m_conditions, &count);
   for (size_t k = 0; k < m_rows.size(); ++k)

@@ -36,7 +36,8 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   void CenterWindow() override;
   void ShowWindow(bool show) override;
   void SetOptions(const stock_option_s& options, sqlite3* db) override;
-  void FillSelectorConstraints(int flag) override;
+  void FillSelectorConstraints(const std::map<std::wstring, int>& conditions,
+                               int refresh) override;
 
   // Rebuilds every row from the configuration.
   void BuildSettingsGrid();

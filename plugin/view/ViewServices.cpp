@@ -207,7 +207,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   options->buy_condition_sets = options->sell_condition_sets = 0;
   m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);
-  m_settingsDialog->FillSelectorConstraints(0);
+  m_settingsDialog->FillSelectorConstraints(m_engine->ConditionMap(), 1);
   if (show)
     m_settingsDialog->ShowDialog(this, false, true, 0);
   else

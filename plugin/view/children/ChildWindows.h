@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +124,9 @@ class CPelomarSettingsDialog : public CPelomarChildDialog {
   // The dialog edits its own copy of `options` (an open dialog keeps the copy it holds, with
   // the user's unsaved edits); its save puts the edited record in force through the engine.
   virtual void SetOptions(const stock_option_s& options, sqlite3* db) {}
-  virtual void FillSelectorConstraints(int flag) {}
+  // The buy-condition selector rows offer the user's condition searches (name -> number).
+  virtual void FillSelectorConstraints(const std::map<std::wstring, int>& conditions,
+                                       int refresh) {}
 };
 
 // The chart dialog (CStockChartDlg).

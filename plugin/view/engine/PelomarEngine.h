@@ -821,6 +821,9 @@ class CPelomarEngine {
         event;
   };
   void SetConditionFeed(ConditionFeed_s feed);
+  // The user's condition searches as the broker's stream last listed them: name -> number
+  // (empty before any list). Any thread.
+  std::map<std::wstring, int> ConditionMap();
   // Stops the broker's condition searches and starts them anew from a fresh list; false when
   // no stream that runs condition searches is logged in.
   bool RestartConditionSearches();
@@ -1089,6 +1092,7 @@ class CPelomarEngine {
   // Held while the feed is called, so a window removing its feed never sees a call after.
   std::mutex m_conditionFeedLock;
   ConditionFeed_s m_conditionFeed;
+  std::map<std::wstring, int> m_conditionMap;  // under m_conditionFeedLock
   // The Kiwoom client's condition sink, handing to the feed.
   KiwoomConditionSink_s ConditionSinkToFeed();
   std::unique_ptr<IEngineSideWorker> m_holdingsSync;

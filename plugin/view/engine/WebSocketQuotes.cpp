@@ -95,6 +95,11 @@ void CPelomarEngine::SetConditionFeed(ConditionFeed_s feed) {
   m_conditionFeed = std::move(feed);
 }
 
+std::map<std::wstring, int> CPelomarEngine::ConditionMap() {
+  std::lock_guard<std::mutex> lock(m_conditionFeedLock);
+  return m_conditionMap;
+}
+
 bool CPelomarEngine::RestartConditionSearches() {
   std::shared_ptr<CWebSocketQuoteThread> client;
   {
@@ -109,7 +114,10 @@ KiwoomConditionSink_s CPelomarEngine::ConditionSinkToFeed() {
   KiwoomConditionSink_s sink;
   sink.list = [this](const std::vector<KiwoomCondition_s>& conditions) {
     const std::wstring text = KiwoomConditionListText(conditions);
+    std::map<std::wstring, int> byName;
+    for (const KiwoomCondition_s& condition : conditions) byName.emplace(condition.name, condition.seq);
     std::lock_guard<std::mutex> lock(m_conditionFeedLock);
+    m_conditionMap = std::move(byName);
     if (m_conditionFeed.list) m_conditionFeed.list(text);
   };
   sink.result = [this](const KiwoomCondition_s& condition,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -132,6 +133,9 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   EXPECT_EQ(lines(), (std::vector<std::wstring>{L"list 0^급등주;1^거래량 급증;",
                                                 L"result 급등주 ", L"result 거래량 급증 005930^10000;",
                                                 L"event 급등주 000660 I"}));
+  // The settings dialog's buy-condition selectors offer the listed conditions.
+  EXPECT_EQ(engine.ConditionMap(),
+            (std::map<std::wstring, int>{{L"급등주", 0}, {L"거래량 급증", 1}}));
   EXPECT_TRUE(engine.RestartConditionSearches());
   ASSERT_TRUE(WaitUntil([&] { return lines().size() >= 5; }));
   EXPECT_EQ(lines()[4], L"list 0^급등주;1^거래량 급증;");
