@@ -529,9 +529,12 @@ char* CUpBitAgent::GetCandles(CURL* curl, const std::string& url) {
   if (!handle) return nullptr;
   uint64_t size = 0;
   int32_t transfer = 0;
-  char* reply = HttpGetVerified(handle, url.c_str(), kExchangeRequestTimeoutMs, &size, &transfer);
+  long status = 0;
+  char* reply = ::HttpGetVerified(handle, url.c_str(), kExchangeRequestTimeoutMs,
+                                  CaCertPemFilePath().c_str(), &size, &transfer, &status);
   if (!curl) curl_easy_cleanup(handle);
-  if (transfer != CURLE_OK) {
+  // A failing server's page is no candle list, whatever it holds.
+  if (transfer != CURLE_OK || status >= 500) {
     std::free(reply);
     return nullptr;
   }

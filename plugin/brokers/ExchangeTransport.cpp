@@ -183,10 +183,10 @@ char* VerifiedGet(CURL* curl, const char* url, const char* caFile, const char* u
 }
 }  // namespace
 
-char* HttpGetVerified(CURL* curl, const char* url, int, const char* caFile, uint64_t* outSize,
-                      int32_t* outTransfer) {
-  return VerifiedGet(curl, url, caFile, kVerifiedUserAgent, nullptr, 0, outSize, outTransfer,
-                     nullptr);
+char* HttpGetVerified(CURL* curl, const char* url, int timeoutMs, const char* caFile,
+                      uint64_t* outSize, int32_t* outTransfer, long* outStatus) {
+  return VerifiedGet(curl, url, caFile, kVerifiedUserAgent, nullptr, timeoutMs, outSize,
+                     outTransfer, outStatus);
 }
 
 char* ExchangeGetUnsigned(const ExchangeDialect& dialect, CURL* curl, const char* url,

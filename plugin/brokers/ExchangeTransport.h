@@ -68,11 +68,13 @@ char* SendExchangeRequest(const ExchangeDialect& dialect, CURL* curl, const char
                           uint32_t* outSize, int* outTransfer, int timeoutMs, const char* caFile,
                           BrokerRequestState* state, const std::atomic<int>* abortFlag);
 
-// An unsigned GET that verifies the peer and its host name (against caFile when given). The
-// handle is required: without one nothing is sent and the result is kTransferNoHandle. The
-// time-out value is not used. Returns the body (heap, free()) or null.
+// An unsigned GET that verifies the peer and its host name (against caFile when given), within
+// the time-out (applied above one second; a server that never answers does not hold the
+// caller). The handle is required: without one nothing is sent and the result is
+// kTransferNoHandle. The HTTP status goes to *outStatus when given. Returns the body (heap,
+// free()) or null.
 char* HttpGetVerified(CURL* curl, const char* url, int timeoutMs, const char* caFile,
-                      uint64_t* outSize, int32_t* outTransfer);
+                      uint64_t* outSize, int32_t* outTransfer, long* outStatus = nullptr);
 // An unsigned GET the way the exchange's own requests go: its JSON accept header and user
 // agent, verified against caFile (the system store when empty), within the time-out (applied
 // above one second). The handle is required (without one: kTransferNoHandle). The HTTP status

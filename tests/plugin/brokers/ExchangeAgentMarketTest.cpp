@@ -369,6 +369,65 @@ TEST_P(ExchangeMarketTest, DayCandlesGiveRowsOldestFirst) {
   EXPECT_EQ(peer_.Requests().size(), sent);
 }
 
+// A candle request that fails (a server error, a reset, a cut reply, no answer in time) stores
+// nothing: the record's candles and price stay as they were and the rows are closed empty.
+TEST_P(ExchangeMarketTest, FailedCandleRequestsStoreNothing) {
+  Stock_s* btc = Listed(L"KRW-BTC");
+  btc->cur_price = 1234;
+  const std::string good = "[{\"candle_date_time_utc\":\"2026-12-11T00:00:00\","
+                           "\"candle_date_time_kst\":\"2026-12-11T09:00:00\",\"trade_price\":3,"
+                           "\"opening_price\":3,\"high_price\":4,\"low_price\":2,"
+                           "\"candle_acc_trade_volume\":10}]";
+  const struct {
+    const char* what;
+    PeerReply reply;
+  } faults[] = {
+      {"server error", {500, good}},
+      {"reset", [&] {
+         PeerReply r{200, good};
+         r.wire = PeerReply::Wire::kReset;
+         return r;
+       }()},
+      {"cut reply", [&] {
+         PeerReply r{200, good};
+         r.wire = PeerReply::Wire::kCut;
+         return r;
+       }()},
+  };
+  for (const auto& fault : faults) {
+    peer_.Http().On("GET", "/v1/candles/days", fault.reply);
+    std::string rows, series;
+    EXPECT_EQ(agent_->GetChartDataA(curl_, btc, "KRW-BTC", 1, 1, 3, &rows, &series, nullptr,
+                                    nullptr, 0),
+              0)
+        << fault.what;
+    EXPECT_EQ(rows, "{\"days_3\" : []}") << fault.what;
+    EXPECT_EQ(btc->day.count, 0) << fault.what;
+    EXPECT_DOUBLE_EQ(btc->cur_price, 1234) << fault.what;
+  }
+  // No answer within the time-out: the request gives up (Bithumb's candles wait 2 s; Upbit's
+  // verified GET waits the time-out it is given).
+  PeerReply slow{200, good};
+  slow.delay = std::chrono::milliseconds(6000);
+  peer_.Http().On("GET", "/v1/candles/days", slow);
+  const auto start = std::chrono::steady_clock::now();
+  if (Bithumb()) {
+    std::string rows;
+    EXPECT_EQ(agent_->GetChartDataA(curl_, btc, "KRW-BTC", 1, 1, 3, &rows, nullptr, nullptr,
+                                    nullptr, 0),
+              0);
+  } else {
+    uint64_t size = 0;
+    int32_t transfer = 0;
+    char* reply = static_cast<CUpBitAgent*>(agent_.get())
+                      ->HttpGetVerified(curl_, peer_.Http().Url("/v1/candles/days").c_str(), 1500,
+                                        &size, &transfer);
+    std::free(reply);
+    EXPECT_EQ(transfer, CURLE_OPERATION_TIMEDOUT);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+}
+
 TEST_P(ExchangeMarketTest, MinuteCandlesFillTheMinutesWithoutTrades) {
   Stock_s* btc = Listed(L"KRW-BTC");
   // Newest first: 09:05, 09:04, then 09:01 (two minutes without a trade before 09:04), then 07:30
