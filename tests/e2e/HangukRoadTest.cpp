@@ -48,6 +48,8 @@ TEST(HangukRoad, SignInBalancePollSellAndClose) {
   // The Korea Investment session: its own token and deposit requests, and the balance.
   EXPECT_TRUE(wait(asked(HangukBrokerPeer::kTokenPath)));
   EXPECT_TRUE(wait(asked(HangukBrokerPeer::kDepositPath))) << "no deposit asked for";
+  EXPECT_TRUE(wait(asked(HangukBrokerPeer::kStockListPath)))
+      << "the Korea Investment agent's own stock list was never loaded";
   EXPECT_TRUE(wait(asked(DbBrokerPeer::kDomesticBalancePath))) << "no balance asked for";
   const auto deposits = road.HangukRequests(HangukBrokerPeer::kDepositPath);
   ASSERT_FALSE(deposits.empty());

@@ -1,7 +1,7 @@
 // The road with the sandbox's Kiwoom account: the real host signs in through its log-in dialog
 // (the DB broker's account) and logs in the second domestic slot, the Kiwoom account and the data
-// broker and the default domestic broker; the Kiwoom agent takes its token, deposit and paged
-// balance, its holdings join the holdings rows, its chart pass asks for candles and, as the data
+// broker and the default domestic broker; the Kiwoom agent takes its token, its own stock list,
+// deposit and paged balance, its holdings join the holdings rows, its chart pass asks for candles and, as the data
 // agent, for short selling, and its quote passes bring new prices to the rows. When the held
 // stock falls back from a high step it is sold at the market through the Kiwoom agent
 // ("kt10001"), the placed order is logged with its order number, and the balance is asked for
@@ -58,6 +58,7 @@ TEST(KiwoomRoad, SignInBalanceChartsQuotesSellAndClose) {
 
   // The Kiwoom session: token, deposit and balance, beside the DB account's.
   EXPECT_TRUE(wait([&] { return !road.KiwoomRequests("", KiwoomBrokerPeer::kTokenPath).empty(); }));
+  EXPECT_TRUE(wait(asked("ka10099"))) << "the Kiwoom agent's own stock list was never loaded";
   EXPECT_TRUE(wait(asked("kt00004"))) << "no deposit asked for";
   EXPECT_TRUE(wait(asked("kt00018"))) << "no balance asked for";
   EXPECT_TRUE(wait([&] {

@@ -42,6 +42,11 @@ TEST(LsRoad, SignInPollSellAndClose) {
   EXPECT_TRUE(wait(asked(LsBrokerPeer::kTokenPath)));
   EXPECT_TRUE(wait(asked(LsBrokerPeer::kAccountPath))) << "no deposit or balance asked for";
   EXPECT_TRUE(wait([&] {
+    for (const auto& r : ls.RequestsTo(LsBrokerPeer::kDomesticListPath))
+      if (r.Header("tr_cd") == "t8430") return true;
+    return false;
+  })) << "the LS agent's own stock list (t8430) was never loaded";
+  EXPECT_TRUE(wait([&] {
     return road.FilesEndingWith("_app_log.csv").find("▶ [UI] 계좌 3개 갱신 완료") !=
            std::string::npos;
   })) << "the three LS holdings never reached the holdings rows";

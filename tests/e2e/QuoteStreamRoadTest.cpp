@@ -2,7 +2,8 @@
 // sandbox's DB broker, whose quote stream (secure WebSocket, the sandbox's CA) the program
 // connects to after the log-in; the held stocks are subscribed one by one, and once the broker
 // stops answering price inquiries a price pushed over the stream still reaches the holding's
-// row. Closing the host ends the connection with a normal close.
+// row. Closing the host ends the connection with a normal close. The same road with the Kiwoom
+// account as the user's primary account runs over the Kiwoom stream.
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
@@ -32,18 +33,42 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr const char* kPushedCode = "035420";
 constexpr double kPushedPrice = 190100;
 
-TEST(QuoteStreamRoad, PushedPriceReachesTheHoldingsRow) {
-  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+// The user starts the program against the sandbox and signs in through the log-in dialog.
+void StartAndSignIn(RoadHost& road) {
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
   ASSERT_EQ(road.Frame()->GetPluginLoader()->GetLoadedCount(), 1u) << "Pelomar.so did not load";
-  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
-  orv::test::DbQuoteStreamPeer& stream = road.Market().DbQuoteStream();
-
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+}
+
+// The own-stock grid and its price column, once the pushed stock's holding row is there.
+struct HoldingsPrices {
+  wxGrid* grid = nullptr;
+  int priceCol = -1;
+  // The pushed stock's shown price; -1 while it has no row.
+  double Pushed() const {
+    const int row = RowOfCode(grid, kPushedCode);
+    return row >= 0 ? CellNumber(grid, row, priceCol) : -1;
+  }
+};
+void FindHoldingsPrices(RoadHost& road, HoldingsPrices* out) {
+  out->grid = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(out->grid, nullptr) << "no own-stock grid";
+  out->priceCol = ColumnTitled(out->grid, L"현재가");
+  ASSERT_GE(out->priceCol, 0);
+  wxGrid* grid = out->grid;
+  EXPECT_TRUE(road.WaitFor([&] { return RowOfCode(grid, kPushedCode) >= 0; }, kStepBound));
+}
+
+
+TEST(QuoteStreamRoad, PushedPriceReachesTheHoldingsRow) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(road));
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  orv::test::DbQuoteStreamPeer& stream = road.Market().DbQuoteStream();
 
   // The program connects to the stream after the log-in and subscribes the held stocks.
   EXPECT_TRUE(wait([&] { return stream.Socket().ConnectionCount() == 1; }))
@@ -56,11 +81,8 @@ TEST(QuoteStreamRoad, PushedPriceReachesTheHoldingsRow) {
     EXPECT_NE(frame.text.find("\"token\": \"sandbox-access-token\""), std::string::npos)
         << frame.text;
 
-  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
-  ASSERT_NE(own, nullptr) << "no own-stock grid";
-  const int priceCol = ColumnTitled(own, L"현재가");
-  ASSERT_GE(priceCol, 0);
-  EXPECT_TRUE(wait([&] { return RowOfCode(own, kPushedCode) >= 0; }));
+  HoldingsPrices rows;
+  ASSERT_NO_FATAL_FAILURE(FindHoldingsPrices(road, &rows));
 
   // The broker stops answering price inquiries with prices: from the first refused inquiry on,
   // polling brings nothing.
@@ -69,13 +91,10 @@ TEST(QuoteStreamRoad, PushedPriceReachesTheHoldingsRow) {
   EXPECT_TRUE(wait([&] {
     return road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size() >= served + 2;
   })) << "polling stopped";
-  EXPECT_NE(CellNumber(own, RowOfCode(own, kPushedCode), priceCol), kPushedPrice);
+  EXPECT_NE(rows.Pushed(), kPushedPrice);
 
   ASSERT_EQ(stream.PushQuote(kPushedCode, kPushedPrice, 123456, -5.42), 1);
-  const bool pushed = wait([&] {
-    const int row = RowOfCode(own, kPushedCode);
-    return row >= 0 && CellNumber(own, row, priceCol) == kPushedPrice;
-  });
+  const bool pushed = wait([&] { return rows.Pushed() == kPushedPrice; });
   if (!pushed) road.KeepFolders();
   EXPECT_TRUE(pushed) << "the pushed price never reached the holdings row";
 
@@ -86,6 +105,59 @@ TEST(QuoteStreamRoad, PushedPriceReachesTheHoldingsRow) {
     EXPECT_EQ(stream.Socket().Closes()[0].code, 1000);
   }
   EXPECT_EQ(stream.Socket().OpenConnections(), 0);
+  if (testing::Test::HasFailure()) road.KeepFolders();
+}
+
+// The user's primary account is the Kiwoom account: the log-in dialog signs it in, its stock list
+// is the one loaded, and its quote stream (the Kiwoom protocol: "LOGIN", then one "REG" per
+// stock) registers the held stocks; once the broker stops answering price inquiries a trade
+// price pushed over that stream still reaches the holding's row.
+TEST(QuoteStreamRoad, KiwoomPrimaryPushedPriceReachesTheHoldingsRow) {
+  orv::test::RoadPaths paths{ORV_BINARY_DIR, ORV_SOURCE_DIR, "kiwoom"};
+  paths.brokerPrimary = true;
+  RoadHost road(paths);
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(road));
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  orv::test::KiwoomQuoteStreamPeer& stream = road.Market().KiwoomStream();
+  EXPECT_TRUE(wait([&] {
+    return road.FilesEndingWith("_app_log.csv").find("키움증권") != std::string::npos;
+  }));
+
+  // The Kiwoom agent's own list is the one loaded.
+  EXPECT_TRUE(wait([&] { return !road.KiwoomRequests("ka10099").empty(); }))
+      << "the Kiwoom stock list was never asked for";
+
+  EXPECT_TRUE(wait([&] { return stream.Socket().ConnectionCount() == 1; }))
+      << "the program never connected to the Kiwoom quote stream";
+  EXPECT_EQ(road.Market().DbQuoteStream().Socket().ConnectionCount(), 0)
+      << "the DB stream is the primary broker's only";
+  EXPECT_TRUE(wait([&] {
+    const std::set<std::string> codes = stream.Registered();
+    return codes.count("005930") && codes.count("000660") && codes.count(kPushedCode);
+  })) << "the held stocks were not all registered";
+  ASSERT_FALSE(stream.Socket().Frames().empty());
+  EXPECT_NE(stream.Socket().Frames()[0].text.find("\"trnm\": \"LOGIN\""), std::string::npos);
+
+  HoldingsPrices rows;
+  ASSERT_NO_FATAL_FAILURE(FindHoldingsPrices(road, &rows));
+
+  // The broker stops answering price inquiries with prices.
+  const auto inquiries = [&] { return road.KiwoomRequests("ka10095").size(); };
+  const size_t asked = inquiries();
+  road.Market().Kiwoom().SetRawReply("ka10095",
+                                     "{\"return_code\":1,\"return_msg\":\"시세 없음\"}");
+  EXPECT_TRUE(wait([&] { return inquiries() >= asked + 2; })) << "polling stopped";
+  EXPECT_NE(rows.Pushed(), kPushedPrice);
+
+  ASSERT_EQ(stream.PushQuote(kPushedCode, kPushedPrice, 123456, -5.42), 1);
+  const bool pushed = wait([&] { return rows.Pushed() == kPushedPrice; });
+  if (!pushed) road.KeepFolders();
+  EXPECT_TRUE(pushed) << "the pushed price never reached the holdings row";
+  orv::test::RoadScreenshot("-kiwoom-pushed", 600);
+
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+  EXPECT_TRUE(stream.Socket().WaitFor([&] { return stream.Socket().OpenConnections() == 0; },
+                                      std::chrono::seconds(5)));
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 

@@ -209,7 +209,8 @@ bool RoadHost::StageProgramFolder(std::string* error) {
     return false;
   }
   const std::string stage = "'" + paths_.sourceDir + "/scripts/sandbox-stage' '" + program_ +
-                            "' '" + root_ + "config' '" + state + "' '" + paths_.broker + "' >/dev/null";
+                            "' '" + root_ + "config' '" + state + "' '" + paths_.broker + "'" +
+                            (paths_.brokerPrimary ? " primary" : "") + " >/dev/null";
   if (std::system(stage.c_str()) != 0) {
     *error = "scripts/sandbox-stage failed";
     return false;

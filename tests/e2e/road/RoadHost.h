@@ -33,6 +33,9 @@ struct RoadPaths {
   // holdings in the LS account and leaves the DB account empty); "bithumb" or "upbit" for the
   // first coin slot with the sandbox's coin account at that exchange.
   std::string broker = "db";
+  // "kiwoom", "ls" or "hanguk" only: that account is the first domestic slot (the primary account
+  // the log-in dialog signs in) and the DB account the second.
+  bool brokerPrimary = false;
   // The size of the road's own screen.
   int screenWidth = 1600;
   int screenHeight = 1000;
