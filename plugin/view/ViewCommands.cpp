@@ -96,6 +96,9 @@ const ViewCommand kCommands[] = {
     {3172, L"A.  + ★SNS에 오르벨라 홍보하고, 무료 혜택/할인 받기★", EnableRule::LoggedIn},
     {3205, L"이벤트", EnableRule::LoggedIn},
     {558, L"데이터 입력", EnableRule::LoggedIn},
+    {0, nullptr, EnableRule::Always},
+    {1324, L"앱 로그 분석 요청 (로그 전송)", EnableRule::Always},
+    {1325, L"앱 로그 분석 요청 (로그 + 화면 전송)", EnableRule::Always},
 };
 
 // Commands whose update handler only enables them (toolbar items, edit commands).

@@ -1,6 +1,7 @@
 // The trading view's command menu on the road: the signed-in user opens the record editor's
-// company form ("데이터 입력") and closes it, then opens the event page ("이벤트"), which the host
-// shows in its page window with the web server's event list.
+// company form ("데이터 입력") and closes it, opens the event page ("이벤트"), which the host shows
+// in its page window with the web server's event list, and sends the program's recent logs to
+// the web server ("앱 로그 분석 요청"), answering its question and its outcome.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -28,6 +29,7 @@ constexpr auto kStepBound = std::chrono::seconds(30);
 constexpr int kCommandMenuButton = 4510;
 constexpr int kRecordEditorCommand = 558;
 constexpr int kEventPageCommand = 3205;
+constexpr int kShareLogsCommand = 1324;
 const wxString kEditorTitle(L"Add New Inspection Status");
 
 // The shown page window of the host whose address holds `part`, or null.
@@ -96,6 +98,35 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
     EXPECT_NE(url.find("uidx="), std::string::npos) << url;
     EXPECT_EQ(url.find("uidx=0&"), std::string::npos) << url;
     orv::test::RoadScreenshot("-event-page", 1000);
+    // The user closes the page window, which stands over the command bar.
+    ASSERT_TRUE(CloseWithKeys(road, page, "the event page"));
+  }
+
+  // "앱 로그 분석 요청 (로그 전송)": the user says yes to sending the logs; the web server gets the
+  // packed logs with the request's title, and the user is told it went well.
+  {
+    const size_t boxesBefore = road.Boxes().size();
+    hands::Responder user;
+    ChooseCommandInMenu(user, kShareLogsCommand);
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until("the logs sent and both boxes answered", [&] {
+      return user.Done() && !road.WebRequests("stock/user_eq_pr_up").empty();
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    const auto uploads = road.WebRequests("stock/user_eq_pr_up");
+    ASSERT_EQ(uploads.size(), 1u);
+    const orv::test::FormPart* title = uploads[0].Part("tit");
+    const orv::test::FormPart* data = uploads[0].Part("datafile");
+    ASSERT_TRUE(title && data);
+    EXPECT_EQ(title->content.rfind("앱 로그 분석 요청 - ", 0), 0u) << title->content;
+    EXPECT_EQ(data->content.rfind("PK", 0), 0u) << "the logs went as no zip package";
+    EXPECT_EQ(uploads[0].Part("imgfile"), nullptr);
+    const auto boxes = road.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 2);
+    EXPECT_EQ(boxes[boxesBefore].caption, "QUESTION");
+    EXPECT_NE(boxes[boxesBefore].text.find("개발자에게 전달할까요?"), std::string::npos);
+    EXPECT_EQ(boxes.back().caption, "INFORMATION") << boxes.back().text;
   }
 
   if (testing::Test::HasFailure()) road.KeepFolders();
