@@ -402,6 +402,13 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   EXPECT_EQ(all[2]->GetTextValue(R::kColTitle), L"한빛가스");
   EXPECT_EQ(all[5]->GetTextValue(R::kColTitle), L"두리상사");
   EXPECT_TRUE(all[5]->IsModified());
+
+  // A workbook dropped anywhere on the trading view comes to the client list as well.
+  auto* onView = new wxString[1]{wxString::FromUTF8(path)};  // the event frees it
+  wxDropFilesEvent dropEvent(wxEVT_DROP_FILES, 1, onView);
+  dropEvent.SetEventObject(view_);
+  view_->GetEventHandler()->ProcessEvent(dropEvent);
+  EXPECT_EQ(imported().size(), 8u);
 }
 
 }  // namespace orv::test
