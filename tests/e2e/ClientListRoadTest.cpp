@@ -196,6 +196,11 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
                 EXPECT_NE(form->GetPropertyByLabel(L"차량 검사 리스트"), nullptr);
                 EXPECT_NE(form->GetPropertyByLabel(L"다음검사일(5년)"), nullptr);
                 EXPECT_EQ(form->GetPropertyByLabel(L"회사명"), nullptr);
+                if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
+                  std::string path = shot;
+                  path.insert(path.size() > 4 ? path.size() - 4 : path.size(), "-inspection");
+                  orv::test::SaveScreen(path);
+                }
                 wxDialog* dialog = ShownDialog(kEditorTitle);
                 if (wxWindow* cancel = dialog ? FindById<wxButton>(dialog, wxID_CANCEL) : nullptr)
                   hands::ClickWindow(cancel);
