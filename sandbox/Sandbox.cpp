@@ -274,6 +274,8 @@ Sandbox::Sandbox(SandboxOptions options)
     item.minProfitRate = 5;
     item.losscutRate = 5;
     item.buyMsg = "샌드박스 추천 사유";
+    // The profit each recommendation has made so far, as the server keeps it.
+    item.profitRate = cafe.items.empty() ? 3.5 : -1.25;
     cafe.items.push_back(item);
   }
   // A second cafe the member runs as its manager, so recommendations can be composed and sent:

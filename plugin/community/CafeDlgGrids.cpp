@@ -39,14 +39,12 @@ CCafeStockRecord* FindGridRow(const CMyReportCtrl& grid, const void* record) {
 int32_t GfxFillGroupsToConstraints(orv::ui::CReportEditOptions* options, const CafeMap& cafes,
                                    CafePicker_s* picker, int32_t select) {
   if (picker) picker->entries.Clear();
-  bool found = false;
   for (const auto& [index, cafe] : cafes) {
     if (!cafe) continue;
     if (options) options->constraints.Add(index, cafe->title);
     if (picker) picker->entries.Add(index, cafe->title);
-    if (index == select) found = true;
   }
-  const int32_t selected = found ? select : 0;
+  const int32_t selected = CafeListSelection(cafes, select);
   if (picker) picker->selected = selected;
   return selected;
 }

@@ -135,8 +135,11 @@ std::string MakeCafePageUrl(CafePage page, const CafePageIdentity_s& who, int32_
 std::wstring MakeCafeAdminUrl(const std::wstring& adminUrl, int32_t loginCompany, int32_t agency,
                               int32_t gdp, int32_t deployer, int32_t cafe,
                               const std::string& sessionToken) {
-  if (adminUrl.empty()) return std::wstring();
-  return Utf8ToWide(FormatA("%s?co=%d&agc=%d&gdp=%d&deployer=%d&cafe=%d&tk=%s",
-                            WideToUtf8(adminUrl).c_str(), loginCompany, agency, gdp, deployer,
+  // The address comes from the server: only a web address is opened, as with every other one.
+  if (!IsWebAddress(adminUrl)) return std::wstring();
+  const std::string base = WideToUtf8(adminUrl);
+  const char joiner = base.find('?') == std::string::npos ? '?' : '&';
+  return Utf8ToWide(FormatA("%s%cco=%d&agc=%d&gdp=%d&deployer=%d&cafe=%d&tk=%s", base.c_str(),
+                            joiner, loginCompany, agency, gdp, deployer,
                             cafe, StrUrlEncodeA(sessionToken).c_str()));
 }

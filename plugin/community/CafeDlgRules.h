@@ -118,8 +118,9 @@ const wchar_t* CafePageTitle(CafePage page);
 const wchar_t* CafePagePath(CafePage page);
 // The page's address: the script address with the page's query for `cafe`.
 std::string MakeCafePageUrl(CafePage page, const CafePageIdentity_s& who, int32_t cafe);
-// The administrator page of a cafe: "<admin url>?co=..&agc=..&gdp=..&deployer=..&cafe=..&tk=..";
-// empty when the cafe has no admin page address.
+// The administrator page of a cafe: "<admin url>?co=..&agc=..&gdp=..&deployer=..&cafe=..&tk=.."
+// (joined with "&" when the address has a query already); empty when the cafe's admin page
+// address is not an http(s) address.
 std::wstring MakeCafeAdminUrl(const std::wstring& adminUrl, int32_t loginCompany, int32_t agency,
                               int32_t gdp, int32_t deployer, int32_t cafe,
                               const std::string& sessionToken);

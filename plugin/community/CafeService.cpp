@@ -137,18 +137,25 @@ int CCafeService::RunPass(CURL* curl) {
       SelectCurrentCafe(requested, &m_work);
     }
   };
+  int32_t cafe = 0;
   if (m_mask.load() & kCafeMaskList) {
     // The list stays in the mask until a download of it succeeds.
-    const bool listDone = count(DownloadCafeList(curl, who, &m_work)) == Download::kDone;
+    const Download list = count(DownloadCafeList(curl, who, &m_work));
+    const bool listDone = list == Download::kDone;
     if (listDone) m_mask.fetch_and(static_cast<uint8_t>(~kCafeMaskList));
-    applyPick(listDone);
+    // A list that failed leaves no current cafe: a cafe picked meanwhile is not taken either.
+    if (list != Download::kFailed) applyPick(listDone);
     Publish(m_work);
     const CafeSnapshotPtr snapshot = Snapshot();
     Post([snapshot](ICafeFiller& filler) { filler.FillCafeGroups(snapshot); });
+    // The pass goes on with the cafe the windows' lists now select, the current one when they
+    // select none.
+    const int32_t listed = CafeListSelection(*snapshot->cafes, snapshot->currentCafeIndex);
+    cafe = listed >= 1 ? listed : m_work.currentCafeIndex;
   } else {
     applyPick(false);
+    cafe = m_work.currentCafeIndex;
   }
-  const int32_t cafe = m_work.currentCafeIndex;
   if (m_mask.load() & kCafeMaskMembers) {
     // The member list stays in the mask until one came back.
     if (count(DownloadCafeMembers(curl, who, cafe, &m_work)) == Download::kDone)
@@ -214,6 +221,12 @@ bool CCafeService::Fetch(CURL* curl, const CafeIdentity_s& who, const char* scri
   return true;
 }
 
+int32_t CafeListSelection(const CafeMap& cafes, int32_t select) {
+  if (select < 1) return 0;
+  const auto found = cafes.find(select);
+  return found != cafes.end() && found->second ? select : 0;
+}
+
 void CCafeService::SelectCurrentCafe(int32_t cafeIndex, CafeSnapshot_s* data) {
   if (!data->currentCafe || data->currentCafe->cafeIndex != cafeIndex)
     data->currentCafe = data->FindCafe(cafeIndex);
@@ -236,6 +249,11 @@ CCafeService::Download CCafeService::DownloadCafeList(CURL* curl, const CafeIden
               who.listUrl.c_str(), who.viewCompany, who.agency, who.gdp, who.deployer,
               who.userIndex, who.token.c_str(), who.uid2.c_str());
   std::string reply;
+  // Whatever the outcome, the list is this download's: a failed one leaves no cafe and no
+  // current cafe.
+  data->cafes = std::make_shared<const CafeMap>();
+  data->currentCafe = nullptr;
+  data->currentCafeIndex = data->chiefManagerIndex = data->subManagerIndex = 0;
   if (!Fetch(curl, who, kListScript, url, kCafeListTimeoutMs, kCafeBrowserUserAgent, true,
              &m_listFailed, &reply))
     return Download::kFailed;

@@ -73,6 +73,10 @@ struct CafeSnapshot_s {
 };
 using CafeSnapshotPtr = std::shared_ptr<const CafeSnapshot_s>;
 
+// The cafe a cafe list selects when asked to select `select`: `select` when it is one of the
+// cafes, else 0.
+int32_t CafeListSelection(const CafeMap& cafes, int32_t select);
+
 // A window that shows the cafe data (the cafe dialog, the cafe data view). Called on the
 // user-interface thread.
 class ICafeFiller {

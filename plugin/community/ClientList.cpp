@@ -793,13 +793,7 @@ void CClientList::WriteValues(CWX_CLIENTS_Record* row, const ClientValues_s& val
 
 CWX_CLIENTS_Record* CClientList::AddImportedRow(const ClientValues_s& values) {
   auto* row = new CWX_CLIENTS_Record(values, true);
-  if (m_topRow) {
-    m_topRow->AddChild(row);
-    m_topRow->SetExpanded(true);
-  } else {
-    m_grid.AddRecord(row);
-  }
-  m_records.push_back(row);
+  m_grid.AddRecord(row);
   m_grid.Populate();
   return row;
 }

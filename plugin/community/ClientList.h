@@ -14,7 +14,8 @@
 // Client-record API for the view and its tools (workbook import, printing):
 //   Records()         every downloaded row, in reply order (the top row and the new row not
 //                     included);
-//   AddImportedRow()  adds a row built elsewhere (modified, so the next save sends it);
+//   AddImportedRow()  adds a row built elsewhere at the grid's top level (modified, so the
+//                     next save sends it; not one of Records(), so the local filter skips it);
 //   ValuesOf()        reads a row back into ClientValues_s;
 //   WriteValues()     writes edited values into a row and marks it modified.
 
@@ -156,8 +157,8 @@ class CClientList {
   // Writes the values into the row's cells (idx, company and agency kept) and marks it
   // modified; the new row becomes an ordinary row and another new row follows it.
   void WriteValues(CWX_CLIENTS_Record* row, const ClientValues_s& values);
-  // Adds a row made elsewhere (modified) under the top row, or at the top level when there
-  // is none; answers the row.
+  // Adds a row made elsewhere (modified) at the grid's top level, after the rows there; it is
+  // not entered into Records(), so the local filter leaves it shown. Answers the row.
   CWX_CLIENTS_Record* AddImportedRow(const ClientValues_s& values);
 
   // The filters and the query values.

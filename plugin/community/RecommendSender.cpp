@@ -9,6 +9,7 @@
 #include "platform/support/LoginForm.h"
 #include "platform/support/TextConv.h"
 #include "plugin/community/CafeService.h"
+#include "plugin/community/RecommendComposer.h"
 #include "plugin/community/RequestHandle.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebText.h"
@@ -235,6 +236,22 @@ int RecPricedCount(const std::vector<RecProfitItem_s>& items) {
   for (const RecProfitItem_s& item : items)
     if (item.price > 0) ++priced;
   return priced;
+}
+
+std::vector<RecProfitItem_s> RecProfitItemsOf(
+    const std::vector<CafeRecStock_s>& recStocks,
+    const std::function<RecStock_s(int market, const std::wstring& code)>& lookup) {
+  std::vector<RecProfitItem_s> items;
+  items.reserve(recStocks.size());
+  for (const CafeRecStock_s& rec : recStocks) {
+    RecProfitItem_s item;
+    item.code = rec.code;
+    item.profitRate = rec.values.profit;
+    const RecStock_s stock = lookup(rec.market, rec.code);
+    if (stock.found && stock.code == rec.code) item.price = stock.curPrice;
+    items.push_back(item);
+  }
+  return items;
 }
 
 int RecProfitCheckPrecondition(bool manager, int32_t cafe,

@@ -146,6 +146,14 @@ constexpr int kProfitCheckNoErr = 473;
 int RecProfitCheckPrecondition(bool manager, int32_t cafe,
                                const std::vector<RecProfitItem_s>& items);
 int RecPricedCount(const std::vector<RecProfitItem_s>& items);
+// The profit check's items of the cafe's recommended stocks, in their order: each with the
+// current price the lookup finds for it (0 when the lookup finds another stock or none) and the
+// profit rate its recommendation was downloaded with.
+struct CafeRecStock_s;
+struct RecStock_s;
+std::vector<RecProfitItem_s> RecProfitItemsOf(
+    const std::vector<CafeRecStock_s>& recStocks,
+    const std::function<RecStock_s(int market, const std::wstring& code)>& lookup);
 // Posts the profit check; answers 0 or the error code (471 no reply, the HTTP status or 472,
 // the reply's "err" or 473 without one); "check_cnt" into *checked.
 int PostProfitCheck(CURL* curl, const RecWebContext_s& web, const SYSTEMTIME& recTime, int32_t cafe,

@@ -183,6 +183,9 @@ bool CWebPages::OnCommand(int commandId) {
     case ID_COMMUNITY_PAGE:
       OnCommunityPageCmd();
       return true;
+    case ID_EVENT_PAGE:
+      OpenServicePage(6);
+      return true;
     default:
       return false;
   }

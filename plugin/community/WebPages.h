@@ -36,6 +36,7 @@ constexpr int ID_AUTO_TRADE_BATTLE = 1306;
 constexpr int ID_REMOTE_CONTROL = 1506;
 constexpr int ID_HOMEPAGE = 3424;
 constexpr int ID_COMMUNITY_PAGE = 3181;
+constexpr int ID_EVENT_PAGE = 3205;
 
 // Addresses used when the service check gave none (or none usable).
 constexpr const wchar_t* kDefaultHomepage = L"https://www.orvella.com/";

@@ -173,9 +173,15 @@ int CWebReports::UploadAiComment(CURL* curl, const Stock_s* stock, const std::ws
 }
 
 int CWebReports::SendSmsViaServer(CURL* curl, int, const std::wstring& message, int cafeIdx) {
-  if (message.empty()) return 0;
+  return ApplySmsReply(PostSmsViaServer(curl, message, cafeIdx));
+}
+
+CWebReports::SmsReply_s CWebReports::PostSmsViaServer(CURL* curl, const std::wstring& message,
+                                                      int cafeIdx) {
+  SmsReply_s out;
+  if (message.empty()) return out;
   RequestHandle handle(curl);
-  if (!handle.get()) return 0;
+  if (!handle.get()) return out;
   const std::shared_ptr<const WebUser_s> user = m_web.User();
   curl_mime* form = curl_mime_init(handle.get());
   GfxFillUserDataToHttpForm(form, &user->run, &user->login, nullptr, "json");
@@ -186,18 +192,26 @@ int CWebReports::SendSmsViaServer(CURL* curl, int, const std::wstring& message, 
   ReplyBuffer reply;
   int status = 0;
   Post(handle.get(), *user, L"sms/sms_send", form, 1, kSmsTimeoutMs, &reply.text, &status);
-  if (!reply.text) return 0;
-  std::string problems;
-  m_smsErrorCode = ReplyInt(reply.text, "err", kBadReplyCode, &problems);
-  int remain = 0;
-  if (ReadReplyWhole(reply.text, "sms_remain", &remain, &problems) != ReplyRead::Bad)
-    m_web.m_smsRemain = remain;
+  if (!reply.text) return out;
+  out.replied = true;
+  out.errorCode = ReplyInt(reply.text, "err", kBadReplyCode, &out.problems);
+  out.hasRemain = ReadReplyWhole(reply.text, "sms_remain", &out.remain, &out.problems) !=
+                  ReplyRead::Bad;
+  if (!out.hasRemain) out.remain = 0;
+  out.accepted = ReplyAccepted(reply.text, status);
+  return out;
+}
+
+int CWebReports::ApplySmsReply(const SmsReply_s& reply) {
+  if (!reply.replied) return 0;
+  m_smsErrorCode = reply.errorCode;
+  if (reply.hasRemain) m_web.m_smsRemain = reply.remain;
   ShowSmsRemainText();
-  if (!problems.empty()) {
-    ReportBadReply("sms/sms_send", problems);
+  if (!reply.problems.empty()) {
+    ReportBadReply("sms/sms_send", reply.problems);
     return 0;
   }
-  return ReplyAccepted(reply.text, status) ? 1 : 0;
+  return reply.accepted ? 1 : 0;
 }
 
 void CWebReports::ShowSmsRemainText() {

@@ -127,6 +127,19 @@ class CWebReports {
   // (the SMS error code, -1 when absent) and "sms_remain" (0 when absent), refreshes the SMS
   // notice. 1 when the server took it, else 0.
   int SendSmsViaServer(CURL* curl, int ignored, const std::wstring& message, int cafeIdx);
+  // The same in two steps, so that the request can run on a worker: PostSmsViaServer only
+  // sends and reads the reply (it touches nothing of the view); ApplySmsReply, on the window
+  // thread, keeps the reply's counts, refreshes the SMS notice and answers 1 or 0 as above.
+  struct SmsReply_s {
+    bool replied = false;
+    bool accepted = false;
+    int errorCode = 0;
+    bool hasRemain = false;
+    int remain = 0;
+    std::string problems;
+  };
+  SmsReply_s PostSmsViaServer(CURL* curl, const std::wstring& message, int cafeIdx);
+  int ApplySmsReply(const SmsReply_s& reply);
   void ShowSmsRemainText();
 
   // A cafe recommendation of the stock: kind 1 opens the buy page, another kind the sell page,

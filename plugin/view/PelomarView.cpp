@@ -379,6 +379,11 @@ CPelomarView::CPelomarView()
   m_hooks.setAutoTradeAll = [this](int gridId, int state, int ask, int scope) {
     SetAutoTradeAll(gridId, state, ask, scope);
   };
+  // A workbook opened or dropped anywhere on the view brings its clients into the cafe data
+  // view's client list.
+  m_hooks.importFile = [this](const std::wstring& path) {
+    if (m_cafeDataView) m_cafeDataView->ImportWorkbook(path);
+  };
   m_hooks.applyMinProfitPreset = [this](int command, int scope) {
     ApplyMinProfitPreset(command, scope);
   };

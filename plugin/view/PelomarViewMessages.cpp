@@ -47,6 +47,7 @@ constexpr int ID_PRINT_TARGET = 477;
 constexpr int ID_PRINT_SELECTOR_OFF = 451;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_SCREEN_SAVER = 3450;
+constexpr int ID_RECORD_EDITOR = 558;
 constexpr int ID_REFRESH = 481;
 
 // Company and branch numbers handed with WM_APP+4.
@@ -264,6 +265,10 @@ bool CPelomarView::OnViewCommand(int commandId) {
     }
     case ID_REFRESH:
       DoRefresh();
+      return true;
+    case ID_RECORD_EDITOR:
+      // The record editor's company form over the view; what is typed there is not kept.
+      if (m_cafeDataView) m_cafeDataView->RunRecordEditor(this);
       return true;
     case 428:
     case 578:

@@ -94,15 +94,20 @@ const ViewCommand kCommands[] = {
     {1306, L"&6. ★ 자동매매 배틀 현황 보기 (앱 *인기 최고*)", EnableRule::LoggedIn},
     {2263, L"&7. ●공지사항(Notice) 보기 - 중요 공지사항을 읽어주세요", EnableRule::LoggedIn},
     {3172, L"A.  + ★SNS에 오르벨라 홍보하고, 무료 혜택/할인 받기★", EnableRule::LoggedIn},
+    {3205, L"이벤트", EnableRule::LoggedIn},
+    {558, L"데이터 입력", EnableRule::LoggedIn},
+    {0, nullptr, EnableRule::Always},
+    {1324, L"앱 로그 분석 요청 (로그 전송)", EnableRule::Always},
+    {1325, L"앱 로그 분석 요청 (로그 + 화면 전송)", EnableRule::Always},
 };
 
 // Commands whose update handler only enables them (toolbar items, edit commands).
 const std::pair<int, EnableRule> kOtherRules[] = {
-    {451, EnableRule::LoggedIn},   {542, EnableRule::LoggedIn},  {558, EnableRule::LoggedIn},
+    {451, EnableRule::LoggedIn},   {542, EnableRule::LoggedIn},
     {57601, EnableRule::LoggedIn}, {57603, EnableRule::LoggedIn}, {597, EnableRule::LoggedIn},
     {667, EnableRule::Always},     {681, EnableRule::LoggedIn},  {394, EnableRule::LoggedIn},
     {2240, EnableRule::LoggedIn},  {3385, EnableRule::LoggedIn}, {2230, EnableRule::Admin},
-    {2241, EnableRule::Admin},     {3205, EnableRule::LoggedIn}, {2259, EnableRule::LoggedIn},
+    {2241, EnableRule::Admin},     {2259, EnableRule::LoggedIn},
     {2242, EnableRule::LoggedIn},  {2249, EnableRule::LoggedIn}, {3435, EnableRule::LoggedIn},
     {1506, EnableRule::LoggedIn},
 };

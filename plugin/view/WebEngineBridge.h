@@ -146,7 +146,8 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     view_.m_engine->SetStockAutoTrade(market, code, on);
   }
   void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
-    view_.ShowCafeRecommendDlg(true, market, code ? code : L"", kind, 0);
+    // Tab -1: the dialog keeps the page it shows.
+    view_.ShowCafeRecommendDlg(true, market, code ? code : L"", kind, -1);
   }
   int AddMyStock(const wchar_t* code, uint8_t market, int a, int b, int c) override {
     return view_.m_engine->AddMyStockByCode(market, code, a, static_cast<uint8_t>(b), c != 0);

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ constexpr const char* kHeldCode = "000660";
 constexpr int kCode = 3391, kName = 3392, kPrice = 2194, kComment = 2167, kPreview = 2169;
 constexpr int kSms = 3414, kRecommend = 3397, kMemberLevel = 3430, kProgressText = 3429;
 constexpr int kPicker = 393;
+constexpr int kProfitCheck = 3416;
 
 std::string Part(const orv::test::RecordedRequest& r, const char* name) {
   const orv::test::FormPart* part = r.Part(name);
@@ -142,6 +144,31 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(wait([&] { return progress->GetLabel() == wxString(L"25건"); }))
       << progress->GetLabel().utf8_string();
+
+  // The manager updates the cafe's profits on the server: each recommended stock goes with its
+  // current price and the profit its recommendation has made (the sandbox's first item, 3.5 %).
+  auto* check = FindById<wxButton>(dialog, kProfitCheck);
+  ASSERT_NE(check, nullptr);
+  const size_t boxesBeforeCheck = road.Boxes().size();
+  hands::Responder checker;
+  checker.AnswerBox("QUESTION", "Return");
+  checker.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(road.Until("the profit-check button on screen", [&] { return hands::Reachable(check); }));
+  hands::ClickWindow(check);
+  ASSERT_TRUE(road.Until("the profit-check boxes answered", [&] { return checker.Done(); },
+                         kStepBound))
+      << "steps not taken: " << testing::PrintToString(checker.Pending());
+  const auto checkBoxes = road.Boxes();
+  ASSERT_EQ(checkBoxes.size(), boxesBeforeCheck + 2);
+  EXPECT_EQ(checkBoxes.back().caption, "INFORMATION") << checkBoxes.back().text;
+  std::vector<orv::test::RecordedRequest> checks;
+  for (const auto& r : road.WebRequests("stock/cafe_rec_items_up"))
+    if (Part(r, "buy_or_sell") == "11") checks.push_back(r);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(Part(checks[0], "cafe"), "2");
+  EXPECT_EQ(Part(checks[0], "item_cnt"), "1");
+  EXPECT_EQ(std::atof(Part(checks[0], "profit_1").c_str()), 3.5);
+  EXPECT_GT(std::atof(Part(checks[0], "price_1").c_str()), 0);
 
   EXPECT_TRUE(CloseWithKeys(road, dialog, "the cafe dialog"));
   if (testing::Test::HasFailure()) road.KeepFolders();

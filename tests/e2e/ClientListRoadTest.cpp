@@ -183,12 +183,38 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     EXPECT_TRUE(FindById<wxWindow>(view, id)->IsShown()) << id;
   orv::test::RoadScreenshot("clients");
 
-  // The user right-clicks 모래물산 and picks "Edit": the record editor opens with it; the user
-  // types the CEO's name and the mobile number and presses OK.
+  // The user right-clicks 모래물산 and picks "Edit": the record editor opens on its inspection
+  // form (the vehicle and tank inspection record, labelled by its captions); the user closes it
+  // with Cancel, which keeps nothing.
   const int sandRow = RowTitled(grid, L"모래물산");
   {
     hands::Responder user;
     ChooseCommandInMenu(user, ID_CAFE_VIEW_EDIT);
+    user.Then("the record editor shows the inspection form", [] { return ShownForm() != nullptr; },
+              [] {
+                wxPropertyGrid* form = ShownForm();
+                EXPECT_NE(form->GetPropertyByLabel(L"차량 검사 리스트"), nullptr);
+                EXPECT_NE(form->GetPropertyByLabel(L"다음검사일(5년)"), nullptr);
+                EXPECT_EQ(form->GetPropertyByLabel(L"회사명"), nullptr);
+                if (const char* shot = std::getenv("ORV_ROAD_SCREENSHOT")) {
+                  std::string path = shot;
+                  path.insert(path.size() > 4 ? path.size() - 4 : path.size(), "-inspection");
+                  orv::test::SaveScreen(path);
+                }
+                wxDialog* dialog = ShownDialog(kEditorTitle);
+                if (wxWindow* cancel = dialog ? FindById<wxButton>(dialog, wxID_CANCEL) : nullptr)
+                  hands::ClickWindow(cancel);
+              });
+    hands::ClickCell(grid, sandRow, 4, -1, 3);
+    ASSERT_TRUE(road.Until("the inspection form opened and closed", [&] {
+      return user.Done() && ShownDialog(kEditorTitle) == nullptr;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+
+  // The user double-clicks 모래물산: the record editor opens with it; the user types the CEO's
+  // name and the mobile number and presses OK.
+  {
+    hands::Responder user;
     user.Then("the record editor shows 모래물산", [] { return ShownForm() != nullptr; }, [] {
       EXPECT_EQ(ShownForm()->GetPropertyByLabel(L"회사명")->GetValueAsString(),
                 wxString(L"모래물산"));
@@ -196,7 +222,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     TypeIntoProperty(user, L"대표명", L"최대표");
     TypeIntoProperty(user, L"핸드폰", L"010 5555 6666");
     PressEditorOk(user);
-    hands::ClickCell(grid, sandRow, 4, -1, 3);
+    hands::DoubleClick(hands::CellPoint(grid, RowTitled(grid, L"모래물산"), 4));
     ASSERT_TRUE(road.Until("the record editor opened, filled and closed", [&] {
       return user.Done() && ShownDialog(kEditorTitle) == nullptr;
     }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());

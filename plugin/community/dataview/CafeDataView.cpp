@@ -383,6 +383,7 @@ void CCafeDataView::CreateToolbar() {
   m_countButton = bar.AddButton(ID_CAFE_VIEW_COUNT, L"개수:0", nullptr);
   bar.AddSeparator();
   bar.AddButton(ID_CAFE_VIEW_DICTIONARY, L"사전", L"웹 사전을 엽니다");
+  bar.AddButton(ID_CAFE_VIEW_TEST, L"테스트", L"test");
   auto* timer = new wxToggleButton(&bar, ID_CAFE_VIEW_TIMER, L"타이머", wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT);
   timer->SetToolTip(L"1초 타이머 켜기/끄기");
@@ -743,8 +744,19 @@ void CCafeDataView::OnEditClient() {
                          "ERROR", MB_OK | MB_ICONERROR);
     return;
   }
+  // The row is kept as the edited record; the editor opens on its inspection form, without an
+  // owner view (its labels are the captions). A client's own values are edited by a double
+  // click on its row.
   m_editedRecord = rows.front();
-  EditClient(m_editedRecord, kEditorCompany);
+  CDataInputDlg dialog(this, nullptr, kEditorCompany, 0, nullptr, nullptr);
+  dialog.SetMode(kEditorInspection);
+  dialog.DoModal();
+}
+
+int CCafeDataView::RunRecordEditor(wxWindow* parent) {
+  CDataInputDlg dialog(parent ? parent : this, this, kEditorCompany, 1, m_pRunSetting,
+                       m_pLoginInfo);
+  return dialog.DoModal();
 }
 
 int CCafeDataView::EditClient(CWX_CLIENTS_Record* row, int mode) {

@@ -72,6 +72,7 @@ constexpr int ID_CAFE_VIEW_PREVIEW = 57609;
 constexpr int ID_CAFE_VIEW_COPY_ALL = 428;
 constexpr int ID_CAFE_VIEW_OPEN = 57601;  // a client workbook
 constexpr int ID_CAFE_VIEW_DICTIONARY = 989;
+constexpr int ID_CAFE_VIEW_TEST = 426;  // the test button: a fixed message box
 constexpr int ID_CAFE_VIEW_TIMER = 267;
 constexpr int kCafeViewTimerId = 1;
 constexpr int kCafeViewTimerMs = 1000;
@@ -152,9 +153,13 @@ class CCafeDataView : public CDbBaseNormalView,
   // The record editor on a client row (the new row for Add); OK writes what was typed into it.
   // Answers the dialog's result.
   int EditClient(CWX_CLIENTS_Record* row, int mode);
+  // The trading view's record-editor command: the editor's company form, empty, modal over
+  // `parent`; what is typed is not kept. Answers the dialog's result.
+  int RunRecordEditor(wxWindow* parent);
 
   // Adds the clients of a workbook (.xlsx or .xls, its client sheet from row 2) to the client
-  // list as new, modified rows, which the next save sends; answers the rows added. Another
+  // grid's top level as new, modified rows, which the next save sends (the local filter does
+  // not see them); answers the rows added. Another
   // extension, a file that does not load or a workbook without the sheets adds nothing.
   int ImportClientsFromExcel(const std::wstring& path);
 

@@ -73,6 +73,16 @@ class CCafeDataViewChild : public CPelomarChildView, public ICafeFiller {
     return view ? view->UploadClients(0) : 0;
   }
 
+  int RunRecordEditor(wxWindow* parent) override {
+    CCafeDataView* view = m_view.get();
+    return view ? view->RunRecordEditor(parent) : 0;
+  }
+
+  int ImportWorkbook(const std::wstring& path) override {
+    CCafeDataView* view = m_view.get();
+    return view ? view->ImportClientsFromExcel(path) : 0;
+  }
+
   void OnHostRefresh(WPARAM command, LPARAM record) override {
     if (CCafeDataView* view = m_view.get())
       GfxSendMessageToWnd(view, WM_MODULE_REFRESH, command, record);

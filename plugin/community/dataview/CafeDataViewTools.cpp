@@ -1,6 +1,6 @@
 // The cafe data view's client workbook import (the toolbar's "열기" and workbooks dropped on
 // the client list), the printing, print preview and clipboard copy of its grids, and its small
-// tools: a dictionary page and a 1-second timer switch.
+// tools: a dictionary page, a test button and a 1-second timer switch.
 
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/GridPrintout.h"
+#include "platform/win/MessageBox.h"
 #include "plugin/community/ClientList.h"
 #include "plugin/community/ClientWorkbook.h"
 #include "plugin/community/WebEngine.h"
@@ -143,6 +144,9 @@ bool CCafeDataView::OnToolCommand(int id) {
       return true;
     case ID_CAFE_VIEW_DICTIONARY:
       if (m_owner) m_owner->WebEngine().OpenInSystemBrowser(kDictionaryUrl);
+      return true;
+    case ID_CAFE_VIEW_TEST:
+      orv::win::MessageBox("This is button image", "ERROR", MB_OK | MB_ICONERROR);
       return true;
     case ID_CAFE_VIEW_TIMER:
       ToggleTimer();

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "plugin/community/CafeDlgGrids.h"
@@ -48,7 +49,16 @@ class CCafeDlgGridHost : public ICafeGridHost {
 
   int SendSmsViaServer(CURL* curl, const std::wstring& text, int32_t cafe) override {
     CWebReports* reports = View().WebReports();
-    return reports ? reports->SendSmsViaServer(curl, 0, text, cafe) : 0;
+    if (!reports) return 0;
+    // The request runs on a worker while the dialog waits; the reply's counts and the order
+    // panel's SMS notice are taken back here, on the window thread.
+    const CWebReports::SmsReply_s reply = orv::ui::RunJobWithProgress<CWebReports::SmsReply_s>(
+        m_dialog.GetWindow(), L"SMS", L"...",
+        [reports, curl, &text, cafe](orv::ui::JobControl&) {
+          return reports->PostSmsViaServer(curl, text, cafe);
+        },
+        CWebReports::SmsReply_s{});
+    return reports->ApplySmsReply(reply);
   }
 
   void OpenWebPage(const wchar_t* title, const wchar_t* path, const std::string& extra) override {

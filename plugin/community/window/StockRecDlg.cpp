@@ -739,15 +739,9 @@ void CStockRecDlg::SetProgress(int position, int range) {
 }
 
 std::vector<RecProfitItem_s> CStockRecDlg::ProfitItems() const {
-  std::vector<RecProfitItem_s> items;
-  for (const CafeRecStock_s& rec : m_recStocks) {
-    RecProfitItem_s item;
-    item.code = rec.code;
-    const RecStock_s stock = m_view.FindRecommendStock(rec.market, rec.code);
-    if (stock.found && stock.code == rec.code) item.price = stock.curPrice;
-    items.push_back(item);
-  }
-  return items;
+  return RecProfitItemsOf(m_recStocks, [this](int market, const std::wstring& code) {
+    return m_view.FindRecommendStock(market, code);
+  });
 }
 
 int CStockRecDlg::SendProfitCheck(bool show) {

@@ -197,6 +197,10 @@ class CPelomarChildView {
   virtual int UploadClients(int value) { return 0; }
   // The host's refresh message (WM_MODULE_REFRESH: command, the company/branch record).
   virtual void OnHostRefresh(WPARAM command, LPARAM record) {}
+  // Cafe data view: the record editor's company form, modal over `parent` (its answer), and the
+  // clients of a workbook dropped on the trading view (the rows added).
+  virtual int RunRecordEditor(wxWindow* parent) { return 0; }
+  virtual int ImportWorkbook(const std::wstring& path) { return 0; }
 };
 
 // Which object the view makes for each role. A maker gets the view (the cafe windows, the

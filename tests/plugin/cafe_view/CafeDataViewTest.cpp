@@ -255,11 +255,18 @@ TEST_F(CafeDataViewTest, TheGridPrintsToThePreviewCopiesToTheClipboardAndTheTool
   EXPECT_NE(copied.find(L"종목005930"), std::wstring::npos) << WideToUtf8(copied);
   EXPECT_NE(copied.find(L"종목000660"), std::wstring::npos) << WideToUtf8(copied);
 
-  // The toolbar's timer switch and dictionary button.
-  for (int id : {ID_CAFE_VIEW_TIMER, ID_CAFE_VIEW_DICTIONARY}) {
+  // The toolbar's timer switch, dictionary and test buttons.
+  for (int id : {ID_CAFE_VIEW_TIMER, ID_CAFE_VIEW_DICTIONARY, ID_CAFE_VIEW_TEST}) {
     ASSERT_NE(cafe->ToolbarControl(id), nullptr) << id;
     EXPECT_TRUE(cafe->ToolbarControl(id)->IsShown()) << id;
   }
+  // The test button shows its fixed box.
+  orv::win::ScriptMessageBoxes({IDOK});
+  ASSERT_TRUE(cafe->OnCommand(ID_CAFE_VIEW_TEST));
+  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().caption, "ERROR");
+  EXPECT_EQ(boxes.back().text, "This is button image");
   EXPECT_FALSE(cafe->TimerRunning());
   ASSERT_TRUE(cafe->OnCommand(ID_CAFE_VIEW_TIMER));
   EXPECT_TRUE(cafe->TimerRunning());

@@ -3,6 +3,8 @@
 // commands with their texts; and the record editor's three forms.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dnd.h>
@@ -333,23 +335,49 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   clients->SetString(4, 4, "두리상사");
   ASSERT_TRUE(book.SaveXlsx(path));
 
-  // The toolbar's "열기" asks for the workbook.
+  // The clients at the grid's top level that no download brought, in grid order.
+  auto imported = [&] {
+    std::vector<CWX_CLIENTS_Record*> rows;
+    orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
+    for (int i = 0; i < grid.GetRecordCount(); ++i) {
+      auto* row = dynamic_cast<CWX_CLIENTS_Record*>(grid.GetRecord(i));
+      if (row && row != list.TopRow() &&
+          std::find(list.Records().begin(), list.Records().end(), row) == list.Records().end() &&
+          !row->GetTextValue(R::kColTitle).empty())
+        rows.push_back(row);
+    }
+    return rows;
+  };
+  ASSERT_TRUE(imported().empty());
+
+  // The toolbar's "열기" asks for the workbook: its clients come at the grid's top level, out of
+  // the downloaded list (the local filter leaves them alone).
   bool answered = false;
   const auto pick = orv::test::windows::AnswerFileDialog(path, &answered);
   ASSERT_TRUE(cafe->OnCommand(ID_CAFE_VIEW_OPEN));
   EXPECT_TRUE(answered);
-  ASSERT_EQ(list.Records().size(), 4u);
-  const CWX_CLIENTS_Record* first = list.Records()[2];
+  EXPECT_EQ(list.Records().size(), 2u);
+  ASSERT_EQ(imported().size(), 2u);
+  const CWX_CLIENTS_Record* first = imported()[0];
+  EXPECT_EQ(first->GetParentRecord(), nullptr);
   EXPECT_EQ(first->GetTextValue(R::kColTitle), L"한빛가스");
   EXPECT_TRUE(first->IsModified());
   EXPECT_EQ(CClientList::ValuesOf(*first).customerKind, 2);
   ASSERT_TRUE(CClientList::ValuesOf(*first).registered.has_value());
   EXPECT_EQ(CClientList::ValuesOf(*first).registered->wDay, 5);
-  EXPECT_EQ(list.Records()[3]->GetTextValue(R::kColTitle), L"두리상사");
+  EXPECT_EQ(imported()[1]->GetTextValue(R::kColTitle), L"두리상사");
+  // A keyword that matches none of them hides the downloaded clients, not the imported ones.
+  list.keyword = L"없는이름";
+  list.ApplyFilter();
+  EXPECT_TRUE(imported()[0]->IsVisible());
+  EXPECT_TRUE(imported()[1]->IsVisible());
+  for (CWX_CLIENTS_Record* row : list.Records()) EXPECT_FALSE(row->IsVisible());
+  list.keyword.clear();
+  list.ApplyFilter();
   // Anything but a workbook adds nothing.
   std::filesystem::copy_file(path, stage_.dir.Path() + "/clients.csv");
   EXPECT_EQ(cafe->ImportClientsFromExcel(Utf8ToWide(stage_.dir.Path() + "/clients.csv")), 0);
-  EXPECT_EQ(list.Records().size(), 4u);
+  EXPECT_EQ(imported().size(), 2u);
 
   // The next save sends them to the server.
   orv::win::ScriptMessageBoxes({IDYES, IDOK});
@@ -357,7 +385,7 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   ASSERT_EQ(peer_.Clients().size(), 4u);
   EXPECT_EQ(peer_.Clients()[2].at("com_name"), "한빛가스");
   EXPECT_EQ(peer_.Clients()[3].at("com_name"), "두리상사");
-  EXPECT_FALSE(list.Records()[2]->IsModified());
+  EXPECT_FALSE(imported()[0]->IsModified());
 
   // Workbooks dropped on the client list are imported one after another, in the order given.
   wxWindow* listWindow = cafe->Tabs()->GetPage(kCafeViewClientPage);
@@ -369,10 +397,18 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   dropped.Add(wxString::FromUTF8(stage_.dir.Path() + "/clients.csv"));
   dropped.Add(wxString::FromUTF8(path));
   EXPECT_TRUE(drop->OnDropFiles(0, 0, dropped));
-  ASSERT_EQ(list.Records().size(), 8u);
-  EXPECT_EQ(list.Records()[4]->GetTextValue(R::kColTitle), L"한빛가스");
-  EXPECT_EQ(list.Records()[7]->GetTextValue(R::kColTitle), L"두리상사");
-  EXPECT_TRUE(list.Records()[7]->IsModified());
+  const auto all = imported();
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[2]->GetTextValue(R::kColTitle), L"한빛가스");
+  EXPECT_EQ(all[5]->GetTextValue(R::kColTitle), L"두리상사");
+  EXPECT_TRUE(all[5]->IsModified());
+
+  // A workbook dropped anywhere on the trading view comes to the client list as well.
+  auto* onView = new wxString[1]{wxString::FromUTF8(path)};  // the event frees it
+  wxDropFilesEvent dropEvent(wxEVT_DROP_FILES, 1, onView);
+  dropEvent.SetEventObject(view_);
+  view_->GetEventHandler()->ProcessEvent(dropEvent);
+  EXPECT_EQ(imported().size(), 8u);
 }
 
 }  // namespace orv::test

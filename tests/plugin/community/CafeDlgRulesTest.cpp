@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin/community/CafeDlgRules.h"
+#include "platform/support/TextConv.h"
 #include "plugin/community/CafeReplies.h"
 
 namespace {
@@ -167,6 +168,14 @@ TEST(CafePages, AddressesOfThePagesAndTheAdminPage) {
   EXPECT_EQ(MakeCafeAdminUrl(L"https://cafe.example/admin", 2, 3, 4, 5, 7, "a b&c"),
             L"https://cafe.example/admin?co=2&agc=3&gdp=4&deployer=5&cafe=7&tk=a%20b%26c");
   EXPECT_EQ(MakeCafeAdminUrl(L"", 2, 3, 4, 5, 7, "tk"), L"");
+  // An address with a query of its own keeps it and takes the identity after "&".
+  EXPECT_EQ(MakeCafeAdminUrl(L"http://cafe.example/admin?m=1", 2, 3, 4, 5, 7, "t"),
+            L"http://cafe.example/admin?m=1&co=2&agc=3&gdp=4&deployer=5&cafe=7&tk=t");
+  // The server's address is opened only when it is a web address.
+  for (const wchar_t* bad : {L"file:///etc/passwd", L"javascript:alert(1)", L"cafe.example/admin",
+                             L"https://", L"HTTP://a b", L"smb://host/share"})
+    EXPECT_EQ(MakeCafeAdminUrl(bad, 2, 3, 4, 5, 7, "tk"), L"") << WideToUtf8(bad);
+  EXPECT_NE(MakeCafeAdminUrl(L"HTTPS://cafe.example/a", 2, 3, 4, 5, 7, "tk"), L"");
 }
 
 }  // namespace

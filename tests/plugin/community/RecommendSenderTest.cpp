@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/support/HttpForm.h"
+#include "plugin/community/CafeService.h"
+#include "plugin/community/RecommendComposer.h"
 #include "plugin/community/RecommendSender.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/community/WebFixture.h"
@@ -271,6 +273,43 @@ TEST_F(RecommendSenderTest, AChunkRunGoesOnPastAFailedChunkAndStopsWhenCancelled
   EXPECT_EQ(run.posted, 10);
   EXPECT_EQ(run.confirmed, 10);
   EXPECT_EQ(To("/stock/cafe_rec_sms_send").size(), 1u);
+}
+
+TEST(RecProfitItems, EachRecommendationKeepsItsDownloadedProfitAndTheLookedUpPrice) {
+  auto rec = [](uint8_t market, const wchar_t* code, double profit) {
+    CafeRecStock_s stock;
+    stock.market = market;
+    stock.code = code;
+    stock.values.profit = profit;
+    return stock;
+  };
+  const std::vector<CafeRecStock_s> recs = {rec(1, L"005930", 3.25), rec(1, L"000660", -7.5),
+                                            rec(2, L"035420", 12), rec(1, L"068270", 0)};
+  std::vector<std::pair<int, std::wstring>> asked;
+  const auto items = RecProfitItemsOf(recs, [&](int market, const std::wstring& code) {
+    asked.emplace_back(market, code);
+    RecStock_s stock;
+    if (code == L"005930" || code == L"035420") {
+      stock.found = true;
+      stock.code = code;
+      stock.curPrice = code == L"005930" ? 71000 : 180000;
+    } else if (code == L"000660") {
+      stock.found = true;  // the lookup answered another stock: no price for this one
+      stock.code = L"000661";
+      stock.curPrice = 99;
+    }
+    return stock;
+  });
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, std::wstring>>{
+                       {1, L"005930"}, {1, L"000660"}, {2, L"035420"}, {1, L"068270"}}));
+  const double prices[] = {71000, 0, 180000, 0};
+  const double profits[] = {3.25, -7.5, 12, 0};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].code, recs[i].code);
+    EXPECT_EQ(items[i].price, prices[i]) << i;
+    EXPECT_EQ(items[i].profitRate, profits[i]) << i;
+  }
 }
 
 TEST_F(RecommendSenderTest, TheProfitCheckSendsThePricedStocksByTheirPlace) {

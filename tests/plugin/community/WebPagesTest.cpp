@@ -202,6 +202,12 @@ TEST_F(WebPagesTest, EventPageAndAiCommentAddress) {
   EXPECT_EQ(11, n.n1);
   EXPECT_EQ(12, n.n2);
   EXPECT_EQ(15, n.slot);
+  // The view's event-page command opens the same page.
+  EXPECT_TRUE(pages.OnCommand(ID_EVENT_PAGE));
+  ASSERT_EQ(2u, engine.notifies.size());
+  EXPECT_EQ(18, engine.notifies[1].kind);
+  EXPECT_EQ(6, engine.notifies[1].val2);
+  EXPECT_EQ(L"이벤트", engine.notifies[1].text1);
 
   EXPECT_EQ(0, pages.MakeAiCommentUrl(nullptr));
   std::wstring url;

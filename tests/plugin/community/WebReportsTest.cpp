@@ -255,6 +255,31 @@ TEST_F(WebReportsTest, FailedTlsNamesItsCauseInTheLog) {
   GfxSetHttpCaCertFile(nullptr);
 }
 
+TEST_F(WebReportsTest, TheSmsRequestOnAWorkerChangesNothingUntilItsReplyIsApplied) {
+  peer.Http().On("POST", "/sms/sms_send", Json("{\"err\":\"0\",\"sms_remain\":\"6\"}"));
+  CWebReports reports(web, engine);
+  web.m_smsRemain = 4;
+  engine.notice.clear();
+  CWebReports::SmsReply_s reply;
+  std::thread worker([&] { reply = reports.PostSmsViaServer(nullptr, L"현황", 3); });
+  worker.join();
+  EXPECT_TRUE(reply.replied);
+  EXPECT_TRUE(reply.accepted);
+  EXPECT_EQ(6, reply.remain);
+  // The worker touched neither the counts nor the order panel's notice.
+  EXPECT_EQ(4, web.m_smsRemain);
+  EXPECT_EQ(-1, reports.m_smsErrorCode);
+  EXPECT_TRUE(engine.notice.empty());
+  EXPECT_EQ(1, reports.ApplySmsReply(reply));
+  EXPECT_EQ(6, web.m_smsRemain);
+  EXPECT_EQ(0, reports.m_smsErrorCode);
+  EXPECT_EQ(L"※SMS:6건 @T:01012345678", engine.notice);
+  // A request that got no reply changes nothing when applied.
+  EXPECT_EQ(0, reports.ApplySmsReply(CWebReports::SmsReply_s{}));
+  EXPECT_EQ(6, web.m_smsRemain);
+  EXPECT_EQ(1u, To("/sms/sms_send").size());
+}
+
 TEST_F(WebReportsTest, SmsWithoutMessageOrReplyLeavesTheCounts) {
   CWebReports reports(web, engine);
   web.m_smsRemain = 4;

@@ -24,6 +24,7 @@
 #include "platform/win/Registry.h"
 #include "plugin/community/CafeDlgGrids.h"
 #include "platform/xl/XlBook.h"
+#include "plugin/community/WebEngine.h"
 #include "plugin/community/window/CafeDlg.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "tests/e2e/road/FileDialogs.h"
@@ -140,6 +141,10 @@ TEST_F(CafeDlgTest, MadeHiddenWithItsPanesAndShownOnlyThroughShowDialog) {
   view_->ShowCafeRecommendDlg(true, 1, L"", 1, -1);
   EXPECT_EQ(dialog_->BottomTabs()->GetSelection(), 1);
   EXPECT_TRUE(dialog_->ComposerTabs()->IsShown());
+  // So does the one the stock grids' menu asks for.
+  view_->ShowCafeDlg(true, 0, 1);
+  view_->WebEngine().ShowCafeRecommendDlg(1, L"", 1);
+  EXPECT_EQ(dialog_->BottomTabs()->GetSelection(), 1);
 
   // The close box hides it and keeps the side pane's width for the next start.
   dialog_->Pane()->SetSashPosition(333);

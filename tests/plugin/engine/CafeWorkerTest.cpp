@@ -335,6 +335,42 @@ TEST_F(CafeWorker, AFailedDownloadKeepsTheLastGoodData) {
   EXPECT_EQ(good->recStocks.size(), 2u);
 }
 
+// A cafe list that fails leaves no cafe and no current cafe: a cafe picked before it is not
+// taken (its members and items are not asked for), and the windows' lists select none. The list
+// is asked for again on the next pass, which picks as usual.
+TEST_F(CafeWorker, AFailedListLeavesNoCurrentCafeEvenAPickedOne) {
+  const auto engine = Fresh();
+  CCafeService& service = engine->Cafe();
+  peer.Http().On("GET", "/stock/cafe_list", Reply(200, "not json"));
+  service.RequestCafe(7);
+  service.Wake();
+  service.RunPass(curl_.get());
+  EXPECT_TRUE(service.Snapshot()->cafes->empty());
+  EXPECT_EQ(service.Snapshot()->currentCafeIndex, 0);
+  EXPECT_FALSE(service.Snapshot()->currentCafe);
+  EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u);
+  EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 0u);
+  EXPECT_TRUE(service.RequestMask() & kCafeMaskList);
+
+  peer.ServeCafes({MakeCafe(3), MakeCafe(7)});
+  service.Wake();
+  service.RunPass(curl_.get());
+  EXPECT_EQ(service.Snapshot()->currentCafeIndex, 3);
+  ASSERT_EQ(Sent("/stock/cafe_rec_items_list2"), 1u);
+  EXPECT_EQ(To("/stock/cafe_rec_items_list2")[0].Param("cafe"), "3");
+}
+
+TEST(CafeListSelection, SelectsAListedCafeElseNone) {
+  CafeMap cafes;
+  cafes[3] = std::make_shared<CafeRecord_s>();
+  cafes[7] = std::make_shared<CafeRecord_s>();
+  cafes[9] = nullptr;
+  EXPECT_EQ(CafeListSelection(cafes, 7), 7);
+  EXPECT_EQ(CafeListSelection(cafes, 3), 3);
+  for (int32_t other : {0, -1, 4, 9}) EXPECT_EQ(CafeListSelection(cafes, other), 0) << other;
+  EXPECT_EQ(CafeListSelection(CafeMap(), 3), 0);
+}
+
 TEST_F(CafeWorker, AListWithoutDataOrNotJsonKeepsTheListToo) {
   for (const char* body : {"not json", "{\"err\":0}", "{\"data\":{}}"}) {
     SCOPED_TRACE(body);

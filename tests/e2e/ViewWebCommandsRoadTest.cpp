@@ -1,0 +1,134 @@
+// The trading view's command menu on the road: the signed-in user opens the record editor's
+// company form ("데이터 입력") and closes it, opens the event page ("이벤트"), which the host shows
+// in its page window with the web server's event list, and sends the program's recent logs to
+// the web server ("앱 로그 분석 요청"), answering its question and its outcome.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/propgrid/propgrid.h>
+
+#include <chrono>
+#include <string>
+
+#include "host/dialogs/WebPageWnd.h"
+#include "host/frame/MainFrame.h"
+#include "platform/support/TextConv.h"
+#include "plugin/community/dataview/DataInputDlg.h"
+#include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+
+using orv::test::RoadHost;
+namespace hands = orv::test::hands;
+using namespace orv::test::windows;
+
+namespace {
+
+constexpr auto kStepBound = std::chrono::seconds(30);
+constexpr int kCommandMenuButton = 4510;
+constexpr int kRecordEditorCommand = 558;
+constexpr int kEventPageCommand = 3205;
+constexpr int kShareLogsCommand = 1324;
+const wxString kEditorTitle(L"Add New Inspection Status");
+
+// The shown page window of the host whose address holds `part`, or null.
+CWebPageWnd* ShownPageWith(const std::string& part) {
+  for (wxWindow* top : wxTopLevelWindows) {
+    auto* page = dynamic_cast<CWebPageWnd*>(top);
+    if (page && page->IsShown() && page->GetWebUrl().find(part) != std::string::npos) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  wxWindow* menuButton = FindById<wxButton>(road.Frame(), kCommandMenuButton);
+  ASSERT_NE(menuButton, nullptr);
+  ASSERT_TRUE(road.Until("the command menu button on screen",
+                         [&] { return hands::Reachable(menuButton); }));
+
+  // "데이터 입력": the record editor opens over the view on its empty company form; the user
+  // looks and closes it with Cancel.
+  {
+    hands::Responder user;
+    ChooseCommandInMenu(user, kRecordEditorCommand);
+    user.Then(
+        "the record editor's company form",
+        [] {
+          wxDialog* dialog = ShownDialog(kEditorTitle);
+          auto* form = dialog ? FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID) : nullptr;
+          return form && hands::Reachable(form);
+        },
+        [] {
+          wxDialog* dialog = ShownDialog(kEditorTitle);
+          auto* form = FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID);
+          EXPECT_NE(form->GetPropertyByLabel(L"회사 정보"), nullptr);
+          wxPGProperty* name = form->GetPropertyByLabel(L"회사명");
+          ASSERT_NE(name, nullptr);
+          EXPECT_EQ(name->GetValueAsString(), wxString());
+          if (wxWindow* cancel = FindById<wxButton>(dialog, wxID_CANCEL))
+            hands::ClickWindow(cancel);
+        });
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until("the record editor opened and closed", [&] {
+      return user.Done() && ShownDialog(kEditorTitle) == nullptr;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+
+  // "이벤트": the host's page window shows the server's event list for the signed-in user.
+  {
+    hands::Responder user;
+    ChooseCommandInMenu(user, kEventPageCommand);
+    hands::ClickWindow(menuButton);
+    CWebPageWnd* page = nullptr;
+    ASSERT_TRUE(road.Until("the event page", [&] {
+      return user.Done() && (page = ShownPageWith("event/event_list2")) != nullptr;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    const std::string url = page->GetWebUrl();
+    EXPECT_NE(url.find("uidx="), std::string::npos) << url;
+    EXPECT_EQ(url.find("uidx=0&"), std::string::npos) << url;
+    orv::test::RoadScreenshot("-event-page", 1000);
+    // The user closes the page window, which stands over the command bar.
+    ASSERT_TRUE(CloseWithKeys(road, page, "the event page"));
+  }
+
+  // "앱 로그 분석 요청 (로그 전송)": the user says yes to sending the logs; the web server gets the
+  // packed logs with the request's title, and the user is told it went well.
+  {
+    const size_t boxesBefore = road.Boxes().size();
+    hands::Responder user;
+    ChooseCommandInMenu(user, kShareLogsCommand);
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until("the logs sent and both boxes answered", [&] {
+      return user.Done() && !road.WebRequests("stock/user_eq_pr_up").empty();
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    const auto uploads = road.WebRequests("stock/user_eq_pr_up");
+    ASSERT_EQ(uploads.size(), 1u);
+    const orv::test::FormPart* title = uploads[0].Part("tit");
+    const orv::test::FormPart* data = uploads[0].Part("datafile");
+    ASSERT_TRUE(title && data);
+    EXPECT_EQ(title->content.rfind("앱 로그 분석 요청 - ", 0), 0u) << title->content;
+    EXPECT_EQ(data->content.rfind("PK", 0), 0u) << "the logs went as no zip package";
+    EXPECT_EQ(uploads[0].Part("imgfile"), nullptr);
+    const auto boxes = road.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 2);
+    EXPECT_EQ(boxes[boxesBefore].caption, "QUESTION");
+    EXPECT_NE(boxes[boxesBefore].text.find("개발자에게 전달할까요?"), std::string::npos);
+    EXPECT_EQ(boxes.back().caption, "INFORMATION") << boxes.back().text;
+  }
+
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
