@@ -268,12 +268,14 @@ bool TypeInto(wxWindow* field, const wxString& text) {
   // held the text (the log-in dialog keeps the last user's id) would otherwise pass the check at
   // once while the typed keys, arriving later, add the text a second time to what a lost
   // select-all left there.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  bool emptied = false;
+  for (int attempt = 0; attempt < 3 && !emptied; ++attempt) {
     Key("a", kCtrl);
     Key("Delete");
-    if (!textCtrl || PumpUntil([&] { return textCtrl->GetValue().empty(); }, 3000)) break;
+    emptied = !textCtrl || PumpUntil([&] { return textCtrl->GetValue().empty(); }, 3000);
   }
-  if (textCtrl && !textCtrl->GetValue().empty()) return false;
+  // A field that fills itself again when emptied (a number that shows 0) is typed over.
+  if (!emptied) Key("a", kCtrl);
   if (!text.empty()) Type(text);
   return !textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000);
 }
