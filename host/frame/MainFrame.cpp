@@ -22,6 +22,7 @@
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/PaintRegion.h"
 #include "host/frame/PopupPlacement.h"
+#include "host/modules/VarqoMainView.h"
 #include "host/logs/LogMsgConversion.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/ui/IdleWalk.h"
@@ -73,9 +74,10 @@ CMainFrame::~CMainFrame() {
   if (paneManager_) paneManager_->UnInit();
   SharedWnds_s& block = HostSharedWnds();
   if (block.pMainFrame == this) block = SharedWnds_s{};
-  // Module windows are children of this frame: their libraries stay loaded until the windows
-  // are gone, so the loader is only deleted here when the exit action has not done it.
-  loader_.reset();
+  // Closed without the exit action (the caption's close, the window manager): the modules'
+  // windows go now, before the libraries whose code they run are closed; the frame's own
+  // children go after.
+  DeletePluginLoader();
   // The program ends with its main window, whatever hidden windows (splash, dialogs) remain.
   if (wxTheApp != nullptr) wxTheApp->ExitMainLoop();
 }
@@ -500,8 +502,21 @@ void CMainFrame::ShowMainWindow() {
 
 void CMainFrame::DeletePluginLoader() {
   if (!loader_) return;
+  DestroyModuleWindows();
   loader_->UnloadAllDLLs();
   loader_.reset();
+}
+
+void CMainFrame::DestroyModuleWindows() {
+  if (mainView_ != nullptr) mainView_->ForgetModuleWindows();
+  loader_->DestroyAllModules();
+  // The panes given to the modules hold only their windows: what a module left there (a window
+  // it made beside its own) is deleted now, while the code its handlers run is still loaded,
+  // not with the frame after the library is closed.
+  for (wxWindow* pane : {static_cast<wxWindow*>(workspace_), static_cast<wxWindow*>(properties_),
+                         static_cast<wxWindow*>(monitoring_)}) {
+    if (pane != nullptr) pane->DestroyChildren();
+  }
 }
 
 PluginModuleHost CMainFrame::BuildModuleHost() {

@@ -90,7 +90,8 @@ class CMainFrame : public wxFrame,
   wxFrame& FrameWindow() override { return *this; }
   SharedWnds_s* GetSharedWnds() override { return &HostSharedWnds(); }
   CPluginLoader* GetPluginLoader() override { return loader_.get(); }
-  // Deletes the loader after unloading every module library (the exit action's last step).
+  // Destroys every module's windows, then closes the module libraries and deletes the loader
+  // (the exit action's last step, or the frame's end when the exit action did not run).
   void DeletePluginLoader();
   // What a module load borrows from the frame (loader, block, client rectangle, log, errors).
   PluginModuleHost BuildModuleHost() override;
@@ -262,6 +263,9 @@ class CMainFrame : public wxFrame,
 
  private:
   int OnCreate();
+  // The modules destroy their windows (the libraries stay loaded); what they left in the panes
+  // given to them goes too.
+  void DestroyModuleWindows();
   void ApplyDpi();
   void CreateLogHub();
   void CreatePaneWindows();

@@ -100,11 +100,20 @@ HINSTANCE CPluginLoader::LoadDLL(const wchar_t* path, int* status, std::wstring*
   return handle;
 }
 
+void CPluginLoader::DestroyAllModules() {
+  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+    Module& m = **it;
+    if (m.destroyed) continue;
+    m.destroyed = true;
+    m.exports.DestroyAll();
+  }
+}
+
 void CPluginLoader::UnloadAllDLLs() {
+  DestroyAllModules();
   while (!modules_.empty()) {
     std::unique_ptr<Module> m = std::move(modules_.back());
     modules_.pop_back();
-    m->exports.DestroyAll();
     dlclose(m->handle);
   }
 }

@@ -48,7 +48,13 @@ class CPluginLoader {
   HINSTANCE LoadDLL(const wchar_t* path, int* status = nullptr, std::wstring* errorText = nullptr);
   // The handle of an already loaded library, else null.
   HINSTANCE IsLoadedDLL(const wchar_t* path, int* status = nullptr) const;
-  // Destroys every module's windows (ZIRO_DestroyAll) and closes its library, newest first.
+  // Destroys every module's windows (ZIRO_DestroyAll), newest first, and keeps the libraries
+  // loaded: the caller then gets rid of whatever still runs their code (windows whose deletion
+  // was left for later, handlers they bound) before UnloadAllDLLs closes them. A module is
+  // destroyed once.
+  void DestroyAllModules();
+  // Destroys the windows of every module not yet destroyed and closes its library, newest
+  // first.
   void UnloadAllDLLs();
   // Number of loaded libraries.
   size_t GetLoadedCount() const { return modules_.size(); }
@@ -94,6 +100,7 @@ class CPluginLoader {
     int index = 0;
     ZiroExports exports;
     std::vector<UINT> wndIds;  // window ids it was created with
+    bool destroyed = false;    // ZIRO_DestroyAll was called
   };
   Module* Find(HINSTANCE handle);
   const Module* FindByPath(const std::string& canonicalPath) const;

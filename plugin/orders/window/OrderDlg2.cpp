@@ -245,6 +245,7 @@ COrderDlg2::COrderDlg2(CPelomarView& view)
 COrderDlg2::~COrderDlg2() {
   *m_alive = false;
   if (m_timer) m_timer->Stop();
+  if (m_presetHolder) m_presetHolder->Destroy();
 }
 
 bool COrderDlg2::CreateFromTemplate(int, wxWindow* parent) {
@@ -556,7 +557,15 @@ void COrderDlg2::BuildOrderForm() {
   AddControl(IDC_AP_SIDE, CtrlKind::ComboList, L"");
   wxWindow* host = m_form.GetHostWindow();
   wxWindow* holder = host && host->GetParent() ? new wxPanel(host->GetParent()) : nullptr;
-  if (holder) holder->Hide();
+  if (holder) {
+    holder->Hide();
+    m_presetHolder = holder;
+    // The pane may go first (the host's frame closing): the holder is gone with it then.
+    holder->Bind(wxEVT_DESTROY, [this, alive = m_alive, holder](wxWindowDestroyEvent& e) {
+      if (*alive && e.GetEventObject() == holder) m_presetHolder = nullptr;
+      e.Skip();
+    });
+  }
   for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE, IDC_AP_SIDE}) {
     m_form.ShowDlgItem(id, false);
     if (wxWindow* box = m_form.GetDlgItem(id); box && holder) box->Reparent(holder);

@@ -174,6 +174,9 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   orv::ui::CControlDialog m_form;
   CAssetBarChart* m_domesticChart = nullptr;
   CAssetBarChart* m_usChart = nullptr;
+  // The hidden holder of the preset boxes, beside the panel in the host's pane: the panel
+  // deletes it with itself (the pane is the host's and outlives the plug-in's code).
+  wxWindow* m_presetHolder = nullptr;
   std::shared_ptr<const AccountSummarySnapshot_s> m_summary;
   std::wstring m_accountText;
   std::wstring m_lastAccountText;

@@ -263,12 +263,20 @@ bool TypeInto(wxWindow* field, const wxString& text) {
   // Keys go where the focus is when they arrive: the click must have taken the focus first.
   ClickWindow(field);
   if (!PumpUntil([field] { return HasFocus(field); }, 10000)) return false;
-  Key("a", kCtrl);
-  if (text.empty())
-    Key("Delete");
-  else
-    Type(text);
   auto* textCtrl = dynamic_cast<wxTextCtrl*>(field);
+  // The field is emptied first, and seen empty, before the text is typed: a field that already
+  // held the text (the log-in dialog keeps the last user's id) would otherwise pass the check at
+  // once while the typed keys, arriving later, add the text a second time to what a lost
+  // select-all left there.
+  bool emptied = false;
+  for (int attempt = 0; attempt < 3 && !emptied; ++attempt) {
+    Key("a", kCtrl);
+    Key("Delete");
+    emptied = !textCtrl || PumpUntil([&] { return textCtrl->GetValue().empty(); }, 3000);
+  }
+  // A field that fills itself again when emptied (a number that shows 0) is typed over.
+  if (!emptied) Key("a", kCtrl);
+  if (!text.empty()) Type(text);
   return !textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000);
 }
 

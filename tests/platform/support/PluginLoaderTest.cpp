@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -117,6 +118,29 @@ TEST_F(PluginLoaderTest, LoadsCreatesCommandsAndUnloadsAModule) {
   EXPECT_EQ(loader_.GetLoadedCount(), 0u);
   EXPECT_TRUE(frame_->GetChildren().empty());
   EXPECT_EQ(loader_.SendCmdMessageToAllModule(7, 0, 0, nullptr), 0);
+}
+
+// The exit's first step destroys the module's windows and keeps its library loaded; the unload
+// that follows closes the library without destroying them a second time.
+TEST_F(PluginLoaderTest, DestroyingTheModulesKeepsTheirLibrariesUntilTheUnload) {
+  HINSTANCE h = loader_.LoadDLL(path_.c_str());
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(CreateProbe(h, 7), 1);
+
+  loader_.DestroyAllModules();
+  loader_.DestroyAllModules();
+  auto lines = log_.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "DestroyAll");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DestroyAll"), 1);
+  EXPECT_TRUE(frame_->GetChildren().empty());
+  EXPECT_EQ(loader_.IsLoadedDLL(path_.c_str()), h);
+
+  loader_.UnloadAllDLLs();
+  lines = log_.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DestroyAll"), 1);
+  EXPECT_EQ(lines.back(), "unloaded");
+  EXPECT_EQ(loader_.GetLoadedCount(), 0u);
 }
 
 TEST_F(PluginLoaderTest, LibrariesThatAreNotModulesAreRefusedAndLoadingGoesOn) {

@@ -1,0 +1,147 @@
+// Ending the program as a user does: the process that runs the host and the trading view ends
+// with code 0. Each road runs in a process of its own (the test program started again for it):
+// the user logs in, then closes the main window from its caption and answers yes, or logs out
+// and chooses "Exit" in the file menu and answers yes. The frame's end, what the toolkit leaves
+// for idle time and the process's own end (static destructors) all run; a window or handler of
+// the plug-in that outlived its library would crash one of them.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/toplevel.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "host/frame/CommandIds.h"
+#include "host/frame/MainFrame.h"
+#include "host/user/HostUserServices.h"
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+
+using orv::test::RoadHost;
+namespace hands = orv::test::hands;
+using namespace orv::test::windows;
+
+namespace {
+
+constexpr const char* kScript = "005930 70000\n005930 70100\n005930 70000\n";
+constexpr auto kStepBound = std::chrono::seconds(40);
+
+// A step of the road failed: the process ends with code 2, the step named on stderr.
+[[noreturn]] void Fail(const std::string& step) {
+  std::fprintf(stderr, "exit road: %s\n", step.c_str());
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
+bool IsShownTopLevel(wxWindow* window) {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top == window) return true;
+  return false;
+}
+
+// The program started; with `logIn` the user logged in and the first quotes polled.
+void Start(RoadHost& road, bool logIn) {
+  std::string error;
+  if (!road.Start(kScript, &error)) Fail("start: " + error);
+  if (!logIn) return;
+  std::wstring loginError;
+  if (road.LogIn(&loginError) != 1) Fail("log-in: " + WideToUtf8(loginError));
+  if (!road.Until("the first quotes", [&] {
+        return road.FilesEndingWith("_price_log.csv").find("005930") != std::string::npos;
+      }, kStepBound)) {
+    Fail("no quotes were polled");
+  }
+}
+
+// The user clicks the ribbon's log-out button and answers yes.
+void LogOut(RoadHost& road) {
+  hands::Responder user;
+  user.AnswerBox("QUESTION", "Return");
+  if (!road.Until("the log-out button",
+                  [&] { return ClickRibbonButton(road.Frame(), kRibbonLoginButton); })) {
+    Fail("no log-out button");
+  }
+  if (!road.Until("the log-out question answered", [&] { return user.Done(); }))
+    Fail("the log-out question did not come");
+  if (!road.Until("logged out", [&] { return !road.Frame()->UserServices().IsLoggedIn(); }))
+    Fail("the user stayed logged in");
+}
+
+// The user opens the file menu, chooses its last entry ("Exit") with the keys and answers yes
+// to the question; the main window goes.
+void ExitFromFileMenu(RoadHost& road) {
+  CMainFrame* frame = road.Frame();
+  auto* fileButton = FindById<wxButton>(frame, kCmdFileButton);
+  if (fileButton == nullptr) Fail("no file menu button");
+  if (!road.Until("the file menu button", [&] { return hands::Reachable(fileButton); }))
+    Fail("the file menu button is not on screen");
+  hands::Responder user;
+  user.Then("the exit entry", [] { return hands::PopupMenuOpen(); }, [] {
+    hands::Key("Up");
+    hands::Key("Return");
+  });
+  user.AnswerBox("QUESTION", "Return");
+  hands::ClickWindow(fileButton);
+  if (!road.WaitFor([&] { return !IsShownTopLevel(frame); }, kStepBound))
+    Fail("the main window did not close from the file menu");
+}
+
+// After the main window went: the toolkit's idle work (the windows it deletes late) runs, the
+// stage is taken down and the process ends as the program's does.
+[[noreturn]] void EndProcess(RoadHost* road) {
+  orv::test::PumpEvents(1000);
+  delete road;
+  std::exit(0);
+}
+
+// How the user ends the program.
+struct ExitCase {
+  const char* name;
+  bool logIn;     // logs in first
+  bool logOut;    // then logs out
+  bool fileMenu;  // ends it from the file menu, else from the caption's close button
+};
+
+void PrintTo(const ExitCase& how, std::ostream* out) { *out << how.name; }
+
+const ExitCase kExitCases[] = {
+    {"CaptionRightAfterStart", false, false, false},
+    {"FileMenuRightAfterStart", false, false, true},
+    {"CaptionWhileLoggedIn", true, false, false},
+    {"FileMenuAfterLoggingOut", true, true, true},
+};
+
+void RunExitRoad(const ExitCase& how) {
+  auto* road = new RoadHost({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  Start(*road, how.logIn);
+  if (how.logOut) LogOut(*road);
+  if (how.fileMenu)
+    ExitFromFileMenu(*road);
+  else if (!road->CloseWithYes(kStepBound))
+    Fail("the main window did not close from its caption");
+  EndProcess(road);
+}
+
+class ExitRoad : public testing::TestWithParam<ExitCase> {
+ protected:
+  // The road runs in a new start of this test program, not a fork of one whose toolkit and
+  // threads already run.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(ExitRoad, TheProcessEndsWithCodeZero) {
+  EXPECT_EXIT(RunExitRoad(GetParam()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExitRoad, testing::ValuesIn(kExitCases),
+                         [](const testing::TestParamInfo<ExitCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
