@@ -17,6 +17,7 @@
 #include "host/frame/ContainerPanes.h"
 #include "host/frame/DisplayDpi.h"
 #include "host/frame/DockingPanes.h"
+#include "host/frame/PaneMenu.h"
 #include "host/frame/FrameCallbackState.h"
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/MainStatusBar.h"
@@ -286,6 +287,7 @@ void CMainFrame::SetUpDockingPanes() {
     mgr.AddPane(window, info);
   }
   Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+  InstallPaneMenu(*this);
   ApplyAllPaneVisibility();
 }
 

@@ -499,6 +499,15 @@ bool CMainFrame::GetCommandState(int id, bool* enabled, bool* checked) {
     case kCmdPluginAdd:
       on = app_.LoginInfo().nUserIdx > 0 && app_.LoginInfo().byUserLevel >= kAdminLevel;
       break;
+    case kCmdNewFile:
+      on = app_.CanNewFile();
+      break;
+    case kCmdOpenFile:
+      on = app_.CanOpenFile();
+      break;
+    case kCmdSave:
+      on = app_.CanSaveFile();
+      break;
     default:
       if (id >= kCmdFirstPaneToggle && id <= kCmdLastPaneToggle) {
         const DockingPaneDef* def = FindPaneByWndId(id);
@@ -726,7 +735,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
     }
   }
   state.closing = true;
-  app_.SaveSettings(themeId_, false);
+  // An app-data file found shorter than its block at start is written whole again.
+  app_.SaveSettings(themeId_, app_.AppData().fileWasShort);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
   StopLogUpdates();
@@ -735,7 +745,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 int CMainFrame::ExitApplication(int waitMs, bool ask) {
-  if (IsWaitPopupShown()) {
+  // A module's waiting dialog (or its wait popup) still runs work the exit would cut short.
+  if (CallbackState().waitBusy != 0 || IsWaitPopupShown()) {
     orv::win::MessageBox("IDS_OTHER_WORK_IS_RUNNING", "ERROR", MB_OK | MB_ICONERROR);
     return 0;
   }
