@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "host/app/VarqoMainApp.h"
+#include "host/app/WindowClassMessage.h"
 #include "host/catalogue/CatalogueAccess.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCallbackState.h"
@@ -176,6 +177,25 @@ TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindow
   // The interface settings were saved; the layouts are the exit's alone.
   EXPECT_NE(orv::win::GetProfileInt("Settings", "UI-RibbonStyle", -1), -1);
   EXPECT_FALSE(fs::exists(host.program() + "layout.xml"));
+}
+
+// A later start that cannot reach the guard's listener finds the main window by its X11 class
+// and sends it the show command; once the frame is gone the message reaches nothing.
+TEST(FrameClose, TheMainWindowIsWokenByItsClass) {
+  StartedHost host;
+  CMainFrame* frame = &host.frame();
+  frame->Hide();
+  Pump(50);
+  EXPECT_FALSE(orv::host::SendCommandToWindowClass("NO_SUCH_CLASS_v1", 261));
+  EXPECT_FALSE(orv::host::SendCommandToWindowClass("", 261));
+  ASSERT_TRUE(orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261));
+  for (int i = 0; i < 300 && !frame->IsShown(); ++i) Pump(10);
+  EXPECT_TRUE(frame->IsShown());
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(host.CloseAndWait());
+  // Whether or not the X window is gone yet, the message finds no frame to show.
+  orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261);
+  Pump(100);
 }
 
 // A later start wakes the running program from the instance guard's listener thread: the live
