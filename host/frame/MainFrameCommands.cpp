@@ -12,6 +12,7 @@
 
 #include "host/app/VarqoMainApp.h"
 #include "host/catalogue/LanguageTexts.h"
+#include "host/catalogue/ProjectSettingsSave.h"
 #include "host/dialogs/AboutDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
@@ -737,6 +738,9 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
   state.closing = true;
   // An app-data file found shorter than its block at start is written whole again.
   app_.SaveSettings(themeId_, app_.AppData().fileWasShort);
+  // The application row, which start-up loads after the profile, keeps the user's switches.
+  orv::host::GfxSaveProjectUISettingsOnly(app_.CatalogueDb(), rs);
+  orv::host::GfxSaveProjectAppVersionUp(app_.CatalogueDb(), rs);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
   StopLogUpdates();

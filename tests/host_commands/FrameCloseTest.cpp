@@ -161,9 +161,32 @@ TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindow
   const std::string appData = host.app().Folders().appDataFilePath;
   { std::ofstream(appData, std::ios::binary | std::ios::trunc) << "short"; }
   host.app().AppData().fileWasShort = true;
+  // The switches the user changed reach the application row, and its version count grows.
+  auto rowValues = [&] {
+    sqlite3* db = nullptr;
+    std::vector<long long> values;
+    if (sqlite3_open(host.app().Folders().catalogPath.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      const std::string sql =
+          "select coalesce(last_version,0), hide_on_start, pane_flag from APP_LIST where app_idx=" +
+          std::to_string(host.app().RunSettings().nAppIdx);
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < 3; ++i) values.push_back(sqlite3_column_int64(stmt, i));
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return values;
+  };
+  const std::vector<long long> before = rowValues();
+  ASSERT_EQ(before.size(), 3u);
+  host.app().RunSettings().byHideOnStart = 1;
+  host.app().RunSettings().byPaneMask = 5;
   orv::win::ScriptMessageBoxes({IDYES});
   ASSERT_TRUE(host.CloseAndWait());
   EXPECT_EQ(fs::file_size(appData), orv::host::kAppDataBlockSize);
+  EXPECT_EQ(rowValues(), (std::vector<long long>{before[0] + 1, 1, 5}));
 
   const auto calls = orv::win::ScriptedMessageBoxCalls();
   ASSERT_EQ(calls.size(), 1u);
