@@ -235,6 +235,20 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   EXPECT_EQ(boxesWith("성공했습니다."), 1);
   EXPECT_TRUE(road.Until("the log pane back", [&] { return frame->IsPaneOpen(1266); }));
 
+  // A double click on the first log line marks it; a second double click takes the mark away.
+  CLogListCtrl* list = frame->GetLogViewWnd()->GetList();
+  ASSERT_TRUE(road.Until("the log list on screen",
+                         [&] { return hands::Reachable(list) && list->GetItemCount() > 0; }));
+  list->EnsureVisible(0);
+  wxRect line;
+  ASSERT_TRUE(list->GetItemRect(0, line));
+  const wxPoint onLine = list->ClientToScreen(wxPoint(line.x + 40, line.y + line.height / 2));
+  hands::DoubleClick(onLine);
+  EXPECT_TRUE(road.Until("the first log line marked", [&] { return list->IsMarked(0); }));
+  RoadScreenshot("-log-marked");
+  hands::DoubleClick(onLine);
+  EXPECT_TRUE(road.Until("the mark taken away", [&] { return !list->IsMarked(0); }));
+
   // The window goes to the left half of its screen, then to the right half.
   const int display = wxDisplay::GetFromWindow(frame);
   const wxRect screen = wxDisplay(display < 0 ? 0u : static_cast<unsigned>(display)).GetGeometry();
