@@ -235,7 +235,8 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   EXPECT_EQ(boxesWith("성공했습니다."), 1);
   EXPECT_TRUE(road.Until("the log pane back", [&] { return frame->IsPaneOpen(1266); }));
 
-  // A double click on the first log line marks it; a second double click takes the mark away.
+  // A double click on the first log line marks it; Return on the chosen line takes the mark
+  // away (a second double click at once would be taken as a triple click).
   CLogListCtrl* list = frame->GetLogViewWnd()->GetList();
   ASSERT_TRUE(road.Until("the log list on screen",
                          [&] { return hands::Reachable(list) && list->GetItemCount() > 0; }));
@@ -246,7 +247,8 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   hands::DoubleClick(onLine);
   EXPECT_TRUE(road.Until("the first log line marked", [&] { return list->IsMarked(0); }));
   RoadScreenshot("-log-marked");
-  hands::DoubleClick(onLine);
+  ASSERT_TRUE(road.Until("the log list focused", [&] { return wxWindow::FindFocus() == list; }));
+  hands::Key("Return");
   EXPECT_TRUE(road.Until("the mark taken away", [&] { return !list->IsMarked(0); }));
 
   // The window goes to the left half of its screen, then to the right half.
