@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/app/AutostartEntry.h"
+#include "host/app/WindowClassMessage.h"
 #include "host/app/ZipFiles.h"
 #include "platform/support/NetworkIdentity.h"
 #include "platform/support/HttpForm.h"
@@ -168,8 +169,15 @@ BOOL CVarqoMainApp::InitInstance(int argc, const char* const* argv) {
       m_runSettings.szInstanceName[0] != L'\0') {
     const std::string name = orv::win::SingleInstanceGuard::MutexName(
         Narrow(m_runSettings.szInstanceName), Narrow(m_runSettings.szVersion), geteuid() == 0);
+    // Unreachable through the guard, the running instance is looked for by the window class
+    // the command line names, and told to show its main window.
+    const std::string windowClass = Narrow(m_cmdInfo.m_szClass);
+    auto byClass = [&windowClass] {
+      return orv::host::SendCommandToWindowClass(windowClass, orv::win::kShowMainWindowCommand);
+    };
     if (!orv::win::EnforceSingleInstance(m_instanceGuard,
-                                         orv::win::SingleInstanceGuard::LockFolder(), name)) {
+                                         orv::win::SingleInstanceGuard::LockFolder(), name,
+                                         byClass)) {
       return FALSE;
     }
   }

@@ -69,6 +69,11 @@ class CVarqoMainApp {
   int MenuState() const { return m_nMenuState; }
   int PlacementWidth() const { return m_nPlacementWidth; }
   int PlacementHeight() const { return m_nPlacementHeight; }
+  // The file commands the run settings' permission word allows: New (bit 0), Open (bit 1) and
+  // Save (bit 2). The main frame enables those commands by them.
+  bool CanNewFile() const { return (m_runSettings.dwPermissions & 0x1u) != 0; }
+  bool CanOpenFile() const { return (m_runSettings.dwPermissions & 0x2u) != 0; }
+  bool CanSaveFile() const { return (m_runSettings.dwPermissions & 0x4u) != 0; }
 
   // Settings values outside the run settings.
   int m_nLastLoginUserType = 0;

@@ -314,6 +314,7 @@ int CLoginDlg::Login() {
   busy_ = true;
   EnableDlgItem(IDC_LOGIN, false);
   SetError(L"");
+  if (stateListener_) stateListener_(kEventLoginStarted, LOGIN_STATE_WAITING);
   int code = 0;
   wchar_t outText[kOutTextLen] = {};
   const int result =
@@ -334,6 +335,7 @@ int CLoginDlg::Login() {
     if (notify_)
       notify_(notifyCtx_, LOGIN_STATE_LOGGED_IN, result, notifyValue_, userId.c_str(), nullptr,
               nullptr, nullptr);
+    if (stateListener_) stateListener_(kEventLoggedIn, LOGIN_STATE_LOGGED_IN);
     return result;
   }
   std::wstring message = outText;

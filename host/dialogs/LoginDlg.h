@@ -47,6 +47,9 @@ class CLoginDlg : public orv::ui::CControlDialog {
   };
   static constexpr int kOutTextLen = 256;
   static constexpr uint32_t kFlagAutoLogin = 0x80;
+  // The login-state events a login from the button raises (see SetStateListener).
+  static constexpr unsigned kEventLoggedIn = 2;
+  static constexpr unsigned kEventLoginStarted = 3;
 
   // Texts by key in the interface language: (key, English default, Korean default).
   using TextSource = std::function<std::wstring(const wchar_t* key, const wchar_t* english,
@@ -76,6 +79,10 @@ class CLoginDlg : public orv::ui::CControlDialog {
   void* GetLoginContext() const { return loginCtx_; }
   LoginCallback GetLoginCallback() const { return login_; }
   LoginNotifyCallback GetNotifyCallback() const { return notify_; }
+  // Told how a login from the button goes: (3, LOGIN_STATE_WAITING) as it starts and
+  // (2, LOGIN_STATE_LOGGED_IN) once it succeeded. The frame passes them on to the modules.
+  using StateListener = std::function<void(unsigned event, intptr_t value)>;
+  void SetStateListener(StateListener listener) { stateListener_ = std::move(listener); }
 
   // --- What a show sets ---
   void SetTitleText(const std::wstring& title);
@@ -119,6 +126,7 @@ class CLoginDlg : public orv::ui::CControlDialog {
   LoginCallback login_ = nullptr;
   void* notifyCtx_ = nullptr;
   LoginNotifyCallback notify_ = nullptr;
+  StateListener stateListener_;
   int notifyValue_ = 0;
   int agency_ = 0;
   uint32_t flags_ = 0;

@@ -23,6 +23,8 @@ enum HostCommandId : int {
   kCmdAdvanced = 963,
 
   // Saving, and what goes to the modules.
+  kCmdNewFile = 57600,
+  kCmdOpenFile = 57601,
   kCmdSave = 57603,
   kCmdSaveAll = 486,
   kCmdRefresh = 481,

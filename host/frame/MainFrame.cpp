@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/taskbar.h>
+#include <wx/weakref.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "host/app/AppFolders.h"
 #include "host/app/VarqoMainApp.h"
+#include "host/app/WindowClassMessage.h"
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/ContainerPanes.h"
 #include "host/frame/DisplayDpi.h"
@@ -21,6 +23,7 @@
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/PaintRegion.h"
+#include "host/frame/PaneMenu.h"
 #include "host/frame/PopupPlacement.h"
 #include "host/modules/VarqoMainView.h"
 #include "host/logs/LogMsgConversion.h"
@@ -168,6 +171,14 @@ int CMainFrame::OnCreate() {
   app_.InstanceGuard().SetWakeHandler([this](WPARAM wParam, LPARAM) {
     if (wParam == orv::win::kShowMainWindowCommand) CallAfter([this] { ShowMainWindow(); });
   });
+  // The same wake-up sent to the main window by its class; a message after the frame is gone
+  // reaches nothing.
+  orv::host::ListenForWindowClassCommands(
+      [frame = wxWeakRef<CMainFrame>(this)](long command) {
+        if (command != static_cast<long>(orv::win::kShowMainWindowCommand) || !frame) return;
+        CMainFrame* live = frame.get();
+        live->CallAfter([live] { live->ShowMainWindow(); });
+      });
 
   ShowPopup(L"Started.", L"");
   if (!CreateModuleViewAndMenus()) return -1;
@@ -288,6 +299,7 @@ void CMainFrame::SetUpDockingPanes() {
     mgr.AddPane(window, info);
   }
   Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+  InstallPaneMenu(*this);
   ApplyAllPaneVisibility();
 }
 

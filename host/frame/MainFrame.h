@@ -197,7 +197,7 @@ class CMainFrame : public wxFrame,
   void SetScreenSaverStarter(std::function<bool(CMainFrame&)> starter);
   FrameCommandState& CommandState();
   // Enable and check state of a command id; false for an id the frame does not serve.
-  bool GetCommandState(int id, bool* enabled, bool* checked);
+  bool GetCommandState(int id, bool* enabled, bool* checked) override;
   // Runs a command as the ribbon sends it (a check box's state in value, a combo's data).
   void RunCommand(int id, int value = 0, long data = 0);
   // The about box in a mode (0 links, 1 end-user licence, 2 licence), modal.

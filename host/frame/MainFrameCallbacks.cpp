@@ -288,6 +288,15 @@ void ShowPasswordConfirm(CMainFrame& frame, FrameCallbackState& st, int sub, con
   if (vault.GetWindow()) vault.GetWindow()->CentreOnScreen();
 }
 
+// A login-state event of the log-in flow: through the waiting dialog while one runs (its event
+// mask then decides what passes), else to the frame's login-state callback directly.
+intptr_t RouteLoginEvent(CMainFrame& frame, FrameCallbackState& st, unsigned event,
+                         intptr_t value) {
+  if (st.waitBusy != 0 && st.waitDlg) return st.waitDlg->RaiseLoginEvent(event, value, 0);
+  if ((event & CWaitingModalDlg::kMaskedEvents) != 0) return 0;
+  return CMainFrame::OnLoginStateChanged(&frame, event, value, 0);
+}
+
 void ErrorBox(const wchar_t* text) {
   orv::win::MessageBox(WideToUtf8(Or(text)), "ERROR", MB_OK | MB_ICONERROR);
 }
@@ -312,6 +321,12 @@ FrameCallbackState& CMainFrame::CallbackState() {
     });
     services.SetSplashSource([this] { return splash_; });
     services.CreateLoginDialogs(this);
+    // The login dialog's progress reaches the modules as codes 81.
+    if (CLoginDlg* dlg = services.GetLoginDlg()) {
+      dlg->SetStateListener([this](unsigned event, intptr_t value) {
+        RouteLoginEvent(*this, *callbackState_, event, value);
+      });
+    }
   }
   return *callbackState_;
 }
@@ -612,9 +627,11 @@ int CMainFrame::Logout() {
   if (orv::win::MessageBox(text, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   // The modules stop the work that reads the signed-in user before the record is cleared.
   SendCommandToAllModules(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
-  services.SetLoggedIn(false);
   login_info_s& li = app_.LoginInfo();
-  CallbackState().managerCommand(this, 19, li.nUserIdx, 19, 0, 0, 0);
+  // The manager hears which user left: the id is taken before the login state clears it.
+  const int32_t leavingUser = li.nUserIdx;
+  services.SetLoggedIn(false);
+  CallbackState().managerCommand(this, 19, leavingUser, 19, 0, 0, 0);
   const int32_t company = li.nCompanyIdx;
   li = login_info_s{};
   li.nCompanyIdx = company;
@@ -622,6 +639,10 @@ int CMainFrame::Logout() {
   SendCommandToAllModules(HOST_CMD_LOGGED_OUT, 0);
   ShowLoginButtonState(false);
   CallbackState().loginState = 0;
+  // A module waiting on the session in a waiting dialog that takes these events hears the
+  // log-out, and with the relogin event the log-in dialog opens again.
+  RouteLoginEvent(*this, CallbackState(), LOGIN_EVENT_LOGGED_OUT, LOGIN_EVENT_LOGGED_OUT);
+  RouteLoginEvent(*this, CallbackState(), LOGIN_EVENT_RELOGIN, LOGIN_EVENT_RELOGIN);
   return 1;
 }
 

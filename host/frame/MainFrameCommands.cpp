@@ -12,6 +12,7 @@
 
 #include "host/app/VarqoMainApp.h"
 #include "host/catalogue/LanguageTexts.h"
+#include "host/catalogue/ProjectSettingsSave.h"
 #include "host/dialogs/AboutDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
@@ -499,6 +500,15 @@ bool CMainFrame::GetCommandState(int id, bool* enabled, bool* checked) {
     case kCmdPluginAdd:
       on = app_.LoginInfo().nUserIdx > 0 && app_.LoginInfo().byUserLevel >= kAdminLevel;
       break;
+    case kCmdNewFile:
+      on = app_.CanNewFile();
+      break;
+    case kCmdOpenFile:
+      on = app_.CanOpenFile();
+      break;
+    case kCmdSave:
+      on = app_.CanSaveFile();
+      break;
     default:
       if (id >= kCmdFirstPaneToggle && id <= kCmdLastPaneToggle) {
         const DockingPaneDef* def = FindPaneByWndId(id);
@@ -726,7 +736,11 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
     }
   }
   state.closing = true;
-  app_.SaveSettings(themeId_, false);
+  // An app-data file found shorter than its block at start is written whole again.
+  app_.SaveSettings(themeId_, app_.AppData().fileWasShort);
+  // The application row, which start-up loads after the profile, keeps the user's switches.
+  orv::host::GfxSaveProjectUISettingsOnly(app_.CatalogueDb(), rs);
+  orv::host::GfxSaveProjectAppVersionUp(app_.CatalogueDb(), rs);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
   StopLogUpdates();
@@ -735,7 +749,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 int CMainFrame::ExitApplication(int waitMs, bool ask) {
-  if (IsWaitPopupShown()) {
+  // A module's waiting dialog (or its wait popup) still runs work the exit would cut short.
+  if (CallbackState().waitBusy != 0 || IsWaitPopupShown()) {
     orv::win::MessageBox("IDS_OTHER_WORK_IS_RUNNING", "ERROR", MB_OK | MB_ICONERROR);
     return 0;
   }

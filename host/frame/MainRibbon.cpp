@@ -31,6 +31,7 @@
 #include "host/catalogue/LanguageTexts.h"
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/DockingPanes.h"
+#include "host/frame/HostMenuEntries.h"
 #include "host/modules/ModuleStartup.h"
 #include "platform/win/Registry.h"
 
@@ -310,6 +311,11 @@ void CMainRibbon::BuildTopStrip() {
     button->SetBackgroundColour(kStripColour);
     button->SetToolTip(wxString(RibbonCommandCaption(id, Language())));
     button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { SendCommand(id); });
+    // Enabled as the frame serves the command (the file commands by the user's permissions).
+    button->Bind(wxEVT_UPDATE_UI, [this, id](wxUpdateUIEvent& event) {
+      bool enabled = true;
+      if (frame_.GetCommandState(id, &enabled, nullptr)) event.Enable(enabled);
+    });
     row->Add(button, 0, wxALIGN_CENTER_VERTICAL | flags, Scaled(2));
     tabRowControls_.emplace_back(id, button);
   };
@@ -400,18 +406,27 @@ void CMainRibbon::FillFileMenu(const std::vector<int>& commands) {
     }
     // Menu item ids stop at 32767; larger command ids get an item id of their own.
     const int itemId = id < 0x7FFF ? id : wxWindow::NewControlId();
-    fileMenu_->Append(itemId, wxString(RibbonCommandCaption(id, Language())));
+    std::wstring caption = RibbonCommandCaption(id, Language());
+    if (caption.empty()) caption = HostEntryCaption(id, Language(), 0, L"");
+    fileMenu_->Append(itemId, wxString(caption), wxString(),
+                      IsHostMenuCheck(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     fileMenuIds_.emplace_back(itemId, id);
   }
 }
 
 void CMainRibbon::CreateBackstage() {
-  FillFileMenu(BackstageCommands());
+  std::vector<int> commands = BackstageCommands();
+  commands.push_back(kCmdBackstageSeparator);
+  commands.insert(commands.end(), HostMenuCommands().begin(), HostMenuCommands().end());
+  FillFileMenu(commands);
   backstage_ = true;
 }
 
 void CMainRibbon::CreateSystemMenu() {
-  FillFileMenu({kCmdLogin, kCmdLogout, kCmdBackstageSeparator, kCmdAppExit});
+  std::vector<int> commands = {kCmdLogin, kCmdLogout, kCmdBackstageSeparator};
+  commands.insert(commands.end(), HostMenuCommands().begin(), HostMenuCommands().end());
+  commands.insert(commands.end(), {kCmdBackstageSeparator, kCmdAppExit});
+  FillFileMenu(commands);
   backstage_ = false;
 }
 
@@ -432,6 +447,14 @@ std::vector<int> CMainRibbon::GetFileMenuCommands() const {
 
 void CMainRibbon::OnFileButton() {
   if (!fileMenu_) return;
+  const app_run_setting_s& rs = frame_.App().RunSettings();
+  const std::wstring title = rs.szProductTitle[0] != L'\0' ? rs.szProductTitle : rs.szAppName;
+  RefreshHostMenu(
+      *fileMenu_, fileMenuIds_,
+      [this](int id, bool* enabled, bool* checked) {
+        return frame_.GetCommandState(id, enabled, checked);
+      },
+      Language(), rs.nProjectIdx, title);
   const int id = GetPopupMenuSelectionFromUser(
       *fileMenu_, fileButton_->GetPosition() + wxPoint(0, fileButton_->GetSize().y));
   for (const auto& [itemId, command] : fileMenuIds_) {

@@ -21,4 +21,6 @@ class IRibbonFrame {
   virtual int HideWaitPopup() = 0;
   // Gives the ribbon's docking pane the ribbon's new size and lays the panes out again.
   virtual void ResizeRibbonPane(const wxSize& size) = 0;
+  // Enable and check state of a command the frame serves; false for one it does not.
+  virtual bool GetCommandState(int id, bool* enabled, bool* checked) = 0;
 };

@@ -44,6 +44,9 @@ CLogListCtrl::CLogListCtrl(wxWindow* parent, LogViewHost* host)
   InsertColumn(kColSource, wxString::FromUTF8("모듈"), wxLIST_FORMAT_LEFT, 120);
   attr_.SetTextColour(*wxBLACK);
   attr_.SetBackgroundColour(*wxWHITE);
+  markedAttr_.SetTextColour(*wxBLACK);
+  markedAttr_.SetBackgroundColour(wxColour(0xFF, 0xE8, 0x8C));
+  Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) { ToggleMark(event.GetIndex()); });
 }
 
 CLogListCtrl::~CLogListCtrl() { orv::host::FreeLogMsgData(&cached_); }
@@ -97,8 +100,53 @@ wxString CLogListCtrl::OnGetItemText(long item, long column) const {
   }
 }
 
-// Every cell is drawn in black on the pane's text background colour.
-wxListItemAttr* CLogListCtrl::OnGetItemAttr(long) const { return &attr_; }
+// Every cell is drawn in black on the pane's text background colour; a marked line's cells on
+// the marking colour.
+wxListItemAttr* CLogListCtrl::OnGetItemAttr(long item) const {
+  return IsMarked(item) ? &markedAttr_ : &attr_;
+}
+
+uint32_t CLogListCtrl::LineKey(const log_msg_data_s& line) {
+  // FNV-1a over the line's time and its texts.
+  uint32_t hash = 2166136261u;
+  auto add = [&hash](uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFFu;
+      hash *= 16777619u;
+    }
+  };
+  const SYSTEMTIME& t = line.tmTime;
+  for (uint32_t part : {uint32_t(t.wYear), uint32_t(t.wMonth), uint32_t(t.wDay), uint32_t(t.wHour),
+                        uint32_t(t.wMinute), uint32_t(t.wSecond), uint32_t(t.wMilliseconds)})
+    add(part);
+  add(static_cast<uint32_t>(line.nLevel));
+  for (const wchar_t* text : {line.pszText, line.pszSource}) {
+    for (const wchar_t* c = text; c != nullptr && *c != L'\0'; ++c) add(static_cast<uint32_t>(*c));
+    add(0);
+  }
+  return hash;
+}
+
+bool CLogListCtrl::IsMarked(long item) const {
+  if (marked_.empty()) return false;
+  const log_msg_data_s* row = Row(item);
+  return row != nullptr &&
+         std::find(marked_.begin(), marked_.end(), LineKey(*row)) != marked_.end();
+}
+
+bool CLogListCtrl::ToggleMark(long item) {
+  const log_msg_data_s* row = Row(item);
+  if (row == nullptr) return false;
+  const uint32_t key = LineKey(*row);
+  const auto it = std::find(marked_.begin(), marked_.end(), key);
+  const bool marked = it == marked_.end();
+  if (marked)
+    marked_.push_back(key);
+  else
+    marked_.erase(it);
+  RefreshItem(item);
+  return marked;
+}
 
 CLogHeader::CLogHeader(wxWindow* parent, wxListCtrl* list)
     : wxHeaderCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,

@@ -58,6 +58,14 @@ class CLogListCtrl : public wxListCtrl {
   wxString OnGetItemText(long item, long column) const override;
   wxListItemAttr* OnGetItemAttr(long item) const override;
 
+  // Marks the line at `item`, or unmarks it when it is marked (a double click or Return on a
+  // line): marked lines keep a highlighted background wherever filtering or new lines move them.
+  // True when the line is marked now; false also for an item without a line.
+  bool ToggleMark(long item);
+  bool IsMarked(long item) const;
+  // The key a line is marked by: its time and texts.
+  static uint32_t LineKey(const log_msg_data_s& line);
+
  private:
   const log_msg_data_s* Row(long item) const;
 
@@ -65,6 +73,9 @@ class CLogListCtrl : public wxListCtrl {
   mutable long cachedItem_ = -1;
   mutable log_msg_data_s cached_;
   mutable wxListItemAttr attr_;
+  mutable wxListItemAttr markedAttr_;
+  // The marked lines' keys.
+  std::vector<uint32_t> marked_;
 };
 
 // The column titles above the log list, a window of their own. The list redraws itself whole

@@ -165,10 +165,10 @@ int CHostUserServices::ShowLoginDialog(const wchar_t* stateText, const wchar_t* 
   dlg.SetTooltips(
       DialogText(L"login.guide.tooltip",
                  L"Login\nPlease login as using your account-ID and password.",
-                 L"Login\nPlease login as using your account-ID and password."),
+                 L"로그인\n계정 아이디와 비밀번호로 로그인하세요."),
       DialogText(L"join.guide.tooltip",
                  L"Join-Us\nIf you join as a business member, there are many benefits.",
-                 L"Join-Us\nIf you join as a business member, there are many benefits."));
+                 L"회원 가입\n비즈니스 회원으로 가입하시면 많은 혜택이 있습니다."));
   login_info_s& li = app_.LoginInfo();
   if (reset) {
     li.nUserIdx = 0;

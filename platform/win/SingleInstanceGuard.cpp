@@ -201,7 +201,7 @@ void SingleInstanceGuard::Release() {
 }
 
 bool EnforceSingleInstance(SingleInstanceGuard& guard, const std::string& folder,
-                           const std::string& name) {
+                           const std::string& name, const std::function<bool()>& fallback) {
   if (guard.Acquire(folder, name)) return true;
   if (!guard.AlreadyRunning()) {
     // Without its lock the guard cannot tell whether another instance runs; two instances
@@ -219,7 +219,7 @@ bool EnforceSingleInstance(SingleInstanceGuard& guard, const std::string& folder
         "어플 실행 아이콘을 더블클릭 하세요.\n\n혹은 작업관리자에서 프로세스를 종료하시기 "
         "부탁드립니다.",
         "이미 실행중입니다", MB_OK | MB_ICONWARNING);
-  } else {
+  } else if (!fallback || !fallback()) {
     orv::win::MessageBox(
         "This application is already Running\nPlease check process.(watch out tray icon)", "ERROR",
         MB_OK | MB_ICONERROR);

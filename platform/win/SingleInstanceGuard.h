@@ -72,8 +72,11 @@ class SingleInstanceGuard {
 // The start-up check: takes the guard `folder`/`name`; when another instance holds it, wakes
 // that instance (command 261) and tells the user, or, when it cannot be reached, shows the
 // "already running" error; when the lock cannot be made at all, shows that error of its own.
+// When the running instance cannot be reached, `fallback` (when given) is tried before the
+// error: true when it reached the instance another way, which then ends this start quietly.
 // True when this process may go on.
 bool EnforceSingleInstance(SingleInstanceGuard& guard, const std::string& folder,
-                           const std::string& name);
+                           const std::string& name,
+                           const std::function<bool()>& fallback = nullptr);
 
 }  // namespace orv::win

@@ -28,6 +28,7 @@
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/TradingGrids.h"
 
@@ -290,23 +291,46 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   };
   EXPECT_TRUE(wait([&] { return refreshes() >= 2; })) << "no account refresh after the sale";
 
-  // Host commands 113 and 114 switch automatic trading on and off for every holding row the
-  // grid shows; the host's notice counts the rows switched. No control of the host sends them
-  // (they are the host's start and stop of the watch), so the host's own broadcast is called.
+  // The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers the
+  // question with yes: host command 113 switches automatic trading on for every holding row the
+  // grid shows, and the notice counts the rows switched. "■종목 감시 중지(STOP)" switches them
+  // off again.
   auto checkedRows = [&] {
     int checked = 0;
     for (int row = 0; row < own->GetNumberRows(); ++row)
       checked += own->GetTable()->GetValueAsBool(row, autoCol) ? 1 : 0;
     return checked;
   };
-  EXPECT_EQ(road.Frame()->SendCommandToAllModules(113, 0), 1);
-  const int switchedOn = PopupCount(road.Frame(), L"전체 보유 종목이 [자동 매매] *설정* (");
+  const std::wstring onNotice = L"전체 보유 종목이 [자동 매매] *설정* (";
+  const std::wstring offNotice = L"전체 보유 종목이 [자동 매매] *취소(Cancel)* (";
+  int switchedOn = -1;
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 109)) << "no watch start in the file menu";
+    EXPECT_TRUE(road.Until("the start question answered", [&] { return answer.Done(); }));
+    EXPECT_TRUE(road.Until("the notice of the switch",
+                           [&] { return PopupCount(road.Frame(), onNotice) >= 1; }));
+    switchedOn = PopupCount(road.Frame(), onNotice);
+  }
+  RoadScreenshot("-watch-started");
   EXPECT_GE(switchedOn, 1) << "no notice of the switch";
   EXPECT_EQ(checkedRows(), switchedOn);
-  EXPECT_EQ(road.Frame()->SendCommandToAllModules(114, 0), 1);
-  EXPECT_EQ(PopupCount(road.Frame(), L"전체 보유 종목이 [자동 매매] *취소(Cancel)* ("),
-            switchedOn);
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 897)) << "no watch stop in the file menu";
+    EXPECT_TRUE(road.Until("the stop question answered", [&] { return answer.Done(); }));
+    EXPECT_TRUE(road.Until("the notice of the stop",
+                           [&] { return PopupCount(road.Frame(), offNotice) == switchedOn; }));
+  }
   EXPECT_EQ(checkedRows(), 0);
+  // Both questions were the stock project's, and no failure box followed them.
+  std::vector<std::string> questions;
+  for (const auto& box : road.Boxes())
+    if (box.text.find("감시") != std::string::npos) questions.push_back(box.text);
+  EXPECT_EQ(questions, (std::vector<std::string>{"▶종목 감시를 시작(START)할까요?",
+                                                 "■종목 감시를 중지(STOP)할까요?"}));
 
   // The user brings up the holdings tab, ticks "수익 간격 개별 설정" (each stock its own steps,
   // which lets the per-stock cells be typed into), clicks the second holding's 손절기준 cell

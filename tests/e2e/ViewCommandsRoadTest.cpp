@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -15,13 +16,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "host/app/AutostartEntry.h"
+#include "host/app/VarqoMainApp.h"
+#include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -184,5 +190,100 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_NE(close, nullptr);
   click(close, "the rate table's close button");
   EXPECT_TRUE(road.Until("the rate table closed", [&] { return !dialog->IsShown(); }));
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The host's own entries, as a signed-in user reaches them: the file menu shows a
+// docking pane, the pane's right-click menu closes it, the layout reload brings back the
+// layout the ribbon layout file holds, the window goes to either half of the screen, and the
+// auto-start choice writes the desktop's autostart entry and removes it again.
+TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  CMainFrame* frame = road.Frame();
+  auto boxesWith = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& box : road.Boxes()) n += box.text.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  };
+
+  // "로그 창 보이기" opens the log pane; its title bar's menu entry "로그" closes it again.
+  ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 1266));
+  ASSERT_TRUE(road.Until("the log pane open", [&] { return frame->IsPaneOpen(1266); }));
+  ASSERT_TRUE(road.Until("the log pane on screen",
+                         [&] { return hands::Reachable(frame->GetLogViewWnd()); }));
+  const std::string opened = frame->GetPaneManager().SavePerspective().utf8_string();
+  ASSERT_TRUE(orv::test::ChoosePaneMenuCommand(road, 1266, 968));
+  EXPECT_TRUE(road.Until("the log pane closed", [&] { return !frame->IsPaneOpen(1266); }));
+  RoadScreenshot("-pane-menu");
+
+  // The ribbon layout file holds the layout with the log pane open: the reload shows it again
+  // and says so.
+  orv::host::RibbonLayoutState layout;
+  layout.themeId = frame->GetThemeId();
+  layout.dockingLayout = opened;
+  ASSERT_TRUE(orv::host::SaveRibbonLayoutFile(frame->RibbonLayoutPath(), layout));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("INFORMATION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 854));
+    EXPECT_TRUE(road.Until("the reload's answer", [&] { return answer.Done(); }));
+  }
+  EXPECT_EQ(boxesWith("성공했습니다."), 1);
+  EXPECT_TRUE(road.Until("the log pane back", [&] { return frame->IsPaneOpen(1266); }));
+
+  // A double click on the first log line marks it; Return on the chosen line takes the mark
+  // away (a second double click at once would be taken as a triple click).
+  CLogListCtrl* list = frame->GetLogViewWnd()->GetList();
+  ASSERT_TRUE(road.Until("the log list on screen",
+                         [&] { return hands::Reachable(list) && list->GetItemCount() > 0; }));
+  list->EnsureVisible(0);
+  wxRect line;
+  ASSERT_TRUE(list->GetItemRect(0, line));
+  const wxPoint onLine = list->ClientToScreen(wxPoint(line.x + 40, line.y + line.height / 2));
+  hands::DoubleClick(onLine);
+  EXPECT_TRUE(road.Until("the first log line marked", [&] { return list->IsMarked(0); }));
+  RoadScreenshot("-log-marked");
+  ASSERT_TRUE(road.Until("the log list focused", [&] { return wxWindow::FindFocus() == list; }));
+  hands::Key("Return");
+  EXPECT_TRUE(road.Until("the mark taken away", [&] { return !list->IsMarked(0); }));
+
+  // The window goes to the left half of its screen, then to the right half.
+  const int display = wxDisplay::GetFromWindow(frame);
+  const wxRect screen = wxDisplay(display < 0 ? 0u : static_cast<unsigned>(display)).GetGeometry();
+  auto centreX = [&] { return frame->GetScreenRect().GetX() + frame->GetScreenRect().GetWidth() / 2; };
+  ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 676));
+  EXPECT_TRUE(road.Until("the window on the left half", [&] {
+    return centreX() < screen.x + screen.width / 2 &&
+           frame->GetSize().x <= screen.width / 2 + 16;
+  }));
+  ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 677));
+  EXPECT_TRUE(road.Until("the window on the right half",
+                         [&] { return centreX() > screen.x + screen.width / 2; }));
+
+  // The auto-start choice writes the autostart entry that starts the program at the user's
+  // log-in, and taking it back removes the entry.
+  const std::string entry = orv::host::LoginAutostartPath(road.App().Folders().exeName);
+  ASSERT_FALSE(entry.empty());
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("INFORMATION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 228));
+    EXPECT_TRUE(road.Until("the auto-start answer", [&] { return answer.Done(); }));
+  }
+  EXPECT_EQ(boxesWith("프로그램 자동 시작이 *허용* 되었습니다."), 1);
+  EXPECT_TRUE(std::filesystem::exists(entry)) << entry;
+  {
+    hands::Responder answer;
+    answer.AnswerBox("INFORMATION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 228));
+    EXPECT_TRUE(road.Until("the auto-start answer", [&] { return answer.Done(); }));
+  }
+  EXPECT_EQ(boxesWith("프로그램 자동 시작이 *해제* 되었습니다"), 1);
+  EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -470,8 +470,17 @@ TEST(HostCallbacks, LogoutCommandAsksThenClearsTheUserAndTellsTheModules) {
   Command(2, MAINFRAME_FN_LOGOUT, {});
   EXPECT_EQ(li.nUserIdx, 7);
   EXPECT_TRUE(ModuleCommands(log).empty());
+  // The manager program hears which user left (command 19 with the user's index).
+  std::vector<int> leaving;
+  const ManagerCommandSender manager = State().managerCommand;
+  State().managerCommand = [&](wxWindow*, int command, int value1, int, int, int, int) {
+    if (command == 19) leaving.push_back(value1);
+    return -1;
+  };
   orv::win::ScriptMessageBoxes({IDYES});
   Command(2, MAINFRAME_FN_LOGOUT, {});
+  State().managerCommand = manager;
+  EXPECT_EQ(leaving, std::vector<int>{7});
   const auto boxes = orv::win::ScriptedMessageBoxCalls();
   orv::win::ScriptMessageBoxes({});
   ASSERT_EQ(boxes.size(), 1u);
@@ -488,6 +497,41 @@ TEST(HostCallbacks, LogoutCommandAsksThenClearsTheUserAndTellsTheModules) {
             (std::vector<std::string>{"cmd kind=2 code=86 w=524288", "cmd kind=2 code=86 w=0"}));
   EXPECT_EQ(log.LinesStartingWith("logout "),
             (std::vector<std::string>{"logout user=7", "logout user=0"}));
+}
+
+TEST(HostCallbacks, ALogoutWhileAModuleWaitsOnTheSessionOpensTheLoginAgain) {
+  EnsureProbeLoaded();
+  ProbeLog log;
+  login_info_s& li = App().LoginInfo();
+  li.nUserIdx = 9;
+  Frame().UserServices().SetLoggedIn(true);
+  Frame().UserServices().HideLoginDialog();
+  // The module waits in a dialog that takes the relogin event (function 101) and logs out from
+  // within it: the waiting module hears 86 with the event, and the log-in dialog opens.
+  bool loginShown = false;
+  wxTheApp->CallAfter([&] {
+    orv::win::ScriptMessageBoxes({IDYES});
+    Command(2, MAINFRAME_FN_LOGOUT, {});
+    orv::win::ScriptMessageBoxes({});
+    loginShown = Frame().UserServices().IsLoginDialogShown();
+    State().waitDlg->EndDialog(0);
+  });
+  EXPECT_EQ(Command(2, MAINFRAME_FN_WAIT_DIALOG_LOGIN, {0, 0, 0, L"t", L"i"}), 1);
+  EXPECT_TRUE(loginShown);
+  Frame().UserServices().HideLoginDialog();
+  EXPECT_EQ(ModuleCommands(log),
+            (std::vector<std::string>{"cmd kind=2 code=86 w=524288", "cmd kind=2 code=86 w=0",
+                                      "cmd kind=2 code=86 w=262144"}));
+  // Without a waiting dialog a log-out sends only its own two commands.
+  li.nUserIdx = 9;
+  Frame().UserServices().SetLoggedIn(true);
+  ProbeLog after;
+  orv::win::ScriptMessageBoxes({IDYES});
+  Command(2, MAINFRAME_FN_LOGOUT, {});
+  orv::win::ScriptMessageBoxes({});
+  EXPECT_EQ(ModuleCommands(after),
+            (std::vector<std::string>{"cmd kind=2 code=86 w=524288", "cmd kind=2 code=86 w=0"}));
+  EXPECT_FALSE(Frame().UserServices().IsLoginDialogShown());
 }
 
 TEST(HostCallbacks, HelpOpensThroughTheDesktopOpener) {
@@ -798,6 +842,8 @@ TEST_F(HostWebServerTest, WithoutAModuleCallbackTheLoginButtonRunsTheHostWebLogi
 }
 
 TEST(HostCallbacks, LoginDialogCallsTheModulesLoginCallback) {
+  EnsureProbeLoaded();
+  ProbeLog log;
   int moduleContext = 0;
   g_login = {};
   g_notify = {};
@@ -862,6 +908,11 @@ TEST(HostCallbacks, LoginDialogCallsTheModulesLoginCallback) {
   EXPECT_EQ(g_notify.state, LOGIN_STATE_LOGGED_IN);
   EXPECT_EQ(g_notify.text, L"kim");
   EXPECT_EQ(orv::win::GetProfileString("Settings", "LOGIN-SAVED-ID"), "kim");
+  // Each login from the button told the modules it started (81 with 0x10000); the one that
+  // succeeded also that the user is in (81 with 0x200000).
+  EXPECT_EQ(ModuleCommands(log),
+            (std::vector<std::string>{"cmd kind=2 code=81 w=65536", "cmd kind=2 code=81 w=65536",
+                                      "cmd kind=2 code=81 w=2097152"}));
 
   // With a suffix list the chosen suffix completes an id without "@"; auto-login unchecked
   // clears 0x80.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/aui/aui.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
@@ -12,13 +14,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "host/app/VarqoMainApp.h"
+#include "host/app/WindowClassMessage.h"
 #include "host/catalogue/CatalogueAccess.h"
 #include "host/frame/CaptionBar.h"
+#include "host/frame/FrameCallbackState.h"
 #include "host/frame/FrameCommandState.h"
+#include "host/frame/HostMenuEntries.h"
+#include "host/frame/MainRibbon.h"
+#include "host/frame/PaneMenu.h"
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
 #include "host/user/HostUserServices.h"
@@ -149,8 +157,36 @@ class StartedHost {
 TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindows) {
   StartedHost host;
   ASSERT_EQ(host.log().LinesStartingWith("CreateAll").size(), 1u);
+  // The app-data file was found short at start: the close writes it whole.
+  const std::string appData = host.app().Folders().appDataFilePath;
+  { std::ofstream(appData, std::ios::binary | std::ios::trunc) << "short"; }
+  host.app().AppData().fileWasShort = true;
+  // The switches the user changed reach the application row, and its version count grows.
+  auto rowValues = [&] {
+    sqlite3* db = nullptr;
+    std::vector<long long> values;
+    if (sqlite3_open(host.app().Folders().catalogPath.c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      const std::string sql =
+          "select coalesce(last_version,0), hide_on_start, pane_flag from APP_LIST where app_idx=" +
+          std::to_string(host.app().RunSettings().nAppIdx);
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < 3; ++i) values.push_back(sqlite3_column_int64(stmt, i));
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return values;
+  };
+  const std::vector<long long> before = rowValues();
+  ASSERT_EQ(before.size(), 3u);
+  host.app().RunSettings().byHideOnStart = 1;
+  host.app().RunSettings().byPaneMask = 5;
   orv::win::ScriptMessageBoxes({IDYES});
   ASSERT_TRUE(host.CloseAndWait());
+  EXPECT_EQ(fs::file_size(appData), orv::host::kAppDataBlockSize);
+  EXPECT_EQ(rowValues(), (std::vector<long long>{before[0] + 1, 1, 5}));
 
   const auto calls = orv::win::ScriptedMessageBoxCalls();
   ASSERT_EQ(calls.size(), 1u);
@@ -164,6 +200,25 @@ TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindow
   // The interface settings were saved; the layouts are the exit's alone.
   EXPECT_NE(orv::win::GetProfileInt("Settings", "UI-RibbonStyle", -1), -1);
   EXPECT_FALSE(fs::exists(host.program() + "layout.xml"));
+}
+
+// A later start that cannot reach the guard's listener finds the main window by its X11 class
+// and sends it the show command; once the frame is gone the message reaches nothing.
+TEST(FrameClose, TheMainWindowIsWokenByItsClass) {
+  StartedHost host;
+  CMainFrame* frame = &host.frame();
+  frame->Hide();
+  Pump(50);
+  EXPECT_FALSE(orv::host::SendCommandToWindowClass("NO_SUCH_CLASS_v1", 261));
+  EXPECT_FALSE(orv::host::SendCommandToWindowClass("", 261));
+  ASSERT_TRUE(orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261));
+  for (int i = 0; i < 300 && !frame->IsShown(); ++i) Pump(10);
+  EXPECT_TRUE(frame->IsShown());
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(host.CloseAndWait());
+  // Whether or not the X window is gone yet, the message finds no frame to show.
+  orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261);
+  Pump(100);
 }
 
 // A later start wakes the running program from the instance guard's listener thread: the live
@@ -256,6 +311,15 @@ TEST(FrameExit, RefusedWhileOtherWorkRunsAndWhenTheUserSaysNo) {
   EXPECT_EQ(calls[0].text, "IDS_OTHER_WORK_IS_RUNNING");
   EXPECT_EQ(calls[0].caption, "ERROR");
   frame.HideWaitPopup();
+
+  // A module's waiting dialog runs: refused the same way.
+  orv::win::ScriptMessageBoxes({IDYES});
+  frame.CallbackState().waitBusy = 1;
+  EXPECT_EQ(frame.ExitApplication(0, true), 0);
+  frame.CallbackState().waitBusy = 0;
+  calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, "IDS_OTHER_WORK_IS_RUNNING");
 
   orv::win::ScriptMessageBoxes({IDNO});
   EXPECT_EQ(frame.ExitApplication(0, true), 0);
@@ -414,6 +478,98 @@ TEST(FrameCommands, SwitchesAndPaneTogglesShowTheirStates) {
   frame.GetCommandState(1250, &enabled, &checked);
   EXPECT_TRUE(checked);
   EXPECT_EQ(rs.dwRibbonStyle, 1250u);
+}
+
+TEST(HostMenu, CaptionsFollowLanguageProjectAndTitle) {
+  struct Case {
+    int id;
+    int language;
+    int project;
+    const wchar_t* caption;
+  };
+  const Case cases[] = {
+      {57665, 2, 1, L"앱 종료 : Orvella"},        {57665, 1, 1, L"Exit : Orvella"},
+      {243, 2, 1, L"창 숨기기 : Orvella"},        {261, 1, 1, L"Show : Orvella"},
+      {486, 2, 1, L"전체 저장"},                  {486, 1, 1, L"Save All"},
+      {57603, 2, 0, L"저장하기"},                 {481, 1, 0, L"Refresh"},
+      {109, 1, 14, L"▶종목 감시 시작(START)"},   {109, 2, 15, L"▶모듈 감시 시작(START)"},
+      {897, 2, 1, L"■종목 감시 중지(STOP)"},     {897, 2, 0, L"■모듈 감시 중지(STOP)"},
+      {108, 2, 3, L"※종목 수익률 설정(OPTION)"}, {108, 2, 15, L"※모듈 옵션 설정(OPTION)"},
+      {1266, 2, 1, L"로그 창 보이기"},            {1267, 2, 1, L""},
+      {4242, 2, 1, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostEntryCaption(c.id, c.language, c.project, L"Orvella"), c.caption)
+        << c.id << " " << c.language << " " << c.project;
+  }
+}
+
+TEST(HostMenu, TheFileMenuCarriesTheHostCommandsWithTheirStates) {
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  CMainRibbon* ribbon = frame.GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  const std::vector<int> commands = ribbon->GetFileMenuCommands();
+  for (int id : {109, 897, 108, 486, 854, 676, 677, 1266, 1270, 1271, 228, 246})
+    EXPECT_NE(std::find(commands.begin(), commands.end(), id), commands.end()) << id;
+  // The entries get their captions and check marks as the menu opens.
+  app_run_setting_s& rs = host.app().RunSettings();
+  rs.byHideTaskBar = 1;
+  rs.nProjectIdx = 1;
+  std::vector<std::pair<int, int>> ids;
+  for (int id : commands)
+    if (id < 0x7FFF && id != 1278) ids.emplace_back(id, id);
+  wxMenu* menu = ribbon->GetFileMenu();
+  RefreshHostMenu(
+      *menu, ids, [&](int id, bool* e, bool* c) { return frame.GetCommandState(id, e, c); }, 2,
+      rs.nProjectIdx, L"Orvella");
+  EXPECT_EQ(menu->GetLabelText(109).ToStdWstring(), L"▶종목 감시 시작(START)");
+  EXPECT_EQ(menu->GetLabelText(243).ToStdWstring(), L"창 숨기기 : Orvella");
+  EXPECT_TRUE(menu->IsChecked(246));
+  EXPECT_FALSE(menu->IsChecked(228));
+  rs.byHideTaskBar = 0;
+}
+
+TEST(HostMenu, FileCommandsFollowThePermissionWord) {
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  app_run_setting_s& rs = host.app().RunSettings();
+  struct Case {
+    uint32_t permissions;
+    bool newOn, openOn, saveOn;
+  };
+  for (const Case& c : {Case{0, false, false, false}, Case{1, true, false, false},
+                        Case{2, false, true, false}, Case{4, false, false, true},
+                        Case{7, true, true, true}}) {
+    rs.dwPermissions = c.permissions;
+    bool enabled = false;
+    EXPECT_TRUE(frame.GetCommandState(57600, &enabled, nullptr));
+    EXPECT_EQ(enabled, c.newOn) << c.permissions;
+    frame.GetCommandState(57601, &enabled, nullptr);
+    EXPECT_EQ(enabled, c.openOn) << c.permissions;
+    frame.GetCommandState(57603, &enabled, nullptr);
+    EXPECT_EQ(enabled, c.saveOn) << c.permissions;
+  }
+}
+
+TEST(PaneMenu, ListsTheSidePanesCheckedWhileOpenAndTogglesThem) {
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  frame.GetPaneManager().GetPane("1266").Show(true);
+  frame.GetPaneManager().Update();
+  Pump(50);
+  std::unique_ptr<wxMenu> menu(MakePaneMenu(frame));
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  EXPECT_TRUE(menu->IsChecked(968));
+  EXPECT_EQ(menu->GetLabelText(968).ToStdWstring(), L"로그");
+  // A point on the log pane's title bar, just above its window, is the log pane's.
+  const wxRect window = frame.GetLogViewWnd()->GetRect();
+  EXPECT_EQ(PaneAtPoint(frame, wxPoint(window.x + 20, window.y - 5)), 1266);
+  EXPECT_EQ(PaneAtPoint(frame, wxPoint(-50, -50)), 0);
+  frame.RunCommand(968);
+  EXPECT_FALSE(frame.IsPaneOpen(1266));
+  menu.reset(MakePaneMenu(frame));
+  EXPECT_FALSE(menu->IsChecked(968));
 }
 
 TEST(CaptionBar, ButtonsActOnlyWhenReleasedWhereTheyWerePressed) {

@@ -473,6 +473,47 @@ TEST(MainFrame, LinesAddedToTheHubAppearInTheLogPane) {
   EXPECT_EQ(pane->GetList()->GetItemCount(), after);
 }
 
+// A line is marked by activating it (a double click or Return) and unmarked the same way; the
+// mark stays with the line when the search or new lines move it to another row.
+TEST(MainFrame, LogLinesAreMarkedAndKeepTheirMarkAsTheyMove) {
+  CMainFrame& frame = Frame();
+  CLogViewWnd* pane = frame.GetLogViewWnd();
+  ASSERT_NE(pane, nullptr);
+  frame.WriteLog(3, 0, L"marked line", nullptr, 0, 0);
+  frame.WriteLog(3, 0, L"other line", nullptr, 0, 0);
+  StartedHost::Pump(300);
+  CLogListCtrl* list = pane->GetList();
+  const long count = list->GetItemCount();
+  ASSERT_GE(count, 2);
+  const long row = count - 2;
+  ASSERT_EQ(list->GetItemText(row, 2), "marked line");
+  // Activating the row as the list reports a double click marks it.
+  wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+  activated.SetEventObject(list);
+  activated.m_itemIndex = row;
+  list->GetEventHandler()->ProcessEvent(activated);
+  EXPECT_TRUE(list->IsMarked(row));
+  EXPECT_FALSE(list->IsMarked(count - 1));
+  EXPECT_NE(list->OnGetItemAttr(row)->GetBackgroundColour(),
+            list->OnGetItemAttr(count - 1)->GetBackgroundColour());
+  // Filtered, the line is the first row and still marked; a new line leaves it marked.
+  pane->OnSearch(L"marked line");
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_TRUE(list->IsMarked(0));
+  pane->OnSearch(L"");
+  frame.WriteLog(3, 0, L"newer line", nullptr, 0, 0);
+  StartedHost::Pump(300);
+  long now = list->GetItemCount() - 1;
+  while (now >= 0 && list->GetItemText(now, 2) != "marked line") --now;
+  ASSERT_GE(now, 0);
+  EXPECT_TRUE(list->IsMarked(now));
+  EXPECT_FALSE(list->IsMarked(list->GetItemCount() - 1));
+  // Activated again, it is unmarked; a row without a line is never marked.
+  EXPECT_FALSE(list->ToggleMark(now));
+  EXPECT_FALSE(list->IsMarked(now));
+  EXPECT_FALSE(list->ToggleMark(list->GetItemCount() + 5));
+}
+
 // The log list redraws itself whole whenever a new line changes its scroll range; its column
 // titles are a window of their own that stays as it is, follows the list sideways and sizes the
 // list's columns.

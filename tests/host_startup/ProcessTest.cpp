@@ -141,6 +141,22 @@ TEST(SingleInstanceGuard, UnreachableInstanceShowsTheErrorText) {
   EXPECT_EQ(calls[0].caption, "ERROR");
   EXPECT_EQ(calls[0].text,
             "This application is already Running\nPlease check process.(watch out tray icon)");
+
+  // A fallback that reaches the instance another way ends the start without a box; one that
+  // does not leaves the error.
+  for (const bool reached : {true, false}) {
+    orv::win::ScriptMessageBoxes({});
+    SingleInstanceGuard third;
+    int tried = 0;
+    EXPECT_FALSE(orv::win::EnforceSingleInstance(third, dir.path(), "Lonely__0", [&] {
+      ++tried;
+      return reached;
+    }));
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(boxes.size(), reached ? 0u : 1u);
+  }
 }
 
 TEST(SingleInstanceGuard, ASlashInTheNameStillNamesOneGuard) {

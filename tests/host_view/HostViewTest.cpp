@@ -22,6 +22,7 @@
 #include "host/catalogue/CatalogueAccess.h"
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/HostMenuEntries.h"
 #include "host/frame/MainRibbon.h"
 #include "host/frame/MainWindowSteps.h"
 #include "host/modules/ModuleStartup.h"
@@ -293,10 +294,17 @@ TEST(HostView, SettingsTabAndTabRowControls) {
   // The backstage menu carries its commands in order.
   wxMenu* menu = ribbon.GetFileMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(ribbon.GetFileMenuCommands(), BackstageCommands());
+  // The backstage commands first, then the host's own after a separator.
+  std::vector<int> expected = BackstageCommands();
+  expected.push_back(1278);
+  expected.insert(expected.end(), HostMenuCommands().begin(), HostMenuCommands().end());
+  EXPECT_EQ(ribbon.GetFileMenuCommands(), expected);
   EXPECT_EQ(menu->GetLabelText(948).ToStdWstring(), L"로그인");
   ribbon.CreateSystemMenu();
-  EXPECT_EQ(ribbon.GetFileMenuCommands(), (std::vector<int>{948, 949, 1278, 57665}));
+  expected = {948, 949, 1278};
+  expected.insert(expected.end(), HostMenuCommands().begin(), HostMenuCommands().end());
+  expected.insert(expected.end(), {1278, 57665});
+  EXPECT_EQ(ribbon.GetFileMenuCommands(), expected);
   ribbon.CreateBackstage();
 
   // A ribbon command reaches the frame as a menu command with its id.

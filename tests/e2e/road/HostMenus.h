@@ -1,0 +1,47 @@
+#pragma once
+// The host's own menus as a user reaches them: the file button's menu at the left of the
+// ribbon's top strip, and the docking panes' right-click menu on a pane's title bar.
+
+#include <wx/aui/aui.h>
+#include <wx/window.h>
+
+#include <string>
+
+#include "host/frame/CommandIds.h"
+#include "host/frame/MainFrame.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+namespace orv::test {
+
+// The user clicks the file button and chooses the entry of `command` with the keys. What the
+// command opens (a question box) is answered by the caller's responder, armed before. False
+// when the button is not on screen or the menu has no such entry.
+inline bool ChooseFileMenuCommand(RoadHost& road, int command) {
+  wxWindow* button = wxWindow::FindWindowById(kCmdFileButton, road.Frame());
+  if (button == nullptr || !hands::Reachable(button)) return false;
+  grids::RowMenuPick pick(command);
+  hands::ClickWindow(button);
+  return road.Until("the file menu's entry " + std::to_string(command),
+                    [&] { return pick.Done(); }) &&
+         !pick.Missing();
+}
+
+// The user right-clicks the title bar of the docking pane `paneId` and chooses the entry of
+// `command` in the menu that opens.
+inline bool ChoosePaneMenuCommand(RoadHost& road, int paneId, int command) {
+  CMainFrame* frame = road.Frame();
+  wxAuiPaneInfo& pane = frame->GetPaneManager().GetPane(std::to_string(paneId));
+  if (!pane.IsOk() || !pane.IsShown() || pane.window == nullptr) return false;
+  // The title bar lies right above the pane's window.
+  const wxRect window = pane.window->GetRect();
+  const wxPoint title = frame->ClientToScreen(wxPoint(window.x + 30, window.y - 8));
+  grids::RowMenuPick pick(command);
+  hands::Click(title, 3);
+  return road.Until("the pane menu's entry " + std::to_string(command),
+                    [&] { return pick.Done(); }) &&
+         !pick.Missing();
+}
+
+}  // namespace orv::test
