@@ -30,6 +30,7 @@ int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lPar
       return 0;
     case HOST_CMD_LOGIN_STATE:
       view.EnableView(view.IsLoggedIn());
+      if (view.IsLoggedIn()) view.ReloadAfterLogin();
       return 0;
     case HOST_CMD_LOGGED_OUT:
       if (!view.IsLoggedIn()) {

@@ -24,6 +24,10 @@ class ICafeDataViewActions {
   virtual void EnableView(bool enable) = 0;
   // Unlinks the cafe grid's rows from their stocks and removes them.
   virtual void EmptyCafeGrid() = 0;
+  // Signed in: when a log-out emptied the view, its client list and cafe rows load again
+  // without taking the keyboard focus; otherwise nothing (the first login's list comes with
+  // the view's first show).
+  virtual void ReloadAfterLogin() = 0;
   // Handles a window message in the view's own message map.
   virtual void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual void SetCurBranchIdx(int32_t company, int32_t branch) = 0;
@@ -40,7 +44,7 @@ struct CafeViewBranch_s {
 // A host command (OnReceivedMsgFromManager): kind 1 passes the code on as a window message
 // (answer 0); kind 2: 3 and 7 upload the modified clients while logged in (their answer; else
 // 0), 13 and 14 reload the client list under the waiting window, 81 enables the view when
-// logged in and disables it otherwise, 86 while logged out empties the cafe grid and disables
+// logged in (and reloads what a log-out emptied) and disables it otherwise, 86 while logged out empties the cafe grid and disables
 // the view. Everything else answers 0.
 int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lParam,
                                  ICafeDataViewActions& view);

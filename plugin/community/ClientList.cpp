@@ -386,6 +386,11 @@ void CClientList::ClearRows() {
   m_newRow = nullptr;
 }
 
+void CClientList::Clear() {
+  ClearRows();
+  totalCount = 0;
+}
+
 void CClientList::AddNewRow(CMyReportRecordBase* parent) {
   auto* row = CWX_CLIENTS_Record::MakeNewRow();
   m_newRow = row;
@@ -404,57 +409,77 @@ void CClientList::RunRequest(const std::function<void()>& request) const {
     request();
 }
 
-int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, bool refill) {
-  if (!LoggedIn() || !m_run) return 0;
+bool CClientList::PrepareFetch(const wchar_t* keyword, int page, int count,
+                               ClientFetchJob_s* job) {
+  if (!LoggedIn() || !m_run) return false;
   const std::string url = MakeScriptUrl(*m_run, L"agc/clients_list");
-  if (url.empty() || m_busy) return 0;
+  if (url.empty() || m_busy) return false;
   m_busy = true;
-  Handle handle(curl);
+  job->url = url;
+  job->login = *m_login;
+  job->b2b = B2b(*m_run);
+  const ClientSearch_s search = MakeClientSearch(keyword ? keyword : L"");
+  job->searchBy = search.condition;
+  job->searchValue = search.value;
+  job->customerKind = customerKind;
+  job->groupFilter = groupFilter;
+  job->ct = ct;
+  job->prj = prj;
+  job->page = page;
+  job->count = count < 1 ? pageSize : count;
+  job->start = DateText(startDate);
+  job->end = DateText(endDate);
+  return true;
+}
 
+void CClientList::RunFetch(CURL* curl, ClientFetchJob_s* job) {
+  if (!curl) return;
+  curl_mime* form = curl_mime_init(curl);
+  GfxHttpFillLoginDataMimePtr(form, &job->login);
+  CURL_MIMEADD_TEXTA(form, "rsp", "xml");
+  CURL_MIMEADD_TEXTW(form, "b2b", job->b2b.c_str());
+  CURL_MIMEADD_TEXTA(form, "all", "1");
+  CURL_MIMEADD_TEXTA(form, "s_by", job->searchBy.c_str());
+  if (!job->searchValue.empty()) CURL_MIMEADD_TEXTW(form, "s_val", job->searchValue.c_str());
+  CURL_MIMEADD_TEXTA(form, "o_by", "vendor_type asc, com_name");
+  CURL_MIMEADD_TEXTA(form, "sort", "asc");
+  CURL_MIMEADD_INT(form, "vendor_type", job->customerKind);
+  CURL_MIMEADD_INT(form, "grp", job->groupFilter);
+  CURL_MIMEADD_INT(form, "ct", job->ct);
+  CURL_MIMEADD_INT(form, "prj", job->prj);
+  CURL_MIMEADD_INT(form, "page", job->page);
+  CURL_MIMEADD_INT(form, "cnt", job->count);
+  CURL_MIMEADD_TEXTA(form, "st", job->start.c_str());
+  CURL_MIMEADD_TEXTA(form, "end", job->end.c_str());
+  char* text = nullptr;
+  size_t length = 0;
+  GfxHttpPostMimeDataUsingCurl2(job->url.c_str(), curl, form, 1, &text, &length, &job->status,
+                                nullptr, nullptr, 0, 0, kClientRequestTimeoutMs, 0, 0,
+                                kCafeBrowserUserAgent, 0, 0);
+  Reply reply(text, &std::free);
+  if (reply) {
+    job->answered = true;
+    job->reply.assign(reply.get(), length);
+  }
+}
+
+int CClientList::FinishFetch(const ClientFetchJob_s& job, bool refill) {
+  m_busy = false;
+  // A reply for a user who has left (a log-out came meanwhile) is not shown.
+  if (!LoggedIn() || m_login->nUserIdx != job.login.nUserIdx) return 0;
   ClearRows();
   if (refill) {
     if (auto* options = m_grid.GetColumnEditOptions(CWX_CLIENTS_Record::kColGroup))
       options->constraints.Clear();
     groups.assign(1, {L"*전체보기*", 0});
   }
-  if (count < 1) count = pageSize;
 
   int parsed = 0;
-  Reply reply(nullptr, &std::free);
-  int status = 0;
-  size_t length = 0;
-  if (handle.curl) {
-    curl_mime* form = curl_mime_init(handle.curl);
-    GfxHttpFillLoginDataMimePtr(form, m_login);
-    CURL_MIMEADD_TEXTA(form, "rsp", "xml");
-    CURL_MIMEADD_TEXTW(form, "b2b", B2b(*m_run).c_str());
-    CURL_MIMEADD_TEXTA(form, "all", "1");
-    const ClientSearch_s search = MakeClientSearch(keyword ? keyword : L"");
-    CURL_MIMEADD_TEXTA(form, "s_by", search.condition.c_str());
-    if (!search.value.empty()) CURL_MIMEADD_TEXTW(form, "s_val", search.value.c_str());
-    CURL_MIMEADD_TEXTA(form, "o_by", "vendor_type asc, com_name");
-    CURL_MIMEADD_TEXTA(form, "sort", "asc");
-    CURL_MIMEADD_INT(form, "vendor_type", customerKind);
-    CURL_MIMEADD_INT(form, "grp", groupFilter);
-    CURL_MIMEADD_INT(form, "ct", ct);
-    CURL_MIMEADD_INT(form, "prj", prj);
-    CURL_MIMEADD_INT(form, "page", page);
-    CURL_MIMEADD_INT(form, "cnt", count);
-    CURL_MIMEADD_TEXTA(form, "st", DateText(startDate).c_str());
-    CURL_MIMEADD_TEXTA(form, "end", DateText(endDate).c_str());
-    char* text = nullptr;
-    RunRequest([&] {
-      GfxHttpPostMimeDataUsingCurl2(url.c_str(), handle.curl, form, 1, &text, &length, &status,
-                                    nullptr, nullptr, 0, 0, kClientRequestTimeoutMs, 0, 0,
-                                    kCafeBrowserUserAgent, 0, 0);
-    });
-    reply.reset(text);
-  }
-
   m_topRow = CWX_CLIENTS_Record::MakeTopRow(m_login->nCompanyIdx, m_login->nAgencyIdx);
   m_grid.AddRecord(m_topRow);
   ClientListReply_s list;
-  if (reply && status == 200 && ReadClientListReply(reply.get(), length, &list)) {
+  if (job.answered && job.status == 200 &&
+      ReadClientListReply(job.reply.data(), job.reply.size(), &list)) {
     parsed = 1;
     totalCount = list.totalCount >= 0 ? list.totalCount : static_cast<int32_t>(list.clients.size());
     for (const ClientValues_s& values : list.clients) {
@@ -477,8 +502,15 @@ int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, 
   }
   AddNewRow(m_topRow);
   m_grid.Populate();
-  m_busy = false;
   return parsed;
+}
+
+int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, bool refill) {
+  ClientFetchJob_s job;
+  if (!PrepareFetch(keyword, page, count, &job)) return 0;
+  Handle handle(curl);
+  RunRequest([&] { RunFetch(handle.curl, &job); });
+  return FinishFetch(job, refill);
 }
 
 int CClientList::Reload(CURL* curl, const wchar_t* keyword, bool refill) {

@@ -32,8 +32,9 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/rows/ClientRecords.h"
 
+#include "shared/LoginInfo.h"
+
 struct app_run_setting_s;
-struct login_info_s;
 
 // ---------------------------------------------------------------------------------------
 // Replies
@@ -79,6 +80,20 @@ std::wstring ClientCompanyName(const std::wstring& title);
 // never handed to printf: any other "%" stays as it is.
 std::wstring FillCounts(std::wstring format, std::initializer_list<int> numbers);
 
+// One download of the list: copies of what it sends and, once sent, what came back.
+struct ClientFetchJob_s {
+  std::string url;
+  login_info_s login;
+  std::wstring b2b;
+  std::string searchBy;
+  std::wstring searchValue;
+  int32_t customerKind = 0, groupFilter = 0, ct = 0, prj = 0, page = 1, count = 0;
+  std::string start, end;
+  bool answered = false;
+  int status = 0;
+  std::string reply;
+};
+
 // ---------------------------------------------------------------------------------------
 // The list
 
@@ -111,6 +126,16 @@ class CClientList {
   // grid keeps only the top row and the new row. Nothing happens while nobody is logged in or
   // another download runs (0).
   int Fetch(CURL* curl, const wchar_t* keyword, int page, int count, bool refill);
+  // The same download in its three steps, for a window that waits for nothing: PrepareFetch
+  // copies what the request sends into `job` and marks the list busy (false, nothing marked,
+  // when Fetch would do nothing); RunFetch sends it (any thread; it touches no list); and
+  // FinishFetch (the window thread) ends the busy mark and fills the grid as Fetch does, unless
+  // the user changed meanwhile.
+  bool PrepareFetch(const wchar_t* keyword, int page, int count, ClientFetchJob_s* job);
+  static void RunFetch(CURL* curl, ClientFetchJob_s* job);
+  int FinishFetch(const ClientFetchJob_s& job, bool refill);
+  // Takes every row out of the grid and the list (the total count becomes 0).
+  void Clear();
   // Fetch of the current page with the page size, then the page list.
   int Reload(CURL* curl, const wchar_t* keyword, bool refill);
 

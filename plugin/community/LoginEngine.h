@@ -1,11 +1,14 @@
 #pragma once
 // What the user login needs of the trading view and its engine. The trading view implements
 // it (the engine's agent factory, configuration and events, the view's popups and the host
-// notifications); tests use a fake. All calls come from the user-interface thread.
+// notifications); tests use a fake. All calls come from the user-interface thread, except
+// LoginBrokerAgents, which the login runs off that thread (RunNetworkStep) while the engine's
+// workers are stopped.
 
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win/WinTypes.h"
 
@@ -20,7 +23,7 @@ class ILoginEngine {
 
   // --- Agent factory and broker logins ---
   // Deletes every broker agent, the per-broker instance counts and the default agents; answers
-  // the number deleted.
+  // the number deleted. Called between SuspendWorkers and ResumeWorkers.
   virtual int DeleteAllStockAgents() = 0;
   // The agent for (market kind, broker id, instance), made when absent (instance below 1: the
   // broker's next instance); null when it cannot be made. The engine owns it.
@@ -34,11 +37,32 @@ class ILoginEngine {
   virtual void SetDefaultAgent(int marketKind, CStockAgentBase* agent) = 0;
   // An overseas login switches the view's two overseas-mode members on.
   virtual void SetOverseasMode() = 0;
-  // Logs every other stored broker account in; for each account it runs
+  // Logs every other stored broker account in (on the thread of a network step; the agents it
+  // makes or finds are the login's alone while the workers are stopped); for each account it runs
   // CWebLogin::LoadServiceSettings(curl, agency, nullptr, client name, account user id, stored
   // token, 0, 1, 0) and keeps the result as that account's user index. Answers the number of
   // accounts handled.
   virtual int LoginBrokerAgents(CURL* curl, int loginSwitch) = 0;
+
+  // --- Threads ---
+  // Stops the engine's workers before the agents are replaced and keeps the view's tick off the
+  // agents until ResumeWorkers; false when a worker did not stop in time (the login is refused
+  // and ResumeWorkers follows).
+  virtual bool SuspendWorkers() { return true; }
+  virtual void ResumeWorkers() {}
+  // Runs `work` (broker and web requests) on a thread of its own and answers once it has
+  // returned; the window thread keeps running its events (the tick, repaints) meanwhile, with
+  // `text` shown to the user. False when the work could not be started (it did not run). The
+  // defaults (an engine without workers or window) run everything on the calling thread.
+  virtual bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) {
+    work();
+    return true;
+  }
+  // Runs `write` under the engine's view lock: short writes of the trading configuration that
+  // the workers read under it. Never around a request.
+  virtual void UnderViewLock(const std::function<void()>& write) { write(); }
+  // True while a log-out sends its requests: a login started meanwhile is refused.
+  virtual bool LogoutRunning() const { return false; }
 
   // --- Data ---
   virtual stock_option_s& Options() = 0;
@@ -68,6 +92,9 @@ class ILoginEngine {
   virtual void SetAccountLabels(const wchar_t* stateText) = 0;
   // Asks the cafe dialog to refresh its cafe.
   virtual void RefreshCafe() = 0;
+  // Shows or hides the view's trading items by the login state (UpdateUiModeVisibility with
+  // the refresh switch).
+  virtual void RefreshUiMode() {}
 
   // --- Host ---
   // The view base's SendNotifyMsgToMainFrame: (kind, code, val1, val2, text1, text2, slot); the

@@ -26,12 +26,14 @@ void CMarketSchedule::ApplyOverseasDelay(int delay) {
 
 int CMarketSchedule::Domestic(int index) const {
   if (index < 0 || index >= kDomesticCount) return 0;
-  return m_domesticDelay ? AddHhmm(m_baseDomestic[index], m_domesticDelay) : m_baseDomestic[index];
+  const int delay = m_domesticDelay.load();
+  return delay ? AddHhmm(m_baseDomestic[index], delay) : m_baseDomestic[index];
 }
 
 int CMarketSchedule::Overseas(int index) const {
   if (index < 0 || index >= kOverseasCount) return 0;
-  return m_overseasDelay ? AddHhmm(m_baseOverseas[index], m_overseasDelay) : m_baseOverseas[index];
+  const int delay = m_overseasDelay.load();
+  return delay ? AddHhmm(m_baseOverseas[index], delay) : m_baseOverseas[index];
 }
 
 int CMarketSchedule::AddHhmm(int hhmm, int delay) {

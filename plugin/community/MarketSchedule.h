@@ -2,9 +2,12 @@
 // The trading view's market schedule: six domestic and two overseas times of day (hhmm
 // numbers). The service check sends a delay for each market; the delays shift the base times,
 // they never pile up: the same delay from a second check (or from the per-account checks of
-// one login) leaves the times where the first put them.
+// one login) leaves the times where the first put them. The delays may come from a thread
+// that sends the per-account checks while the window thread reads the times; the base times
+// are set once, before.
 
 #include <array>
+#include <atomic>
 
 class CMarketSchedule {
  public:
@@ -26,8 +29,8 @@ class CMarketSchedule {
   void ApplyDomesticDelay(int delay);
   void ApplyOverseasDelay(int delay);
 
-  int DomesticDelay() const { return m_domesticDelay; }
-  int OverseasDelay() const { return m_overseasDelay; }
+  int DomesticDelay() const { return m_domesticDelay.load(); }
+  int OverseasDelay() const { return m_overseasDelay.load(); }
   // The shifted times.
   int Domestic(int index) const;
   int Overseas(int index) const;
@@ -41,6 +44,6 @@ class CMarketSchedule {
  private:
   std::array<int, kDomesticCount> m_baseDomestic = kDefaultDomestic;
   std::array<int, kOverseasCount> m_baseOverseas = kDefaultOverseas;
-  int m_domesticDelay = 0;
-  int m_overseasDelay = 0;
+  std::atomic<int> m_domesticDelay{0};
+  std::atomic<int> m_overseasDelay{0};
 };

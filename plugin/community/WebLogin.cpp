@@ -16,6 +16,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/MarketSchedule.h"
+#include "plugin/community/RequestHandle.h"
 #include "plugin/community/WebPages.h"
 #include "plugin/community/WebText.h"
 #include "shared/AppRunSetting.h"
@@ -258,11 +259,71 @@ void CWebLogin::BuildUserQueryParams() {
   CopyNarrow(m_login.szEscapedName, WideToUtf8(m_identity.escapedName));
 }
 
+namespace {
+
+// Keeps the engine's workers stopped for the login and starts them again once, at the latest
+// when the login returns.
+class SuspendedWorkers {
+ public:
+  explicit SuspendedWorkers(ILoginEngine& engine) : m_engine(engine) {}
+  ~SuspendedWorkers() { Resume(); }
+  SuspendedWorkers(const SuspendedWorkers&) = delete;
+  SuspendedWorkers& operator=(const SuspendedWorkers&) = delete;
+  void Resume() {
+    if (m_resumed) return;
+    m_resumed = true;
+    m_engine.ResumeWorkers();
+  }
+
+ private:
+  ILoginEngine& m_engine;
+  bool m_resumed = false;
+};
+
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~RunningFlag() { m_flag = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+// What the broker's login answered on the network step.
+struct BrokerLoginAnswer {
+  int result = 0;
+  int code = -1;
+  wchar_t text[kBrokerErrorTextLen + 1] = {};
+};
+
+constexpr const wchar_t* kStepNotStarted = L"로그인 작업을 시작할 수 없습니다.";
+
+}  // namespace
+
 int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wchar_t* secretText,
                          const wchar_t* extraText, int brokerId, int marketKind,
                          uint32_t loginFlags, int autoLogin, int* outErrorCode,
                          wchar_t* outErrorText) {
+  // One login at a time, never during a log-out: a second one is refused, not queued, and
+  // changes nothing.
+  auto refuse = [&](const wchar_t* why) {
+    if (outErrorCode) *outErrorCode = 0;
+    if (outErrorText) StrSafeCopyW(outErrorText, kBrokerErrorTextLen + 1, why);
+    return kLoginFailed;
+  };
+  if (m_loginRunning) return refuse(kLoginBusyText);
+  if (m_engine.LogoutRunning()) return refuse(kLogoutBusyText);
+  const RunningFlag running(m_loginRunning);
+  // The workers use the agents that the login replaces: they stop first. The view's tick keeps
+  // off the agents until they run again.
+  SuspendedWorkers workers(m_engine);
+  if (!m_engine.SuspendWorkers()) return refuse(kWorkersBusyText);
+
   const std::wstring id = userId ? userId : L"";
+  const std::wstring key = keyText ? keyText : L"";
+  const std::wstring secret = secretText ? secretText : L"";
   m_login.nUserIdx = 0;
   m_login.byUserLevel = 0;
 
@@ -283,13 +344,19 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
   m_primaryAgent = nullptr;
   CStockAgentBase* agent = m_engine.GetStockAgent(m_marketKind, brokerId, 0);
   if (agent) {
-    int errorCode = -1;
-    wchar_t errorText[kBrokerErrorTextLen + 1] = {};
-    brokerResult =
-        agent->Login(m_curl, id.c_str(), keyText ? keyText : L"", secretText ? secretText : L"",
-                     &errorCode, errorText, kBrokerErrorTextLen);
-    m_brokerErrorCode = errorCode;
-    m_brokerErrorText = errorText;
+    // The broker's login goes out off the window thread, on a handle of its own.
+    BrokerLoginAnswer answer;
+    if (!m_engine.RunNetworkStep(L"증권사 로그인중...", [&answer, agent, &id, &key, &secret] {
+          RequestHandle curl(nullptr);
+          answer.result = agent->Login(curl.get(), id.c_str(), key.c_str(), secret.c_str(),
+                                       &answer.code, answer.text, kBrokerErrorTextLen);
+        })) {
+      answer.result = 0;
+      StrSafeCopyW(answer.text, kBrokerErrorTextLen + 1, kStepNotStarted);
+    }
+    brokerResult = answer.result;
+    m_brokerErrorCode = answer.code;
+    m_brokerErrorText = answer.text;
     m_primaryAgent = agent;
     m_engine.SetPrimaryAgent(agent);
     m_engine.ClearDefaultAgents();
@@ -302,23 +369,25 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       if (m_marketKind == 2) m_engine.SetOverseasMode();
       m_agencyIdx = agent->m_brokerId;
       m_userId = id;
-      m_keyText = keyText ? keyText : L"";
-      m_secretText = secretText ? secretText : L"";
+      m_keyText = key;
+      m_secretText = secret;
       if (extraText) m_extraText = extraText;
-      // The broker slots are part of the trading configuration the engine loaded.
-
+      // The broker slots are part of the trading configuration the workers read under the
+      // view lock.
+      const int agencyIdx = m_agencyIdx;
+      const bool crypto = IsCryptoAgent(*agent);
+      const int agentMarket = agent->m_marketKind;
+      m_engine.SetDefaultAgent(crypto ? 5 : agentMarket == 2 ? 2 : 1, agent);
       stock_option_s& options = m_engine.Options();
-      if (IsCryptoAgent(*agent)) {
-        m_engine.SetDefaultAgent(5, agent);
-        FillSlot(options.coin, m_agencyIdx, m_userId, m_keyText, m_secretText, false);
-      } else if (agent->m_marketKind == 2) {
-        m_engine.SetDefaultAgent(2, agent);
-        FillSlot(options.overseas, m_agencyIdx, m_userId, m_keyText, m_secretText, false);
-      } else {
-        m_engine.SetDefaultAgent(1, agent);
-        FillSlot(options.domestic, m_agencyIdx, m_userId, m_keyText, m_secretText, true);
-      }
-      if (options.changed == 0) options.changed = 2;
+      m_engine.UnderViewLock([&] {
+        if (crypto)
+          FillSlot(options.coin, agencyIdx, m_userId, m_keyText, m_secretText, false);
+        else if (agentMarket == 2)
+          FillSlot(options.overseas, agencyIdx, m_userId, m_keyText, m_secretText, false);
+        else
+          FillSlot(options.domestic, agencyIdx, m_userId, m_keyText, m_secretText, true);
+        if (options.changed == 0) options.changed = 2;
+      });
 
       m_userName = m_userId;
       BuildUserQueryParams();
@@ -328,14 +397,28 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
             0);
       }
 
-      LoadServiceSettings(m_curl, m_agencyIdx, &m_login, agent->m_clientName, m_userId.c_str(),
-                          nullptr, 0, 1, 1);
+      // The service check: its request is made here, posted off the window thread, and its
+      // answer applied here again.
+      const ServiceCheckRequest_s request =
+          MakeServiceCheckRequest(m_agencyIdx, agent->m_clientName, m_userId.c_str(), nullptr, 1);
+      ServiceCheckAnswer_s checked;
+      if (!m_engine.RunNetworkStep(L"인증 확인중...", [&checked, &request] {
+            RequestHandle curl(nullptr);
+            checked = PostServiceCheck(curl.get(), request);
+          }))
+        checked.transferError = WideToUtf8(kStepNotStarted);
+      ApplyServiceCheck(checked, m_agencyIdx, &m_login, m_userId.c_str(), 1);
       const int userIdx = m_login.nUserIdx;
       agent->m_userCheck[0] = userIdx;
       if (userIdx != 0) {
         m_stopLossRates = REG_READ_CSTRING_VALUE_UIDX("Settings", "Stock-AutoStopLossRates",
                                                       m_agencyIdx, userIdx);
-        m_engine.LoginBrokerAgents(m_curl, 1);
+        // The further stored accounts log in off the window thread; their agents are the
+        // login's alone while the workers are stopped and the tick keeps off them.
+        m_engine.RunNetworkStep(L"계좌 로그인중...", [this] {
+          RequestHandle curl(nullptr);
+          m_engine.LoginBrokerAgents(curl.get(), 1);
+        });
         result = kLoginSucceeded;
         GfxSaveLoginCredentialToLoal(
             &m_run, m_engine.PluginDb(), time(nullptr), m_login.nCompanyIdx, m_agencyIdx, autoLogin,
@@ -356,9 +439,11 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       }
       m_autoTradeAllowed = userIdx != 0 ? 1 : 0;
       m_engine.ClearBalanceQueryArea();
-      // The workers get the new user as a whole before the engine's chain wakes them.
+      // The workers get the new user as a whole before they run again and the engine's chain
+      // wakes them.
       PublishUser();
       m_engine.UserChanged();
+      workers.Resume();
       if (userIdx != 0) {
         m_loggedIn = 1;
         m_engine.SetMasterCodeEvent();
@@ -370,12 +455,15 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
     }
   }
 
+  // The trading items follow the login state.
+  m_engine.RefreshUiMode();
   if (brokerResult == 1) {
     m_userId = id;
     m_userName = id;
   }
   PublishUser();
   m_engine.UserChanged();
+  workers.Resume();
   m_engine.SendNotifyMsgToMainFrame(3, 7, m_loggedIn ? 1.0 : 0.0, m_serverMode,
                                     m_loggedIn ? kLoginOk : kLoginFail, L"", 0);
   if (outErrorCode) *outErrorCode = m_brokerErrorCode;
@@ -395,47 +483,82 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
                                    const char* userToken, int, int force, int tokenUpdate) {
   if (!force && (!loginInfo || loginInfo->nUserIdx != 0)) return 0;
   if (agencyIdx < 1) return 0;
-  CURL* own = nullptr;
-  if (!curl) {
-    curl = own = curl_easy_init();
-    if (!curl) return 0;
-  }
+  const ServiceCheckRequest_s request =
+      MakeServiceCheckRequest(agencyIdx, appText, userId, userToken, tokenUpdate);
+  RequestHandle handle(curl);
+  if (!handle.get()) return 0;
+  const ServiceCheckAnswer_s answer = PostServiceCheck(handle.get(), request);
+  if (curl) curl_easy_reset(curl);
+  return ApplyServiceCheck(answer, agencyIdx, loginInfo, userId, tokenUpdate);
+}
 
-  m_httpStatus = 0;
-  m_checkUnanswered = false;
-  const std::string build = ReplaceAll(m_run.szBuild, " ", "_");
+ServiceCheckRequest_s CWebLogin::MakeServiceCheckRequest(int agencyIdx, const char* appText,
+                                                         const wchar_t* userId,
+                                                         const char* userToken,
+                                                         int tokenUpdate) const {
+  ServiceCheckRequest_s request;
   char url[1024];
   StrMakeScriptApiUrl(url, sizeof url, m_run.szWebApiBase, L"stock/id_check3", m_run.byWebApiFlag);
-  const std::string b2b = m_run.szB2b[0] ? WideToUtf8(m_run.szB2b) : std::string("stock");
+  request.url = url;
+  request.b2b = m_run.szB2b[0] ? WideToUtf8(m_run.szB2b) : std::string("stock");
+  request.build = ReplaceAll(m_run.szBuild, " ", "_");
 
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);
-  const std::string crc1 = FormatA("%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
-  const std::string crc2 =
+  request.crc1 = FormatA("%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+  request.crc2 =
       FormatA("%02d%02d%02d%03d", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-  const std::string crc3 = Md5Hex(crc2 + "." + kServiceCheckSalt + ".");
+  request.crc3 = Md5Hex(request.crc2 + "." + kServiceCheckSalt + ".");
 
-  WebIdentity_s identity = m_identity;
+  request.identity = m_identity;
   if (!tokenUpdate) {
     const std::wstring id = userId && *userId ? std::wstring(userId) : m_userId;
-    identity = MakeWebIdentity(id, id);
+    request.identity = MakeWebIdentity(id, id);
   }
+  request.company = m_run.nCompanyNo;
+  request.gdp = m_run.nGdp;
+  request.deployer = m_run.nDeployer;
+  request.serverMode = m_serverMode;
+  request.agencyIdx = agencyIdx;
+  request.tokenUpdate = tokenUpdate != 0;
+  request.token = userToken ? userToken : "";
+  request.ip = m_run.szIp;
+  request.mac = m_run.szMac;
+  request.partnerId = m_partnerId;
+  request.appText = appText ? appText : "";
+  request.appId = m_run.szAppId;
+  request.appVersion = m_run.szVersion;
+  request.macId = m_run.nMacId;
+  request.macId2 = m_run.nMacId2;
+  request.apiKey = m_run.szWebApiKey;
+  request.apiUserId = m_run.szWebApiUserId;
+  request.apiUserIdx = m_run.nWebApiUserIdx;
+  request.apiToken = m_run.nWebApiToken;
+  return request;
+}
 
+ServiceCheckAnswer_s CWebLogin::PostServiceCheck(CURL* curl, const ServiceCheckRequest_s& request) {
+  ServiceCheckAnswer_s answer;
+  if (!curl) {
+    answer.transferError = "no transfer handle";
+    return answer;
+  }
+  const WebIdentity_s& identity = request.identity;
   curl_mime* form = curl_mime_init(curl);
   CURL_MIMEADD_TEXTA(form, "rsp", "json");
-  CURL_MIMEADD_TEXTA(form, "b2b", b2b.c_str());
-  CURL_MIMEADD_INT(form, "co", m_run.nCompanyNo);
-  CURL_MIMEADD_INT(form, "gdp", m_run.nGdp);
-  CURL_MIMEADD_INT(form, "deployer", m_run.nDeployer);
-  CURL_MIMEADD_TEXTA(form, "crc1", crc1.c_str());
-  CURL_MIMEADD_TEXTA(form, "crc2", crc2.c_str());
-  CURL_MIMEADD_TEXTA(form, "crc3", crc3.c_str());
+  CURL_MIMEADD_TEXTA(form, "b2b", request.b2b.c_str());
+  CURL_MIMEADD_INT(form, "co", request.company);
+  CURL_MIMEADD_INT(form, "gdp", request.gdp);
+  CURL_MIMEADD_INT(form, "deployer", request.deployer);
+  CURL_MIMEADD_TEXTA(form, "crc1", request.crc1.c_str());
+  CURL_MIMEADD_TEXTA(form, "crc2", request.crc2.c_str());
+  CURL_MIMEADD_TEXTA(form, "crc3", request.crc3.c_str());
   CURL_MIMEADD_INT(form, "uchk", 1);
   CURL_MIMEADD_INT(form, "login_app", 2);
-  CURL_MIMEADD_INT(form, "svr", m_serverMode);
+  CURL_MIMEADD_INT(form, "svr", request.serverMode);
   CURL_MIMEADD_INT(form, "acafe", 1);
-  CURL_MIMEADD_INT(form, "agc", agencyIdx);
-  if (tokenUpdate) {
+  CURL_MIMEADD_INT(form, "agc", request.agencyIdx);
+  if (request.tokenUpdate) {
     CURL_MIMEADD_TEXTA(form, "uid2", identity.idBase64.c_str());
     CURL_MIMEADD_TEXTA(form, "uname2", identity.nameBase64.c_str());
   } else {
@@ -448,29 +571,57 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
   CURL_MIMEADD_TEXTA(form, "pwd5", identity.idCheck.c_str());
   CURL_MIMEADD_TEXTA(form, "chk5", identity.idCheck.c_str());
   CURL_MIMEADD_TEXTA(form, "key", identity.idKey.c_str());
-  CURL_MIMEADD_TEXTA(form, "tk", userToken ? userToken : "");
-  CURL_MIMEADD_INT(form, "tkup", tokenUpdate ? 1 : 0);
-  CURL_MIMEADD_TEXTA(form, "ip", m_run.szIp);
-  CURL_MIMEADD_TEXTA(form, "build", build.c_str());
-  CURL_MIMEADD_TEXTW(form, "ptn_id", m_partnerId.c_str());
-  if (appText && *appText)
-    CURL_MIMEADD_TEXTA(form, "app", appText);
+  CURL_MIMEADD_TEXTA(form, "tk", request.token.c_str());
+  CURL_MIMEADD_INT(form, "tkup", request.tokenUpdate ? 1 : 0);
+  CURL_MIMEADD_TEXTA(form, "ip", request.ip.c_str());
+  CURL_MIMEADD_TEXTA(form, "build", request.build.c_str());
+  CURL_MIMEADD_TEXTW(form, "ptn_id", request.partnerId.c_str());
+  if (!request.appText.empty())
+    CURL_MIMEADD_TEXTA(form, "app", request.appText.c_str());
   else
-    CURL_MIMEADD_TEXTW(form, "app", m_run.szAppId);
-  CURL_MIMEADD_TEXTW(form, "appver", m_run.szVersion);
-  CURL_MIMEADD_TEXTA(form, "mac", m_run.szMac);
-  CURL_MIMEADD_UINT64(form, "macid", m_run.nMacId);
-  CURL_MIMEADD_UINT64(form, "macid2", m_run.nMacId2);
+    CURL_MIMEADD_TEXTW(form, "app", request.appId.c_str());
+  CURL_MIMEADD_TEXTW(form, "appver", request.appVersion.c_str());
+  CURL_MIMEADD_TEXTA(form, "mac", request.mac.c_str());
+  CURL_MIMEADD_UINT64(form, "macid", request.macId);
+  CURL_MIMEADD_UINT64(form, "macid2", request.macId2);
 
   char* reply = nullptr;
   size_t replyLen = 0;
-  const int postResult = GfxHttpPostMimeDataUsingCurl2(
-      url, curl, form, 1, &reply, &replyLen, &m_httpStatus, m_run.szWebApiKey, m_run.szWebApiUserId,
-      m_run.nWebApiUserIdx, m_run.nWebApiToken, kServiceCheckTimeoutMs, 0, 0, kWebAgentUserAgent, 0,
-      0);
-
-  int userIdx = 0;
+  answer.postResult = GfxHttpPostMimeDataUsingCurl2(
+      request.url.c_str(), curl, form, 1, &reply, &replyLen, &answer.httpStatus,
+      request.apiKey.c_str(), request.apiUserId.c_str(), request.apiUserIdx, request.apiToken,
+      kServiceCheckTimeoutMs, 0, 0, kWebAgentUserAgent, 0, 0);
   if (reply) {
+    answer.answered = true;
+    answer.reply.assign(reply);
+    std::free(reply);
+  } else {
+    // The cause is this thread's: it is read here, right after the transfer.
+    answer.transferError = GfxHttpLastTransferError();
+  }
+  return answer;
+}
+
+int CWebLogin::ApplyServiceCheck(const ServiceCheckAnswer_s& answer, int agencyIdx,
+                                 login_info_s* loginInfo, const wchar_t* userId,
+                                 int tokenUpdate) {
+  int userIdx = 0;
+  if (!tokenUpdate) {
+    // A further stored account's check answers that account's index and shifts the market
+    // schedule; the signed-in user's state (index, id, last error, status) stays as it is.
+    if (!answer.answered) return 0;
+    ServiceReplyNumbers current;
+    const ServiceReplyNumbers numbers = ReadServiceReplyNumbers(answer.reply.c_str(), current);
+    if (!numbers.problems.empty()) return 0;
+    m_engine.Schedule().ApplyDomesticDelay(numbers.domesticDelay);
+    m_engine.Schedule().ApplyOverseasDelay(numbers.overseasDelay);
+    return numbers.err == 0 && answer.httpStatus == 200 ? numbers.idx : 0;
+  }
+
+  m_httpStatus = answer.httpStatus;
+  m_checkUnanswered = false;
+  if (answer.answered) {
+    const char* reply = answer.reply.c_str();
     ServiceReplyNumbers current;
     current.company = m_companyIdx;
     current.webApiToken = m_run.nWebApiToken;
@@ -493,46 +644,34 @@ int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* logi
     // Only an accepted check gives the user index: a refusal that still carries an index
     // must not count as a login.
     const bool accepted = m_lastErrorCode == 0 && m_httpStatus == 200;
-    if (accepted) userIdx = replyIdx;
-    // The check of a further stored account (no token update) only answers that account's
-    // index: the signed-in user's index and id stay the primary user's.
-    if (accepted && tokenUpdate) {
+    if (accepted) {
+      userIdx = replyIdx;
       m_userIdx = replyIdx;
       if (loginInfo && loginInfo->nUserIdx <= 0) loginInfo->nUserIdx = replyIdx;
       m_run.nWebApiUserIdx = replyIdx;
       CopyWide(m_run.szWebApiUserId, userId && *userId ? std::wstring(userId) : m_userId);
-    }
-    if (accepted && tokenUpdate) {
       ApplyReply(reply, numbers, loginInfo);
-    } else if (tokenUpdate) {
+    } else {
       m_statusText = FormatW(L"OFFLINE(err:%d/H:%d) SMS:%d/%d", m_lastErrorCode, m_httpStatus,
                              m_smsRemain, m_smsUsed);
     }
-    std::free(reply);
   } else {
     // No answer: the login's error box names the transfer's cause (a certificate the server
     // sent that does not verify, a host that cannot be reached).
     m_lastErrorCode = kBadReplyCode;
-    m_lastErrorMsg = Utf8ToWide(GfxHttpLastTransferError()).substr(0, 200);
+    m_lastErrorMsg = Utf8ToWide(answer.transferError).substr(0, 200);
     m_checkUnanswered = true;
+    m_statusText =
+        FormatW(L"※인증 체크중(%d.H:%d/R%d/A%d)\r\nDLL-Version: %ls/%ls", m_failedChecks,
+                m_httpStatus, answer.postResult, agencyIdx, m_pluginVersion.c_str(),
+                m_userId.c_str());
   }
-  if (own)
-    curl_easy_cleanup(own);
-  else
-    curl_easy_reset(curl);
 
-  if (tokenUpdate) {
-    if (!reply) {
-      m_statusText =
-          FormatW(L"※인증 체크중(%d.H:%d/R%d/A%d)\r\nDLL-Version: %ls/%ls", m_failedChecks,
-                  m_httpStatus, postResult, agencyIdx, m_pluginVersion.c_str(), m_userId.c_str());
-    }
-    m_engine.SetNoticeText(m_statusText.c_str());
-    if (m_httpStatus != 200 && userIdx <= 0) {
-      ++m_failedChecks;
-      if (m_failedChecks <= kMaxFailedChecksShown)
-        m_engine.SetAccountLabels(FormatW(L"확인중(%d)", m_failedChecks).c_str());
-    }
+  m_engine.SetNoticeText(m_statusText.c_str());
+  if (m_httpStatus != 200 && userIdx <= 0) {
+    ++m_failedChecks;
+    if (m_failedChecks <= kMaxFailedChecksShown)
+      m_engine.SetAccountLabels(FormatW(L"확인중(%d)", m_failedChecks).c_str());
   }
   return userIdx;
 }
@@ -605,6 +744,8 @@ void CWebLogin::ApplyReply(const char* reply, const ServiceReplyNumbers& numbers
   }
   m_settings.deployer = numbers.deployer;
 
+  // The trading items follow the settings the reply brought.
+  m_engine.RefreshUiMode();
   if (loginInfo) {
     loginInfo->nCompanyIdx = m_companyIdx;
     loginInfo->nUserIdx = m_userIdx;

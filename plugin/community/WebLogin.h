@@ -11,6 +11,11 @@
 //      are in the out-parameters).
 //   2 is never returned: it meant "the broker answered 1" and hid a failed service check.
 // The status pane gets "로그인 성공" only with result 1.
+//
+// Threads: the login runs on the window thread, but its broker and web requests go out on the
+// thread of a network step (ILoginEngine::RunNetworkStep) with copies of what they send; what
+// they answer is applied back on the window thread. One login at a time: a login asked for
+// while one (or a log-out) runs is refused with kLoginBusyText.
 
 #include <curl/curl.h>
 
@@ -42,6 +47,14 @@ constexpr uint32_t kLoginFlagAutoLogin = 0x80;
 constexpr uint32_t kLoginFlagSavePassword = 0x800;
 constexpr uint32_t kLoginFlagMockServer = 0x200;
 constexpr uint32_t kLoginFlagOwnServer = 0x400;
+// The answer to a login asked for while another one or a log-out is under way.
+constexpr const wchar_t* kLoginBusyText = L"로그인을 처리하는 중입니다. 끝난 뒤에 다시 시도해 주세요.";
+constexpr const wchar_t* kLogoutBusyText =
+    L"로그아웃을 처리하는 중입니다. 끝난 뒤에 다시 시도해 주세요.";
+// The answer when the engine's workers did not stop for the login.
+constexpr const wchar_t* kWorkersBusyText =
+    L"작업 스레드가 끝나지 않아 로그인할 수 없습니다. 잠시 후 다시 시도해 주세요.";
+
 // Login-notify codes.
 constexpr unsigned kLoginNotifyApplyStopLoss = 3000;
 constexpr unsigned kLoginNotifyLoggedIn = 0x200000;
@@ -102,6 +115,29 @@ struct ServiceSettings_s {
   double feeFraction[4] = {};
 };
 
+// What the service check sends: made on the window thread from the login state, posted from
+// any thread.
+struct ServiceCheckRequest_s {
+  std::string url;
+  std::string b2b, crc1, crc2, crc3;
+  int company = 0, gdp = 0, deployer = 0, serverMode = 0, agencyIdx = 0;
+  bool tokenUpdate = false;
+  WebIdentity_s identity;
+  std::string token, ip, build, mac, appText;
+  std::wstring partnerId, appId, appVersion;
+  uint64_t macId = 0, macId2 = 0;
+  std::wstring apiKey, apiUserId;
+  int apiUserIdx = 0, apiToken = 0;
+};
+// What it answered (answered false: no reply came; transferError names why).
+struct ServiceCheckAnswer_s {
+  bool answered = false;
+  std::string reply;
+  int httpStatus = 0;
+  int postResult = 0;
+  std::string transferError;
+};
+
 class CWebLogin {
  public:
   // The records belong to the host; the engine outlives this object.
@@ -110,8 +146,6 @@ class CWebLogin {
   CWebLogin(const CWebLogin&) = delete;
   CWebLogin& operator=(const CWebLogin&) = delete;
 
-  // The view's HTTP handle for the login requests (null: each request makes its own).
-  void SetCurl(CURL* curl) { m_curl = curl; }
   // The host's records every web request reads.
   app_run_setting_s& RunSetting() { return m_run; }
   login_info_s& LoginInfo() { return m_login; }
@@ -136,10 +170,24 @@ class CWebLogin {
   // Frees the stored encrypted login data and stores an empty record (kind 1) with the time:
   // the next start offers no automatic login.
   void ForgetStoredLogin();
-  // The service check; answers the reply's user index (0: none, refused, or skipped).
+  // The service check; answers the reply's user index (0: none, refused, or skipped). With token
+  // update it is the signed-in user's check and stores what the reply carries (window thread);
+  // without, it is a further stored account's check: it only shifts the market schedule and
+  // answers that account's index, writing nothing else (any thread, while no login changes the
+  // web-login state).
   int LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* loginInfo, const char* appText,
                           const wchar_t* userId, const char* userToken, int ignored, int force,
                           int tokenUpdate);
+  // The service check in its three steps: the request (reads the web-login state), the post
+  // (touches nothing of this object; any thread) and applying the answer.
+  ServiceCheckRequest_s MakeServiceCheckRequest(int agencyIdx, const char* appText,
+                                                const wchar_t* userId, const char* userToken,
+                                                int tokenUpdate) const;
+  static ServiceCheckAnswer_s PostServiceCheck(CURL* curl, const ServiceCheckRequest_s& request);
+  int ApplyServiceCheck(const ServiceCheckAnswer_s& answer, int agencyIdx, login_info_s* loginInfo,
+                        const wchar_t* userId, int tokenUpdate);
+  // True while a login runs (window thread).
+  bool LoginRunning() const { return m_loginRunning; }
   // Identity encoding of the current user id and name (run at every login).
   void BuildUserQueryParams();
 
@@ -209,7 +257,7 @@ class CWebLogin {
   ILoginEngine& m_engine;
   app_run_setting_s& m_run;
   login_info_s& m_login;
-  CURL* m_curl = nullptr;
+  bool m_loginRunning = false;
   orv::Published<WebUser_s> m_user;
   std::wstring m_pluginVersion;
   uint32_t m_messageFlags = 7;

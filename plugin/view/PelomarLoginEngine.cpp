@@ -6,6 +6,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/Registry.h"
+#include "plugin/community/CafeService.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
@@ -38,7 +39,6 @@ CPelomarLoginEngine::~CPelomarLoginEngine() {
 void CPelomarLoginEngine::Install() {
   // Every web request of the plug-in verifies TLS with the program's CA file.
   GfxSetHttpCaCertFile(WideToUtf8(m_engine.ProgramFolder() + L"Settings/cacert.pem").c_str());
-  m_web->SetCurl(m_engine.UiCurl());
   CWebLogin* web = m_web.get();
   CPelomarEngine* engine = &m_engine;
   m_view.SetLoginHandlers(
@@ -73,17 +73,37 @@ bool CPelomarLoginEngine::ReadSessionBounds(int* hhmm6) const {
   return true;
 }
 
-int CPelomarLoginEngine::DeleteAllStockAgents() {
-  // The workers (started again after a log-out) use the agents: none may be inside one when it
-  // is freed. A worker that did not stop in time keeps the agents as they are.
-  if (!m_engine.SuspendWorkers()) {
-    m_engine.ResumeWorkers();
-    return 0;
-  }
-  const int deleted = m_engine.DeleteAllStockAgents();
-  m_engine.ResumeWorkers();
-  return deleted;
+int CPelomarLoginEngine::DeleteAllStockAgents() { return m_engine.DeleteAllStockAgents(); }
+
+bool CPelomarLoginEngine::SuspendWorkers() {
+  // The login replaces the agents: no worker may be inside one, and the tick keeps off the map
+  // while the requests run.
+  m_engine.SetAgentsReplacing(true);
+  return m_engine.SuspendWorkers();
 }
+
+void CPelomarLoginEngine::ResumeWorkers() {
+  m_engine.SetAgentsReplacing(false);
+  m_engine.ResumeWorkers();
+}
+
+bool CPelomarLoginEngine::RunNetworkStep(const wchar_t* text, const std::function<void()>& work) {
+  IEngineWindow* window = m_engine.Window();
+  if (!window) {
+    work();
+    return true;
+  }
+  return window->RunNetworkStep(text, work);
+}
+
+void CPelomarLoginEngine::UnderViewLock(const std::function<void()>& write) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  write();
+}
+
+bool CPelomarLoginEngine::LogoutRunning() const { return m_engine.LogoutRunning(); }
+
+void CPelomarLoginEngine::RefreshUiMode() { m_view.UpdateUiModeVisibility(nullptr, true); }
 
 CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId, int instance) {
   return m_engine.GetStockAgent(static_cast<uint8_t>(marketKind), m_engine.LoginBrokerId(brokerId),
@@ -205,7 +225,12 @@ void CPelomarLoginEngine::SetAccountLabels(const wchar_t* stateText) {
     panel->SetAccountLabels(nullptr, stateText ? stateText : L"", 0, 0);
 }
 
-void CPelomarLoginEngine::RefreshCafe() {}
+void CPelomarLoginEngine::RefreshCafe() {
+  // The cafe worker downloads the current cafe's members and items again for the user now
+  // signed in; nothing waits for it.
+  CCafeService& cafe = m_view.Cafe();
+  cafe.RequestCafe(cafe.Snapshot()->currentCafeIndex);
+}
 
 intptr_t CPelomarLoginEngine::SendNotifyMsgToMainFrame(int kind, int code, double val1, double val2,
                                                        const wchar_t* text1, const wchar_t* text2,
@@ -217,7 +242,8 @@ intptr_t CPelomarLoginEngine::SendNotifyMsgToMainFrame(int kind, int code, doubl
 int CPelomarLoginEngine::RunMainFrameFunction(int fn, int num1, int num2, const wchar_t* text1,
                                               const wchar_t* text2, const wchar_t* text3,
                                               wchar_t* buf, uint32_t flags, int num3) {
+  // The dialog calls back through the view's handlers, which lead to the web login.
   return m_view.RunMainFrameFunction(fn, num1, num2, text1, text2, text3, buf, nullptr, flags, num3,
-                                     m_web.get(), &CWebLogin::LoginCallback,
-                                     &CWebLogin::LoginNotifyCallback);
+                                     &m_view, &CPelomarView::LoginCallback,
+                                     &CPelomarView::LoginNotifyCallback);
 }

@@ -40,6 +40,12 @@ class CPelomarLoginEngine : public ILoginEngine {
   void SetDefaultAgent(int marketKind, CStockAgentBase* agent) override;
   void SetOverseasMode() override;
   int LoginBrokerAgents(CURL* curl, int loginSwitch) override;
+  bool SuspendWorkers() override;
+  void ResumeWorkers() override;
+  bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override;
+  void UnderViewLock(const std::function<void()>& write) override;
+  bool LogoutRunning() const override;
+  void RefreshUiMode() override;
   stock_option_s& Options() override;
   CMarketSchedule& Schedule() override { return m_schedule; }
   sqlite3* PluginDb() override;

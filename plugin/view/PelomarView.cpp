@@ -15,6 +15,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/Dispatcher.h"
 #include "platform/ui/IdleWalk.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/model/ReportCtrl.h"
@@ -219,6 +220,12 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     view_.m_messageSink->RunOnUi([this, show, textCopy, captionCopy, timeoutMs] {
       view_.ShowWaitingPopup(show, textCopy.c_str(), captionCopy.c_str(), timeoutMs);
     });
+  }
+  bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override {
+    // The user waits for the step's result; the window keeps turning its events (its tick,
+    // repaints) while the requests run on the job's thread.
+    return orv::ui::RunJobWithProgress(&view_, L"잠시만 기다려 주세요", text ? text : L"",
+                                       [&work](orv::ui::JobControl&) { work(); });
   }
   int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style) override {
     const std::string textUtf8 = WideToUtf8(text ? text : L"");
@@ -826,6 +833,12 @@ bool CPelomarView::OnTimer(int timerId) {
       return true;
     case PELOMAR_TIMER_LOGOUT:
       if (m_logoutTimer) m_logoutTimer->Stop();
+      // A login under way (its requests out, the window turning its events) ends first: the
+      // log-out frees what it is using.
+      if (m_loginEngine && m_loginEngine->WebLogin().LoginRunning()) {
+        StartLogoutTimer();
+        return true;
+      }
       m_engine->LogoutUser(nullptr, 1);
       UpdateUiModeVisibility(nullptr, true);
       return true;

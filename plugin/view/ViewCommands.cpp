@@ -302,12 +302,19 @@ bool CPelomarView::OnCommand(int id) {
       ShowStockChartDlg(1, L"");
       return true;
     case 948:
-      RunMainFrameFunction(MAINFRAME_FN_LOGIN, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           0, 0, this, &LoginCallback, &LoginNotifyCallback);
+      // The host's login dialog with the login's title, help text and join notice.
+      if (m_loginEngine)
+        m_loginEngine->WebLogin().OnLoginCmd();
+      else
+        RunMainFrameFunction(MAINFRAME_FN_LOGIN, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             0, 0, this, &LoginCallback, &LoginNotifyCallback);
       return true;
     case 949:
-      RunMainFrameFunction(MAINFRAME_FN_LOGOUT, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           0, 0, nullptr, nullptr, nullptr);
+      if (m_loginEngine)
+        m_loginEngine->WebLogin().OnLogoutCmd();
+      else
+        RunMainFrameFunction(MAINFRAME_FN_LOGOUT, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             0, 0, nullptr, nullptr, nullptr);
       return true;
     case 1307:
       ToggleAutoLogin();

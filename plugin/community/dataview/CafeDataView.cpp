@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <vector>
 
 #include "platform/support/GridWidthStore.h"
@@ -24,6 +25,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/community/CafeDlgGrids.h"
+#include "plugin/community/RequestHandle.h"
 #include "plugin/community/dataview/DataInputDlg.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/GridConstraints.h"
@@ -468,11 +470,11 @@ void CCafeDataView::RequestCafeReload() {
 
 void CCafeDataView::EmptyCafeGrid() {
   EmptyStockRows();
-  // The client list is the signed-in user's: it goes with the log-out.
-  m_clientGrid.ResetContent();
-  m_clientGrid.Populate();
+  m_emptiedByLogout = true;
+  // The client list is the signed-in user's: it goes with the log-out, and the list keeps no
+  // pointer to the rows that went.
+  m_clients->Clear();
   m_clients->SetUser(m_pRunSetting, m_pLoginInfo);
-  m_clients->totalCount = 0;
   FillPageList();
   ShowClientCount(0);
 }
@@ -594,6 +596,32 @@ int CCafeDataView::FetchClientList(bool refill) {
   const int parsed = FetchClientList(handle.curl, nullptr, 1, m_clients->pageSize, refill);
   FillPageList();
   return parsed;
+}
+
+void CCafeDataView::ReloadAfterLogin() {
+  if (!m_emptiedByLogout || !IsLoggedIn()) return;
+  m_emptiedByLogout = false;
+  // The cafe rows went with the log-out too.
+  RequestCafeReload();
+  m_clients->SetUser(m_pRunSetting, m_pLoginInfo);
+  m_clients->currentPage = 1;
+  auto job = std::make_shared<ClientFetchJob_s>();
+  if (!m_clients->PrepareFetch(nullptr, 1, m_clients->pageSize, job.get())) return;
+  auto show = [this, job] {
+    m_clients->FinishFetch(*job, true);
+    FillGroupPicker();
+    m_editedRecord = nullptr;
+    ShowClientCount(static_cast<int>(m_clients->Records().size()));
+    FillPageList();
+  };
+  const bool started = m_clientReload.Start(
+      [job](orv::ui::JobControl&) {
+        RequestHandle curl(nullptr);
+        CClientList::RunFetch(curl.get(), job.get());
+      },
+      show);
+  // No thread: the list stays empty, as after a download without a reply.
+  if (!started) show();
 }
 
 void CCafeDataView::ReloadClientList(bool refill) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/BackgroundJob.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/community/CafeDataViewRoutes.h"
@@ -190,6 +191,9 @@ class CCafeDataView : public CDbBaseNormalView,
   void EnableView(bool enable) override { Enable(enable); }
   // Logged out: the cafe rows and the client list go.
   void EmptyCafeGrid() override;
+  // Signed in again after a log-out emptied the view: the client list downloads on a job thread
+  // (no box, the window keeps its focus) and the cafe rows are asked for again.
+  void ReloadAfterLogin() override;
   void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override;
   void SetCurBranchIdx(int32_t company, int32_t branch) override;
   void ApplyLanguage(int languageId) override;
@@ -273,4 +277,9 @@ class CCafeDataView : public CDbBaseNormalView,
   bool m_firstShown = false;
   SYSTEMTIME m_startTime{};
   SYSTEMTIME m_endTime{};
+  // Set when a log-out emptied the client list and cafe rows; the next login reloads them.
+  bool m_emptiedByLogout = false;
+  // The client list's download after a login; it goes (and its thread with it) before the
+  // list does.
+  orv::ui::BackgroundJob m_clientReload;
 };

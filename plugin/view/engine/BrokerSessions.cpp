@@ -226,9 +226,13 @@ int CPelomarEngine::DeleteAllStockAgents() {
   // These two are kept as they were (they point at agents that are gone until set again).
   m_roles.firstCoin = firstCoin;
   m_roles.firstOverseas = firstOverseas;
-  for (int i = 0; i < kDomesticBrokerSlots; ++i) {
-    m_option.domestic.instance[i] = 0;
-    m_option.domestic.logged_in[i] = 0;
+  {
+    // The configuration is read under the view lock.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    for (int i = 0; i < kDomesticBrokerSlots; ++i) {
+      m_option.domestic.instance[i] = 0;
+      m_option.domestic.logged_in[i] = 0;
+    }
   }
   m_instanceCounts.clear();
   return visited;
@@ -247,11 +251,13 @@ int CPelomarEngine::LogoutAllStockAgents() {
   return count;
 }
 
-void CPelomarEngine::RunServiceCheck(CStockAgentBase* agent, uint8_t brokerId,
+void CPelomarEngine::RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
                                      const wchar_t* account) {
   int userCheck = 0;
+  // The check goes out on the caller's handle: the login's accounts log in off the window
+  // thread, whose handle is not theirs.
   if (!m_window ||
-      !m_window->CheckServiceUser(UiCurl(), brokerId, agent->m_clientName, account, &userCheck))
+      !m_window->CheckServiceUser(curl, brokerId, agent->m_clientName, account, &userCheck))
     return;
   agent->m_userCheck[0] = userCheck;
   agent->m_userCheck[1] = userCheck;
@@ -261,11 +267,17 @@ int CPelomarEngine::LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t b
                                    const wchar_t* account, const wchar_t* key,
                                    const wchar_t* secret, int* code, wchar_t* error, int errorLen) {
   const int result = agent->Login(curl, account, key, secret, code, error, errorLen);
-  if (result == 1) RunServiceCheck(agent, brokerId, account);
+  if (result == 1) RunServiceCheck(curl, agent, brokerId, account);
   return result;
 }
 
 int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
+  // The slots are part of the configuration the workers and windows read under the view lock;
+  // each write takes it for itself, never over a login.
+  auto setSlot = [this](uint8_t& field, int value) {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    field = static_cast<uint8_t>(value);
+  };
   wchar_t error[kErrorTextLen] = {};
   int code = 0;
   int handled = 0;
@@ -278,11 +290,11 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
     CStockAgentBase* agent = GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i],
                                            &instance, slot.name.c_str());
     if (!agent) {
-      dom.instance[i] = 0;
+      setSlot(dom.instance[i], 0);
       LogApp(NoAgentLogLine(EnglishInterface(), kSlotDomestic, slot.name, dom.broker_id[i]));
       continue;
     }
-    dom.instance[i] = instance;
+    setSlot(dom.instance[i], instance);
     if (!loginSwitch || dom.logged_in[i]) {
       ++handled;
       continue;
@@ -290,7 +302,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
     const int result =
         LoginSlotAgent(curl, agent, dom.broker_id[i], slot.account.c_str(), slot.key.c_str(),
                        slot.secret.c_str(), &code, error, kErrorTextLen);
-    dom.logged_in[i] = static_cast<uint8_t>(result);
+    setSlot(dom.logged_in[i], result);
     if (result == 1) {
       if (!m_roles.defaultDomestic || agent->m_brokerId == m_option.default_domestic_broker)
         m_roles.defaultDomestic = agent;
@@ -314,7 +326,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
           const int result =
               LoginSlotAgent(curl, agent, ovs.broker_id[0], slot.account.c_str(), slot.key.c_str(),
                              slot.secret.c_str(), &code, error, kErrorTextLen);
-          ovs.logged_in[0] = static_cast<uint8_t>(result);
+          setSlot(ovs.logged_in[0], result);
           if (result == 1) {
             if (!m_roles.firstOverseas) m_roles.firstOverseas = agent;
             m_roles.overseas = agent;
@@ -346,7 +358,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
       const int result =
           LoginSlotAgent(curl, agent, coin.broker_id[i], slot.account.c_str(), slot.key.c_str(),
                          slot.secret.c_str(), &code, error, kErrorTextLen);
-      coin.logged_in[i] = static_cast<uint8_t>(result);
+      setSlot(coin.logged_in[i], result);
       if (result == 1 && !m_roles.firstCoin) m_roles.firstCoin = agent;
       LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
       ++handled;
@@ -566,8 +578,17 @@ void CPelomarEngine::ClearTokenRetries() {
 
 int CPelomarEngine::LogoutUser(CURL*, int ask) {
   // Workers use the agents and the data freed below: they end first.
+  // One log-out at a time (its request runs while the window turns its events).
+  if (m_logoutRunning.exchange(1) != 0) return 0;
   const bool suspended = SuspendWorkers();
-  if (m_roles.primary) m_roles.primary->Logout();
+  if (CStockAgentBase* primary = m_roles.primary) {
+    // The broker's log-out goes out off the window thread; the tick keeps off the agents
+    // meanwhile, and nothing frees them before it has returned.
+    SetAgentsReplacing(true);
+    const auto logout = [primary] { primary->Logout(); };
+    if (!m_window || !m_window->RunNetworkStep(L"로그아웃중...", logout)) logout();
+    SetAgentsReplacing(false);
+  }
   {
     // The workers see the user without the tokens from here on; the host's record is the
     // window side's own.
@@ -586,6 +607,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   else
     LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 데이터를 유지합니다");
   ResumeWorkers();
+  m_logoutRunning.store(0);
 
   if (m_autoLoginOn && ask != 0 && m_window &&
       m_window->ShowMessageBox(

@@ -69,6 +69,14 @@ class IEngineWindow : public ILogPane, public IStockListView {
   // to free go (user-interface thread, workers suspended).
   virtual void ClearViewAfterLogout() {}
 
+  // Runs `work` (broker requests) on a thread of its own and answers once it has returned; the
+  // window thread keeps turning its events meanwhile and shows `text`. False when the work could
+  // not be started (it did not run). Without a window it runs on the calling thread.
+  virtual bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) {
+    work();
+    return true;
+  }
+
   // --- Services from outside the engine ---
   // The product web server's user check after a broker login (HTTP handle of the calling
   // thread, broker id, the agent's client name, account). True with *userIndex set when a

@@ -250,8 +250,14 @@ class CPelomarEngine {
   // The failed renewals in a row of the agent with this key (0 while its token is live).
   int TokenRenewalFailures(uint32_t agentKey) const;
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
-  // auto-login option on, asks whether to forget the auto-login data. Answers 0.
+  // auto-login option on, asks whether to forget the auto-login data. Answers 0. The brokers'
+  // log-out requests go out on a network step of the window (IEngineWindow::RunNetworkStep).
   int LogoutUser(CURL* curl, int ask);
+  bool LogoutRunning() const { return m_logoutRunning.load() != 0; }
+  // A login or log-out replaces or logs out the agents (workers suspended): the tick keeps off
+  // the agent map meanwhile, since the requests run while the window thread turns its events.
+  void SetAgentsReplacing(bool on) { m_agentsReplacing.store(on ? 1 : 0); }
+  bool AgentsReplacing() const { return m_agentsReplacing.load() != 0; }
   AgentRoles_s& AgentRoles() { return m_roles; }
   std::map<uint8_t, int32_t>& InstanceCounts() { return m_instanceCounts; }
   // The account, key and secret of the user login (used by an overseas market switch when the
@@ -863,6 +869,8 @@ class CPelomarEngine {
   std::atomic<int> m_simulationRunning{0};
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_quotePassesInFlight{0};
+  std::atomic<int> m_agentsReplacing{0};
+  std::atomic<int> m_logoutRunning{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
@@ -913,7 +921,8 @@ class CPelomarEngine {
   int LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t brokerId, const wchar_t* account,
                      const wchar_t* key, const wchar_t* secret, int* code, wchar_t* error,
                      int errorLen);
-  void RunServiceCheck(CStockAgentBase* agent, uint8_t brokerId, const wchar_t* account);
+  void RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
+                       const wchar_t* account);
   void LogApp(const std::wstring& text);
   void ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why);
   // InsertStockOrder's database part; 0 with SQLite's words in *problem on failure.

@@ -82,7 +82,9 @@ bool CPelomarEngine::OnTradingTick() {
     PublishMasterList();
     changed = true;
   }
-  if (signedIn && CheckTokens(now)) changed = true;
+  // While a login or log-out replaces the agents, their requests run with the window thread
+  // turning its events: the token check, which walks the agents, waits for them.
+  if (signedIn && !AgentsReplacing() && CheckTokens(now)) changed = true;
   return changed;
 }
 

@@ -10,11 +10,14 @@
 #include <wx/dnd.h>
 #include <wx/dateevt.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/propgrid.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/community/dataview/DataInputDlg.h"
 #include "plugin/view/children/ChildWindows.h"
+#include "shared/HostCommands.h"
+#include "shared/Messages.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/peers/ClientListPeer.h"
 #include "tests/peers/WebServerPeer.h"
@@ -222,6 +227,60 @@ TEST_F(ClientPageTest, TheListComesWithTheViewAndItsToolsWithThePage) {
   picked.SetEventObject(group);
   group->ProcessWindowEvent(picked);
   EXPECT_EQ(cafe->ToolbarControl(ID_CAFE_VIEW_COUNT)->GetLabel(), wxString(L"개수:1"));
+}
+
+// Turns the window thread's events until `done` holds (`bound` at most).
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (loop.Pending()) loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    loop.DispatchTimeout(10);
+  }
+  return true;
+}
+
+// A log-out empties the list; the login after it downloads it again on a job with no box (the
+// keyboard focus stays where it is) and asks the cafe worker for the cafe rows again. A login
+// state without a log-out before it (the first login) downloads nothing a second time.
+TEST_F(ClientPageTest, ALoginAfterALogoutLoadsTheListAgainWithoutABox) {
+  CCafeDataView* cafe = Make();
+  ASSERT_NE(cafe, nullptr);
+  CClientList& list = cafe->Clients();
+  ASSERT_EQ(list.Records().size(), 2u);
+  auto send = [this](UINT code) {
+    return view_->OnReceivedMsgFromManager(MODULE_MSG_KIND_HOST, code, 0, 0, nullptr);
+  };
+  auto lists = [this] { return web_.RequestsTo(ClientListPeer::kListPath).size(); };
+  const size_t atStart = lists();
+  send(HOST_CMD_LOGIN_STATE);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));  // nothing comes
+  EXPECT_EQ(lists(), atStart);
+
+  stage_.login.nUserIdx = 0;
+  send(HOST_CMD_LOGGED_OUT);
+  EXPECT_TRUE(list.Records().empty());
+  stage_.login.nUserIdx = 9;
+  const size_t windows = wxTopLevelWindows.size();
+  send(HOST_CMD_LOGIN_STATE);
+  EXPECT_EQ(wxTopLevelWindows.size(), windows) << "no box over the windows";
+  EXPECT_TRUE(cafe->IsEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return list.Records().size() == 2u; }));
+  EXPECT_EQ(lists(), atStart + 1);
+  EXPECT_EQ(cafe->ClientGrid().GetRowCount(), 4);
+  EXPECT_EQ(cafe->ToolbarControl(ID_CAFE_VIEW_COUNT)->GetLabel(), wxString(L"개수:2"));
+  auto* group = dynamic_cast<wxChoice*>(cafe->ToolbarControl(ID_CAFE_VIEW_GROUP));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetCount(), 2u);
+
+  // Logged in again without a log-out between: no second download.
+  send(HOST_CMD_LOGIN_STATE);
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(lists(), atStart + 1);
 }
 
 TEST_F(ClientPageTest, SaveDeleteAndEditSayWhatTheyDid) {

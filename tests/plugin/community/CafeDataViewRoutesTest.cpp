@@ -30,6 +30,7 @@ class RecordingView : public ICafeDataViewActions {
   }
   void EnableView(bool enable) override { calls.push_back(enable ? "enable" : "disable"); }
   void EmptyCafeGrid() override { calls.push_back("empty grid"); }
+  void ReloadAfterLogin() override { calls.push_back("reload after login"); }
   void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
     calls.push_back("window " + std::to_string(message) + " " + std::to_string(wParam) + " " +
                     std::to_string(lParam));
@@ -60,8 +61,9 @@ TEST(CafeDataViewRoutes, HostCommandsFollowTheLoginState) {
       // 13 and 14 reload the list from its start under the waiting window, logged in or not.
       {2, HOST_CMD_RELOAD, false, 0, {"show waiting", "reload refill", "hide waiting"}},
       {2, HOST_CMD_RELOAD2, true, 0, {"show waiting", "reload refill", "hide waiting"}},
-      // 81 follows the login; 86 empties and disables only when nobody is logged in.
-      {2, HOST_CMD_LOGIN_STATE, true, 0, {"enable"}},
+      // 81 follows the login (reloading what a log-out emptied); 86 empties and disables only
+      // when nobody is logged in.
+      {2, HOST_CMD_LOGIN_STATE, true, 0, {"enable", "reload after login"}},
       {2, HOST_CMD_LOGIN_STATE, false, 0, {"disable"}},
       {2, HOST_CMD_LOGGED_OUT, false, 0, {"empty grid", "disable"}},
       {2, HOST_CMD_LOGGED_OUT, true, 0, {}},

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -45,6 +48,7 @@ class FakeAgent : public CStockAgentBase {
   }
   int Login(CURL*, const wchar_t* account, const wchar_t* key, const wchar_t* secret, int* outCode,
             wchar_t* outMsg, int msgLen) override {
+    m_loginThread = std::this_thread::get_id();
     m_loginAccount = account;
     m_loginKey = key;
     m_loginSecret = secret;
@@ -56,6 +60,7 @@ class FakeAgent : public CStockAgentBase {
   }
   int m_loginResult;
   std::wstring m_loginAccount, m_loginKey, m_loginSecret;
+  std::thread::id m_loginThread;
 };
 
 struct Notify {
@@ -72,6 +77,7 @@ struct Popup {
 class FakeEngine : public ILoginEngine {
  public:
   int DeleteAllStockAgents() override {
+    events.push_back("delete agents");
     const int n = static_cast<int>(agents.size());
     agents.clear();
     return n;
@@ -89,6 +95,8 @@ class FakeEngine : public ILoginEngine {
   }
   void SetOverseasMode() override { overseasMode = true; }
   int LoginBrokerAgents(CURL* curl, int) override {
+    events.push_back("accounts");
+    accountsThread = std::this_thread::get_id();
     // The other stored accounts check the service with the token the login stored.
     for (int i = 0; i < otherAccounts; ++i)
       accountIdx.push_back(login->LoadServiceSettings(curl, 2, nullptr, "orvella.auto.kiwoom.pc",
@@ -98,7 +106,36 @@ class FakeEngine : public ILoginEngine {
   stock_option_s& Options() override { return options; }
   CMarketSchedule& Schedule() override { return schedule; }
   sqlite3* PluginDb() override { return db; }
-  void SetMasterCodeEvent() override { ++masterEvents; }
+  void SetMasterCodeEvent() override {
+    events.push_back("master event");
+    ++masterEvents;
+  }
+  bool SuspendWorkers() override {
+    events.push_back("suspend");
+    return workersStop;
+  }
+  void ResumeWorkers() override { events.push_back("resume"); }
+  // The step runs on a thread of its own, as the view's job does; what the window thread does
+  // meanwhile (a click that arrives while the step runs) is `duringStep`.
+  bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override {
+    steps.push_back(text);
+    if (duringStep) {
+      auto meanwhile = std::move(duringStep);
+      duringStep = nullptr;
+      meanwhile();
+    }
+    std::thread step(work);
+    step.join();
+    return true;
+  }
+  void UnderViewLock(const std::function<void()>& write) override {
+    ++lockedWrites;
+    inLock = true;
+    write();
+    inLock = false;
+  }
+  bool LogoutRunning() const override { return logoutRunning; }
+  void RefreshUiMode() override { ++uiModeRefreshes; }
   void ClearBalanceQueryArea() override {}
   int ApplyAutoStopLossRates() override { return ++stopLossApplied + 40; }
   int DoRefresh() override { return ++refreshes, 0; }
@@ -121,6 +158,15 @@ class FakeEngine : public ILoginEngine {
 
   CWebLogin* login = nullptr;
   bool makeAgents = true;
+  bool workersStop = true;
+  bool logoutRunning = false;
+  std::vector<std::string> events;
+  std::vector<std::wstring> steps;
+  std::function<void()> duringStep;
+  std::thread::id accountsThread;
+  int lockedWrites = 0;
+  bool inLock = false;
+  int uiModeRefreshes = 0;
   int brokerLoginResult = 1;
   int otherAccounts = 0;
   std::wstring otherAccountId = L"a>>x";
@@ -608,6 +654,76 @@ TEST_F(WebLoginTest, LoginCommandOpensTheHostsDialog) {
   EXPECT_EQ(L"로그인", engine.functions[0].title);
   EXPECT_EQ(83, engine.functions[1].fn);
   EXPECT_EQ(L"로그아웃", engine.functions[1].title);
+}
+
+
+// The login's requests go out off the window thread while the engine's workers are stopped: the
+// workers stop before the agents go, the broker's login, the service check and the further
+// accounts run as steps on threads of their own, and the workers run again before the engine's
+// chain is woken.
+TEST_F(WebLoginTest, LoginRequestsRunOffTheWindowThreadWhileTheWorkersAreStopped) {
+  engine.otherAccounts = 1;
+  engine.otherAccountId = L"a>>x";
+  EXPECT_EQ(kLoginSucceeded, Login());
+  const std::thread::id window = std::this_thread::get_id();
+  ASSERT_EQ(1u, engine.agents.size());
+  EXPECT_NE(window, engine.agents[0]->m_loginThread);
+  EXPECT_NE(window, engine.accountsThread);
+  EXPECT_EQ((std::vector<std::wstring>{L"증권사 로그인중...", L"인증 확인중...", L"계좌 로그인중..."}),
+            engine.steps);
+  EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "accounts", "resume",
+                                      "master event"}),
+            engine.events);
+  // The broker slot went in under the view lock; the trading items followed the reply and the
+  // login's end.
+  EXPECT_GE(engine.lockedWrites, 1);
+  EXPECT_STREQ(L"a>>x", engine.options.domestic.account[0]);
+  EXPECT_EQ(1, engine.options.domestic.logged_in[0]);
+  EXPECT_EQ(2, engine.uiModeRefreshes);
+  EXPECT_EQ(77, info.nUserIdx);
+}
+
+// A login asked for while one runs (a second click meanwhile) or while a log-out runs is refused
+// with its reason and changes nothing; the running login ends as it would have.
+TEST_F(WebLoginTest, SecondLoginWhileOneRunsIsRefusedNotQueued) {
+  int secondResult = -1;
+  int secondCode = -1;
+  wchar_t secondText[251] = {};
+  engine.duringStep = [&] {
+    secondResult = login->LoginUser(L"b>>y", L"K2", L"S2", nullptr, 2, 1, 0, 0, &secondCode,
+                                    secondText);
+  };
+  EXPECT_EQ(kLoginSucceeded, Login());
+  EXPECT_EQ(kLoginFailed, secondResult);
+  EXPECT_EQ(0, secondCode);
+  EXPECT_STREQ(kLoginBusyText, secondText);
+  EXPECT_EQ(1u, engine.agents.size());
+  EXPECT_EQ(L"a>>x", login->m_userId);
+  EXPECT_EQ(77, info.nUserIdx);
+  EXPECT_EQ(1u, web.RequestsTo(WebServerPeer::kIdCheckPath).size());
+
+  // Not a busy flag left behind: the next login goes ahead.
+  EXPECT_EQ(kLoginSucceeded, Login());
+
+  engine.logoutRunning = true;
+  engine.events.clear();
+  EXPECT_EQ(kLoginFailed, Login());
+  EXPECT_STREQ(kLogoutBusyText, outText);
+  EXPECT_TRUE(engine.events.empty());
+  EXPECT_EQ(77, info.nUserIdx);
+}
+
+// Workers that do not stop keep the agents they use: the login is refused before anything is
+// deleted, and the workers run on.
+TEST_F(WebLoginTest, LoginIsRefusedWhenTheWorkersDoNotStop) {
+  info.nUserIdx = 5;
+  engine.workersStop = false;
+  EXPECT_EQ(kLoginFailed, Login());
+  EXPECT_STREQ(kWorkersBusyText, outText);
+  EXPECT_EQ((std::vector<std::string>{"suspend", "resume"}), engine.events);
+  EXPECT_TRUE(engine.steps.empty());
+  EXPECT_EQ(5, info.nUserIdx);
+  EXPECT_TRUE(web.RequestsTo(WebServerPeer::kIdCheckPath).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -313,6 +314,66 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   EXPECT_EQ(engine_.m_quotePolling.load(), 0);
   EXPECT_FALSE(engine_.WorkEvent(EngineWorker::kMasterCode)->IsSet());
   EXPECT_TRUE(engine_.StopWorkerThreads());
+}
+
+// The broker's log-out request goes out on a network step of the window, off the window thread:
+// while it runs the tick keeps off the agents and a second log-out does nothing; the agent is
+// freed only after the request has returned.
+class StepWindow : public FakeEngineWindow {
+ public:
+  bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override {
+    steps.push_back(text);
+    if (meanwhile) meanwhile();
+    std::thread step(work);
+    step.join();
+    return true;
+  }
+  std::vector<std::wstring> steps;
+  std::function<void()> meanwhile;
+};
+
+struct LogoutSeen {
+  int logouts = 0;
+  std::thread::id thread;
+  bool agentsReplacing = false;
+};
+
+class LogoutAgent : public CStockAgentBase {
+ public:
+  LogoutAgent(const CPelomarEngine& engine, LogoutSeen* seen)
+      : CStockAgentBase(1, '1', 11, 1, 1, 0.0, 40), m_engine(engine), m_seen(seen) {}
+  int Logout() override {
+    ++m_seen->logouts;
+    m_seen->thread = std::this_thread::get_id();
+    m_seen->agentsReplacing = m_engine.AgentsReplacing();
+    return 1;
+  }
+
+ private:
+  const CPelomarEngine& m_engine;
+  LogoutSeen* m_seen;
+};
+
+TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
+  StepWindow window;
+  CPelomarEngine engine(&window);
+  LogoutSeen seen;
+  auto agent = std::make_unique<LogoutAgent>(engine, &seen);
+  engine.AgentRoles().primary = agent.get();
+  engine.Agents().emplace(1u, std::move(agent));
+  window.meanwhile = [&] {
+    EXPECT_TRUE(engine.LogoutRunning());
+    EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);  // a second one meanwhile does nothing
+    EXPECT_EQ(engine.Agents().size(), 1u);
+  };
+  engine.LogoutUser(nullptr, 0);
+  EXPECT_EQ(seen.logouts, 1);
+  EXPECT_NE(seen.thread, std::this_thread::get_id());
+  EXPECT_TRUE(seen.agentsReplacing);
+  EXPECT_EQ(window.steps, std::vector<std::wstring>{L"로그아웃중..."});
+  EXPECT_FALSE(engine.LogoutRunning());
+  EXPECT_FALSE(engine.AgentsReplacing());
+  EXPECT_TRUE(engine.Agents().empty());
 }
 
 TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {

@@ -1831,6 +1831,63 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
 
 }  // namespace
 
+namespace {
+
+struct LoginCommandCall {
+  int code;
+  std::wstring title, help, secretLabel, buffer;
+  uint32_t flags;
+  void* context;
+  LoginCallback login;
+  LoginNotifyCallback notify;
+};
+std::vector<LoginCommandCall>& LoginCommandCalls() {
+  static std::vector<LoginCommandCall> calls;
+  return calls;
+}
+
+int RecordLoginCommand(void*, int kind, int code, int, int, int, const wchar_t* text1,
+                       const wchar_t* text2, const wchar_t* text3, intptr_t, intptr_t, int*,
+                       wchar_t* buf, void*, void*, uint32_t flags, void* cbCtx,
+                       LoginCallback login, LoginNotifyCallback notify, intptr_t, intptr_t) {
+  if (kind != HOST_CMD_KIND_FUNCTION ||
+      (code != MAINFRAME_FN_LOGIN && code != MAINFRAME_FN_LOGOUT))
+    return 0;
+  LoginCommandCalls().push_back({code, text1 ? text1 : L"", text2 ? text2 : L"",
+                                 text3 ? text3 : L"", buf ? buf : L"", flags, cbCtx, login,
+                                 notify});
+  return 0;
+}
+
+}  // namespace
+
+// The view's login and logout commands open the host's dialogs with the login's texts; the
+// login dialog calls back through the view.
+TEST_F(PelomarViewTest, LoginAndLogoutCommandsPassTheirTextsToTheHost) {
+  block_.pfnCommand = &RecordLoginCommand;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  LoginCommandCalls().clear();
+  view->OnCommand(948);
+  login_.nUserIdx = 7;
+  view->OnCommand(949);
+  block_.pfnCommand = nullptr;
+  const auto& calls = LoginCommandCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].code, MAINFRAME_FN_LOGIN);
+  EXPECT_EQ(calls[0].title, L"로그인");
+  EXPECT_EQ(calls[0].help.rfind(L"\n-------\n증권사 : DB금융투자\n-------\n1. Open-API", 0), 0u);
+  EXPECT_EQ(calls[0].secretLabel, L"시크릿 키");
+  EXPECT_EQ(calls[0].buffer.rfind(L"증권사/거래소 계좌가 없는 회원 가입은 허용되지 않습니다.", 0),
+            0u);
+  EXPECT_EQ(calls[0].flags, 0x4000u);
+  EXPECT_EQ(calls[0].context, view);
+  EXPECT_EQ(calls[0].login, &CPelomarView::LoginCallback);
+  EXPECT_EQ(calls[0].notify, &CPelomarView::LoginNotifyCallback);
+  EXPECT_EQ(calls[1].code, MAINFRAME_FN_LOGOUT);
+  EXPECT_EQ(calls[1].title, L"로그아웃");
+}
+
 // A notice with a time-out hides by itself once it ends; a later notice replaces the earlier
 // one and its time-out; 0 keeps the notice until it is replaced or hidden.
 TEST_F(PelomarViewTest, TheWaitingPopupHidesAfterItsTimeOutUnlessReplaced) {
