@@ -411,11 +411,19 @@ void CStockCfgDlg::CenterWindow() {
 }
 
 void CStockCfgDlg::ShowWindow(bool show) {
+  // While the dialog is not meant to be shown nothing else makes it visible.
+  if (show && !m_shown) return;
   if (m_window) m_window->Show(show);
 }
 
 void CStockCfgDlg::OnClose() {
   if (m_owner) m_owner->Enable(true);
+  m_shown = false;
+  // The edits are dropped: the view's controls follow the configuration in force again, the
+  // close-out combo its close-out switch (A3).
+  const stock_option_s inForce = m_view.OptionsInForce();
+  m_view.UpdateAccountControls(inForce.overseas_on != 0);
+  m_view.EnableCloseOutCombo(inForce.close_out_before_end != 0);
   HideDialog();
 }
 
@@ -445,6 +453,8 @@ void CStockCfgDlg::OnGridChanged(wxPropertyGridEvent& event) {
   if (changed >= 0)
     if (wxPGProperty* other = PropertyOf(static_cast<size_t>(changed)))
       m_grid->SetPropertyReadOnly(other, m_rows[static_cast<size_t>(changed)].readOnly);
+  if (row.role == RowRole::kForeignSwitch && m_options)
+    m_view.UpdateAccountControls(m_options->overseas_on != 0);
 }
 
 std::wstring CStockCfgDlg::ShownChoiceText(const SettingsRow& row) const {
@@ -488,15 +498,14 @@ bool CStockCfgDlg::OnSaveSettings() {
   // Stored: the whole edited record goes into force in one step.
   m_view.ReplaceOptions(*m_options);
   m_view.ApplyStockOptions(true);
-  const uint32_t now = orv::win::GetTickCount();
-  // The countdown runs from the last time the settings were applied.
-  m_countdown = m_appliedOnce ? SaveCountdownSeconds(now, m_appliedTick) : 1;
-  m_appliedTick = now;
-  m_appliedOnce = true;
+  // The countdown runs from the view's tick stamp: the broker allows the condition searches
+  // to start again only after a while.
+  m_countdown = SaveCountdownSeconds(orv::win::GetTickCount(), m_view.TickStamp());
   if (m_timer) m_timer->Start(1000);
   wchar_t text[2048];
   std::swprintf(text, std::size(text), kSavedFormat, length, message.c_str(), m_countdown);
   Ask(text, "INFORMATION", MB_OK | MB_ICONINFORMATION);
+  m_view.OnStockCfgApplied(1);
   HideDialog();
   return true;
 }

@@ -520,6 +520,11 @@ class CPelomarView : public CDbBaseNormalView,
   void LogOrderLine(const std::wstring& line) override;
   bool WebAutoTradeAllowed() const override;
   std::wstring WebUserName() const override;
+  void OnStockCfgApplied(int flag) override;
+  void EnableCloseOutCombo(bool on) override;
+  stock_option_s OptionsInForce() const override;
+  void UpdateAccountControls(bool foreignTrading) override;
+  uint32_t TickStamp() const override { return m_tickStamp; }
 
   // Interface switches kept in "Settings".
   int m_showProfitStepCol = 0;
@@ -533,6 +538,8 @@ class CPelomarView : public CDbBaseNormalView,
   int m_autoBuy = 0;
   uint8_t m_autoTradeOn = 0;
   int m_orderPopupFlag = 0;
+  // The tick count when the view started (its first initial update).
+  uint32_t m_tickStamp = 0;
   double m_priceLow = 0;
   double m_priceHigh = 0;
   std::wstring m_searchText;
