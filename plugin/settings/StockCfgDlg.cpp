@@ -124,6 +124,25 @@ int64_t BoundNumber(const SettingsRow& row) {
   return 0;
 }
 
+// A decimal row shown with its digits after the point, trailing zeros included ("0.1800"):
+// the toolkit's float row drops them.
+class FixedDecimalProperty : public wxFloatProperty {
+ public:
+  FixedDecimalProperty(const wxString& label, const wxString& name, double value, int digits)
+      : wxFloatProperty(label, name, value), digits_(digits) {
+    SetAttribute(wxPG_FLOAT_PRECISION, digits);
+  }
+  wxString ValueToString(wxVariant& value, int argFlags) const override {
+    if (digits_ < 0 || value.GetType() != "double") return wxFloatProperty::ValueToString(value, argFlags);
+    wxString text;
+    wxPropertyGrid::DoubleToString(text, value.GetDouble(), digits_, false, nullptr);
+    return text;
+  }
+
+ private:
+  int digits_;
+};
+
 wxPGProperty* MakeProperty(const SettingsRow& row, const wxString& name) {
   switch (row.kind) {
     case RowKind::kCategory:
@@ -137,11 +156,8 @@ wxPGProperty* MakeProperty(const SettingsRow& row, const wxString& name) {
       wxPGChoices choices = ChoicesOf(row);
       return new wxEnumProperty(row.label, name, choices, static_cast<int>(BoundNumber(row)));
     }
-    case RowKind::kDecimal: {
-      auto* property = new wxFloatProperty(row.label, name, *row.decimal);
-      property->SetAttribute(wxPG_FLOAT_PRECISION, row.precision);
-      return property;
-    }
+    case RowKind::kDecimal:
+      return new FixedDecimalProperty(row.label, name, *row.decimal, row.precision);
     case RowKind::kSmallNumber: {
       auto* property = new wxIntProperty(row.label, name, *row.byte);
       property->SetAttribute(wxPG_ATTR_MIN, 0);

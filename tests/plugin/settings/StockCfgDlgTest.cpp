@@ -404,3 +404,28 @@ TEST_F(StockCfgDlgTest, TheDialogDrivesTheViewsControlsAndCountsDownFromTheViews
   EXPECT_TRUE(announced == late || announced == early) << announced;
   EXPECT_GT(announced, 1);  // the view started moments ago
 }
+
+TEST_F(StockCfgDlgTest, DecimalRowsKeepTheirDigitsAfterAReload) {
+  before_ = [](stock_option_s& o) {
+    o.tax_rate = 0.18;
+    o.buy_fee_domestic = 0.015;
+    o.exchange_rate = 1350;
+  };
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    const wchar_t* label;
+    const char* shown;
+  } cases[] = {
+      {L"국내 주식 세금(TAX, %)", "0.1800"},
+      {L"국내 주식 매수(BUY) 수수료(%)", "0.0150"},
+      {L"2. USD 원화 환율(자동 조회됨)", "1350.00"},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (const auto& c : cases)
+      EXPECT_EQ(Property(dialog, c.label)->GetValueAsString().utf8_string(), c.shown)
+          << WideToUtf8(c.label);
+    view_->ShowStockCfgDlg(true, true);  // the reload rebuilds the grid from the store
+  }
+}
