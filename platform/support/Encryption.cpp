@@ -307,3 +307,58 @@ char* GfxCipherDecrypt2A(const char* cryptedText, const char* keyText, int year,
   if (!plain.empty()) OPENSSL_cleanse(&plain[0], plain.size());
   return copy;
 }
+
+namespace orv::support {
+
+namespace {
+
+constexpr std::string_view kPasswordPrefix = "pw1$";
+constexpr size_t kSaltSize = 16;
+
+int PasswordKey(std::string_view password, std::string_view salt, std::string* key) {
+  std::string out(kCryptKeySize, '\0');
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), Bytes(salt),
+                        static_cast<int>(salt.size()), kPasswordRounds, EVP_sha256(),
+                        static_cast<int>(out.size()), Bytes(out)) != 1)
+    return kCryptLibraryError;
+  *key = std::move(out);
+  return kCryptOk;
+}
+
+}  // namespace
+
+bool IsPasswordSealed(std::string_view text) {
+  return text.substr(0, kPasswordPrefix.size()) == kPasswordPrefix;
+}
+
+int SealWithPassword(std::string_view password, std::string_view plain, std::string* sealed) {
+  if (!sealed || password.empty()) return kCryptBadArgument;
+  std::string salt(kSaltSize, '\0');
+  if (RAND_bytes(Bytes(salt), static_cast<int>(salt.size())) != 1) return kCryptLibraryError;
+  std::string key;
+  int result = PasswordKey(password, salt, &key);
+  std::string record;
+  if (result == kCryptOk) result = EncryptRecord(key, plain, &record);
+  Wipe(key);
+  if (result != kCryptOk) return result;
+  *sealed = std::string(kPasswordPrefix) + base64_encode(salt) + "$" + record;
+  return kCryptOk;
+}
+
+int OpenWithPassword(std::string_view password, std::string_view sealed, std::string* plain) {
+  if (!plain || password.empty()) return kCryptBadArgument;
+  if (!IsPasswordSealed(sealed)) return kCryptBadFormat;
+  const std::string_view rest = sealed.substr(kPasswordPrefix.size());
+  const size_t mark = rest.find('$');
+  std::string salt;
+  if (mark == std::string_view::npos || !base64_decode(rest.substr(0, mark), &salt) ||
+      salt.size() != kSaltSize)
+    return kCryptBadFormat;
+  std::string key;
+  int result = PasswordKey(password, salt, &key);
+  if (result == kCryptOk) result = DecryptRecord(key, rest.substr(mark + 1), plain);
+  Wipe(key);
+  return result;
+}
+
+}  // namespace orv::support

@@ -51,6 +51,16 @@ int DecryptRecord(std::string_view key, std::string_view record, std::string* pl
 int SealText(std::string_view context, std::string_view plain, std::string* record);
 int OpenText(std::string_view context, std::string_view record, std::string* plain);
 
+// Text sealed under a password, to be opened on any installation that knows the password:
+// "pw1$" base64(salt) "$" record, the record's key PBKDF2-HMAC-SHA256 of the password with a
+// random 16-byte salt over kPasswordRounds rounds. An empty password is refused
+// (kCryptBadArgument); a wrong password opens nothing (kCryptAuthFailed).
+constexpr int kPasswordRounds = 210000;
+int SealWithPassword(std::string_view password, std::string_view plain, std::string* sealed);
+int OpenWithPassword(std::string_view password, std::string_view sealed, std::string* plain);
+// Whether the text is of the form SealWithPassword makes.
+bool IsPasswordSealed(std::string_view text);
+
 }  // namespace orv::support
 
 // The credential table's cipher: the table text (narrow) is sealed under the key text and the

@@ -242,6 +242,7 @@ void CPwdConfirmDlg::OnCheck() {
       composed = L"Cannot Login(" + std::to_wstring(error) + L"). Please retry again.";
     } else {
       login_ = record;
+      sealPassword_ = password;
       ResetDecryptedText(true);
       loggedIn_ = true;
       char* stored = nullptr;
@@ -277,6 +278,7 @@ void CPwdConfirmDlg::OnCheck() {
 
 void CPwdConfirmDlg::LogOut() {
   loggedIn_ = false;
+  sealPassword_.clear();
   login_.nUserIdx = 0;
   login_.byState = 0;
   login_.byLoginFlag = 0;
@@ -367,8 +369,13 @@ void CPwdConfirmDlg::OnSave() {
   std::string text = "Success : Local only saved.";
   bool uploadFailed = false;
   if (serverSync_ && run_) {
+    // The server's copy is sealed under the login's password, never under this installation's
+    // secret, so that it can be fetched and opened on another installation.
+    std::string shared;
     const bool uploaded =
-        UploadCryptedData(nullptr, *run_, login_, &serverIdx_, crypted, stamp) == 1;
+        orv::support::SealWithPassword(WideToUtf8(sealPassword_), table, &shared) ==
+            orv::support::kCryptOk &&
+        UploadCryptedData(nullptr, *run_, login_, &serverIdx_, shared, stamp) == 1;
     uploadFailed = !uploaded;
     text = uploaded ? "Success\nLocal Saved : Success\nServer : Saved to server successful"
                     : "Success\nLocal Saved : Success\nServer : FAILED";
@@ -396,7 +403,13 @@ void CPwdConfirmDlg::OnLoadFromServer() {
     error = kErrDownload;
   } else if (crypted.empty()) {
     error = kErrNoData;
+  } else if (orv::support::IsPasswordSealed(crypted)) {
+    if (orv::support::OpenWithPassword(WideToUtf8(sealPassword_), crypted, &text) !=
+        orv::support::kCryptOk)
+      error = kErrDecrypt;
   } else {
+    // A copy uploaded before the server's copies were sealed under the password opens only on
+    // the installation that made it.
     bool ok = false;
     text = Decrypt(crypted, stamp, &ok);
     if (!ok) error = kErrDecrypt;

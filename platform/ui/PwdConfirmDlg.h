@@ -132,6 +132,9 @@ class CPwdConfirmDlg : public CControlDialog {
   login_info_s login_{};
   std::wstring userId_;
   std::wstring password_;
+  // The password of the web-server login in force: the copy uploaded to the server is sealed
+  // under it, so that it opens on any installation; empty while logged out.
+  std::wstring sealPassword_;
   std::string crypted_;
   SYSTEMTIME stamp_{};
   int serverIdx_ = 0;

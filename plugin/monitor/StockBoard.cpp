@@ -138,18 +138,25 @@ void AddPopupButtons(CStockBuyItemRecord* row) {
       item->buttons.push_back(orv::ui::ReportCellButton{L"...", 0, 16});
 }
 
-class StockLock {
- public:
-  explicit StockLock(IStockBoardHost& host) : m_host(host) { m_host.LockStocks(); }
-  ~StockLock() { m_host.UnlockStocks(); }
-  StockLock(const StockLock&) = delete;
-  StockLock& operator=(const StockLock&) = delete;
-
- private:
-  IStockBoardHost& m_host;
-};
-
 }  // namespace
+
+BoardStock_s CopyBoardStock(const Stock_s& stock) {
+  BoardStock_s out;
+  out.market = stock.market;
+  out.nation = stock.nation;
+  out.cafeIndex = stock.cafe_index;
+  out.code = stock.code;
+  out.name = stock.name;
+  out.curPrice = stock.cur_price;
+  out.coinPrice = stock.coin_prices[0];
+  out.change = stock.change;
+  out.changeRate = stock.change_rate;
+  out.dayScore = stock.day_score;
+  out.minuteScore = stock.minute_score;
+  out.autoBuy = stock.auto_buy;
+  out.buy = stock.buy;
+  return out;
+}
 
 const CStockBoard::MenuPreset CStockBoard::kMenuPresets[5] = {
     {3431, 0.01, -0.04, 1},  {3434, -0.03, 0.03, 1},  {3430, 0.02, 0.08, -1},
@@ -251,7 +258,7 @@ void CStockBoard::AddBlankRows(int nation, int count, int firstNumber, bool clea
     v.autoBuy = false;
     (void)clearAutoBuy;  // blank rows start unchecked either way
     AddPopupButtons(static_cast<CStockBuyItemRecord*>(m_grid.AddRecord(
-        std::make_unique<CStockBuyItemRecord>(firstNumber + i, nullptr, 1, nation, 0, 0, L"",
+        std::make_unique<CStockBuyItemRecord>(firstNumber + i, 0, L"", 1, nation, 0, 0, L"",
                                               L"", v))));
   }
 }
@@ -264,46 +271,55 @@ void CStockBoard::InitRows() {
   m_grid.Populate();
 }
 
-CStockBuyItemRecord* CStockBoard::AppendStockRow(Stock_s* stock, int rowNumber, int account,
-                                                 bool creditCheck) {
+CStockBuyItemRecord* CStockBoard::AppendStockRow(const BoardStock_s& stock, int rowNumber,
+                                                 int account, bool creditCheck) {
   StockBuyItemValues v;
-  {
-    StockLock lock(m_host);
-    const StockBuySettings_s& b = stock->buy;
-    v.curPrice = stock->cur_price;
-    v.changeRate = stock->change_rate;
-    v.change = stock->change;
-    v.creditAllowed = creditCheck;
-    v.autoBuy = stock->auto_buy != 0;
-    v.algorithm = 1;
-    v.dayScore = stock->day_score;
-    v.minuteScore = stock->minute_score;
-    v.buyCount = b.count;
-    v.buyLimit = b.limit;
-    v.amountNeeded = b.limit;
-    v.amountBought = b.bought;
-    v.band1Low = b.band1_low;
-    v.band1Tolerance = b.tolerance1;
-    v.band1High = b.band1_high;
-    v.band2Low = b.band2_low;
-    v.band2Tolerance = b.tolerance2;
-    v.band2High = b.band2_high;
-  }
+  const StockBuySettings_s& b = stock.buy;
+  v.curPrice = stock.curPrice;
+  v.changeRate = stock.changeRate;
+  v.change = stock.change;
+  v.creditAllowed = creditCheck;
+  v.autoBuy = stock.autoBuy != 0;
+  v.algorithm = 1;
+  v.dayScore = stock.dayScore;
+  v.minuteScore = stock.minuteScore;
+  v.buyCount = b.count;
+  v.buyLimit = b.limit;
+  v.amountNeeded = b.limit;
+  v.amountBought = b.bought;
+  v.band1Low = b.band1_low;
+  v.band1Tolerance = b.tolerance1;
+  v.band1High = b.band1_high;
+  v.band2Low = b.band2_low;
+  v.band2Tolerance = b.tolerance2;
+  v.band2High = b.band2_high;
   auto* row = static_cast<CStockBuyItemRecord*>(m_grid.AddRecord(
-      std::make_unique<CStockBuyItemRecord>(rowNumber, stock, account, stock->nation,
-                                            stock->market, stock->cafe_index, stock->code,
-                                            stock->name, v)));
+      std::make_unique<CStockBuyItemRecord>(rowNumber, stock.market, stock.code, account,
+                                            stock.nation, stock.market, stock.cafeIndex,
+                                            stock.code, stock.name, v)));
   AddPopupButtons(row);
-  m_rowCodes[row] = stock->code;
+  m_rowCodes[row] = stock.code;
   return row;
+}
+
+bool CStockBoard::HasStockRow(int nation, const std::wstring& code) const {
+  for (int i = 0; i < m_grid.GetRecordCount(); ++i) {
+    const CStockBuyItemRecord* row = Row(i);
+    if (row->GetOptionsValue(CStockBuyItemRecord::kColNation) == nation &&
+        row->GetTextValue(CStockBuyItemRecord::kColCode) == code)
+      return true;
+  }
+  return false;
 }
 
 void CStockBoard::ReloadBuyItems() {
   LoadStrategyWorkbook();
-  // Rows are numbered per nation group: nation 1, nation 9, all others.
+  // Rows are numbered per nation group: nation 1, nation 9, all others. A stock the workbook
+  // brought has its row already (the load put it on the list too): it is shown once.
   int numbers[3] = {0, 0, 0};
-  for (Stock_s* stock : m_host.AutoBuyStocks()) {
-    const int nation = stock->nation;
+  for (const BoardStock_s& stock : m_host.AutoBuyStocks()) {
+    const int nation = stock.nation;
+    if (HasStockRow(nation, stock.code)) continue;
     const int group = nation == 1 ? 0 : nation == 9 ? 1 : 2;
     if (group == 0 && numbers[0] >= 10) break;
     const int account = m_host.DefaultAccount(nation);
@@ -327,35 +343,40 @@ void CStockBoard::SetAccountGroups(const AccountLabels& accounts) {
   m_grid.RedrawControl();
 }
 
-double CStockBoard::BasePriceOf(const Stock_s* stock, int nation) {
+double CStockBoard::BasePriceOf(const BoardStock_s* stock, int nation) {
   if (!stock) return 0;
-  return nation == 9 ? stock->coin_prices[0] : stock->cur_price;
+  return nation == 9 ? stock->coinPrice : stock->curPrice;
 }
 
-void CStockBoard::ApplyBuyBands(Stock_s* stock, CStockBuyItemRecord* row, double basePrice,
-                                const BuyBandPreset_s& preset, bool redraw) {
+void CStockBoard::ApplyBuyBands(const BoardStock_s* stock, CStockBuyItemRecord* row,
+                                double basePrice, const BuyBandPreset_s& preset, bool redraw) {
   m_lastPreset = preset;
   const BuyBands_s bands = ComputeBuyBands(basePrice, preset, m_host.BoardBuyAmountManWon());
   double tolerance1 = 0, tolerance2 = 0, count = 0, limit = 0, price = 0;
-  if (stock) {
-    StockLock lock(m_host);
-    StockBuySettings_s& b = stock->buy;
-    b.band1_low = b.band1_low_work = bands.band1Low;
-    b.band1_high = b.band1_high_work = bands.band1High;
-    b.band2_low = b.band2_low_work = bands.band2Low;
-    b.band2_high = b.band2_high_work = bands.band2High;
-    b.band1_qty = bands.band1Qty;
-    b.count = bands.band1Qty;
-    b.band2_qty = bands.band2Qty;
-    if (basePrice <= 0) {
-      b.tolerance1 = kZeroBandTolerance;
-      b.tolerance2 = kZeroBandTolerance;
-    }
-    tolerance1 = b.tolerance1;
-    tolerance2 = b.tolerance2;
-    count = b.count;
-    limit = b.limit;
-    price = stock->cur_price;
+  BoardStock_s after;
+  const bool changed =
+      stock && m_host.ChangeStock(
+                   stock->market, stock->code,
+                   [&](StockBuySettings_s& b, uint8_t&) {
+                     b.band1_low = b.band1_low_work = bands.band1Low;
+                     b.band1_high = b.band1_high_work = bands.band1High;
+                     b.band2_low = b.band2_low_work = bands.band2Low;
+                     b.band2_high = b.band2_high_work = bands.band2High;
+                     b.band1_qty = bands.band1Qty;
+                     b.count = bands.band1Qty;
+                     b.band2_qty = bands.band2Qty;
+                     if (basePrice <= 0) {
+                       b.tolerance1 = kZeroBandTolerance;
+                       b.tolerance2 = kZeroBandTolerance;
+                     }
+                   },
+                   &after);
+  if (changed) {
+    tolerance1 = after.buy.tolerance1;
+    tolerance2 = after.buy.tolerance2;
+    count = after.buy.count;
+    limit = after.buy.limit;
+    price = after.curPrice;
   } else if (basePrice <= 0) {
     tolerance1 = tolerance2 = kZeroBandTolerance;
   }
@@ -379,11 +400,11 @@ bool CStockBoard::ApplyMenuPreset(int command, const std::vector<CStockBuyItemRe
     if (p.command != command) continue;
     const BuyBandPreset_s preset{p.first, p.second, kMenuPresetWidth, p.value};
     for (CStockBuyItemRecord* row : rows) {
-      Stock_s* stock = StockOfRow(row);
+      const std::optional<BoardStock_s> stock = StockOfRow(row);
       if (!stock) continue;
       // The bands start from the stock's current price, as on code entry.
       const int nation = static_cast<int>(row->GetOptionsValue(CStockBuyItemRecord::kColNation));
-      ApplyBuyBands(stock, row, BasePriceOf(stock, nation), preset, false);
+      ApplyBuyBands(&*stock, row, BasePriceOf(&*stock, nation), preset, false);
       row->SetModified(true);
     }
     m_grid.RedrawControl();
@@ -392,25 +413,26 @@ bool CStockBoard::ApplyMenuPreset(int command, const std::vector<CStockBuyItemRe
   return false;
 }
 
-Stock_s* CStockBoard::StockOfRow(const CStockBuyItemRecord* row) const {
-  if (!row) return nullptr;
+std::optional<BoardStock_s> CStockBoard::StockOfRow(const CStockBuyItemRecord* row) const {
+  if (!row) return std::nullopt;
   const std::wstring code = row->GetTextValue(CStockBuyItemRecord::kColCode);
-  if (code.empty()) return nullptr;
+  if (code.empty()) return std::nullopt;
   const auto nation =
       static_cast<uint8_t>(row->GetOptionsValue(CStockBuyItemRecord::kColNation));
-  return m_host.FindMasterStock(nation, code);
+  BoardStock_s stock;
+  if (!m_host.CopyMasterStock(nation, code, &stock)) return std::nullopt;
+  return stock;
 }
 
-void CStockBoard::ShowStockInRow(const Stock_s* stock, CStockBuyItemRecord* row) {
-  StockLock lock(m_host);
-  row->SetTextValue(CStockBuyItemRecord::kColCode, stock->code);
-  row->SetTextValue(CStockBuyItemRecord::kColName, stock->name);
-  row->SetOptionsValue(CStockBuyItemRecord::kColMarket, stock->market);
-  row->SetOptionsValue(CStockBuyItemRecord::kColCafe, stock->cafe_index);
-  row->SetNumberValue(kColChangeRate, stock->change_rate);
-  row->SetNumberValue(kColChange, stock->change);
-  row->SetCheckValue(CStockBuyItemRecord::kColCredit, stock->buy.credit != 0);
-  row->SetCheckValue(CStockBuyItemRecord::kColAutoBuy, stock->auto_buy != 0);
+void CStockBoard::ShowStockInRow(const BoardStock_s& stock, CStockBuyItemRecord* row) {
+  row->SetTextValue(CStockBuyItemRecord::kColCode, stock.code);
+  row->SetTextValue(CStockBuyItemRecord::kColName, stock.name);
+  row->SetOptionsValue(CStockBuyItemRecord::kColMarket, stock.market);
+  row->SetOptionsValue(CStockBuyItemRecord::kColCafe, stock.cafeIndex);
+  row->SetNumberValue(kColChangeRate, stock.changeRate);
+  row->SetNumberValue(kColChange, stock.change);
+  row->SetCheckValue(CStockBuyItemRecord::kColCredit, stock.buy.credit != 0);
+  row->SetCheckValue(CStockBuyItemRecord::kColAutoBuy, stock.autoBuy != 0);
 }
 
 void CStockBoard::ClearRowStock(CStockBuyItemRecord* row) {
@@ -418,17 +440,13 @@ void CStockBoard::ClearRowStock(CStockBuyItemRecord* row) {
   row->SetNumberValue(CStockBuyItemRecord::kColCurPrice, 0);
 }
 
-CStockBuyItemRecord* CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock,
-                                                 int column) {
+CStockBuyItemRecord* CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row,
+                                                 const BoardStock_s& shown, int column) {
   const bool isLow = column == CStockBuyItemRecord::kColBand1Low;
   const double v = row->GetNumberValue(column);
-  double low, high, price;
-  {
-    StockLock lock(m_host);
-    low = stock->buy.band1_low;
-    high = stock->buy.band1_high;
-    price = stock->cur_price;
-  }
+  const double low = shown.buy.band1_low;
+  const double high = shown.buy.band1_high;
+  const double price = shown.curPrice;
   auto restore = [&] { row->SetNumberValue(column, isLow ? low : high); };
   // A message box lets the window's messages run: a new master list may reload the rows
   // meanwhile, freeing this one. After a box the row and its stock are found again, and a row
@@ -444,22 +462,36 @@ CStockBuyItemRecord* CStockBoard::CheckBand1Edit(CStockBuyItemRecord* row, Stock
   if (v >= price) {
     const bool yes = Ask(kTextAboveCurrent);
     row = RowAfterQuestion(rowId);
-    stock = StockOfRow(row);
-    if (!row || !stock) return row;
+    if (!row || !StockOfRow(row)) return row;
     if (!yes) {
       restore();
       return row;
     }
     clearAutoBuy = true;
   }
-  StockLock lock(m_host);
-  if (isLow)
-    stock->buy.band1_low = stock->buy.band1_low_work = v;
-  else
-    stock->buy.band1_high = stock->buy.band1_high_work = v;
-  if (clearAutoBuy) stock->auto_buy = 0;
-  row->SetCheckValue(CStockBuyItemRecord::kColAutoBuy, stock->auto_buy != 0);
+  // The stock is found again by the row's code: the one shown may have left the list.
+  const auto nation = static_cast<uint8_t>(row->GetOptionsValue(CStockBuyItemRecord::kColNation));
+  BoardStock_s after;
+  if (!m_host.ChangeStock(nation, row->GetTextValue(CStockBuyItemRecord::kColCode),
+                          [&](StockBuySettings_s& b, uint8_t& autoBuy) {
+                            if (isLow)
+                              b.band1_low = b.band1_low_work = v;
+                            else
+                              b.band1_high = b.band1_high_work = v;
+                            if (clearAutoBuy) autoBuy = 0;
+                          },
+                          &after))
+    return row;
+  row->SetCheckValue(CStockBuyItemRecord::kColAutoBuy, after.autoBuy != 0);
   return row;
+}
+
+bool CStockBoard::ChangeRowStock(const CStockBuyItemRecord* row,
+                                 const IStockBoardHost::StockChange& change, BoardStock_s* after) {
+  const std::wstring code = row->GetTextValue(CStockBuyItemRecord::kColCode);
+  if (code.empty()) return false;
+  const auto nation = static_cast<uint8_t>(row->GetOptionsValue(CStockBuyItemRecord::kColNation));
+  return m_host.ChangeStock(nation, code, change, after);
 }
 
 CStockBuyItemRecord* CStockBoard::RowAfterQuestion(uint64_t rowId) const {
@@ -472,17 +504,20 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
   switch (column) {
     case CStockBuyItemRecord::kColCode: {
       const std::wstring text = row->GetTextValue(CStockBuyItemRecord::kColCode);
-      Stock_s* stock = text.empty() ? nullptr : m_host.FindMasterStock(nation, text);
-      if (!stock && !text.empty()) stock = m_host.SearchStockByName(nation, text);
-      if (stock) {
-        m_host.SetCurStock(stock->market, stock->code);
-        {
-          StockLock lock(m_host);
-          stock->buy.limit = m_host.DefaultBuyLimit();
-        }
-        ShowStockInRow(stock, row);
-        ApplyBuyBands(stock, row, BasePriceOf(stock, nation), kCodeEntryPreset, false);
-        m_rowCodes[row] = stock->code;
+      BoardStock_s found;
+      bool have = !text.empty() && (m_host.CopyMasterStock(nation, text, &found) ||
+                                    m_host.CopyStockByName(nation, text, &found));
+      if (have) {
+        m_host.SetCurStock(found.market, found.code);
+        const double limit = m_host.DefaultBuyLimit();
+        have = m_host.ChangeStock(
+            found.market, found.code, [limit](StockBuySettings_s& b, uint8_t&) { b.limit = limit; },
+            &found);
+      }
+      if (have) {
+        ShowStockInRow(found, row);
+        ApplyBuyBands(&found, row, BasePriceOf(&found, nation), kCodeEntryPreset, false);
+        m_rowCodes[row] = found.code;
       } else {
         // The stock the row referred to leaves the view's own list; the row is emptied.
         auto it = m_rowCodes.find(row);
@@ -495,34 +530,35 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
       break;
     }
     case CStockBuyItemRecord::kColBuyLimit: {
-      if (Stock_s* stock = StockOfRow(row)) {
-        StockLock lock(m_host);
-        stock->buy.limit = row->GetNumberValue(column);
-        row->SetNumberValue(column, stock->buy.limit);
-      }
+      const double v = row->GetNumberValue(column);
+      BoardStock_s after;
+      if (ChangeRowStock(row, [v](StockBuySettings_s& b, uint8_t&) { b.limit = v; }, &after))
+        row->SetNumberValue(column, after.buy.limit);
       break;
     }
     case CStockBuyItemRecord::kColBand1Low:
     case kColBand1High:
-      if (Stock_s* stock = StockOfRow(row)) {
-        row = CheckBand1Edit(row, stock, column);
+      if (const std::optional<BoardStock_s> stock = StockOfRow(row)) {
+        row = CheckBand1Edit(row, *stock, column);
         if (!row) return;  // the rows were reloaded while the user was asked
       }
       break;
     case kColBand1Tolerance:
     case CStockBuyItemRecord::kColBand2Low:
     case kColBand2Tolerance:
-    case kColBand2High:
-      if (Stock_s* stock = StockOfRow(row)) {
-        StockLock lock(m_host);
-        const double v = row->GetNumberValue(column);
-        StockBuySettings_s& b = stock->buy;
-        if (column == kColBand1Tolerance) b.tolerance1 = v;
-        if (column == CStockBuyItemRecord::kColBand2Low) b.band2_low = b.band2_low_work = v;
-        if (column == kColBand2Tolerance) b.tolerance2 = v;
-        if (column == kColBand2High) b.band2_high = b.band2_high_work = v;
-      }
+    case kColBand2High: {
+      const double v = row->GetNumberValue(column);
+      ChangeRowStock(
+          row,
+          [column, v](StockBuySettings_s& b, uint8_t&) {
+            if (column == kColBand1Tolerance) b.tolerance1 = v;
+            if (column == CStockBuyItemRecord::kColBand2Low) b.band2_low = b.band2_low_work = v;
+            if (column == kColBand2Tolerance) b.tolerance2 = v;
+            if (column == kColBand2High) b.band2_high = b.band2_high_work = v;
+          },
+          nullptr);
       break;
+    }
     default:
       break;
   }
@@ -532,25 +568,20 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
 
 void CStockBoard::OnCheckChanged(CStockBuyItemRecord* row, int column) {
   if (!row) return;
-  Stock_s* stock = StockOfRow(row);
   const bool checked = row->GetCheckValue(column);
   if (column == CStockBuyItemRecord::kColAutoBuy) {
-    if (stock) {
-      bool zeroBands;
-      {
-        StockLock lock(m_host);
-        stock->auto_buy = checked ? 1 : 0;
-        const StockBuySettings_s& b = stock->buy;
-        zeroBands = b.band1_low <= 0 || b.band1_high <= 0 || b.band2_low <= 0 || b.band2_high <= 0;
-      }
-      if (zeroBands) ApplyBuyBands(stock, row, 0, m_lastPreset, false);
+    BoardStock_s after;
+    if (ChangeRowStock(
+            row, [checked](StockBuySettings_s&, uint8_t& autoBuy) { autoBuy = checked ? 1 : 0; },
+            &after)) {
+      const StockBuySettings_s& b = after.buy;
+      if (b.band1_low <= 0 || b.band1_high <= 0 || b.band2_low <= 0 || b.band2_high <= 0)
+        ApplyBuyBands(&after, row, 0, m_lastPreset, false);
     }
     row->SetItemBackColor(column, checked ? 0x0000FF : 0xE6E022);
   } else if (column == CStockBuyItemRecord::kColCredit) {
-    if (stock) {
-      StockLock lock(m_host);
-      stock->buy.credit = checked ? 1 : 0;
-    }
+    ChangeRowStock(
+        row, [checked](StockBuySettings_s& b, uint8_t&) { b.credit = checked ? 1 : 0; }, nullptr);
   }
   row->SetModified(true);
   m_grid.RedrawControl();
@@ -560,14 +591,9 @@ bool CStockBoard::RefreshScores() {
   bool changed = false;
   for (int i = 0; i < m_grid.GetRecordCount(); ++i) {
     CStockBuyItemRecord* row = Row(i);
-    Stock_s* stock = StockOfRow(row);
+    const std::optional<BoardStock_s> stock = StockOfRow(row);
     if (!stock) continue;
-    double scores[2];
-    {
-      StockLock lock(m_host);
-      scores[0] = stock->day_score;
-      scores[1] = stock->minute_score;
-    }
+    const double scores[2] = {stock->dayScore, stock->minuteScore};
     const int columns[2] = {CStockBuyItemRecord::kColDayScore, CStockBuyItemRecord::kColMinuteScore};
     for (int k = 0; k < 2; ++k) {
       row->SetNumberValue(columns[k], scores[k]);
@@ -599,7 +625,7 @@ void CStockBoard::ToggleAutoBuyWatch() {
 }
 
 bool CStockBoard::RemoveRowStock(CStockBuyItemRecord* row) {
-  Stock_s* stock = StockOfRow(row);
+  std::optional<BoardStock_s> stock = StockOfRow(row);
   if (!stock) return false;
   const uint64_t rowId = row->GetRecordId();
   if (!Ask(FormatText(kTextRemoveQuestion, WideToUtf8(stock->name)))) return false;
@@ -715,26 +741,30 @@ int CStockBoard::LoadStrategyWorkbook() {
     const std::wstring code = Utf8ToWide(cells[6]);
     if (code.size() <= 3) continue;
     const auto nation = static_cast<uint8_t>(std::atoi(cells[3].c_str()));
-    Stock_s* stock = m_host.FindMasterStock(nation, code);
-    if (!stock || m_host.InAutoBuyList(stock->market, stock->code)) continue;
+    BoardStock_s stock;
+    if (!m_host.CopyMasterStock(nation, code, &stock) ||
+        m_host.InAutoBuyList(stock.market, stock.code) || HasStockRow(stock.nation, stock.code))
+      continue;
     auto num = [&](int c) { return std::atof(cells[c].c_str()); };
-    {
-      StockLock lock(m_host);
-      StockBuySettings_s& b = stock->buy;
-      b.limit = num(18);
-      b.band1_low = b.band1_low_work = num(21);
-      b.tolerance1 = PositiveOr(num(22), kWorkbookDefaultTolerance);
-      b.band1_high = b.band1_high_work = (b.tolerance1 / 100 + 1) * b.band1_low;
-      b.credit = static_cast<uint8_t>(std::atoi(cells[11].c_str()) != 0);
-      stock->auto_buy = static_cast<uint8_t>(std::atoi(cells[12].c_str()) != 0);
-      b.band2_low = b.band2_low_work = num(25);
-      b.tolerance2 = PositiveOr(num(kColBand2Tolerance), kWorkbookDefaultTolerance);
-      b.band2_high = b.band2_high_work = (b.tolerance2 / 100 + 1) * b.band2_low;
-    }
-    m_host.AddToAutoBuyList(stock->market, stock->code, stock->auto_buy != 0);
+    if (!m_host.ChangeStock(
+            stock.market, stock.code,
+            [&](StockBuySettings_s& b, uint8_t& autoBuy) {
+              b.limit = num(18);
+              b.band1_low = b.band1_low_work = num(21);
+              b.tolerance1 = PositiveOr(num(22), kWorkbookDefaultTolerance);
+              b.band1_high = b.band1_high_work = (b.tolerance1 / 100 + 1) * b.band1_low;
+              b.credit = static_cast<uint8_t>(std::atoi(cells[11].c_str()) != 0);
+              autoBuy = static_cast<uint8_t>(std::atoi(cells[12].c_str()) != 0);
+              b.band2_low = b.band2_low_work = num(25);
+              b.tolerance2 = PositiveOr(num(kColBand2Tolerance), kWorkbookDefaultTolerance);
+              b.band2_high = b.band2_high_work = (b.tolerance2 / 100 + 1) * b.band2_low;
+            },
+            &stock))
+      continue;
+    m_host.AddToAutoBuyList(stock.market, stock.code, stock.autoBuy != 0);
     CStockBuyItemRecord* row =
         AppendStockRow(stock, std::atoi(cells[1].c_str()), std::atoi(cells[2].c_str()),
-                       stock->buy.credit != 0);
+                       stock.buy.credit != 0);
     row->SetOptionsValue(CStockBuyItemRecord::kColCafe, std::atoi(cells[5].c_str()));
     row->SetOptionsValue(CStockBuyItemRecord::kColAlgorithm, std::atoi(cells[13].c_str()));
     row->SetNumberValue(kColAmountBought, num(20));

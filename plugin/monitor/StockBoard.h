@@ -5,7 +5,9 @@
 // workbook. CStockMonDlg shows the grid and forwards the user's actions here.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +21,45 @@ class CXlSheet;
 }
 class CStockBuyItemRecord;
 
+// A master stock as the board shows it: a copy taken under the view lock. The records belong
+// to the engine, whose workers change them under that lock; the board keeps no pointer to one
+// and acts on a stock by its market and code, found again under the lock each time.
+struct BoardStock_s {
+  uint8_t market = 0;
+  int8_t nation = 0;
+  int32_t cafeIndex = 0;
+  std::wstring code;
+  std::wstring name;
+  double curPrice = 0;
+  double coinPrice = 0;  // coins: the price in the first quote currency
+  double change = 0;
+  double changeRate = 0;
+  double dayScore = 0;
+  double minuteScore = 0;
+  uint8_t autoBuy = 0;
+  StockBuySettings_s buy;
+};
+// The copy of a record (the caller holds the lock).
+BoardStock_s CopyBoardStock(const Stock_s& stock);
+
 // What the board asks of the trading view.
 class IStockBoardHost {
  public:
   virtual ~IStockBoardHost() = default;
-  // Master-list lookups by market (= the row's nation) and code, or by name.
-  virtual Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) = 0;
-  virtual Stock_s* SearchStockByName(uint8_t market, const std::wstring& text) = 0;
+  // Master-list lookups by market (= the row's nation) and code, or by name: a copy of the
+  // stock into *out; false when none.
+  virtual bool CopyMasterStock(uint8_t market, const std::wstring& code, BoardStock_s* out) = 0;
+  virtual bool CopyStockByName(uint8_t market, const std::wstring& text, BoardStock_s* out) = 0;
   virtual size_t MasterStockCount() = 0;
-  // The automatic-buy list (the view's own stock lists), in list order.
-  virtual std::vector<Stock_s*> AutoBuyStocks() = 0;
+  // The automatic-buy list (the view's own stock lists), copies in list order.
+  virtual std::vector<BoardStock_s> AutoBuyStocks() = 0;
+  // Finds the master stock of (market, code) under the lock and lets `change` edit its buy
+  // settings and automatic-buy flag there (which the engine's automatic-buy pass follows);
+  // *after (when given) gets the copy after the change. False when the master list lacks the
+  // stock: nothing is changed.
+  using StockChange = std::function<void(StockBuySettings_s& buy, uint8_t& autoBuy)>;
+  virtual bool ChangeStock(uint8_t market, const std::wstring& code, const StockChange& change,
+                           BoardStock_s* after) = 0;
   virtual bool InAutoBuyList(uint8_t market, const std::wstring& code) = 0;
   // Adds a master stock with its automatic-buy flag (which the engine's automatic-buy pass
   // follows); false when the master list lacks it.
@@ -50,9 +81,6 @@ class IStockBoardHost {
   virtual int UserIndex() = 0;
   // The program folder, ending with '/'.
   virtual std::string ProgramFolder() = 0;
-  // Guards the stock records' buy settings against the engine's workers.
-  virtual void LockStocks() = 0;
-  virtual void UnlockStocks() = 0;
 };
 
 // One band preset: offsets of band 1 and band 2 from the base price, the band width, and a
@@ -118,11 +146,12 @@ class CStockBoard {
   // The account column's choices (key, label); rows without an account take the first.
   void SetAccountGroups(const AccountLabels& accounts);
 
-  // Band routine: sets the stock's bands from `basePrice` and shows them in the row.
-  void ApplyBuyBands(Stock_s* stock, CStockBuyItemRecord* row, double basePrice,
+  // Band routine: sets the bands of the stock (by its market and code; null or gone: none)
+  // from `basePrice` and shows them in the row.
+  void ApplyBuyBands(const BoardStock_s* stock, CStockBuyItemRecord* row, double basePrice,
                      const BuyBandPreset_s& preset, bool redraw);
   // The price the bands of a row's stock start from (the coin price for nation 9).
-  static double BasePriceOf(const Stock_s* stock, int nation);
+  static double BasePriceOf(const BoardStock_s* stock, int nation);
   // The context-menu preset `command` applied to the selected rows; false for other commands.
   bool ApplyMenuPreset(int command, const std::vector<CStockBuyItemRecord*>& rows);
 
@@ -147,17 +176,24 @@ class CStockBoard {
   // list, adding those stocks to it. Answers the rows loaded (-1: no book or sheet).
   int LoadStrategyWorkbook();
 
-  // The stock a row refers to (by its nation and code), or null.
-  Stock_s* StockOfRow(const CStockBuyItemRecord* row) const;
+  // A copy of the stock a row refers to (by its nation and code); none when the row has no
+  // code or the master list lacks it.
+  std::optional<BoardStock_s> StockOfRow(const CStockBuyItemRecord* row) const;
 
  private:
-  CStockBuyItemRecord* AppendStockRow(Stock_s* stock, int rowNumber, int account,
+  CStockBuyItemRecord* AppendStockRow(const BoardStock_s& stock, int rowNumber, int account,
                                       bool creditCheck);
-  void ShowStockInRow(const Stock_s* stock, CStockBuyItemRecord* row);
+  // Whether a row already shows the stock of (nation, code).
+  bool HasStockRow(int nation, const std::wstring& code) const;
+  void ShowStockInRow(const BoardStock_s& stock, CStockBuyItemRecord* row);
   void ClearRowStock(CStockBuyItemRecord* row);
   // Checks and stores a band-1 edit. Answers the row as found after any question it asked,
   // null when the row went meanwhile (nothing is stored then).
-  CStockBuyItemRecord* CheckBand1Edit(CStockBuyItemRecord* row, Stock_s* stock, int column);
+  CStockBuyItemRecord* CheckBand1Edit(CStockBuyItemRecord* row, const BoardStock_s& stock,
+                                      int column);
+  // Changes the stock of a row (by its nation and code) under the lock; false without one.
+  bool ChangeRowStock(const CStockBuyItemRecord* row, const IStockBoardHost::StockChange& change,
+                      BoardStock_s* after);
   // The row of that id (CMyReportRecordBase::GetRecordId) after a question, null when gone.
   CStockBuyItemRecord* RowAfterQuestion(uint64_t rowId) const;
 

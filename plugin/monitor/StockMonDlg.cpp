@@ -69,20 +69,37 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
  public:
   explicit ViewHost(IBoardViewServices& view) : m_view(view) {}
 
-  Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) override {
-    return Lists().FindMasterStock(market, code.c_str());
+  // The records are the engine's: each is found, read or changed and copied under the view
+  // lock, and no pointer to one leaves the lock.
+  bool CopyMasterStock(uint8_t market, const std::wstring& code, BoardStock_s* out) override {
+    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
+    const Stock_s* stock = Lists().FindMasterStock(market, code.c_str());
+    if (stock && out) *out = CopyBoardStock(*stock);
+    return stock != nullptr;
   }
-  Stock_s* SearchStockByName(uint8_t market, const std::wstring& text) override {
-    return Lists().SearchStockByName(market, text.c_str(), 1);
+  bool CopyStockByName(uint8_t market, const std::wstring& text, BoardStock_s* out) override {
+    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
+    const Stock_s* stock = Lists().SearchStockByName(market, text.c_str(), 1);
+    if (stock && out) *out = CopyBoardStock(*stock);
+    return stock != nullptr;
   }
   size_t MasterStockCount() override { return m_view.Engine().MasterStockCount(); }
-  std::vector<Stock_s*> AutoBuyStocks() override {
-    std::vector<Stock_s*> stocks;
+  std::vector<BoardStock_s> AutoBuyStocks() override {
+    std::vector<BoardStock_s> stocks;
     orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
     for (int i = 0; i < CStockLists::kMyListCount; ++i)
       for (const auto& entry : Lists().MyList(static_cast<CStockLists::MyListIndex>(i)))
-        if (entry.second) stocks.push_back(entry.second);
+        if (entry.second) stocks.push_back(CopyBoardStock(*entry.second));
     return stocks;
+  }
+  bool ChangeStock(uint8_t market, const std::wstring& code, const StockChange& change,
+                   BoardStock_s* after) override {
+    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
+    Stock_s* stock = Lists().FindMasterStock(market, code.c_str());
+    if (!stock) return false;
+    change(stock->buy, stock->auto_buy);
+    if (after) *after = CopyBoardStock(*stock);
+    return true;
   }
   bool InAutoBuyList(uint8_t market, const std::wstring& code) override {
     return Lists().FindMyStock(market, code.c_str(), false, false) != nullptr;
@@ -134,8 +151,6 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   }
   int UserIndex() override { return m_view.Engine().TimerState().viewUserIndex; }
   std::string ProgramFolder() override { return WideToUtf8(m_view.Engine().ProgramFolder()); }
-  void LockStocks() override { Lists().ViewLock().Lock(); }
-  void UnlockStocks() override { Lists().ViewLock().Unlock(); }
 
  private:
   CStockLists& Lists() { return m_view.Engine().Stocks(); }
@@ -430,8 +445,8 @@ void CStockMonDlg::OnContextCommand(int command) {
     rows.push_back(static_cast<CStockBuyItemRecord*>(r));
   if (command == kMenuStockPage) {
     if (!rows.empty())
-      if (Stock_s* stock = m_board->StockOfRow(rows.front()))
-        m_view.RequestStockSelect(2, stock->code, 0);
+      if (const std::optional<BoardStock_s> stock = m_board->StockOfRow(rows.front()))
+        m_view.RequestStockSelect(2, stock->code.c_str(), 0);
     return;
   }
   m_board->ApplyMenuPreset(command, rows);

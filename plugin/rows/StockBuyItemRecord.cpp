@@ -14,7 +14,16 @@ CStockBuyItemRecord::CStockBuyItemRecord(int32_t rowNumber, Stock_s* stock, int3
                                          int32_t nation, int32_t market, int32_t cafeId,
                                          const std::wstring& code, const std::wstring& name,
                                          const StockBuyItemValues& v)
-    : CStockGridRecord(stock ? stock->market : 0, stock ? std::wstring(stock->code) : std::wstring()) {
+    : CStockBuyItemRecord(rowNumber, stock ? stock->market : 0,
+                          stock ? std::wstring(stock->code) : std::wstring(), accountId, nation,
+                          market, cafeId, code, name, v) {}
+
+CStockBuyItemRecord::CStockBuyItemRecord(int32_t rowNumber, uint8_t keyMarket,
+                                         const std::wstring& keyCode, int32_t accountId,
+                                         int32_t nation, int32_t market, int32_t cafeId,
+                                         const std::wstring& code, const std::wstring& name,
+                                         const StockBuyItemValues& v)
+    : CStockGridRecord(keyMarket, keyCode) {
   AddText();                                                               // 0
   AddNumber(rowNumber);                                                    // 1
   AddOptions(accountId);                                                   // 2

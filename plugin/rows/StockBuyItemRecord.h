@@ -65,5 +65,10 @@ class CStockBuyItemRecord : public CStockGridRecord {
   CStockBuyItemRecord(int32_t rowNumber, Stock_s* stock, int32_t accountId, int32_t nation,
                       int32_t market, int32_t cafeId, const std::wstring& code,
                       const std::wstring& name, const StockBuyItemValues& values);
+  // A row keyed by (keyMarket, keyCode) without a stock record (an empty code: a blank row).
+  CStockBuyItemRecord(int32_t rowNumber, uint8_t keyMarket, const std::wstring& keyCode,
+                      int32_t accountId, int32_t nation, int32_t market, int32_t cafeId,
+                      const std::wstring& code, const std::wstring& name,
+                      const StockBuyItemValues& values);
   ~CStockBuyItemRecord() override;
 };

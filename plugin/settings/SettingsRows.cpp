@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/ui/model/OptionList.h"
+#include "platform/win/Registry.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/StockOption.h"
@@ -742,7 +743,11 @@ int AfterRowEdit(SettingsSources& s, std::vector<SettingsRow>& rows, size_t inde
   }
   if (s.run) s.run->dwChangedFlags |= 0x1;
   if (row.role == RowRole::kSleepSwitch) {
-    if (s.run) s.run->dwChangedFlags |= 0x40;
+    if (s.run) {
+      s.run->dwChangedFlags |= 0x40;
+      // The choice is kept where the program reads it at its next start.
+      orv::win::WriteProfileInt(kRunSettingsSection, kSleepPreventionKey, s.run->byHibernateOff);
+    }
     return -1;
   }
   int changed = -1;

@@ -56,6 +56,9 @@ constexpr int kLoadButtonBase = 743;
 constexpr int kNicknameItemId = 613;
 constexpr int kEmailItemId = 615;
 constexpr int kSleepItemId = 730;
+// Where the program's settings keep the sleep-prevention choice (B4).
+constexpr char kRunSettingsSection[] = "Settings";
+constexpr char kSleepPreventionKey[] = "hibernate_mode_off";
 constexpr int kMemberLevelForAdmin = 10;
 
 // The analysis-module bits of the configuration's flag word.

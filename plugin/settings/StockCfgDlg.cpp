@@ -124,6 +124,25 @@ int64_t BoundNumber(const SettingsRow& row) {
   return 0;
 }
 
+// A decimal row shown with its digits after the point, trailing zeros included ("0.1800"):
+// the toolkit's float row drops them.
+class FixedDecimalProperty : public wxFloatProperty {
+ public:
+  FixedDecimalProperty(const wxString& label, const wxString& name, double value, int digits)
+      : wxFloatProperty(label, name, value), digits_(digits) {
+    SetAttribute(wxPG_FLOAT_PRECISION, digits);
+  }
+  wxString ValueToString(wxVariant& value, int argFlags) const override {
+    if (digits_ < 0 || value.GetType() != "double") return wxFloatProperty::ValueToString(value, argFlags);
+    wxString text;
+    wxPropertyGrid::DoubleToString(text, value.GetDouble(), digits_, false, nullptr);
+    return text;
+  }
+
+ private:
+  int digits_;
+};
+
 wxPGProperty* MakeProperty(const SettingsRow& row, const wxString& name) {
   switch (row.kind) {
     case RowKind::kCategory:
@@ -137,11 +156,8 @@ wxPGProperty* MakeProperty(const SettingsRow& row, const wxString& name) {
       wxPGChoices choices = ChoicesOf(row);
       return new wxEnumProperty(row.label, name, choices, static_cast<int>(BoundNumber(row)));
     }
-    case RowKind::kDecimal: {
-      auto* property = new wxFloatProperty(row.label, name, *row.decimal);
-      property->SetAttribute(wxPG_FLOAT_PRECISION, row.precision);
-      return property;
-    }
+    case RowKind::kDecimal:
+      return new FixedDecimalProperty(row.label, name, *row.decimal, row.precision);
     case RowKind::kSmallNumber: {
       auto* property = new wxIntProperty(row.label, name, *row.byte);
       property->SetAttribute(wxPG_ATTR_MIN, 0);
@@ -413,11 +429,19 @@ void CStockCfgDlg::CenterWindow() {
 }
 
 void CStockCfgDlg::ShowWindow(bool show) {
+  // While the dialog is not meant to be shown nothing else makes it visible.
+  if (show && !m_shown) return;
   if (m_window) m_window->Show(show);
 }
 
 void CStockCfgDlg::OnClose() {
   if (m_owner) m_owner->Enable(true);
+  m_shown = false;
+  // The edits are dropped: the view's controls follow the configuration in force again, the
+  // close-out combo its close-out switch (A3).
+  const stock_option_s inForce = m_view.OptionsInForce();
+  m_view.UpdateAccountControls(inForce.overseas_on != 0);
+  m_view.EnableCloseOutCombo(inForce.close_out_before_end != 0);
   HideDialog();
 }
 
@@ -447,6 +471,8 @@ void CStockCfgDlg::OnGridChanged(wxPropertyGridEvent& event) {
   if (changed >= 0)
     if (wxPGProperty* other = PropertyOf(static_cast<size_t>(changed)))
       m_grid->SetPropertyReadOnly(other, m_rows[static_cast<size_t>(changed)].readOnly);
+  if (row.role == RowRole::kForeignSwitch && m_options)
+    m_view.UpdateAccountControls(m_options->overseas_on != 0);
 }
 
 std::wstring CStockCfgDlg::ShownChoiceText(const SettingsRow& row) const {
@@ -490,15 +516,14 @@ bool CStockCfgDlg::OnSaveSettings() {
   // Stored: the whole edited record goes into force in one step.
   m_view.ReplaceOptions(*m_options);
   m_view.ApplyStockOptions(true);
-  const uint32_t now = orv::win::GetTickCount();
-  // The countdown runs from the last time the settings were applied.
-  m_countdown = m_appliedOnce ? SaveCountdownSeconds(now, m_appliedTick) : 1;
-  m_appliedTick = now;
-  m_appliedOnce = true;
+  // The countdown runs from the view's tick stamp: the broker allows the condition searches
+  // to start again only after a while.
+  m_countdown = SaveCountdownSeconds(orv::win::GetTickCount(), m_view.TickStamp());
   if (m_timer) m_timer->Start(1000);
   wchar_t text[2048];
   std::swprintf(text, std::size(text), kSavedFormat, length, message.c_str(), m_countdown);
   Ask(text, "INFORMATION", MB_OK | MB_ICONINFORMATION);
+  m_view.OnStockCfgApplied(1);
   HideDialog();
   return true;
 }

@@ -93,8 +93,6 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   bool m_shown = true;
   wxGUIEventLoop* m_modalLoop = nullptr;
   int m_countdown = 0;
-  uint32_t m_appliedTick = 0;
-  bool m_appliedOnce = false;
 };
 
 // The maker the plug-in's start-up installs for the view's settings dialog.

@@ -487,6 +487,7 @@ void CPelomarView::OnInitialUpdate() {
   ++m_initialUpdates;
   if (m_viewState & VIEW_STATE_INITIALIZED) return;  // later updates only refresh
   m_viewState |= VIEW_STATE_INITIALIZED;
+  m_tickStamp = orv::win::GetTickCount();
 
   SetQueryPeriod();
   SetSharedWnds(m_pSharedWnds);  // the block's records and connections, taken again

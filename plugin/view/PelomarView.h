@@ -20,6 +20,8 @@
 #include "plugin/community/CafeViewServices.h"
 #include "plugin/monitor/BoardViewServices.h"
 #include "plugin/monitor/dialogs/ChartViewServices.h"
+#include "plugin/monitor/view/MonitorViewServices.h"
+#include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/settings/SettingsViewServices.h"
 #include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
@@ -94,7 +96,9 @@ class CPelomarView : public CDbBaseNormalView,
                      public ICafeViewServices,
                      public ISettingsViewServices,
                      public IChartViewServices,
-                     public IBoardViewServices {
+                     public IBoardViewServices,
+                     public IOrderViewServices,
+                     public IMonitorViewServices {
  public:
   CPelomarView();
   ~CPelomarView() override;
@@ -466,14 +470,8 @@ class CPelomarView : public CDbBaseNormalView,
   void ReplaceOptions(const stock_option_s& options) override;
 
   // --- Orders of the order dialogs (ViewServices.cpp; user-interface thread) ---
-  // A stock as the dialogs see it: a copy taken under the view lock.
-  struct OrderStock_s {
-    bool found = false;
-    uint8_t market = 0;
-    std::wstring code;
-    std::wstring name;
-    double price = 0;
-  };
+  // A stock as the dialogs see it (IOrderViewServices::OrderStock_s): a copy taken under the
+  // view lock.
   // The stock of a code in the market, else the stock whose name is or starts with the text.
   OrderStock_s FindOrderStock(int market, const std::wstring& text);
   // The stock's current price (0 when the market lists no such code).
@@ -515,6 +513,18 @@ class CPelomarView : public CDbBaseNormalView,
   void OpenOrderHelpPage();
   // The AI analyses the user has left (0 before a login).
   int AiAnalysesLeft() const;
+  // The order and monitoring windows' services that are not the view's own members
+  // (ChildViewServices.cpp).
+  void ToggleAllStockAutoTrade() override;
+  sqlite3* OrderOptionsDb() override;
+  void LogOrderLine(const std::wstring& line) override;
+  bool WebAutoTradeAllowed() const override;
+  std::wstring WebUserName() const override;
+  void OnStockCfgApplied(int flag) override;
+  void EnableCloseOutCombo(bool on) override;
+  stock_option_s OptionsInForce() const override;
+  void UpdateAccountControls(bool foreignTrading) override;
+  uint32_t TickStamp() const override { return m_tickStamp; }
 
   // Interface switches kept in "Settings".
   int m_showProfitStepCol = 0;
@@ -528,6 +538,8 @@ class CPelomarView : public CDbBaseNormalView,
   int m_autoBuy = 0;
   uint8_t m_autoTradeOn = 0;
   int m_orderPopupFlag = 0;
+  // The tick count when the view started (its first initial update).
+  uint32_t m_tickStamp = 0;
   double m_priceLow = 0;
   double m_priceHigh = 0;
   std::wstring m_searchText;

@@ -26,6 +26,7 @@
 using orv::test::RoadHost;
 using orv::test::rows::ClickRowValue;
 using orv::test::rows::ScrollToRow;
+using orv::test::rows::RowTop;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
 namespace hands = orv::test::hands;
@@ -36,6 +37,10 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr int kCommandMenuButton = 4510;
 constexpr int kSettingsCommand = 3386;
 const wchar_t kHoldingsInterval[] = L"A6. 보유 종목 조회 간격 (비트코인은 필수)";
+const wchar_t kForeignTrading[] = L"1. 해외 주식 거래 사용 (DOW, NASDAQ) - 메모리 8GB이상 PC";
+// The trading view's market combo (domestic or overseas) and close-out combo.
+constexpr int kMarketCombo = 1298;
+constexpr int kCloseOutCombo = 3174;
 const char kSettingsTitle[] = "환경설정";
 
 // Which entry of an open menu the toolkit highlights, read from its highlight events as they
@@ -171,10 +176,35 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
+
+  // The foreign-trading switch shows the view's market combo at once.
+  wxWindow* market = FindById<wxWindow>(road.Frame(), kMarketCombo);
+  wxWindow* closeOut = FindById<wxWindow>(road.Frame(), kCloseOutCombo);
+  ASSERT_NE(market, nullptr);
+  ASSERT_NE(closeOut, nullptr);
+  EXPECT_FALSE(market->IsShown());
+  wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
+  ASSERT_NE(foreign, nullptr);
+  // Its group starts folded: the user clicks the group's fold mark.
+  wxPGProperty* group = foreign->GetParent();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(ScrollToRow(road, grid, group));
+  hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1,
+                               RowTop(grid, group) + grid->GetRowHeight() / 2));
+  ASSERT_TRUE(road.Until("the foreign-trading group unfolded", [&] { return group->IsExpanded(); }));
+  ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
+  EXPECT_TRUE(road.Until("the market combo shown", [&] { return market->IsShown(); }));
+  orv::test::RoadScreenshot("-foreign");
+
+  // Closed without a save, the edit is dropped: the market combo hides again and the close-out
+  // combo follows the close-out switch in force (off).
   ASSERT_TRUE(road.Until("the settings dialog focused",
                          [&] { return hands::TitledWindowFocused(kSettingsTitle); }));
   hands::Key("F4", hands::kAlt);
   EXPECT_TRUE(road.Until("the settings dialog closed", [&] { return !dialog->IsShown(); }));
+  EXPECT_TRUE(road.Until("the market combo hidden", [&] { return !market->IsShown(); }));
+  EXPECT_FALSE(closeOut->IsEnabled());
+  orv::test::RoadScreenshot("-closed");
 
   // Closed and started again: the catalogue gives the option back.
   ASSERT_TRUE(road.CloseWithYes(kStepBound));

@@ -1,11 +1,12 @@
 // The credential vault's readers: the decrypted table text (lines of tab-separated fields,
 // dates, kinds) with its writer, which must give back a text that reads to the same entries,
-// and the web server's upload and download replies.
+// and the web server's upload and download replies with the password-sealed copy they carry.
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/support/Encryption.h"
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SYSTEMTIME stamp{};
       std::string crypted;
       ReadVaultDownloadReply(in.text, &idx, &stamp, &crypted);
+      // The downloaded copy, sealed under a password, opens or is refused whole.
+      std::string plain = "untouched";
+      const std::string& sealed = crypted.empty() ? in.text : crypted;
+      if (orv::support::OpenWithPassword("pw", sealed, &plain) != orv::support::kCryptOk &&
+          plain != "untouched")
+        std::abort();
       break;
     }
   }

@@ -18,6 +18,7 @@
 #include <cwchar>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/DbViewBase.h"
 #include "platform/ui/Dispatcher.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/model/ReportNotify.h"
@@ -26,10 +27,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
-#include "plugin/community/WebLogin.h"
 #include "plugin/rows/FilteredStockRecord.h"
-#include "plugin/view/PelomarLoginEngine.h"
-#include "plugin/view/PelomarView.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
@@ -134,7 +132,7 @@ int WrappedHeight(wxPanel* bar, int width) {
 
 }  // namespace
 
-CStockMonitoringView::CStockMonitoringView(CPelomarView& view, int id)
+CStockMonitoringView::CStockMonitoringView(IMonitorViewServices& view, int id)
     : m_view(view), m_idText(MonitorViewIdText(id)) {
   RecomputeLimits();
 }
@@ -150,10 +148,7 @@ bool CStockMonitoringView::SignedIn() const {
   return login && login->nUserIdx != 0;
 }
 
-bool CStockMonitoringView::AutoTradeAllowed() const {
-  CPelomarLoginEngine* login = m_view.LoginEngine();
-  return login && login->WebLogin().m_autoTradeAllowed != 0;
-}
+bool CStockMonitoringView::AutoTradeAllowed() const { return m_view.WebAutoTradeAllowed(); }
 
 bool CStockMonitoringView::HasBrokerAgent() const {
   // The agents are made anew by every login: the view asks for one when the command comes
@@ -226,7 +221,7 @@ void CStockMonitoringView::OnInitialUpdate() {
     return 0;
   });
   const HWND sink = m_sink->GetSafeHwnd();
-  CPelomarView* owner = &m_view;
+  IMonitorViewServices* owner = &m_view;
   m_thread = std::make_unique<CMonitoringThread>(
       [owner] {
         const app_run_setting_s* run = owner->RunSetting();
@@ -793,8 +788,7 @@ void CStockMonitoringView::OnToggleAutoBuy() {
     wchar_t summary[512] = {};
     input.ownStockCount = m_view.Engine().GetMyStockCount(summary, std::size(summary));
     input.ownSummary = summary;
-    if (CPelomarLoginEngine* login = m_view.LoginEngine())
-      input.userName = login->WebLogin().m_userName;
+    input.userName = m_view.WebUserName();
     if (input.userName.empty() && m_view.LoginInfo())
       input.userName = m_view.LoginInfo()->szUserName;
     input.customerNumber = m_view.LoginInfo() ? m_view.LoginInfo()->nUserIdx : 0;
@@ -1030,7 +1024,7 @@ void CStockMonitoringView::DestroyView() {
 }
 
 void InstallMonitoringViewMaker(PelomarChildMakers& makers) {
-  makers.monitoringView = [](CPelomarView& view) {
+  makers.monitoringView = [](IMonitorViewServices& view) {
     return std::make_unique<CStockMonitoringView>(view, 9999);
   };
 }

@@ -22,6 +22,7 @@
 #include "plugin/monitor/core/MarketScan.h"
 #include "plugin/monitor/core/MonitoringThread.h"
 #include "plugin/monitor/core/RealTimeSearchLog.h"
+#include "plugin/monitor/view/MonitorViewServices.h"
 #include "plugin/view/children/ChildWindows.h"
 
 class wxChoice;
@@ -69,7 +70,7 @@ constexpr int MONITOR_TIMER_REFRESH = 112;  // 1000 ms, after re-registering
 class CStockMonitoringView : public CPelomarChildView {
  public:
   // `view` is the owner trading view; `id` the id its text is made from (below 1: 9999).
-  explicit CStockMonitoringView(CPelomarView& view, int id = 9999);
+  explicit CStockMonitoringView(IMonitorViewServices& view, int id = 9999);
   // DestroyWindow: settings written, the worker stopped and joined, then the maps and the log.
   ~CStockMonitoringView() override;
 
@@ -155,7 +156,7 @@ class CStockMonitoringView : public CPelomarChildView {
   bool HasBrokerAgent() const;
   void DestroyView();
 
-  CPelomarView& m_view;
+  IMonitorViewServices& m_view;
   std::wstring m_idText;
   wxPanel* m_panel = nullptr;
   // Cleared when the window goes first (with its container).

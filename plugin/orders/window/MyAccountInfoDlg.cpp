@@ -9,7 +9,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/AccountPanel.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/orders/window/OrderViewServices.h"
 
 using orv::ui::CtrlKind;
 
@@ -48,7 +48,7 @@ class CMyAccountInfoDlg::FormWindow : public orv::ui::CControlDialog {
   }
 };
 
-CMyAccountInfoDlg::CMyAccountInfoDlg(CPelomarView& view)
+CMyAccountInfoDlg::CMyAccountInfoDlg(IOrderViewServices& view)
     : m_view(view), m_form(std::make_unique<FormWindow>()) {}
 
 CMyAccountInfoDlg::~CMyAccountInfoDlg() { *m_alive = false; }
@@ -279,7 +279,7 @@ void CMyAccountInfoDlg::ShowWindow(bool show) {
 }
 
 void InstallAccountDialogMaker() {
-  ChildMakers().accountDialog = [](CPelomarView& view) -> std::unique_ptr<CPelomarAccountDialog> {
+  ChildMakers().accountDialog = [](IOrderViewServices& view) -> std::unique_ptr<CPelomarAccountDialog> {
     return std::make_unique<CMyAccountInfoDlg>(view);
   };
 }

@@ -31,7 +31,7 @@ enum MyAccountInfoId : int {
 
 class CMyAccountInfoDlg : public CPelomarAccountDialog {
  public:
-  explicit CMyAccountInfoDlg(CPelomarView& view);
+  explicit CMyAccountInfoDlg(IOrderViewServices& view);
   ~CMyAccountInfoDlg() override;
 
   // --- CPelomarChildDialog ---
@@ -73,7 +73,7 @@ class CMyAccountInfoDlg : public CPelomarAccountDialog {
   std::wstring ReadPassword(int id) const;
   bool RefuseShortPassword(const std::wstring& password, bool empty);
 
-  CPelomarView& m_view;
+  IOrderViewServices& m_view;
   std::unique_ptr<FormWindow> m_form;
   std::wstring m_account;
   int m_autoLogin = 0;

@@ -25,7 +25,7 @@
 #include "plugin/orders/window/OrderDialogProfile.h"
 #include "plugin/rows/AccInfoRecord.h"
 #include "plugin/rows/GridConstraints.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/view/engine/TextFormat.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
@@ -237,7 +237,7 @@ int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,
 // ---------------------------------------------------------------------------------------
 // The panel
 
-COrderDlg2::COrderDlg2(CPelomarView& view)
+COrderDlg2::COrderDlg2(IOrderViewServices& view)
     : CViewOrderDesk(view),
       m_view(view),
       m_entry(std::make_unique<COrderEntry>(static_cast<IOrderDesk&>(*this))) {}
@@ -611,7 +611,7 @@ void COrderDlg2::BindOrderForm() {
   // The check switches the view's all-stock auto-trading as the view's own check box does
   // (asking first while it is off); the check then shows what the view's switch became.
   m_form.OnCommand(IDC_AP_AUTO_TRADE, [this] {
-    m_view.OnCommand(IDC_CHECK_ALL_STOCK_WATCH);
+    m_view.ToggleAllStockAutoTrade();
     ShowAutoTradeSwitch(m_view.AutoTradeSwitch(0) != 0);
   });
   // The analysis answer shows on the order dialog's analysis page: the dialog opens with it.
@@ -895,7 +895,7 @@ void COrderDlg2::ResetAccountInfo(int keep) {
 }
 
 void InstallOrderPanelMaker() {
-  ChildMakers().orderPanel = [](CPelomarView& view) -> std::unique_ptr<CPelomarOrderWindow> {
+  ChildMakers().orderPanel = [](IOrderViewServices& view) -> std::unique_ptr<CPelomarOrderWindow> {
     return std::make_unique<COrderDlg2>(view);
   };
 }

@@ -88,7 +88,7 @@ int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,
 
 class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
  public:
-  explicit COrderDlg2(CPelomarView& view);
+  explicit COrderDlg2(IOrderViewServices& view);
   ~COrderDlg2() override;
 
   // --- CPelomarOrderWindow ---
@@ -166,7 +166,7 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   void ShowStatus(const std::wstring& text, uint32_t textColour, uint32_t backColour) override;
   void EnableOrderButton(bool enable) override;
 
-  CPelomarView& m_view;
+  IOrderViewServices& m_view;
   std::unique_ptr<COrderEntry> m_entry;
   std::unique_ptr<wxMenu> m_orderMenu;
   std::unique_ptr<wxTimer> m_timer;

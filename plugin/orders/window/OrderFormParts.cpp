@@ -8,7 +8,7 @@
 #include "platform/ui/ControlDialog.h"
 #include "platform/ui/IdleWalk.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/view/engine/TextFormat.h"
 
 const wchar_t kAmountPresetOptions[] =
@@ -140,7 +140,7 @@ void KeepOrderTimerRunning(wxTimer* timer) {
   if (timer && !timer->IsRunning()) timer->Start(kOrderTimerMs);
 }
 
-bool HandleOrderFormKey(CPelomarView& view, const COrderEntry& entry,
+bool HandleOrderFormKey(IOrderViewServices& view, const COrderEntry& entry,
                         const orv::ui::CControlDialog& form, const OrderFormKeys_s& keys, int key,
                         bool controlDown, bool altDown) {
   if (!controlDown && !altDown) return false;
@@ -180,7 +180,7 @@ bool HandleOrderFormKey(CPelomarView& view, const COrderEntry& entry,
   }
 }
 
-bool RequestStockAnalysis(CPelomarView& view, IOrderDesk& desk, const OrderStock_s& stock) {
+bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const OrderStock_s& stock) {
   if (!stock.found) {
     desk.Box(L"종목 코드를 입력후, 먼저 검색해 주세요.", L"ERROR", kBoxOk | kBoxError);
     return false;
@@ -205,7 +205,7 @@ int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback) {
 // CViewOrderDesk
 
 OrderStock_s CViewOrderDesk::FindStock(int market, const std::wstring& text) {
-  const CPelomarView::OrderStock_s found = m_deskView.FindOrderStock(market, text);
+  const IOrderViewServices::OrderStock_s found = m_deskView.FindOrderStock(market, text);
   OrderStock_s out;
   out.found = found.found;
   out.market = found.market;
@@ -263,7 +263,7 @@ bool CViewOrderDesk::SendOrder(const OrderSend_s& order,
 }
 
 void CViewOrderDesk::AddLogLine(const std::wstring& line) {
-  m_deskView.AddLogMsg(m_deskView.GetViewCtrlId(), 0, 0.0, nullptr, line.c_str(), 0);
+  m_deskView.LogOrderLine(line);
   ShowResultLine(line.substr(0, line.find_last_not_of(L"\n") + 1));
 }
 

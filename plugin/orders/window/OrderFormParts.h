@@ -10,7 +10,7 @@
 
 #include "plugin/orders/OrderEntry.h"
 
-class CPelomarView;
+class IOrderViewServices;
 class wxMenu;
 class wxTimer;
 class wxWindow;
@@ -67,7 +67,7 @@ struct OrderFormKeys_s {
   std::function<void(int side)> showSide;
 };
 // True when the key was one of the form's (the caller lets any other take its way).
-bool HandleOrderFormKey(CPelomarView& view, const COrderEntry& entry,
+bool HandleOrderFormKey(IOrderViewServices& view, const COrderEntry& entry,
                         const orv::ui::CControlDialog& form, const OrderFormKeys_s& keys, int key,
                         bool controlDown, bool altDown);
 
@@ -75,7 +75,7 @@ bool HandleOrderFormKey(CPelomarView& view, const COrderEntry& entry,
 // ERROR box asks for a search first; otherwise, once the user says yes, the view's waiting
 // popup shows and the stock goes to the view's AI worker, whose answer fills the order
 // dialog's analysis page. True when the analysis was asked for.
-bool RequestStockAnalysis(CPelomarView& view, IOrderDesk& desk, const OrderStock_s& stock);
+bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const OrderStock_s& stock);
 
 // The value of a combo's selection, or `fallback` when nothing is selected.
 int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback);
@@ -85,7 +85,7 @@ int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback);
 // of IOrderDesk (focus, status, progress) and the message line (ShowResultLine).
 class CViewOrderDesk : public IOrderDesk {
  public:
-  explicit CViewOrderDesk(CPelomarView& view) : m_deskView(view) {}
+  explicit CViewOrderDesk(IOrderViewServices& view) : m_deskView(view) {}
 
   OrderStock_s FindStock(int market, const std::wstring& text) override;
   double StockPrice(int market, const std::wstring& code) override;
@@ -105,5 +105,5 @@ class CViewOrderDesk : public IOrderDesk {
   virtual void ShowResultLine(const std::wstring& line) {}
 
  private:
-  CPelomarView& m_deskView;
+  IOrderViewServices& m_deskView;
 };

@@ -24,7 +24,7 @@
 #include "platform/win/Registry.h"
 #include "plugin/orders/AnalysisPage.h"
 #include "plugin/orders/window/OrderDialogProfile.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/orders/window/OrderViewServices.h"
 
 using orv::ui::CtrlKind;
 
@@ -79,7 +79,7 @@ wxColour FromRgb(uint32_t rgb) { return wxColour(rgb & 0xFF, (rgb >> 8) & 0xFF, 
 
 }  // namespace
 
-COrderPopupDlg::COrderPopupDlg(CPelomarView& view)
+COrderPopupDlg::COrderPopupDlg(IOrderViewServices& view)
     : CViewOrderDesk(view),
       m_view(view), m_entry(std::make_unique<COrderEntry>(static_cast<IOrderDesk&>(*this))) {}
 
@@ -350,7 +350,7 @@ void COrderPopupDlg::OnKey(wxKeyEvent& event) {
 }
 
 void COrderPopupDlg::ApplyStoredPositions(double scale) {
-  sqlite3* db = m_view.Engine().OptionsDb();
+  sqlite3* db = m_view.OrderOptionsDb();
   if (!db) return;
   sqlite3_stmt* st = nullptr;
   const std::string sql = StrPrintf(
@@ -566,7 +566,7 @@ void COrderPopupDlg::ShowProgress(int position, int range) {
 void COrderPopupDlg::EnableOrderButton(bool enable) { m_form.EnableDlgItem(IDC_OP_ORDER, enable); }
 
 void InstallOrderPopupMaker() {
-  ChildMakers().orderPopup = [](CPelomarView& view) -> std::unique_ptr<CPelomarOrderWindow> {
+  ChildMakers().orderPopup = [](IOrderViewServices& view) -> std::unique_ptr<CPelomarOrderWindow> {
     return std::make_unique<COrderPopupDlg>(view);
   };
 }

@@ -75,7 +75,7 @@ enum OrderPopupId : int {
 
 class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
  public:
-  explicit COrderPopupDlg(CPelomarView& view);
+  explicit COrderPopupDlg(IOrderViewServices& view);
   ~COrderPopupDlg() override;
 
   // --- CPelomarOrderWindow ---
@@ -132,7 +132,7 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   void Layout();
   void Navigate(orv::ui::CWebPage* view, const std::wstring& url);
 
-  CPelomarView& m_view;
+  IOrderViewServices& m_view;
   std::unique_ptr<COrderEntry> m_entry;
   orv::ui::CControlDialog m_form;
   wxNotebook* m_tabs = nullptr;

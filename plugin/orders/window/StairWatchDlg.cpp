@@ -13,7 +13,7 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/view/PelomarView.h"
+#include "plugin/orders/window/OrderViewServices.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ class CStatusLightCtrl : public wxWindow {
 // ---------------------------------------------------------------------------------------
 // The dialog
 
-CStairWatchDlg::CStairWatchDlg(int stockCount, wxWindow*, CPelomarView& view)
+CStairWatchDlg::CStairWatchDlg(int stockCount, wxWindow*, IOrderViewServices& view)
     : m_view(view), m_stockCount(stockCount) {}
 
 CStairWatchDlg::~CStairWatchDlg() {
@@ -404,7 +404,7 @@ void CStairWatchDlg::OnBnClickedStart() {
 void CStairWatchDlg::OnBnClickedClose() { HideDialog(); }
 
 void InstallStairWatchMaker() {
-  ChildMakers().stairWatchDialog = [](CPelomarView& view) -> std::unique_ptr<CPelomarStairDialog> {
-    return std::make_unique<CStairWatchDlg>(0, &view, view);
+  ChildMakers().stairWatchDialog = [](IOrderViewServices& view) -> std::unique_ptr<CPelomarStairDialog> {
+    return std::make_unique<CStairWatchDlg>(0, nullptr, view);
   };
 }

@@ -49,7 +49,7 @@ class CStatusLightCtrl;
 
 class CStairWatchDlg : public CPelomarStairDialog {
  public:
-  CStairWatchDlg(int stockCount, wxWindow* parent, CPelomarView& view);
+  CStairWatchDlg(int stockCount, wxWindow* parent, IOrderViewServices& view);
   ~CStairWatchDlg() override;
 
   // --- CPelomarStairDialog ---
@@ -87,7 +87,7 @@ class CStairWatchDlg : public CPelomarStairDialog {
   wxPGProperty* AddRuleRow(wxPGProperty* parent, const std::wstring& caption, double value,
                            double* field, const StairRange_s& range);
 
-  CPelomarView& m_view;
+  IOrderViewServices& m_view;
   orv::ui::CControlDialog m_form;
   wxPropertyGrid* m_grid = nullptr;
   CStatusLightCtrl* m_light = nullptr;

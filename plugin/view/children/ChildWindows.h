@@ -24,6 +24,8 @@ class ICafeViewServices;
 class ISettingsViewServices;
 class IChartViewServices;
 class IBoardViewServices;
+class IOrderViewServices;
+class IMonitorViewServices;
 struct SharedWnds_s;
 struct login_info_s;
 struct stock_option_s;
@@ -203,21 +205,21 @@ class CPelomarChildView {
   virtual int ImportWorkbook(const std::wstring& path) { return 0; }
 };
 
-// Which object the view makes for each role. A maker gets the view (the cafe windows, the
-// settings, chart and split-buy board dialogs get only the view's services to them); an unset
-// maker gives the null object.
+// Which object the view makes for each role. A maker gets the view's services to that window
+// (the tick-list dialog gets the view, which it does not use); an unset maker gives the null
+// object.
 struct PelomarChildMakers {
-  std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPanel;
-  std::function<std::unique_ptr<CPelomarOrderWindow>(CPelomarView&)> orderPopup;
-  std::function<std::unique_ptr<CPelomarAccountDialog>(CPelomarView&)> accountDialog;
+  std::function<std::unique_ptr<CPelomarOrderWindow>(IOrderViewServices&)> orderPanel;
+  std::function<std::unique_ptr<CPelomarOrderWindow>(IOrderViewServices&)> orderPopup;
+  std::function<std::unique_ptr<CPelomarAccountDialog>(IOrderViewServices&)> accountDialog;
   std::function<std::unique_ptr<CPelomarSettingsDialog>(ISettingsViewServices&)> settingsDialog;
   std::function<std::unique_ptr<CPelomarChartDialog>(IChartViewServices&)> chartDialog;
   std::function<std::unique_ptr<CPelomarChildDialog>(CPelomarView&)> tickListDialog;
   std::function<std::unique_ptr<CPelomarCafeDialog>(ICafeViewServices&)> cafeDialog;
   std::function<std::unique_ptr<CPelomarStockBoard>(IBoardViewServices&)> stockBoard;
-  std::function<std::unique_ptr<CPelomarStairDialog>(CPelomarView&)> stairWatchDialog;
+  std::function<std::unique_ptr<CPelomarStairDialog>(IOrderViewServices&)> stairWatchDialog;
   std::function<std::unique_ptr<CPelomarChildView>(ICafeViewServices&)> cafeDataView;
-  std::function<std::unique_ptr<CPelomarChildView>(CPelomarView&)> monitoringView;
+  std::function<std::unique_ptr<CPelomarChildView>(IMonitorViewServices&)> monitoringView;
 };
 
 // The makers of this plug-in (one set per loaded library).

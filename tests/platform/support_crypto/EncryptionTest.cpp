@@ -202,5 +202,44 @@ TEST_F(EncryptionTest, CredentialTableCipherIsBoundToKeyTextAndDate) {
   std::free(crypted);
 }
 
+TEST_F(EncryptionTest, PasswordSealedTextOpensWithThePasswordAlone) {
+  std::string sealed;
+  ASSERT_EQ(SealWithPassword("비밀 pw", kTexts[2], &sealed), kCryptOk);
+  EXPECT_TRUE(IsPasswordSealed(sealed));
+  EXPECT_EQ(sealed.find("시크릿"), std::string::npos);
+  // A fresh salt each time: the same text seals differently.
+  std::string again;
+  ASSERT_EQ(SealWithPassword("비밀 pw", kTexts[2], &again), kCryptOk);
+  EXPECT_NE(sealed, again);
+  // The installation's secret plays no part: another secret folder opens it too.
+  ASSERT_TRUE(SetCryptKeyCompany("OrvAnotherInstall"));
+  std::string plain = "untouched";
+  ASSERT_EQ(OpenWithPassword("비밀 pw", sealed, &plain), kCryptOk);
+  EXPECT_EQ(plain, kTexts[2]);
+
+  const std::string salted = sealed.substr(0, 4) + "AAAAAAAAAAAAAAAAAAAAAA==" +
+                             sealed.substr(sealed.find('$', 4));
+  const struct {
+    const char* what;
+    std::string password;
+    std::string text;
+    int result;
+  } cases[] = {
+      {"another password", "비밀 pW", sealed, kCryptAuthFailed},
+      {"no password", "", sealed, kCryptBadArgument},
+      {"another salt", "비밀 pw", salted, kCryptAuthFailed},
+      {"no salt mark", "비밀 pw", "pw1$" + sealed.substr(sealed.find('$', 4) + 1), kCryptBadFormat},
+      {"a record of the installation", "비밀 pw", sealed.substr(sealed.find('$', 4) + 1),
+       kCryptBadFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plain = "untouched";
+    EXPECT_EQ(OpenWithPassword(c.password, c.text, &plain), c.result);
+    EXPECT_EQ(plain, "untouched");
+  }
+  EXPECT_EQ(SealWithPassword("", "x", &again), kCryptBadArgument);
+}
+
 }  // namespace
 }  // namespace orv::support::test

@@ -217,7 +217,10 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
   EXPECT_EQ(Boxes().back(),
             "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful");
   EXPECT_NE(stored(), unreadable);
-  EXPECT_EQ(peer.CryptedDataOf("tk-5"), stored());
+  std::string shared;
+  EXPECT_EQ(support::OpenWithPassword("pw", peer.CryptedDataOf("tk-5"), &shared),
+            support::kCryptOk);
+  EXPECT_EQ(shared.rfind("P1\t웹\t1\thost\t", 0), 0u);
   // Logged out and in again, the stored table now decrypts.
   dlg_.SendCommand(CPwdConfirmDlg::IDC_CHECK);
   ASSERT_FALSE(dlg_.IsLoggedIn());
@@ -229,6 +232,90 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
   EXPECT_EQ(dlg_.GetAllRecordsText().rfind("P1\t웹\t1\thost\t", 0), 0u);
   dlg_.SetDatabase(nullptr);
   sqlite3_close(db);
+}
+
+TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnotherInstallation) {
+  test::TempDir dir;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config ? config : "";
+  setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultFirstInstall"));
+  struct Restore {
+    std::string config;
+    ~Restore() {
+      support::SetCryptKeyCompany("");
+      if (config.empty())
+        unsetenv("XDG_CONFIG_HOME");
+      else
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+  } restore{savedConfig};
+  test::WebServerPeer peer;
+  peer.AddUser({"me", 5, "tk-5"});
+  peer.ServeCryptedData();
+  ASSERT_TRUE(peer.Start());
+  std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "%s", peer.BaseUrl().c_str());
+  login_info_s member{};
+  member.nUserIdx = 5;
+  std::snprintf(member.szToken, sizeof member.szToken, "tk-5");
+  std::wcscpy(member.szUserId, L"me");
+  auto check = [&member](const std::wstring&, const std::wstring&, login_info_s* record,
+                         std::wstring*) {
+    *record = member;
+    return 0;
+  };
+  dlg_.SetLoginCheck(check);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.Path() + "/first.db").c_str(), &db), SQLITE_OK);
+  dlg_.SetDatabase(db);
+  dlg_.SetSaveCallback(
+      [db](int user, const std::string& table, const SYSTEMTIME& stamp, std::string* crypted) {
+        return SaveVaultTableToDb(db, user, table, stamp, crypted);
+      });
+
+  // Saved with the server copy on: the copy is sealed under the login's password.
+  LogIn();
+  dlg_.FillGrid("P1\t웹\t1\thost.example\t22\n", 1);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  ASSERT_EQ(Boxes().back(),
+            "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful");
+  const std::string shared = peer.CryptedDataOf("tk-5");
+  EXPECT_TRUE(support::IsPasswordSealed(shared)) << shared;
+  EXPECT_EQ(shared.find("host.example"), std::string::npos);
+  EXPECT_NE(shared, test::StoredVaultTable(db, 5));
+  dlg_.SetDatabase(nullptr);
+  sqlite3_close(db);
+
+  // Another installation (a secret of its own, no local table) fetches it with the password.
+  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultSecondInstall"));
+  CPwdConfirmDlg other{&run_, nullptr};
+  ASSERT_TRUE(other.CreateDlg(nullptr));
+  other.SetLoginCheck(check);
+  auto logIn = [&other](const wchar_t* password) {
+    other.SetDlgItemText(CPwdConfirmDlg::IDC_ID, L"me");
+    other.SetDlgItemText(CPwdConfirmDlg::IDC_PWD, password);
+    other.SendCommand(CPwdConfirmDlg::IDC_PWD);
+    return other.IsLoggedIn();
+  };
+  win::ScriptMessageBoxes({IDOK, IDYES, IDOK});
+  ASSERT_TRUE(logIn(L"pw"));
+  other.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  EXPECT_EQ(Boxes().back(), "INFORMATION:SUCCESS");
+  EXPECT_EQ(other.GetAllRecordsText().rfind("P1\t웹\t1\thost.example\t22\t", 0), 0u);
+
+  // Another password opens nothing, and the table it could not read is not saved over.
+  other.SendCommand(CPwdConfirmDlg::IDC_CHECK);
+  ASSERT_FALSE(other.IsLoggedIn());
+  win::ScriptMessageBoxes({IDOK, IDYES, IDOK});
+  ASSERT_TRUE(logIn(L"another"));
+  other.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  EXPECT_EQ(Boxes().back(), "ERROR:서버에서 데이터를 읽어오지 못했습니다.(407)");
+  EXPECT_EQ(other.UnreadableCode(), CPwdConfirmDlg::kErrDecrypt);
+  EXPECT_EQ(peer.CryptedDataOf("tk-5"), shared);
+  win::StopScriptingMessageBoxes();
+  if (other.GetWindow()) other.GetWindow()->Destroy();
 }
 
 }  // namespace

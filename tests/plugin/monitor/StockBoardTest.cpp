@@ -39,20 +39,42 @@ class FakeHost : public IStockBoardHost {
     return raw;
   }
 
-  Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) override {
+  Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) {
     auto it = master_.find({market, code});
     return it == master_.end() ? nullptr : it->second.get();
   }
-  Stock_s* SearchStockByName(uint8_t market, const std::wstring& text) override {
+  bool CopyMasterStock(uint8_t market, const std::wstring& code, BoardStock_s* out) override {
+    const Stock_s* stock = FindMasterStock(market, code);
+    if (stock && out) *out = CopyBoardStock(*stock);
+    return stock != nullptr;
+  }
+  bool CopyStockByName(uint8_t market, const std::wstring& text, BoardStock_s* out) override {
     for (auto& [key, stock] : master_)
-      if (key.first == market && stock->name == text) return stock.get();
-    return nullptr;
+      if (key.first == market && stock->name == text) {
+        if (out) *out = CopyBoardStock(*stock);
+        return true;
+      }
+    return false;
   }
   size_t MasterStockCount() override { return master_.size(); }
-  std::vector<Stock_s*> AutoBuyStocks() override {
-    std::vector<Stock_s*> out;
-    for (auto& [key, stock] : list_) out.push_back(stock);
+  std::vector<BoardStock_s> AutoBuyStocks() override {
+    std::vector<BoardStock_s> out;
+    for (auto& [key, stock] : list_) out.push_back(CopyBoardStock(*stock));
     return out;
+  }
+  bool ChangeStock(uint8_t market, const std::wstring& code, const StockChange& change,
+                   BoardStock_s* after) override {
+    Stock_s* stock = FindMasterStock(market, code);
+    if (!stock) return false;
+    ++changes;
+    change(stock->buy, stock->auto_buy);
+    if (after) *after = CopyBoardStock(*stock);
+    return true;
+  }
+  // The master list drops a stock (a new list came without it).
+  void DropStock(uint8_t market, const std::wstring& code) {
+    list_.erase({market, code});
+    master_.erase({market, code});
   }
   bool InAutoBuyList(uint8_t market, const std::wstring& code) override {
     return list_.count({market, code}) != 0;
@@ -81,8 +103,6 @@ class FakeHost : public IStockBoardHost {
   int DefaultAccount(int nation) override { return 100 + nation; }
   int UserIndex() override { return 7; }
   std::string ProgramFolder() override { return folder_; }
-  void LockStocks() override { ++locks; }
-  void UnlockStocks() override { --locks; }
 
   std::map<std::pair<uint8_t, std::wstring>, Stock_s*> list_;
   std::wstring curStock;
@@ -90,7 +110,7 @@ class FakeHost : public IStockBoardHost {
   int clears = 0;
   int refreshes = 0;
   int32_t buyAmount = 0;  // the configuration's buy amount per stock (10,000 won)
-  int locks = 0;
+  int changes = 0;
 
  private:
   std::string folder_;
@@ -109,7 +129,6 @@ class StockBoardTest : public ::testing::Test {
   }
   void TearDown() override {
     orv::win::StopScriptingMessageBoxes();
-    EXPECT_EQ(host_.locks, 0);
   }
 
   // A blank row of `nation`, then the user types `code` into it.
@@ -196,7 +215,7 @@ TEST_F(StockBoardTest, EnteringACodeSetsTheBandsFromTheCurrentPrice) {
   // An unknown code empties the row.
   CStockBuyItemRecord* bad = EnterCode(1, L"999999");
   EXPECT_EQ(bad->GetTextValue(Col::kColName), L"");
-  EXPECT_EQ(board_.StockOfRow(bad), nullptr);
+  EXPECT_FALSE(board_.StockOfRow(bad));
 }
 
 TEST_F(StockBoardTest, MenuPresetsStartFromTheStocksCurrentPrice) {
@@ -291,7 +310,9 @@ TEST_F(StockBoardTest, AnswerToARowReloadedWhileTheQuestionWasOpenChangesNothing
     // The reloaded row shows the stock; the same answer about it is taken.
     ASSERT_GT(board_.Grid().GetRecordCount(), 0);
     CStockBuyItemRecord* reloaded = board_.Row(0);
-    ASSERT_EQ(board_.StockOfRow(reloaded), samsung_);
+    const std::optional<BoardStock_s> shown = board_.StockOfRow(reloaded);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->code, L"005930");
     orv::win::ScriptMessageBoxes({IDYES});
     EXPECT_TRUE(c.ask(reloaded));
     orv::win::StopScriptingMessageBoxes();
@@ -438,6 +459,55 @@ TEST_F(StockBoardTest, SavedRowsReloadWithTheirValues) {
 
   // Listed stocks are not read a second time.
   EXPECT_EQ(board_.LoadStrategyWorkbook(), 0);
+}
+
+TEST_F(StockBoardTest, AStockFromTheWorkbookShowsOnceAndIsSavedOnce) {
+  EnterCode(1, L"005930");
+  EnterCode(9, L"KRW-BTC");
+  board_.SaveBuyItems(true, false);
+  const std::string path = StrategyWorkbookPath(dir_.Path() + "/");
+  auto shown = [this](const std::wstring& code) {
+    int rows = 0;
+    for (int i = 0; i < board_.Grid().GetRecordCount(); ++i)
+      if (board_.Row(i)->GetTextValue(Col::kColCode) == code) ++rows;
+    return rows;
+  };
+  auto saved = [&path](const std::string& code) {
+    orv::xl::CXlBook book;
+    EXPECT_TRUE(book.LoadXlsx(path));
+    const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet("매수 전략"));
+    int rows = 0;
+    for (int r = 1; sheet && r < sheet->LastRow(); ++r)
+      if (const orv::xl::Cell* cell = sheet->CellAt(r, 6); cell && cell->text == code) ++rows;
+    return rows;
+  };
+  ASSERT_EQ(saved("005930"), 1);
+  // A new run (nothing listed yet), then the user presses the reload twice and saves.
+  host_.list_.clear();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    board_.ReloadBuyItems();
+    EXPECT_EQ(shown(L"005930"), 1);
+    EXPECT_EQ(shown(L"KRW-BTC"), 1);
+    EXPECT_EQ(host_.list_.size(), 2u);
+  }
+  board_.SaveBuyItems(true, false);
+  EXPECT_EQ(saved("005930"), 1);
+  EXPECT_EQ(saved("KRW-BTC"), 1);
+}
+
+TEST_F(StockBoardTest, AStockThatLeftTheMasterListIsNotChanged) {
+  CStockBuyItemRecord* row = EnterCode(1, L"005930");
+  host_.DropStock(1, L"005930");
+  const int changes = host_.changes;
+  EXPECT_FALSE(board_.StockOfRow(row));
+  row->SetCheckValue(Col::kColAutoBuy, true);
+  board_.OnCheckChanged(row, Col::kColAutoBuy);
+  Edit(row, Col::kColBuyLimit, L"900000");
+  Edit(row, 26, L"2");
+  EXPECT_FALSE(board_.RemoveRowStock(row));
+  EXPECT_EQ(host_.changes, changes);  // nothing was written to a stock the list lacks
+  EXPECT_EQ(board_.RefreshScores(), false);
 }
 
 TEST_F(StockBoardTest, WorkbookRowsWithShortOrUnknownCodesAreSkipped) {

@@ -49,7 +49,7 @@ class OrderPopupDlgTest : public ::testing::Test {
     // The plug-in's start-up installs the maker; the view makes the dialog with its others.
     InstallOrderPopupMaker();
     auto make = ChildMakers().orderPopup;
-    ChildMakers().orderPopup = [this, make](CPelomarView& view) {
+    ChildMakers().orderPopup = [this, make](IOrderViewServices& view) {
       std::unique_ptr<CPelomarOrderWindow> made = make(view);
       popup_ = dynamic_cast<COrderPopupDlg*>(made.get());
       return made;

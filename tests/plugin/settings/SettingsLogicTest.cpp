@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/support/TextConv.h"
 
 #include "platform/ui/model/OptionList.h"
+#include "platform/win/Registry.h"
 #include "plugin/settings/SettingsRows.h"
 #include "plugin/settings/StockCfgSave.h"
 #include "shared/AppRunSetting.h"
@@ -200,8 +202,16 @@ TEST(SettingsRowsRules, AnEditMarksWhatItChanges) {
   EXPECT_EQ(f.run.dwChangedFlags & 0x1, 0x1u);
   EXPECT_EQ(f.options.chosen_buy_count, 0);
 
-  AfterRowEdit(s, rows, index(L"B4. 윈도우 절전 모드 방지 : ■ 5분 간격 체크"), true);
-  EXPECT_EQ(f.run.dwChangedFlags & 0x40, 0x40u);
+  // The sleep-prevention choice is kept where the program reads it at its next start.
+  orv::test::TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+  ASSERT_TRUE(orv::win::AppRegistry().Open("OrvTest", "settings.ini"));
+  for (uint8_t on : {0, 1}) {
+    f.run.byHibernateOff = on;
+    AfterRowEdit(s, rows, index(L"B4. 윈도우 절전 모드 방지 : ■ 5분 간격 체크"), true);
+    EXPECT_EQ(f.run.dwChangedFlags & 0x40, 0x40u);
+    EXPECT_EQ(orv::win::GetProfileInt("Settings", "hibernate_mode_off", -1), on);
+  }
 }
 
 TEST(StockCfgSave, RebuyRangeCheck) {

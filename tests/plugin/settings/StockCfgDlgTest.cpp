@@ -23,9 +23,13 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
+#include "platform/win/Clock.h"
+#include "platform/win/CriticalSection.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/settings/StockCfgDlg.h"
+#include "plugin/settings/StockCfgSave.h"
 #include "plugin/view/PelomarView.h"
+#include "plugin/view/ViewToolbar.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
@@ -341,4 +345,87 @@ TEST_F(StockCfgDlgTest, ClosingWithoutSavingLeavesTheConfigurationAndDropsTheEdi
   EXPECT_EQ(dialog->EditedOptions()->holdings_query_ms, before);
   EXPECT_EQ(Property(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)")->GetValue().GetLong(),
             before);
+}
+
+TEST_F(StockCfgDlgTest, TheDialogDrivesTheViewsControlsAndCountsDownFromTheViewsStamp) {
+  stage_.login.nUserIdx = 7;
+  before_ = [](stock_option_s& o) {
+    o.overseas_on = 0;
+    o.close_out_before_end = 1;
+  };
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(view_->CommandBar(), nullptr);
+  wxWindow* market = view_->CommandBar()->Control(1298);
+  wxWindow* closeOut = view_->CommandBar()->Control(3174);
+  ASSERT_NE(market, nullptr);
+  ASSERT_NE(closeOut, nullptr);
+
+  // The foreign-trading switch shows and hides the view's market combo at once.
+  const wchar_t* foreign = L"1. 해외 주식 거래 사용 (DOW, NASDAQ) - 메모리 8GB이상 PC";
+  ASSERT_TRUE(Edit(dialog, foreign, 1L));
+  EXPECT_TRUE(market->IsShown());
+  ASSERT_TRUE(Edit(dialog, foreign, 0L));
+  EXPECT_FALSE(market->IsShown());
+  ASSERT_TRUE(Edit(dialog, foreign, 1L));
+  dialog->OnClose();  // the edit is dropped, and the combo follows the switch in force
+  EXPECT_FALSE(market->IsShown());
+
+  // Closing enables the close-out combo exactly when the close-out switch in force is on, and
+  // the closed dialog cannot be made visible by anything but showing it.
+  for (int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    view_->ShowStockCfgDlg(true, false);
+    {
+      orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+      view_->Engine().Options().close_out_before_end = static_cast<uint8_t>(on);
+    }
+    closeOut->Enable(!on);
+    dialog->OnClose();
+    EXPECT_EQ(closeOut->IsEnabled(), on != 0);
+    dialog->ShowWindow(true);
+    EXPECT_FALSE(dialog->Window()->IsShown());
+  }
+
+  // A save announces the countdown from the view's stamp, taken when the view started.
+  view_->ShowStockCfgDlg(true, false);
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  const uint32_t before = orv::win::GetTickCount();
+  ASSERT_TRUE(dialog->OnSaveSettings());
+  const uint32_t after = orv::win::GetTickCount();
+  const auto calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_FALSE(calls.empty());
+  const std::string& text = calls.back().text;
+  const size_t at = text.find("자동매수 설정은 ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int announced = std::atoi(text.c_str() + at + std::strlen("자동매수 설정은 "));
+  const int late = SaveCountdownSeconds(after, view_->TickStamp());
+  const int early = SaveCountdownSeconds(before, view_->TickStamp());
+  EXPECT_TRUE(announced == late || announced == early) << announced;
+  EXPECT_GT(announced, 1);  // the view started moments ago
+}
+
+TEST_F(StockCfgDlgTest, DecimalRowsKeepTheirDigitsAfterAReload) {
+  before_ = [](stock_option_s& o) {
+    o.tax_rate = 0.18;
+    o.buy_fee_domestic = 0.015;
+    o.exchange_rate = 1350;
+  };
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    const wchar_t* label;
+    const char* shown;
+  } cases[] = {
+      {L"국내 주식 세금(TAX, %)", "0.1800"},
+      {L"국내 주식 매수(BUY) 수수료(%)", "0.0150"},
+      {L"2. USD 원화 환율(자동 조회됨)", "1350.00"},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (const auto& c : cases)
+      EXPECT_EQ(Property(dialog, c.label)->GetValueAsString().utf8_string(), c.shown)
+          << WideToUtf8(c.label);
+    view_->ShowStockCfgDlg(true, true);  // the reload rebuilds the grid from the store
+  }
 }

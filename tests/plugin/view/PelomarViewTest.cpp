@@ -91,7 +91,7 @@ class PelomarViewTest : public ::testing::Test {
     block_.pLoginInfo = &login_;
     block_.pSearchCond = &folders_;
     RecordingOrderPanel::serverModes.clear();
-    ChildMakers().orderPanel = [](CPelomarView&) {
+    ChildMakers().orderPanel = [](IOrderViewServices&) {
       return std::make_unique<RecordingOrderPanel>();
     };
   }

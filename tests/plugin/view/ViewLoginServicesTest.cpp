@@ -65,7 +65,7 @@ class ViewLoginServicesTest : public ::testing::Test {
     stage_.Prepare();
     // Web requests fail at once: nothing listens there.
     std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "http://127.0.0.1:1");
-    ChildMakers().orderPanel = [](CPelomarView&) { return std::make_unique<NoticePanel>(); };
+    ChildMakers().orderPanel = [](IOrderViewServices&) { return std::make_unique<NoticePanel>(); };
     Panel() = PanelTexts{};
     view_ = stage_.CreateView();
     ASSERT_NE(view_, nullptr);

@@ -1,0 +1,52 @@
+// The services of the order and monitoring windows that are not members of the view itself.
+
+#include <wx/window.h>
+
+#include "plugin/community/WebLogin.h"
+#include "plugin/view/PelomarLoginEngine.h"
+#include "plugin/view/PelomarView.h"
+#include "plugin/view/ViewToolbar.h"
+#include "shared/LoginInfo.h"
+
+namespace {
+// The toolbar's market combo (domestic or overseas) and close-out combo.
+constexpr int kMarketComboId = 1298;
+constexpr int kCloseOutComboId = 3174;
+}  // namespace
+
+void CPelomarView::ToggleAllStockAutoTrade() { OnCommand(IDC_CHECK_ALL_STOCK_WATCH); }
+
+sqlite3* CPelomarView::OrderOptionsDb() { return m_engine ? m_engine->OptionsDb() : nullptr; }
+
+void CPelomarView::LogOrderLine(const std::wstring& line) {
+  AddLogMsg(GetViewCtrlId(), 0, 0.0, nullptr, line.c_str(), 0);
+}
+
+bool CPelomarView::WebAutoTradeAllowed() const {
+  return m_loginEngine && m_loginEngine->WebLogin().m_autoTradeAllowed != 0;
+}
+
+std::wstring CPelomarView::WebUserName() const {
+  return m_loginEngine ? m_loginEngine->WebLogin().m_userName : std::wstring();
+}
+
+// The settings dialog's hook after a save: nothing more to do here.
+void CPelomarView::OnStockCfgApplied(int) {}
+
+void CPelomarView::EnableCloseOutCombo(bool on) {
+  if (wxWindow* combo = m_commandBar ? m_commandBar->Control(kCloseOutComboId) : nullptr)
+    combo->Enable(on);
+}
+
+void CPelomarView::UpdateAccountControls(bool foreignTrading) {
+  const bool show = foreignTrading && m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
+  if (m_commandBar) {
+    m_commandBar->ShowControl(kMarketComboId, show);
+    m_commandBar->Layout();
+  }
+  Refresh();
+}
+
+stock_option_s CPelomarView::OptionsInForce() const {
+  return m_engine ? m_engine->CopyOptions() : stock_option_s{};
+}
