@@ -164,14 +164,17 @@ void CHoldingsGrid::RemoveRows() {
   m_index.clear();
 }
 
-void CHoldingsGrid::SetSellOneByOne(bool on) {
+int CHoldingsGrid::SetSellOneByOne(bool on) {
   m_sellOneByOne = on;
+  int rows = 0;
   for (const auto& item : m_index) {
     CRurezOzadoResultRecord* row = item.second.row;
     if (!row) continue;
     for (int cell : kOneByOneItems)
       if (cell < row->GetItemCount()) row->SetItemEditable(cell, on);
+    ++rows;
   }
+  return rows;
 }
 
 int CHoldingsGrid::ShownRows() const {

@@ -405,6 +405,9 @@ int CPelomarEngine::AddMyStockByCode(uint8_t market, const wchar_t* code, int mo
   if (!code || !*code) return 0;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
+  // The budget may have changed since the configuration was last put in force (the monitoring
+  // view edits the limit in place).
+  SyncStockListOptions();
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
 }
 
