@@ -37,6 +37,9 @@ CRurezOzadoResultRecord* CHoldingsGrid::MakeRow(const HoldingRow_s& h) {
   v.code = h.key.code;
   v.name = h.name;
   v.autoTrade = h.autoTrade;
+  v.sms = h.sms;
+  v.reBuy = h.reBuy;
+  v.closeOut = h.closeOut;
   // 매도비중 is the share of the quantity the split sells aim at; 분할률/금액 the sell-rate level.
   v.sellRatio = h.sellRatio;
   v.stopLossRate = h.stopLossRate;

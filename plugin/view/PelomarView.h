@@ -265,6 +265,9 @@ class CPelomarView : public CDbBaseNormalView,
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   LRESULT OnGridItemButtonClick(orv::ui::ReportNotify& nm);
   LRESULT OnGridRightClick(orv::ui::ReportNotify& nm);
+  // A check box of a cell changed: the all-stock 감시 check, the holdings' automatic-trading,
+  // SMS, re-buy and close-out checks.
+  LRESULT OnGridItemChecked(orv::ui::ReportNotify& nm);
   // The per-stock step mode: step width and split amount are set per holding.
   bool PerStockStepMode() const;
   // The stop-loss the down button proposes: `step` (signed) below the current stop-loss or

@@ -531,6 +531,24 @@ class CPelomarEngine {
   // The average buy price of the held holding of `key` (only above 0), then its profit rate
   // and step (the check queues no sale).
   bool SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out);
+  // The holdings grid's check cells. Automatic trading of the held holding of `key`: without
+  // a price it is switched off (priced false); switching on restarts its steps; its stop-loss
+  // price is taken from the current price and the ladder is rebuilt; the trading log gets line
+  // 24 (on) or 25 (off), "종목.자동설정".
+  struct HoldingCheck_s {
+    bool found = false;
+    bool priced = false;
+    std::wstring name;
+    std::wstring code;
+    double stopLossPrice = 0;
+    HoldingRow_s row;
+  };
+  HoldingCheck_s SetHoldingAutoTradeCheck(const HoldingKey_s& key, bool on);
+  // The SMS, re-buy and close-out switches of the held holding of `key`.
+  enum class HoldingSwitch { kSms, kReBuy, kCloseOut };
+  HoldingCheck_s SetHoldingSwitch(const HoldingKey_s& key, HoldingSwitch which, bool on);
+  // The options' all-stocks close-out switch and every holding's close-out switch.
+  void SetCloseOutForAll(bool on);
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);
   static COLORREF MinTakeProfitCellColour(double rate);

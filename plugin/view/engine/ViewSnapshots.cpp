@@ -35,6 +35,9 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.marketLetter = s && s->market_letter ? static_cast<uint8_t>(s->market_letter) : '1';
   if (s) r.name = s->name;
   r.autoTrade = h.auto_trade != 0;
+  r.sms = h.sms_on != 0;
+  r.reBuy = h.rebuy_on != 0;
+  r.closeOut = h.close_out_on != 0;
   r.sellRatio = h.sell_ratio;
   r.stopLossRate = h.stop_loss_rate;
   r.stopLossPrice = CPelomarEngine::StopLossPrice(&h);

@@ -1889,6 +1889,80 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The holdings grid's check cells switch the holding and tell the user; the all-stock 감시
+// check is the stock's interest flag.
+TEST_F(PelomarViewTest, HoldingChecksSwitchTheHoldingAndTellTheUser) {
+  block_.pfnNotify = &RecordHostNotice;
+  HostNotices().clear();
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
+  h->rules_ready = 1;
+  engine.PublishHoldings();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  using Row = CRurezOzadoResultRecord;
+  const int shown = grid->GetRowIndex(RowOf(view, h));
+  ASSERT_GE(shown, 0);
+
+  // Automatic trading on: the notice names the stop-loss price from the current price, the
+  // trading log gets line 24; off: line 25.
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColAutoTrade));
+  EXPECT_EQ(h->auto_trade, 1);
+  EXPECT_TRUE(RowOf(view, h)->GetCheckValue(Row::kColAutoTrade));
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColAutoTrade)->backColor, kAutoTradeOnBack);
+  ASSERT_FALSE(HostNotices().empty());
+  EXPECT_EQ(HostNotices().back().kind, 8);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 매매 *설정* (손절가 : 9690)");
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColAutoTrade));
+  EXPECT_EQ(h->auto_trade, 0);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 매매 *취소(Cancel)* (손절가 : 9690)");
+  const std::string log = TradingLog(view);
+  EXPECT_NE(log.find(",24,종목.자동설정,"), std::string::npos);
+  EXPECT_NE(log.find(",25,종목.자동설정,"), std::string::npos);
+
+  // SMS and re-buy switch the holding and tell the host.
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColSms));
+  EXPECT_EQ(h->sms_on, 1);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) SMS 송신 *설정* 되었습니다.");
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColReBuy));
+  EXPECT_EQ(h->rebuy_on, 1);
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColReBuy)->backColor, 0x00B3B3u);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 재매수 *설정* 되었습니다.");
+
+  // The close-out sale asks first; "no" leaves it off and the cell unchecked.
+  for (int answer : {IDNO, IDYES}) {
+    orv::win::ScriptMessageBoxes({answer});
+    ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColCloseOut));
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "QUESTION");
+    EXPECT_EQ(
+        asked[0].text.rfind("종반(15:30 이후) 시간에 분할 매도를 설정 할까요?\n005930(005930) "
+                            "를 15:30시 이후부터",
+                            0),
+        0u);
+    EXPECT_EQ(h->close_out_on, answer == IDYES ? 1 : 0);
+    EXPECT_EQ(RowOf(view, h)->GetCheckValue(Row::kColCloseOut), answer == IDYES);
+  }
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColCloseOut)->backColor, kAutoTradeOffBack);
+  // Clearing the tick asks nothing.
+  orv::win::ScriptMessageBoxes({});
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColCloseOut));
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(h->close_out_on, 0);
+
+  // The all-stock 감시 check.
+  engine.PublishMasterList();
+  orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
+  ASSERT_EQ(all->GetRecordCount(), 1);
+  ASSERT_TRUE(all->OnToggleCheck(all->GetRowIndex(all->GetRecord(0)), kAllItemWatch));
+  EXPECT_EQ(h->stock->interest, 1);
+  EXPECT_TRUE(view->Destroy());
+}
+
 namespace {
 
 // The host functions the view asked for, in order: "show:<text>" or "hide".
