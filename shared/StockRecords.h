@@ -264,6 +264,10 @@ struct alignas(64) StockTrade_s {
   uint8_t sell_signal = 0;
   uint8_t stairs_rebuild = 1;  // 1: the ladder must be rebuilt before it is used
   uint8_t rules_ready = 0;     // 1 once the holding's step values were taken over
+  // The user's switches of the holdings grid: SMS notices, re-buying, the late close-out sale.
+  uint8_t sms_on = 0;
+  uint8_t rebuy_on = 0;
+  uint8_t close_out_on = 0;
   // The ladder of profit steps (the rule check and the sell pass).
   StockStair_s stairs[kStockStairCount];
   SYSTEMTIME step_up_time;

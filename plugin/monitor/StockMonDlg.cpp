@@ -113,20 +113,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
     m_view.Engine().SetAutoBuyStock(market, code.c_str(), false);
     Lists().FindMyStock(market, code.c_str(), true, true);
   }
-  void ClearMyStockList(bool force) override {
-    if (!force && !Lists().IsMyStockListChanged(L',')) return;
-    std::vector<std::pair<uint8_t, std::wstring>> listed;
-    {
-      orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
-      for (const auto& entry : Lists().MyList(CStockLists::kMyDomestic))
-        if (entry.second) listed.emplace_back(entry.second->market, entry.second->code);
-    }
-    for (const auto& [market, code] : listed) {
-      m_view.Engine().SetAutoBuyStock(market, code.c_str(), false);
-      Lists().FindMyStock(market, code.c_str(), true, false);
-    }
-    Lists().SetSavedMyStockText(L"");
-  }
+  void ClearMyStockList(bool force) override { m_view.Engine().ClearMyStockList(force); }
   void RefreshAllStockGrids() override { m_view.Engine().RefreshAllStockGrids(); }
   void SetCurStock(uint8_t market, const std::wstring& code) override {
     m_view.SetCurStock(market, code);

@@ -65,6 +65,8 @@ LRESULT CPelomarView::OnGridNotify(ReportNotify& nm) {
       return OnGridValueChanged(nm);
     case orv::ui::REPORT_NM_ITEMBUTTONCLICK:
       return OnGridItemButtonClick(nm);
+    case orv::ui::REPORT_NM_CHECKED:
+      return OnGridItemChecked(nm);
     case orv::ui::NM_RCLICK:
       return OnGridRightClick(nm);
     default:
@@ -75,24 +77,6 @@ LRESULT CPelomarView::OnGridNotify(ReportNotify& nm) {
 LRESULT CPelomarView::OnGridItemEditable(ReportNotify& nm) {
   const int item = ItemOf(nm);
   if (!nm.grid || nm.row < 0 || item < 0) return 0;
-  // A click on a holding row's 자동매매 check switches that holding, as the menu's "자동 매매"
-  // does (which also flips the check): the grid's own toggle would change only the cell.
-  if (nm.ctrlId == IDC_MY_STOCK_GRID && item == Row::kColAutoTrade) {
-    auto* row = dynamic_cast<Row*>(nm.grid->GetRowRecord(nm.row));
-    if (row && !row->IsBlankRow()) {
-      nm.cancel = TRUE;
-      // Switching on needs a price: without one the stop-loss price cannot be set.
-      HoldingRow_s now;
-      const bool turningOn = !row->GetCheckValue(Row::kColAutoTrade);
-      if (turningOn && m_engine->HoldingRowOf(KeyOf(*row), &now) && !(now.price > 0)) {
-        orv::win::MessageBox("실시간 시세가 수신되지 않아서,\n자동매매 설정을 할 수 없습니다.",
-                             "ERROR", MB_OK | MB_ICONERROR);
-        return 1;
-      }
-      GridMenu().RunStockGridCommand(nm.ctrlId, nm.row, ID_HOLDING_AUTO_TRADE);
-      return 1;
-    }
-  }
   const bool stepCell = item == Row::kColStepInterval || item == Row::kColSplitRate;
   bool editable;
   if (nm.ctrlId == IDC_ALL_STOCK_GRID) {
@@ -335,6 +319,96 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
       break;
   }
   return 0;
+}
+
+namespace {
+// Backgrounds of the re-buy and close-out checks (COLORREF).
+constexpr COLORREF kReBuyOnBack = 0x00B3B3;  // RGB 179, 179, 0
+constexpr COLORREF kCloseOutOnBack = kAutoTradeOffBack;
+constexpr COLORREF kCheckOffBack = 0xFFFFFF;
+constexpr int kNoticeKind = 8;
+const char* OnOffText(bool on) { return on ? "*설정*" : "*취소(Cancel)*"; }
+}  // namespace
+
+LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
+  const int item = ItemOf(nm);
+  if (!nm.grid || nm.row < 0 || item < 0) return 0;
+  if (nm.ctrlId == IDC_ALL_STOCK_GRID) {
+    // Only the 감시 check of a stock row is taken: it is the stock's interest flag.
+    auto* row = dynamic_cast<CStockRecord*>(nm.grid->GetRowRecord(nm.row));
+    if (item != kAllItemWatch || !row || !row->HasStock()) return 0;
+    SetStockInterest(row->GetStockCode(), row->GetCheckValue(kAllItemWatch) ? 1 : 0);
+    return 1;
+  }
+  if (nm.ctrlId != IDC_MY_STOCK_GRID) return 0;
+  auto* row = dynamic_cast<Row*>(nm.grid->GetRowRecord(nm.row));
+  if (!row || row->IsBlankRow()) return 0;
+  const HoldingKey_s key = KeyOf(*row);
+  const bool on = row->GetCheckValue(item);
+  auto tell = [&](const CPelomarEngine::HoldingCheck_s& check, const char* format) {
+    const std::string text = StrPrintf(format, WideToUtf8(check.name).c_str(),
+                                       WideToUtf8(check.code).c_str(), OnOffText(on));
+    SendNotifyMsgToMainFrame(kNoticeKind, 0, 0.0, 0.0, check.name.c_str(),
+                             Utf8ToWide(text).c_str());
+  };
+  switch (item) {
+    case Row::kColAutoTrade: {
+      const CPelomarEngine::HoldingCheck_s check = m_engine->SetHoldingAutoTradeCheck(key, on);
+      if (check.found && !check.priced) {
+        orv::win::MessageBox("실시간 시세가 수신되지 않아서,\n자동매매 설정을 할 수 없습니다.",
+                             "ERROR", MB_OK | MB_ICONERROR);
+        SetAutoTradeCell(*row, false);
+        break;
+      }
+      SetAutoTradeCell(*row, on);
+      if (!check.found) break;
+      ApplyHoldingSizing(row, check.row);
+      if (m_notiPopupFlags & 1) {
+        const std::string text =
+            StrPrintf("%s(%s) 자동 매매 %s (손절가 : %.0f)", WideToUtf8(check.name).c_str(),
+                      WideToUtf8(check.code).c_str(), OnOffText(on), check.stopLossPrice);
+        SendNotifyMsgToMainFrame(kNoticeKind, 0, 0.0, 0.0, check.name.c_str(),
+                                 Utf8ToWide(text).c_str());
+      }
+      break;
+    }
+    case Row::kColSms: {
+      const auto check = m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kSms, on);
+      if (check.found) tell(check, "%s(%s) SMS 송신 %s 되었습니다.");
+      break;
+    }
+    case Row::kColReBuy: {
+      const auto check = m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kReBuy, on);
+      row->SetItemBackColor(Row::kColReBuy, on ? kReBuyOnBack : kCheckOffBack);
+      if (!check.found) break;
+      ApplyHoldingSizing(row, check.row);
+      tell(check, "%s(%s) 자동 재매수 %s 되었습니다.");
+      break;
+    }
+    case Row::kColCloseOut: {
+      bool set = on;
+      if (on) {
+        const int time = m_engine->Options().close_out_time;
+        const int hour = time / 100, minute = time % 100;
+        const std::string question = StrPrintf(
+            "종반(%02d:%02d 이후) 시간에 분할 매도를 설정 할까요?\n%s(%s) 를 %02d:%02d시 "
+            "이후부터 수익에 관계없이, 분할 매도를 실시합니다.\n\n설정 할까요?\n(수익에 "
+            "관계없이, 분할로 청산 매도를 실시하므로, 주의해 주세요)",
+            hour, minute, WideToUtf8(row->GetTextValue(Row::kColName)).c_str(),
+            WideToUtf8(row->GetCode()).c_str(), hour, minute);
+        set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;
+      }
+      m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, set);
+      row->SetCheckValue(Row::kColCloseOut, set);
+      row->SetItemBackColor(Row::kColCloseOut, set ? kCloseOutOnBack : kCheckOffBack);
+      break;
+    }
+    default:
+      return 0;
+  }
+  nm.grid->NoteRecordChanged(row);
+  nm.grid->RedrawControl();
+  return 1;
 }
 
 LRESULT CPelomarView::OnGridRightClick(ReportNotify& nm) {

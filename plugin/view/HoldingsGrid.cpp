@@ -37,6 +37,9 @@ CRurezOzadoResultRecord* CHoldingsGrid::MakeRow(const HoldingRow_s& h) {
   v.code = h.key.code;
   v.name = h.name;
   v.autoTrade = h.autoTrade;
+  v.sms = h.sms;
+  v.reBuy = h.reBuy;
+  v.closeOut = h.closeOut;
   // 매도비중 is the share of the quantity the split sells aim at; 분할률/금액 the sell-rate level.
   v.sellRatio = h.sellRatio;
   v.stopLossRate = h.stopLossRate;
@@ -164,14 +167,17 @@ void CHoldingsGrid::RemoveRows() {
   m_index.clear();
 }
 
-void CHoldingsGrid::SetSellOneByOne(bool on) {
+int CHoldingsGrid::SetSellOneByOne(bool on) {
   m_sellOneByOne = on;
+  int rows = 0;
   for (const auto& item : m_index) {
     CRurezOzadoResultRecord* row = item.second.row;
     if (!row) continue;
     for (int cell : kOneByOneItems)
       if (cell < row->GetItemCount()) row->SetItemEditable(cell, on);
+    ++rows;
   }
+  return rows;
 }
 
 int CHoldingsGrid::ShownRows() const {

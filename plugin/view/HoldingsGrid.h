@@ -29,8 +29,9 @@ class CHoldingsGrid {
 
   void SetScale(double scale) { m_scale = scale; }
   // The per-stock cells (sell ratio, stop-loss, minimum profit, step) can be typed into only
-  // while each stock has its own steps; the rows already shown follow at once.
-  void SetSellOneByOne(bool on);
+  // while each stock has its own steps; the rows already made follow at once. Answers the
+  // number of those rows.
+  int SetSellOneByOne(bool on);
   // Log lines of the refresh ("▶ [UI] 계좌 ...").
   void SetLogger(std::function<void(const std::wstring&)> log) { m_log = std::move(log); }
   // Asks the view for one grid redraw.

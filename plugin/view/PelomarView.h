@@ -235,6 +235,13 @@ class CPelomarView : public CDbBaseNormalView,
   // --- Stock grids (StockGrids.cpp) ---
   // Filters the all-stock rows (mode 0) or shows them all, and updates the footer row.
   MasterGridCounts_s FilterMasterGrid(int mode);
+  // The search's price bounds: -1 without a low bound; else 1 when the price lies within them
+  // (above 0, at least the low bound, at most a high bound above 0), 0 when not.
+  int PriceInFilterRange(double price) const;
+  // Rewrites the sizing cells (72, 68, 69, 70, 67) of a grid's held rows from their holdings;
+  // with `reevaluate` each holding's split is sized again from its row's sell ratio first.
+  // Answers the rows written.
+  int RefreshStockRowPrices(orv::ui::CMyReportCtrl* grid, bool reevaluate);
   // What the engine hands over (through the dispatcher, on the user-interface thread); the
   // view keeps the copies in its own rows and never reads the engine's records.
   // Rebuilds the all-stock grid from the master list (one row per stock), filters it and
@@ -262,6 +269,9 @@ class CPelomarView : public CDbBaseNormalView,
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   LRESULT OnGridItemButtonClick(orv::ui::ReportNotify& nm);
   LRESULT OnGridRightClick(orv::ui::ReportNotify& nm);
+  // A check box of a cell changed: the all-stock 감시 check, the holdings' automatic-trading,
+  // SMS, re-buy and close-out checks.
+  LRESULT OnGridItemChecked(orv::ui::ReportNotify& nm);
   // The per-stock step mode: step width and split amount are set per holding.
   bool PerStockStepMode() const;
   // The stop-loss the down button proposes: `step` (signed) below the current stop-loss or

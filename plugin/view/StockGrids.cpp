@@ -5,6 +5,7 @@
 
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/Clock.h"
+#include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/engine/PelomarEngine.h"
@@ -103,10 +104,19 @@ MasterGridCounts_s FilterMasterGridRows(CMyReportCtrl& grid, const MasterGridFil
 // ---------------------------------------------------------------------------------------
 // The view's grid operations
 
+int CPelomarView::PriceInFilterRange(double price) const {
+  if (!(m_priceLow > 0)) return -1;
+  if (!(price > 0) || price < m_priceLow) return 0;
+  if (m_priceHigh > 0) return price <= m_priceHigh ? 1 : 0;
+  return 1;
+}
+
 MasterGridCounts_s CPelomarView::FilterMasterGrid(int mode) {
   if (!m_allStockGrid) return {};
-  // The view sets no price range: the price class alone filters by price.
-  return FilterMasterGridRows(*m_allStockGrid, m_gridFilter, nullptr, mode);
+  // The search's price bounds, once typed, decide alone which rows show.
+  return FilterMasterGridRows(
+      *m_allStockGrid, m_gridFilter, [this](double price) { return PriceInFilterRange(price); },
+      mode);
 }
 
 int CPelomarView::ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) {
@@ -114,13 +124,37 @@ int CPelomarView::ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> mas
   m_fillingAllStock = true;
   const DWORD start = orv::win::GetTickCount();
   const int rows = FillMasterGridRows(*m_allStockGrid, master, Scale(), m_allStockRows);
-  FilterMasterGrid(0);
+  // A fresh list shows every listed stock (with its counts in the footer); the filter and the
+  // search narrow it when the user asks.
+  FilterMasterGrid(1);
   const DWORD taken = orv::win::TickElapsed(start, orv::win::GetTickCount());
   AddLogMsg(m_nCtrlId, 4, 0, nullptr,
             StrPrintfW(L"[전종목] %d 조회 (%.1fs) ", rows, taken / 1000.0).c_str(), 0);
   SetAllStockTabCaption();
   m_fillingAllStock = false;
   return rows;
+}
+
+int CPelomarView::RefreshStockRowPrices(orv::ui::CMyReportCtrl* grid, bool reevaluate) {
+  if (!grid || !m_holdingsRows || grid != m_myStockGrid.get()) return 0;
+  int written = 0;
+  for (CRurezOzadoResultRecord* row : HeldRows(*grid, false)) {
+    const HoldingKey_s key = KeyOf(*row);
+    HoldingRow_s h;
+    // Re-evaluating sizes the holding's split again from the ratio its row shows.
+    const bool found =
+        reevaluate
+            ? m_engine->SetHoldingSellRatioByKey(
+                  key,
+                  static_cast<double>(row->GetOptionsValue(CRurezOzadoResultRecord::kColSellRatio)),
+                  &h)
+            : m_engine->HoldingRowOf(key, &h);
+    if (!found) continue;
+    ApplyHoldingSizing(row, h);
+    ++written;
+  }
+  grid->RedrawControl();
+  return written;
 }
 
 void CPelomarView::RefreshOwnGridTotals() {

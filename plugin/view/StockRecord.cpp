@@ -348,6 +348,15 @@ std::wstring CStockRecord::StockName() const {
 // ---------------------------------------------------------------------------------------
 // The own-stock grid's holding rows
 
+void ApplyHoldingSizing(CRurezOzadoResultRecord* row, const HoldingRow_s& h) {
+  if (!row) return;
+  row->SetNumberValue(kMyItemRebuyLimit, 0);
+  row->SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
+  row->SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * h.price);
+  row->SetNumberValue(kMyItemSellForbidden, 0);
+  row->SetNumberValue(kMyItemForeignDown, 0);
+}
+
 bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool full,
                      const SYSTEMTIME* checkTime) {
   if (!row || !h.hasStock) return false;
@@ -379,12 +388,8 @@ bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool f
   if (!full) return true;
 
   row->SetNumberValue(kMyItemOrderQty, 0);
-  row->SetNumberValue(kMyItemForeignDown, 0);
   row->SetNumberValue(kMyItemRebuyQty, 0);
-  row->SetNumberValue(kMyItemRebuyLimit, 0);
-  row->SetNumberValue(kMyItemSellForbidden, 0);
-  row->SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
-  row->SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * price);
+  ApplyHoldingSizing(row, h);
   row->SetNumberValue(kMyItemStairs, h.curStep < 0 ? 0 : h.curStep);
   SetSellRatioCell(*row, h.sellRatio);
   SetStopLossCell(*row, h.stopLossRate);

@@ -191,6 +191,9 @@ struct OwnGridTotals_s {
 // clock). Answers false for a holding without a stock (nothing is written).
 bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& holding, bool full,
                      const SYSTEMTIME* checkTime = nullptr);
+// Rewrites the sizing items of one own-stock row (72, 68, 69, 70 and 67) from the copy of its
+// holding: the split quantity and amount the sell pass uses for its next order.
+void ApplyHoldingSizing(CRurezOzadoResultRecord* row, const HoldingRow_s& holding);
 // Writes the totals into the own-stock grid's totals row (items 55, 56, 58, 60, 61, 59, 50).
 void WriteOwnGridTotals(orv::ui::CMyReportRecordBase* totalsRow, const OwnGridTotals_s& totals);
 // Sums the totals over the values of the shown holding rows and writes them into the first

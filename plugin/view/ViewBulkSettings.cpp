@@ -185,7 +185,8 @@ intptr_t CPelomarView::SetSellRatioForAll(int ratio, int ask) {
         rows.push_back(row);
       }
   std::vector<HoldingRow_s> changed;
-  const int count = keys.empty() ? 0 : m_engine->SetSellRatioForHoldings(keys, ratio, &changed);
+  // The trading log records the setting even when no holding needs changing.
+  const int count = m_engine->SetSellRatioForHoldings(keys, ratio, &changed);
   for (const HoldingRow_s& h : changed)
     if (CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(h.key) : nullptr)
       ShowSellRatio(*row, h);
@@ -260,13 +261,12 @@ int CPelomarView::ApplyRatePresetToAll(double value, double amount, int takeProf
 int CPelomarView::ApplyStopLossOptionToAll(int mode, int apply, int kind) {
   if (mode >= 0) m_stopLossOptionMode = mode;
   const double splitAmount = std::fabs(m_engine->Options().split_sell_amount_won);
-  int rows = 0;
+  // Every row's per-stock option cells take the mode (typed into only in the individual mode).
+  const int rows = m_holdingsRows ? m_holdingsRows->SetSellOneByOne(m_stopLossOptionMode != 0) : 0;
   std::vector<HoldingKey_s> keys;
   if (m_myStockGrid)
-    for (CRurezOzadoResultRecord* row : HeldRows(*m_myStockGrid, false)) {
-      ++rows;
+    for (CRurezOzadoResultRecord* row : HeldRows(*m_myStockGrid, false))
       keys.push_back(KeyOf(*row));
-    }
   if (apply) {
     std::vector<HoldingRow_s> changed;
     m_engine->ApplyStopLossOptionToHoldings(keys, kind, splitAmount, &changed);

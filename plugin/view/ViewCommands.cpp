@@ -431,7 +431,10 @@ void CPelomarView::SetSplitOrderBase(int64_t value) {
       !PerStockStepMode() ||
       Ask(StrPrintfW(L"전체 종목을 동일하게 %lld원으로 분할매매하도록 설정할까요?",
                      static_cast<long long>(m_engine->Options().split_sell_amount_won))) == IDYES;
-  if (apply) ApplyStopLossOptionToAll(PerStockStepMode() ? 1 : 0, 1, 0);
+  if (apply) {
+    ApplyStopLossOptionToAll(PerStockStepMode() ? 1 : 0, 1, 0);
+    RefreshStockRowPrices(m_myStockGrid.get(), false);
+  }
   m_splitOrderBase = m_engine->SplitOrderBase();
   m_splitOrderWon = static_cast<int>(m_engine->Options().split_sell_amount_won);
   if (m_orderPanel) m_orderPanel->SetSplitOrderBaseMoney(m_splitOrderBase);

@@ -62,8 +62,11 @@ int CPelomarView::SetCurStock(uint8_t market, const std::wstring& code) {
   m_curStockChanged = market != m_curStockMarket || code != m_curStockCode;
   m_curStockMarket = code.empty() ? 0 : market;
   m_curStockCode = code;
-  if (code.empty()) return m_curStockChanged ? 1 : 0;
-  return m_engine->RebuildQuoteLists(market, 1);
+  if (code.empty()) {
+    m_engine->SetCurStock(market, nullptr);
+    return m_curStockChanged ? 1 : 0;
+  }
+  return m_engine->SetCurStock(market, code.c_str());
 }
 
 void CPelomarView::RequestStockSelect(int, const wchar_t* code, int) {

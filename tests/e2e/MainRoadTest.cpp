@@ -380,6 +380,39 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   RoadScreenshot("-stoploss");
   expectTotals("after the sale and the balance that followed it");
 
+  // The user ticks the second holding's 자동매매 check: the host shows the stock's notice with
+  // its stop-loss price and the trading log records it; a second click takes it off again.
+  {
+    const int row = RowOfCode(own, "000660");
+    ASSERT_GE(row, 0);
+    const std::wstring onNotice = L"SK하이닉스(000660) 자동 매매 *설정* (손절가 : ";
+    const std::wstring offNotice = L"SK하이닉스(000660) 자동 매매 *취소(Cancel)* (손절가 : ";
+    const int noticesBefore = PopupCount(road.Frame(), onNotice);
+    hands::ClickCell(own, row, autoCol);
+    EXPECT_TRUE(road.Until("the holding's automatic trading on", [&] {
+      return own->GetTable()->GetValueAsBool(RowOfCode(own, "000660"), autoCol) &&
+             PopupCount(road.Frame(), onNotice) > noticesBefore;
+    })) << "no notice of the holding's automatic trading";
+    RoadScreenshot("-autotrade");
+    // The user picks another row's code cell first, so the second click on the check is a
+    // click of its own rather than the end of a double click.
+    const int codeCol = ColumnTitled(own, L"코드");
+    const int other = RowOfCode(own, "005930");
+    ASSERT_GE(other, 0);
+    hands::ClickCell(own, other, codeCol);
+    ASSERT_TRUE(road.Until("another row chosen",
+                           [&] { return own->GetGridCursorRow() == RowOfCode(own, "005930"); }));
+    hands::ClickCell(own, RowOfCode(own, "000660"), autoCol);
+    EXPECT_TRUE(road.Until("the holding's automatic trading off", [&] {
+      return !own->GetTable()->GetValueAsBool(RowOfCode(own, "000660"), autoCol) &&
+             PopupCount(road.Frame(), offNotice) > 0;
+    }));
+    EXPECT_TRUE(wait([&] {
+      return road.FilesEndingWith("_trading_log.csv").find(",25,종목.자동설정,") !=
+             std::string::npos;
+    })) << "the trading log has no line of the holding's switch";
+  }
+
   // The user closes the program and answers yes: command 21 stops the workers, the modules are
   // destroyed and the library unloaded, without a crash.
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -14,7 +14,9 @@
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -131,6 +133,54 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   click(reset, "the reset button");
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
   EXPECT_TRUE(box->GetValue().empty());
+
+  // The price search: the user shows the price boxes from the command menu ("○가격 검색창
+  // 표시"), types a low bound, leaves the search box empty and clicks the search button: only
+  // the stocks priced at or above the bound stay.
+  auto* commandMenu = FindById<wxButton>(frame, 4510);
+  auto* low = FindById<wxTextCtrl>(frame, 619);
+  ASSERT_NE(commandMenu, nullptr);
+  ASSERT_NE(low, nullptr);
+  EXPECT_FALSE(low->IsShown());
+  {
+    RowMenuPick pick(3206);
+    click(commandMenu, "the menu button");
+    EXPECT_TRUE(road.Until("the price boxes shown", [&] { return pick.Done() && low->IsShown(); }))
+        << "steps not taken: " << testing::PrintToString(pick.Pending());
+  }
+  if (!hands::Reachable(low) || !hands::Reachable(search)) clickMore(L"»", L"«");
+  ASSERT_TRUE(road.Until("the low-price box on screen", [&] { return hands::Reachable(low); }));
+  // The bound lies halfway between the lowest and the highest price the rows show once the
+  // held stocks are quoted (the other listings carry no price).
+  const int price = ColumnTitled(allStocks, L"현재가");
+  ASSERT_GE(price, 0);
+  double lowest = 0, highest = 0;
+  ASSERT_TRUE(road.Until("two different prices in the all-stock rows", [&] {
+    lowest = highest = 0;
+    for (int row = 0; row < allStocks->GetNumberRows(); ++row) {
+      const double p = CellNumber(allStocks, row, price);
+      if (p <= 0) continue;
+      lowest = lowest == 0 ? p : std::min(lowest, p);
+      highest = std::max(highest, p);
+    }
+    return lowest > 0 && highest > lowest * 1.2;
+  }));
+  const double lowBound = std::floor((lowest + highest) / 2);
+  ASSERT_TRUE(hands::TypeInto(low, wxString::Format("%.0f", lowBound)))
+      << "the low-price box did not take the bound";
+  click(search, "the search button");
+  EXPECT_TRUE(wait([&] {
+    const int rows = allStocks->GetNumberRows();
+    return rows > 0 && rows < static_cast<int>(listings);
+  })) << allStocks->GetNumberRows()
+      << " rows after the price search";
+  for (int row = 0; row < allStocks->GetNumberRows(); ++row)
+    EXPECT_GE(CellNumber(allStocks, row, price), lowBound)
+        << allStocks->GetCellValue(row, code).utf8_string();
+  RoadScreenshot("-price");
+  click(reset, "the reset button");
+  EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
+  EXPECT_TRUE(low->GetValue().empty());
 
   // A code nobody lists: the plug-in says so in a box the host shows, which the user answers.
   ASSERT_TRUE(hands::TypeInto(box, "999990")) << "the search box did not take the code";

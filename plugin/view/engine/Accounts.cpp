@@ -54,6 +54,10 @@ int CPelomarEngine::OnBalanceStockFound(void* context, int recordIndex, int mark
   if (!engine || !code || !*code || !(flags & kAddToMasterFlag)) return 0;
   CStockLists& stocks = engine->m_stocks;
   if (stocks.FindMasterStock(static_cast<uint8_t>(marketKind), code)) return 0;
+  {
+    orv::win::CSingleLock lock(&engine->m_viewLock, TRUE);
+    engine->SyncStockListOptions();
+  }
   stocks.AddMasterStock(kMarketDomestic, code, name ? name : L"", 0, 0, letter, recordIndex, price,
                         0, 0);
   return 0;

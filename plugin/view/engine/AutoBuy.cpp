@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,8 @@ int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on
     m_autoBuyRegistry.emplace(stock->code, stock);
     MarkQuoteListsChanged();
   } else {
+    // Off the list the auto-buy pass scans as well as off the registry.
+    if (market == kMarketDomestic) m_stocks.Watch(0).erase(stock->code);
     m_autoBuyRegistry.erase(stock->code);
   }
   return 1;
@@ -192,4 +195,40 @@ int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on
 int CPelomarEngine::CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
                                     double* outResult) {
   return m_signals.CalcTradeSignal(kind, flag, SignalOptions(), params, outResult);
+}
+
+int CPelomarEngine::ClearMyStockList(bool force) {
+  constexpr int kDomesticPollList = 0;
+  std::vector<std::pair<uint8_t, std::wstring>> owned;
+  std::set<std::wstring> cleared;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    StockViewMap& autoBuy = m_stocks.Watch(0);
+    if (!force && !m_stocks.IsMyStockListChanged(L',') && autoBuy.empty()) return 0;
+    for (const auto& entry : m_stocks.MyList(CStockLists::kMyDomestic))
+      if (entry.second) owned.emplace_back(entry.second->market, entry.second->code);
+    for (const auto& entry : autoBuy) {
+      if (!entry.second) continue;
+      entry.second->auto_buy = 0;
+      m_autoBuyRegistry.erase(entry.second->code);
+      cleared.insert(entry.second->code);
+    }
+    autoBuy.clear();
+  }
+  for (const auto& [market, code] : owned) {
+    SetAutoBuyStock(market, code.c_str(), false);
+    m_stocks.FindMyStock(market, code.c_str(), true, false);
+    cleared.insert(code);
+  }
+  m_stocks.SetSavedMyStockText(L"");
+  // The cleared stocks are no longer polled, unless held or selected.
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  StockViewMap& polled = m_quoteLists[kDomesticPollList];
+  const StockViewMap& held = m_stocks.Held(CStockLists::kHeldDomestic);
+  for (const std::wstring& code : cleared) {
+    auto found = polled.find(code);
+    if (found == polled.end() || held.count(code) || found->second == m_curStock) continue;
+    polled.erase(found);
+  }
+  return static_cast<int>(cleared.size());
 }

@@ -264,3 +264,85 @@ bool CPelomarEngine::SetHoldingAvgPrice(const HoldingKey_s& key, double price, H
   if (out) *out = MakeHoldingRow(*h);
   return true;
 }
+
+// ---------------------------------------------------------------------------------------
+// The holdings grid's check cells
+
+namespace {
+constexpr int kTradingLineStockAutoOn = 24;
+constexpr int kTradingLineStockAutoOff = 25;
+
+// What a check reports of a holding (nothing but found false without one).
+CPelomarEngine::HoldingCheck_s CheckOf(const StockTrade_s* h) {
+  CPelomarEngine::HoldingCheck_s check;
+  if (!h) return check;
+  check.found = true;
+  check.code = h->code;
+  check.name = h->stock ? h->stock->name : std::wstring();
+  return check;
+}
+}  // namespace
+
+CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingAutoTradeCheck(const HoldingKey_s& key,
+                                                                        bool on) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  StockTrade_s* h = FindHeldHolding(key);
+  HoldingCheck_s check = CheckOf(h);
+  if (!h) return check;
+  const double price = HoldingPrice(h);
+  check.priced = price > 0;
+  if (!check.priced) {
+    // Without a price no stop-loss can be set: automatic trading stays off.
+    h->auto_trade = 0;
+    if (h->stock) h->stock->listing.auto_trade = 0;
+    check.row = MakeHoldingRow(*h);
+    return check;
+  }
+  if (on) ResetStockStairs(h);
+  SetStepBaseIfUnset(h);
+  h->auto_trade = on ? 1 : 0;
+  if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
+  const double rate = h->stop_loss_rate / 100.0;
+  check.stopLossPrice = price * (h->reverse ? 1.0 - rate : 1.0 + rate);
+  BuildStockLadder(h, 0);
+  if (h->stock) {
+    TradingLine_s line;
+    line.result_code = on ? kTradingLineStockAutoOn : kTradingLineStockAutoOff;
+    line.result_msg = L"종목.자동설정";
+    m_logs.WriteTradingLine(h, h->stock, line);
+  }
+  check.row = MakeHoldingRow(*h);
+  return check;
+}
+
+CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey_s& key,
+                                                                HoldingSwitch which, bool on) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  StockTrade_s* h = FindHeldHolding(key);
+  HoldingCheck_s check = CheckOf(h);
+  if (!h) return check;
+  const uint8_t value = on ? 1 : 0;
+  switch (which) {
+    case HoldingSwitch::kSms:
+      h->sms_on = value;
+      break;
+    case HoldingSwitch::kReBuy:
+      // The re-buy quantities follow from the ladder.
+      h->rebuy_on = value;
+      BuildStockLadder(h, 0);
+      break;
+    case HoldingSwitch::kCloseOut:
+      h->close_out_on = value;
+      break;
+  }
+  check.row = MakeHoldingRow(*h);
+  return check;
+}
+
+void CPelomarEngine::SetCloseOutForAll(bool on) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  m_option.close_out_before_end = on ? 1 : 0;
+  if (m_option.changed == 0) m_option.changed = 1;
+  for (const auto& entry : m_stocks.Holdings())
+    if (entry.first) entry.first->close_out_on = on ? 1 : 0;
+}

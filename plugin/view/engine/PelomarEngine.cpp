@@ -32,6 +32,7 @@ CPelomarEngine::CPelomarEngine(IEngineWindow* window)
     : m_window(window), m_stocks(m_viewLock, window) {
   std::copy(std::begin(kDefaultTradingHours), std::end(kDefaultTradingHours), m_tradingHours);
   SetDefaultStockOptions(&m_option);
+  SyncStockListOptions();
   m_logs.SetLogPane(window);
   InstallWorkerBodies();
 }
@@ -232,6 +233,13 @@ void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
   overseas.Put(&m_option.overseas);
   coin.Put(&m_option.coin);
   m_option.rule_byte_copy = ruleByteCopy;
+  SyncStockListOptions();
+}
+
+void CPelomarEngine::SyncStockListOptions() {
+  constexpr double kWonPerUnit = 10000.0;  // the buy limit is kept in units of 10,000 won
+  m_stocks.SetPerStockBudget(m_option.per_stock_buy_limit * kWonPerUnit);
+  m_stocks.SetNewStockOptionValue(m_option.split_sell_amount);
 }
 
 void CPelomarEngine::MarkOptionsChanged(uint8_t mark) {
@@ -250,6 +258,7 @@ int CPelomarEngine::LoadStockOption() {
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     m_option = *loaded;
+    SyncStockListOptions();
   }
   // A sealed broker key that does not open is left out, never read as garbage: the user enters
   // it again.
@@ -486,6 +495,7 @@ void CPelomarEngine::FreeStockData() {
     for (int i = 0; i < CStockLists::kWatchCount; ++i)
       GfxStockDataListFree2(&m_stocks.Watch(i), 0, 1, 0);
     m_autoBuyRegistry.clear();
+    m_curStock = nullptr;
     for (auto& quotes : m_quoteLists) GfxStockDataListFree2(&quotes, 0, 1, 0);
     for (int i = 0; i < CStockLists::kMyListCount; ++i)
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();

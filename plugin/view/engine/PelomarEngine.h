@@ -284,6 +284,10 @@ class CPelomarEngine {
   // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
   // the account items; a mark already asking for a whole save stays.
   void MarkOptionsChanged(uint8_t mark);
+  // Hands the stock lists what they take from the configuration: the per-stock budget (the
+  // per-stock buy limit, in won) that sizes a new own-list entry, and the value every new
+  // master record starts with. Call with the view lock held.
+  void SyncStockListOptions();
   // Opens the plug-in's own connection to the catalogue at `utf8Path` (an open one is kept).
   // Returns 1 when a connection is open afterwards.
   int OpenOptionsDb(const std::string& utf8Path);
@@ -538,6 +542,24 @@ class CPelomarEngine {
   // The average buy price of the held holding of `key` (only above 0), then its profit rate
   // and step (the check queues no sale).
   bool SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out);
+  // The holdings grid's check cells. Automatic trading of the held holding of `key`: without
+  // a price it is switched off (priced false); switching on restarts its steps; its stop-loss
+  // price is taken from the current price and the ladder is rebuilt; the trading log gets line
+  // 24 (on) or 25 (off), "종목.자동설정".
+  struct HoldingCheck_s {
+    bool found = false;
+    bool priced = false;
+    std::wstring name;
+    std::wstring code;
+    double stopLossPrice = 0;
+    HoldingRow_s row;
+  };
+  HoldingCheck_s SetHoldingAutoTradeCheck(const HoldingKey_s& key, bool on);
+  // The SMS, re-buy and close-out switches of the held holding of `key`.
+  enum class HoldingSwitch { kSms, kReBuy, kCloseOut };
+  HoldingCheck_s SetHoldingSwitch(const HoldingKey_s& key, HoldingSwitch which, bool on);
+  // The options' all-stocks close-out switch and every holding's close-out switch.
+  void SetCloseOutForAll(bool on);
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);
   static COLORREF MinTakeProfitCellColour(double rate);
@@ -715,6 +737,11 @@ class CPelomarEngine {
   // auto-buy list and the registry. 0 when the market lists no such stock.
   int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
   StockViewMap& AutoBuyRegistry() { return m_autoBuyRegistry; }
+  // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
+  // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
+  // list unless still held or selected. Without `force` nothing happens while neither list
+  // changed since it was saved (both are empty). Answers the stocks taken off.
+  int ClearMyStockList(bool force);
   // The module's trade signal; -1 without a module or trade-signal entry.
   int CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
                       double* outResult);
@@ -795,6 +822,10 @@ class CPelomarEngine {
   // Merges the own, held and auto-buy lists into the poll lists (selector 0 all, 1, 2, 9, 10)
   // under the view lock when a list changed or with force; answers the stocks merged.
   int RebuildQuoteLists(int selector, int force);
+  // The stock the user last selected (polled with its market's list); an empty code or a
+  // stock the master list lacks clears it. Answers what RebuildQuoteLists answers for the
+  // stock's market.
+  int SetCurStock(uint8_t market, const wchar_t* code);
   void MarkQuoteListsChanged() { m_quoteListsChanged.store(1); }
   // Asks for the stock grids to be rebuilt and merges the changed own lists into the poll
   // lists at once (after the split-buy board saved its stocks).
@@ -998,6 +1029,7 @@ class CPelomarEngine {
   std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
   CStockLists m_stocks;
   StockViewMap m_quoteLists[4];
+  Stock_s* m_curStock = nullptr;  // the user's selected stock (under the view lock)
   StockViewMap m_spareStocks;
   // Holdings waiting for the sell pass; they belong to the holdings map.
   HoldingViewMap m_orderQueue;

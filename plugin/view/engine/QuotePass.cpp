@@ -43,29 +43,49 @@ int CPelomarEngine::RebuildQuoteLists(int selector, int force) {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
   if (!force && m_quoteListsChanged.load() == 0) return 0;
   int merged = 0;
+  // The stock the user selected is polled with its market's list.
+  auto mergeCurrent = [&](StockViewMap& list, int market) {
+    if (!m_curStock || m_curStock->market != market) return;
+    list.emplace(m_curStock->code, m_curStock);
+    ++merged;
+  };
+  // Held stocks are polled too: the sell pass prices them.
   if (selector == 0 || selector == 1) {
     StockViewMap& list = m_quoteLists[kDomesticList];
     merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyDomestic));
     merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldDomestic));
     merged += MergeInto(list, m_stocks.Watch(0));
+    mergeCurrent(list, kMarketDomestic);
   }
   if (selector == 0 || selector == 2) {
     StockViewMap& list = m_quoteLists[kOverseasList];
     merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyOverseas));
     merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldOverseas));
     merged += MergeInto(list, m_stocks.Watch(1));
+    mergeCurrent(list, kMarketOverseas);
   }
   if (selector == 0 || selector == 9 || selector == 10) {
     StockViewMap& krw = m_quoteLists[kCoinKrwList];
     merged += MergeInto(krw, m_stocks.MyList(CStockLists::kMyCoin), kMarketCoin);
     merged += MergeInto(krw, m_stocks.Held(CStockLists::kHeldCoin));
     merged += MergeInto(krw, m_stocks.Watch(2));
+    mergeCurrent(krw, kMarketCoin);
     StockViewMap& btc = m_quoteLists[kCoinBtcList];
     merged += MergeInto(btc, m_stocks.Held(CStockLists::kHeldCoinBtc));
     merged += MergeInto(btc, m_stocks.Watch(2));
+    mergeCurrent(btc, kMarketCoinBtc);
   }
   m_quoteListsChanged.store(0);
   return merged;
+}
+
+int CPelomarEngine::SetCurStock(uint8_t market, const wchar_t* code) {
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_curStock = code && *code ? m_stocks.FindMasterStock(market, code) : nullptr;
+    if (!m_curStock) return 0;
+  }
+  return RebuildQuoteLists(market, 1);
 }
 
 DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {

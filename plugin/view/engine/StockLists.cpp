@@ -164,7 +164,8 @@ int CStockLists::AddMyStock(Stock_s* stock, int mode, uint8_t source, bool refre
   if (stock->cur_price > 0) {
     stock->preset_price1 = stock->cur_price * 0.9;
     stock->preset_price2 = stock->cur_price * 0.95;
-    if (stock->preset_qty <= 0) stock->preset_qty = m_perStockBudget / (stock->cur_price * 0.95);
+    if (stock->preset_qty <= 0)
+      stock->preset_qty = m_perStockBudget.load() / (stock->cur_price * 0.95);
   } else {
     stock->preset_price1 = 0;
     stock->preset_price2 = 0;
@@ -240,7 +241,7 @@ Stock_s* CStockLists::AddMasterStock(uint8_t market, const wchar_t* code, const 
   stock->second_price = secondPrice;
   stock->count64 = count;
   stock->option_rate = 3.0;
-  stock->option_value = m_newStockOptionValue;
+  stock->option_value = m_newStockOptionValue.load();
   stock->interest = 0;
   stock->interest_next = 0;
   stock->status = 1;

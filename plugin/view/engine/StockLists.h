@@ -7,6 +7,7 @@
 // held and watch lists, because the quote workers read them under that lock while they
 // rebuild their quote lists.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -45,8 +46,9 @@ class CStockLists {
 
   // The per-stock budget in won that sizes a new own-list entry without a preset quantity,
   // and the option value that every new master record starts with.
-  void SetPerStockBudget(double won) { m_perStockBudget = won; }
-  void SetNewStockOptionValue(int value) { m_newStockOptionValue = value; }
+  // Both are set from the trading options, which may change on another thread.
+  void SetPerStockBudget(double won) { m_perStockBudget.store(won); }
+  void SetNewStockOptionValue(int value) { m_newStockOptionValue.store(value); }
 
   // A domestic (market 1) code with a leading 'A' or 'B' without that letter; any other code
   // unchanged.
@@ -107,8 +109,8 @@ class CStockLists {
  private:
   orv::win::CCriticalSection& m_viewLock;
   IStockListView* m_view;
-  double m_perStockBudget = 0;
-  int m_newStockOptionValue = 0;
+  std::atomic<double> m_perStockBudget{0};
+  std::atomic<int> m_newStockOptionValue{0};
   std::wstring m_savedMyStockText;
 
   // Declared first so it is destroyed last: every other map points into it.

@@ -35,6 +35,9 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.marketLetter = s && s->market_letter ? static_cast<uint8_t>(s->market_letter) : '1';
   if (s) r.name = s->name;
   r.autoTrade = h.auto_trade != 0;
+  r.sms = h.sms_on != 0;
+  r.reBuy = h.rebuy_on != 0;
+  r.closeOut = h.close_out_on != 0;
   r.sellRatio = h.sell_ratio;
   r.stopLossRate = h.stop_loss_rate;
   r.stopLossPrice = CPelomarEngine::StopLossPrice(&h);
@@ -405,6 +408,9 @@ int CPelomarEngine::AddMyStockByCode(uint8_t market, const wchar_t* code, int mo
   if (!code || !*code) return 0;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
+  // The budget may have changed since the configuration was last put in force (the monitoring
+  // view edits the limit in place).
+  SyncStockListOptions();
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
 }
 

@@ -38,6 +38,9 @@ struct HoldingRow_s {
   std::wstring name;
 
   bool autoTrade = false;
+  bool sms = false;
+  bool reBuy = false;
+  bool closeOut = false;
   double sellRatio = 0;
   double stopLossRate = 0;
   double stopLossPrice = 0;  // step base price x (1 + stop-loss rate / 100); reverse: 1 - rate

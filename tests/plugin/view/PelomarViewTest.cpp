@@ -1085,7 +1085,7 @@ TEST_F(PelomarViewTest, TheTickFillsTheAllStockGridAfterTheMasterCodesAndALogout
     int8_t nation;
     double change;
   };
-  // Codes ending in 0 are shown; a nation '3' stock is counted in the caption but has no row.
+  // Every listed stock is shown; a nation '3' stock is counted in the caption but has no row.
   for (const Listed& l : {Listed{L"005930", 1, 100}, Listed{L"000660", 1, -50},
                           Listed{L"005935", 1, 10}, Listed{L"AAPL0", '3', 0}}) {
     Stock_s* s = lists.AddMasterStock(1, l.code, l.code, l.nation, 0, 0, 0, 10000, 0, 0);
@@ -1099,12 +1099,12 @@ TEST_F(PelomarViewTest, TheTickFillsTheAllStockGridAfterTheMasterCodesAndALogout
   EXPECT_EQ(engine.m_gridRebuildRequest.load(), 0);
   orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
   ASSERT_EQ(grid->GetRecordCount(), 3);
-  EXPECT_EQ(grid->GetRowCount(), 2);  // 005935 is filtered out
+  EXPECT_EQ(grid->GetRowCount(), 3);  // the preferred share 005935 too
   EXPECT_EQ(view->TabControl()->GetPageText(0), wxString(L"전종목 시세 (4 개)"));
   ASSERT_EQ(grid->GetFooterRecordCount(), 1);
   orv::ui::CMyReportRecordBase* footer = grid->GetFooterRecord(0);
   EXPECT_EQ(footer->GetTextValue(kAllItemName), L"전체");
-  EXPECT_DOUBLE_EQ(footer->GetNumberValue(kAllItemOrder), 2);
+  EXPECT_DOUBLE_EQ(footer->GetNumberValue(kAllItemOrder), 3);
   EXPECT_EQ(footer->GetTextValue(kAllItemCode), L"상승(2)/하락(1) (0.0)");
   EXPECT_NE(ReadFile(engine.Logs().GetAppLogPath()).find("[전종목] 3 조회"), std::string::npos);
   Stock_s* samsung = lists.Master().Find(L"005930");
@@ -1457,6 +1457,69 @@ TEST_F(PelomarViewTest, StockSearchFiltersTheAllStockRows) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// A fresh master list shows every listed stock, whatever its code ends in (preferred shares,
+// coins, overseas tickers); the search's price bounds then filter it, with or without a text.
+TEST_F(PelomarViewTest, MasterListShowsEveryStockAndTheBoundsFilterIt) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  login_.nUserIdx = 7;
+  EXPECT_EQ(view->ShowMasterList(MasterOf({{L"005930", L"보통주", 70000},
+                                           {L"005935", L"우선주", 60000},
+                                           {L"KRW-BTC", L"비트코인", 0},
+                                           {L"AAPL", L"애플", 1500},
+                                           {L"000660", L"하이닉스", 900}})),
+            5);
+  orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(VisibleCodes(grid),
+            (std::vector<std::wstring>{L"005930", L"005935", L"KRW-BTC", L"AAPL", L"000660"}));
+  // The footer counts the rows shown.
+  ASSERT_GT(grid->GetFooterRecordCount(), 0);
+  EXPECT_EQ(grid->GetFooterRecord(0)->GetNumberValue(kAllItemOrder), 5);
+
+  struct Case {
+    const wchar_t* low;
+    const wchar_t* high;
+    std::vector<std::wstring> shown;
+  };
+  const std::vector<Case> cases = {
+      // A low bound alone: priced rows at or above it (an unpriced coin is out).
+      {L"1,500", L"", {L"005930", L"005935", L"AAPL"}},
+      {L"1000", L"65000", {L"005935", L"AAPL"}},
+      // No low bound: no range (a high bound alone does not filter), and the configured
+      // filter shows the codes ending in 0.
+      {L"", L"65000", {L"005930", L"000660"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << wxString(c.low) << "-" << wxString(c.high));
+    SetBarText(view, 597, L"");
+    SetBarText(view, 619, c.low);
+    SetBarText(view, 618, c.high);
+    EXPECT_TRUE(view->OnCommand(670));
+    EXPECT_EQ(VisibleCodes(grid), c.shown);
+  }
+  struct RangeCase {
+    double low, high, price;
+    int expected;
+  };
+  for (const RangeCase& r : std::vector<RangeCase>{{0, 0, 500, -1},
+                                                   {0, 9000, 500, -1},
+                                                   {1000, 0, 0, 0},
+                                                   {1000, 0, 999, 0},
+                                                   {1000, 0, 1000, 1},
+                                                   {1000, 2000, 2000, 1},
+                                                   {1000, 2000, 2001, 0}}) {
+    SetBarText(view, 597, L"");
+    SetBarText(view, 619, r.low > 0 ? std::to_wstring(static_cast<int>(r.low)).c_str() : L"");
+    SetBarText(view, 618, r.high > 0 ? std::to_wstring(static_cast<int>(r.high)).c_str() : L"");
+    view->OnCommand(670);
+    EXPECT_EQ(view->PriceInFilterRange(r.price), r.expected)
+        << r.low << ".." << r.high << " at " << r.price;
+  }
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
 // The recommended profit-rate dialog: only for a signed-in user; an old table without the coin
 // row is replaced; the user's confirmed table becomes the view's.
 TEST_F(PelomarViewTest, ProfitRateDialogNeedsALoginAndKeepsTheConfirmedTable) {
@@ -1770,6 +1833,15 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
   EXPECT_EQ(calls[1].caption, "ERROR");
   EXPECT_EQ(calls[1].text, "수정된 종목이 없습니다.");
   EXPECT_EQ(engine.Options().changed, 0);
+  // The trading log records the setting all the same.
+  {
+    const std::string log = TradingLog(view);
+    size_t lines = 0;
+    for (size_t at = log.find(",55,매도 비중.설정,"); at != std::string::npos;
+         at = log.find(",55,매도 비중.설정,", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 2u);
+  }
 
   // A stop-loss preset of -5 below the profit rate of 10 % for all rows; automatic trading
   // stops.
@@ -1800,6 +1872,94 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
   for (StockTrade_s* h : holdings) EXPECT_DOUBLE_EQ(h->split_amount, 300000);
   EXPECT_EQ(HostNotices().back().text, L"보유 종목의 [스탑로스 옵션] *전체 설정* (100개)되었습니다.");
   EXPECT_EQ(view->PendingSave(), 2);
+  // The mode reaches every row's four per-stock option cells: they take typing in the
+  // individual mode only.
+  using Row = CRurezOzadoResultRecord;
+  const int optionCells[] = {Row::kColSellRatio, Row::kColStopLoss, Row::kColMinProfit,
+                             Row::kColStepInterval};
+  for (int mode : {1, 0}) {
+    EXPECT_EQ(view->ApplyStopLossOptionToAll(mode, 0, 0), 100);
+    EXPECT_EQ(HostNotices().back().text,
+              mode ? L"보유 종목의 [스탑로스 옵션] *개별 설정* (100개)되었습니다."
+                   : L"보유 종목의 [스탑로스 옵션] *전체 설정* (100개)되었습니다.");
+    for (StockTrade_s* h : {holdings[0], holdings[99]})
+      for (int cell : optionCells)
+        EXPECT_EQ(RowOf(view, h)->GetItem(cell)->editable, mode == 1) << mode << " " << cell;
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The holdings grid's check cells switch the holding and tell the user; the all-stock 감시
+// check is the stock's interest flag.
+TEST_F(PelomarViewTest, HoldingChecksSwitchTheHoldingAndTellTheUser) {
+  block_.pfnNotify = &RecordHostNotice;
+  HostNotices().clear();
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
+  h->rules_ready = 1;
+  engine.PublishHoldings();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  using Row = CRurezOzadoResultRecord;
+  const int shown = grid->GetRowIndex(RowOf(view, h));
+  ASSERT_GE(shown, 0);
+
+  // Automatic trading on: the notice names the stop-loss price from the current price, the
+  // trading log gets line 24; off: line 25.
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColAutoTrade));
+  EXPECT_EQ(h->auto_trade, 1);
+  EXPECT_TRUE(RowOf(view, h)->GetCheckValue(Row::kColAutoTrade));
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColAutoTrade)->backColor, kAutoTradeOnBack);
+  ASSERT_FALSE(HostNotices().empty());
+  EXPECT_EQ(HostNotices().back().kind, 8);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 매매 *설정* (손절가 : 9690)");
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColAutoTrade));
+  EXPECT_EQ(h->auto_trade, 0);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 매매 *취소(Cancel)* (손절가 : 9690)");
+  const std::string log = TradingLog(view);
+  EXPECT_NE(log.find(",24,종목.자동설정,"), std::string::npos);
+  EXPECT_NE(log.find(",25,종목.자동설정,"), std::string::npos);
+
+  // SMS and re-buy switch the holding and tell the host.
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColSms));
+  EXPECT_EQ(h->sms_on, 1);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) SMS 송신 *설정* 되었습니다.");
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColReBuy));
+  EXPECT_EQ(h->rebuy_on, 1);
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColReBuy)->backColor, 0x00B3B3u);
+  EXPECT_EQ(HostNotices().back().text, L"005930(005930) 자동 재매수 *설정* 되었습니다.");
+
+  // The close-out sale asks first; "no" leaves it off and the cell unchecked.
+  for (int answer : {IDNO, IDYES}) {
+    orv::win::ScriptMessageBoxes({answer});
+    ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColCloseOut));
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "QUESTION");
+    EXPECT_EQ(
+        asked[0].text.rfind("종반(15:30 이후) 시간에 분할 매도를 설정 할까요?\n005930(005930) "
+                            "를 15:30시 이후부터",
+                            0),
+        0u);
+    EXPECT_EQ(h->close_out_on, answer == IDYES ? 1 : 0);
+    EXPECT_EQ(RowOf(view, h)->GetCheckValue(Row::kColCloseOut), answer == IDYES);
+  }
+  EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColCloseOut)->backColor, kAutoTradeOffBack);
+  // Clearing the tick asks nothing.
+  orv::win::ScriptMessageBoxes({});
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColCloseOut));
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(h->close_out_on, 0);
+
+  // The all-stock 감시 check.
+  engine.PublishMasterList();
+  orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
+  ASSERT_EQ(all->GetRecordCount(), 1);
+  ASSERT_TRUE(all->OnToggleCheck(all->GetRowIndex(all->GetRecord(0)), kAllItemWatch));
+  EXPECT_EQ(h->stock->interest, 1);
   EXPECT_TRUE(view->Destroy());
 }
 

@@ -1,0 +1,110 @@
+// The poll lists (the selection list, the auto-buy list and the selected stock of each market,
+// with the held stocks), clearing the own and auto-buy lists, and the configuration values a
+// new own-list entry and a new master record take.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/plugin/engine/RulesFixture.h"
+
+namespace {
+
+class QuoteLists : public RulesFixture {
+ protected:
+  Stock_s* Listed(uint8_t market, const wchar_t* code, double price = 1000) {
+    return engine_.Stocks().AddMasterStock(market, code, code, 0, 0, 0, 0, price, 0, 0);
+  }
+  std::vector<std::wstring> Polled(int list) {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    std::vector<std::wstring> codes;
+    for (const auto& entry : engine_.QuoteList(list)) codes.push_back(entry.first);
+    return codes;
+  }
+};
+
+using Codes = std::vector<std::wstring>;
+
+TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
+  Listed(kMarketDomestic, L"000100");
+  Listed(kMarketDomestic, L"000200");
+  Listed(kMarketDomestic, L"000300");
+  Listed(kMarketDomestic, L"000400");
+  Stock_s* held = Listed(kMarketDomestic, L"000500");
+  Listed(kMarketOverseas, L"AAPL");
+  Listed(kMarketOverseas, L"MSFT");
+  Listed(kMarketCoin, L"KRW-BTC");
+  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
+  engine_.RebuildQuoteLists(0, 1);
+  EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000500"}));
+  EXPECT_TRUE(Polled(1).empty());
+
+  // The stock the user selects is polled with its own market's list only.
+  EXPECT_GT(engine_.SetCurStock(kMarketDomestic, L"000300"), 0);
+  EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
+  EXPECT_GT(engine_.SetCurStock(kMarketOverseas, L"AAPL"), 0);
+  EXPECT_EQ(Polled(1), Codes{L"AAPL"});
+  EXPECT_GT(engine_.SetCurStock(kMarketCoin, L"KRW-BTC"), 0);
+  EXPECT_EQ(Polled(2), Codes{L"KRW-BTC"});
+  EXPECT_TRUE(Polled(3).empty());
+  // A code the master list lacks selects nothing and polls nothing new.
+  EXPECT_EQ(engine_.SetCurStock(kMarketDomestic, L"999999"), 0);
+  engine_.RebuildQuoteLists(0, 1);
+  EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
+  EXPECT_EQ(Polled(1), Codes{L"AAPL"});
+}
+
+TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStocks) {
+  for (const wchar_t* code : {L"000100", L"000200", L"000300", L"000500"})
+    Listed(kMarketDomestic, code);
+  Stock_s* held = engine_.Stocks().FindMasterStock(kMarketDomestic, L"000500");
+  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
+  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
+  engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
+  engine_.SetCurStock(kMarketDomestic, L"000300");
+  ASSERT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
+
+  EXPECT_EQ(engine_.ClearMyStockList(false), 4);
+  EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
+  EXPECT_TRUE(engine_.AutoBuyRegistry().empty());
+  EXPECT_TRUE(engine_.Stocks().MyList(CStockLists::kMyDomestic).empty());
+  EXPECT_EQ(engine_.Stocks().FindMasterStock(kMarketDomestic, L"000200")->auto_buy, 0);
+  // Held and selected stocks are still priced; the others are no longer polled.
+  EXPECT_EQ(Polled(0), (Codes{L"000300", L"000500"}));
+  // The auto-buy pass finds nothing to scan.
+  EXPECT_EQ(engine_.RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)), 0);
+  // Nothing left to clear: nothing happens without force.
+  EXPECT_EQ(engine_.ClearMyStockList(false), 0);
+
+  // Taking one stock off automatic buying also takes it off the scanned list.
+  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", true), 1);
+  EXPECT_EQ(engine_.Stocks().Watch(0).size(), 1u);
+  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", false), 1);
+  EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
+}
+
+TEST_F(QuoteLists, NewEntriesTakeTheirValuesFromTheConfiguration) {
+  // The per-stock buy limit (10,000 won units) sizes a new own-list entry without a quantity.
+  engine_.Options().per_stock_buy_limit = 100;
+  Stock_s* stock = Listed(kMarketDomestic, L"005930", 10000);
+  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"005930", 1, 0, false), 1);
+  EXPECT_NEAR(stock->preset_qty, 1000000 / 9500.0, 1e-9);
+
+  // A configuration put in force reaches the records the balance adds to the master list.
+  stock_option_s options = engine_.CopyOptions();
+  options.split_sell_amount = 30;
+  engine_.ReplaceOptions(options);
+  CPelomarEngine::OnBalanceStockFound(&engine_, 3, kMarketDomestic, 0x100, L"035720", L"카카오",
+                                      '1', 50000, 0, 0, 0, 0, 0, 0, nullptr);
+  Stock_s* added = engine_.Stocks().FindMasterStock(kMarketDomestic, L"035720");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->option_value, 30);
+  EXPECT_EQ(added->option_rate, 3.0);
+}
+
+}  // namespace
