@@ -16,4 +16,6 @@ class ISettingsViewServices {
   virtual void ReplaceOptions(const stock_option_s& options) = 0;
   // The options the dialog saved take effect in the view and its engine.
   virtual void ApplyStockOptions(bool refreshCombo) = 0;
+  // The foreign-trading switch changed: the view shows or hides its account controls.
+  virtual void UpdateAccountControls() {}
 };
