@@ -10,7 +10,6 @@
 
 namespace {
 // The toolbar's market combo (domestic or overseas) and close-out combo.
-constexpr int kMarketComboId = 1298;
 constexpr int kCloseOutComboId = 3174;
 }  // namespace
 
@@ -36,15 +35,6 @@ void CPelomarView::OnStockCfgApplied(int) {}
 void CPelomarView::EnableCloseOutCombo(bool on) {
   if (wxWindow* combo = m_commandBar ? m_commandBar->Control(kCloseOutComboId) : nullptr)
     combo->Enable(on);
-}
-
-void CPelomarView::UpdateAccountControls(bool foreignTrading) {
-  const bool show = foreignTrading && m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
-  if (m_commandBar) {
-    m_commandBar->ShowControl(kMarketComboId, show);
-    m_commandBar->Layout();
-  }
-  Refresh();
 }
 
 stock_option_s CPelomarView::OptionsInForce() const {

@@ -478,6 +478,9 @@ class CPelomarView : public CDbBaseNormalView,
   int StartCodeUpdateThread(bool ask);
   void ApplyStockOptions(bool refreshCombo) override;
   void ReplaceOptions(const stock_option_s& options) override;
+  // The nation combo (1298) and the automatic overseas switch (1299) are shown only while
+  // foreign trading is on and accounts exist; the switch shows its state.
+  void UpdateAccountControls();
 
   // --- Orders of the order dialogs (ViewServices.cpp; user-interface thread) ---
   // A stock as the dialogs see it (IOrderViewServices::OrderStock_s): a copy taken under the

@@ -2,6 +2,7 @@
 // stock selection, AI analysis, alert sounds, the grid menu's presets, dialog show and hide,
 // the waiting popup, the code-update thread and the options' hand-over.
 
+#include <wx/checkbox.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "plugin/community/WebLogin.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
+#include "plugin/view/ViewToolbar.h"
 #include "plugin/community/StockGridMenu.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
@@ -154,6 +156,8 @@ void CPelomarView::RequestAccountRefresh() { m_engine->SetWorkEvent(EngineWorker
 
 void CPelomarView::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary) {
   m_accountSummary = summary;
+  // The accounts may have come or gone.
+  UpdateAccountControls();
   if (m_orderPanel) {
     m_orderPanel->ShowAccountSummary(summary, 1);
     m_orderPanel->SetServerMode(ServerFlags(), nullptr);
@@ -311,6 +315,24 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
   m_splitInterval = options.split_sell_interval;
   m_splitIntervalMs = options.split_sell_interval * 1000;
   if (refreshCombo) UpdateUiModeVisibility(nullptr, true);
+  UpdateAccountControls();
+}
+
+void CPelomarView::UpdateAccountControls() {
+  UpdateAccountControls(m_engine->CopyOptions().overseas_on != 0);
+}
+
+// The settings dialog passes its switch as it stands, before the options are saved.
+void CPelomarView::UpdateAccountControls(bool foreignTrading) {
+  m_nationSwitchOn = foreignTrading ? 1 : 0;
+  const bool shown = m_nationSwitchOn != 0 && !AccountLabels().empty();
+  if (!m_commandBar) return;
+  m_commandBar->ShowControl(1298, shown);
+  m_commandBar->ShowControl(1299, shown);
+  if (auto* check = dynamic_cast<wxCheckBox*>(m_commandBar->Control(1299)))
+    check->SetValue(m_overseasAutoSwitch != 0);
+  m_commandBar->Layout();
+  m_commandBar->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------

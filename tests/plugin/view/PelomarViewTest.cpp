@@ -194,6 +194,37 @@ TEST_F(PelomarViewTest, TeardownTwiceStopsWorkersBeforeFreeing) {
   EXPECT_EQ(parent->GetChildren().size(), children - 1);
 }
 
+// The nation combo and the automatic overseas switch show only while foreign trading is on and
+// accounts exist; the switch shows its state.
+TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheAccounts) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CViewCommandBar* bar = view->CommandBar();
+  ASSERT_NE(bar, nullptr);
+  auto shown = [&] {
+    wxWindow* nation = bar->Control(1298);
+    wxWindow* autoSwitch = bar->Control(1299);
+    return nation && autoSwitch && nation->IsShown() && autoSwitch->IsShown();
+  };
+  group_info_s account;
+  const struct {
+    uint8_t foreign;
+    bool accounts;
+    bool shown;
+  } rows[] = {{0, false, false}, {1, false, false}, {0, true, false}, {1, true, true}};
+  for (const auto& row : rows) {
+    view->Engine().Options().overseas_on = row.foreign;
+    if (row.accounts)
+      view->Engine().Accounts()[L"DB.1"] = &account;
+    else
+      view->Engine().Accounts().clear();
+    view->UpdateAccountControls();
+    EXPECT_EQ(shown(), row.shown) << int(row.foreign) << row.accounts;
+  }
+  view->Engine().Accounts().clear();
+  EXPECT_TRUE(view->Destroy());
+}
+
 TEST_F(PelomarViewTest, ChangedConfigurationIsSavedOnDestroyAndUnchangedIsNot) {
   {
     CPelomarView* view = CreateView();
