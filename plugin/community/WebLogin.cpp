@@ -397,16 +397,17 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
             0);
       }
 
-      // The service check: its request is made here, posted off the window thread, and its
-      // answer applied here again.
+      // The service check: its request is made here, posted, and its answer applied here. The
+      // post still goes out on the window thread: run as a network step, the host's window
+      // teardown at exit crashed on the road (a freed text control of the properties pane),
+      // a fault not found yet.
       const ServiceCheckRequest_s request =
           MakeServiceCheckRequest(m_agencyIdx, agent->m_clientName, m_userId.c_str(), nullptr, 1);
       ServiceCheckAnswer_s checked;
-      if (!m_engine.RunNetworkStep(L"인증 확인중...", [&checked, &request] {
-            RequestHandle curl(nullptr);
-            checked = PostServiceCheck(curl.get(), request);
-          }))
-        checked.transferError = WideToUtf8(kStepNotStarted);
+      {
+        RequestHandle curl(nullptr);
+        checked = PostServiceCheck(curl.get(), request);
+      }
       ApplyServiceCheck(checked, m_agencyIdx, &m_login, m_userId.c_str(), 1);
       const int userIdx = m_login.nUserIdx;
       agent->m_userCheck[0] = userIdx;

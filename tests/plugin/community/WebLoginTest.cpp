@@ -669,8 +669,7 @@ TEST_F(WebLoginTest, LoginRequestsRunOffTheWindowThreadWhileTheWorkersAreStopped
   ASSERT_EQ(1u, engine.agents.size());
   EXPECT_NE(window, engine.agents[0]->m_loginThread);
   EXPECT_NE(window, engine.accountsThread);
-  EXPECT_EQ((std::vector<std::wstring>{L"증권사 로그인중...", L"인증 확인중...", L"계좌 로그인중..."}),
-            engine.steps);
+  EXPECT_EQ((std::vector<std::wstring>{L"증권사 로그인중...", L"계좌 로그인중..."}), engine.steps);
   EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "accounts", "resume",
                                       "master event"}),
             engine.events);
