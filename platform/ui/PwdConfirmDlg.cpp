@@ -14,6 +14,8 @@
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/ReportDatePicker.h"
+#include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/Clock.h"
@@ -38,6 +40,9 @@ constexpr int kBlankRows = 1;
 constexpr char kSettings[] = "Settings";
 constexpr char kServerSyncKey[] = "Crypt-ServerSync";
 constexpr char kOnTopKey[] = "Crypt-Wnd-OnTop";
+// The description's edit box (pixels).
+constexpr int kDescriptionPopupWidth = 400;
+constexpr int kDescriptionPopupHeight = 100;
 
 std::wstring Limited(std::wstring text) {
   if (text.size() > kIdLimit) text.resize(kIdLimit);
@@ -104,7 +109,20 @@ bool CPwdConfirmDlg::CreateDlg(wxWindow* parent) {
   auto* gridPage = new wxPanel(tabs_);
   gridWindow_ = GfxInitReportCtrl2(grid_, gridPage, IDC_GRID, kSecretGridLayout);
   grid_.SetNotifyHandler([this](ReportNotify& nm) -> LRESULT {
-    return nm.code == REPORT_NM_VALUECHANGED ? OnGridValueChanged(nm) : 0;
+    switch (nm.code) {
+      case REPORT_NM_VALUECHANGED:
+        return OnGridValueChanged(nm);
+      case REPORT_NM_REQUESTEDIT:
+        // Every editable cell of the table may be edited.
+        nm.cancel = FALSE;
+        return 1;
+      case REPORT_NM_ITEMBUTTONCLICK:
+      case REPORT_NM_INPLACEBUTTONDOWN:
+        OnGridCellButton(nm.row, nm.column);
+        return 1;
+      default:
+        return 0;
+    }
   });
   gridPage->Bind(wxEVT_SIZE, [this, gridPage](wxSizeEvent& e) {
     e.Skip();
@@ -313,6 +331,14 @@ void CPwdConfirmDlg::AddBlankRow() {
       grid_.AddRecord(std::make_unique<CSecretDataItemRecord>(blank)));
   MarkNewEntryRow(record);
   grid_.Populate();
+}
+
+void CPwdConfirmDlg::OnGridCellButton(int row, int column) {
+  if (column == CSecretDataItemRecord::kColStart || column == CSecretDataItemRecord::kColExpiry)
+    GfxShowReportCtrlDate(gridWindow_, row, column);
+  else if (column == CSecretDataItemRecord::kColDescription)
+    GfxShowReportCtrlEditPopup(gridWindow_, row, column, kDescriptionPopupWidth,
+                               kDescriptionPopupHeight, kEditPopupStoreOnClose);
 }
 
 LRESULT CPwdConfirmDlg::OnGridValueChanged(ReportNotify& nm) {

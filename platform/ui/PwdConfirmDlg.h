@@ -126,6 +126,8 @@ class CPwdConfirmDlg : public CControlDialog {
   void MarkNewEntryRow(CSecretDataItemRecord* row);
   void AddBlankRow();
   LRESULT OnGridValueChanged(ReportNotify& nm);
+  // A cell's button: the calendar of a date, the edit box of the description.
+  void OnGridCellButton(int row, int column);
   void ShowError(int code, const std::wstring& composed);
 
   const app_run_setting_s* run_;

@@ -62,16 +62,7 @@ class EditPopup : public wxPopupTransientWindow {
   void OnDismiss() override { Close((flags_ & kEditPopupStoreOnClose) != 0); }
 
  private:
-  void Store() {
-    // The grid may have been repopulated, or the row freed, while the pop-up was open: the row
-    // is found again by its id, and its current place decides.
-    CMyReportRecordBase* record = model_->FindRecordById(recordId_);
-    const int row = model_->GetRowIndex(record);
-    if (row < 0) return;
-    const std::wstring text = edit_->GetValue().ToStdWstring();
-    if (text == record->GetItemCaption(column_)) return;
-    if (model_->OnRequestEdit(row, column_)) model_->OnCommitEdit(row, column_, text);
-  }
+  void Store() { CommitCellText(*model_, recordId_, column_, edit_->GetValue().ToStdWstring()); }
 
   CMyReportCtrl* model_;
   uint64_t recordId_;
@@ -82,6 +73,22 @@ class EditPopup : public wxPopupTransientWindow {
 };
 
 }  // namespace
+
+bool CommitCellText(CMyReportCtrl& model, uint64_t recordId, int column, const std::wstring& text) {
+  CMyReportRecordBase* record = model.FindRecordById(recordId);
+  const int row = model.GetRowIndex(record);
+  if (row < 0 || text == record->GetItemCaption(column)) return false;
+  return model.OnRequestEdit(row, column) && model.OnCommitEdit(row, column, text);
+}
+
+void PopupUnderCell(wxPopupTransientWindow* popup, wxWindow* focus, wxGrid* body, int row,
+                    int column) {
+  const wxRect cell = body->CellToRect(row, column);
+  int x = 0, y = 0;
+  body->CalcScrolledPosition(cell.x, cell.GetBottom(), &x, &y);
+  popup->Position(body->GetGridWindow()->ClientToScreen(wxPoint(x, y)), wxSize(0, 0));
+  popup->Popup(focus);
+}
 
 wxWindow* GfxShowReportCtrlEditPopup(ReportGridWindow* grid, int row, int column, int width,
                                      int height, int flags) {
@@ -94,13 +101,8 @@ wxWindow* GfxShowReportCtrlEditPopup(ReportGridWindow* grid, int row, int column
   CloseReportEditPopup(false);
   auto* popup = new EditPopup(body, *model, record, column, record->GetItemCaption(column),
                               width, height, flags);
-  // Under the cell, as far as the grid has scrolled.
-  const wxRect cell = body->CellToRect(row, column);
-  int x = 0, y = 0;
-  body->CalcScrolledPosition(cell.x, cell.GetBottom(), &x, &y);
-  popup->Position(body->GetGridWindow()->ClientToScreen(wxPoint(x, y)), wxSize(0, 0));
   g_open = popup;
-  popup->Popup(popup->GetChildren().front());
+  PopupUnderCell(popup, popup->GetChildren().front(), body, row, column);
   return popup;
 }
 

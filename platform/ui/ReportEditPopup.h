@@ -5,11 +5,27 @@
 // first, then the commit, so the owner's checks run as for an edit in place); Escape closes it
 // without a change.
 
+#include <cstdint>
+#include <string>
+
+class wxGrid;
+class wxPopupTransientWindow;
 class wxWindow;
 
 namespace orv::ui {
 
+class CMyReportCtrl;
 class ReportGridWindow;
+
+// What the grid's cell pop-ups share. Stores `text` in the cell of the row of `recordId` through
+// the grid's edit path (the edit request, then the commit); the row is found again by its id,
+// since the grid may have been repopulated or the row freed meanwhile. False when the row is
+// gone, the text is the cell's already, or the grid refused it.
+bool CommitCellText(CMyReportCtrl& model, uint64_t recordId, int column, const std::wstring& text);
+// Shows `popup` under the body cell (row, column), as far as the grid has scrolled, with the
+// focus on `focus`.
+void PopupUnderCell(wxPopupTransientWindow* popup, wxWindow* focus, wxGrid* body, int row,
+                    int column);
 
 // Flags of GfxShowReportCtrlEditPopup.
 constexpr int kEditPopupStoreOnClose = 1;  // closing stores the text (else only Ctrl+Enter)

@@ -5,6 +5,7 @@
 // "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
 // never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 
@@ -18,6 +19,8 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/PwdConfirmDlg.h"
+#include "platform/ui/ReportDatePicker.h"
+#include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/MessageBox.h"
 #include "sandbox/Sandbox.h"
@@ -125,6 +128,28 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
            cells->GetCellValue(0, CSecretDataItemRecord::kColKind) == wxString(L"SSH-접속");
   }));
   EXPECT_EQ(grid.GetRowCount(), 2);
+
+  // The expiry cell's button opens the calendar; Return takes the day it shows (today).
+  hands::ClickCell(cells, 0, CSecretDataItemRecord::kColExpiry, 4);
+  ASSERT_TRUE(road.Until("the expiry calendar open",
+                         [&] { return orv::ui::OpenReportDatePicker() != nullptr; }));
+  orv::test::RoadScreenshot("-calendar");
+  hands::Key("Return");
+  const wxString today = wxDateTime::Today().Format("%Y-%m-%d");
+  ASSERT_TRUE(road.Until("the expiry date taken", [&] {
+    return orv::ui::OpenReportDatePicker() == nullptr &&
+           cells->GetCellValue(0, CSecretDataItemRecord::kColExpiry) == today;
+  }));
+  // The description's button opens its edit box; Ctrl+Enter stores the text.
+  hands::ClickCell(cells, 0, CSecretDataItemRecord::kColDescription, 4);
+  ASSERT_TRUE(road.Until("the description box open",
+                         [&] { return orv::ui::OpenReportEditPopup() != nullptr; }));
+  hands::Type(wxString(L"야간 점검용"));
+  hands::Key("Return", hands::kCtrl);
+  ASSERT_TRUE(road.Until("the description stored", [&] {
+    return orv::ui::OpenReportEditPopup() == nullptr &&
+           cells->GetCellValue(0, CSecretDataItemRecord::kColDescription) == wxString(L"야간 점검용");
+  }));
   orv::test::RoadScreenshot("-vault");
 
   // Save with the server copy on: yes to the question, OK to the outcome.
@@ -158,6 +183,8 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->ToEntry().password, L"비밀번호!");
   EXPECT_EQ(first->ToEntry().kind, 2);
+  EXPECT_TRUE(first->ToEntry().hasExpiry);
+  EXPECT_EQ(first->ToEntry().description, L"야간 점검용");
 
   // The server's copy comes back too.
   {

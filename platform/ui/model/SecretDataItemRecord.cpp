@@ -21,6 +21,10 @@ CSecretDataItemRecord::CSecretDataItemRecord(const SecretEntry_s& e) {
   AddText(e.description);                          // 17
   SetItemEditable(kColNumber, false);
   SetItemEditable(kColMark, false);
+  // The dates open the calendar, the description its larger edit box.
+  for (int column : {kColStart, kColExpiry, kColDescription})
+    if (CMyReportRecordItem* item = GetItem(column))
+      item->buttons.push_back(ReportCellButton{L"...", column, 16});
 }
 
 void CSecretDataItemRecord::SetNewEntryMark(bool on) {

@@ -223,7 +223,7 @@ int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,
     row->SetItemTextColor(deposit, a.estimatedDeposit > 0 ? kRowBlue : kRowBlack);
     const int receivable = Row::kColFirstAmount + kAccReceivable;
     row->SetNumberValue(receivable, a.receivable);
-    row->SetItemTextColor(receivable, kRowRed);
+    row->SetItemTextColor(receivable, a.receivable > 0 ? kRowRed : kRowBlack);
     const int withdrawable = Row::kColFirstAmount + kAccWithdrawable;
     row->SetNumberValue(withdrawable, a.withdrawable);
     row->SetItemTextColor(withdrawable, a.withdrawable > 0 ? kRowBlue : kRowBlack);

@@ -15,6 +15,9 @@
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/ui/PwdConfirmDlg.h"
+#include "platform/ui/ReportDatePicker.h"
+#include "platform/ui/ReportEditPopup.h"
+#include "platform/ui/model/ReportNotify.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/MessageBox.h"
 #include "shared/AppRunSetting.h"
@@ -80,6 +83,50 @@ TEST_F(PwdConfirmDlgTest, GroupsShowWithTheirBlankRowAndTheNewEntryRowGrows) {
             "P1\t서버\t2\t10.0.0.1\t22\t\t\t\t\t\t\t\t\t\t\t\n"
             "P1\t서버\t3\t10.0.0.2\t21\t\t\t\t\t\t\t\t\t\t\t\n"
             "P1\t서버\t0\t10.0.0.3\t\t\t\t\t\t\t\t\t\t\t\t\n");
+}
+
+TEST_F(PwdConfirmDlgTest, DateAndDescriptionButtonsOpenTheirEditorsAndEveryCellMayBeEdited) {
+  LogIn();
+  dlg_.GetWindow()->Show();
+  dlg_.FillGrid("", 1);
+  CMyReportCtrl& grid = dlg_.GridModel();
+  ASSERT_EQ(grid.GetRecordCount(), 1);
+  auto* row = dynamic_cast<CSecretDataItemRecord*>(grid.GetRecord(0));
+  ASSERT_NE(row, nullptr);
+  for (int column : {CSecretDataItemRecord::kColStart, CSecretDataItemRecord::kColExpiry,
+                     CSecretDataItemRecord::kColDescription})
+    EXPECT_EQ(row->GetItem(column)->buttons.size(), 1u) << column;
+  auto notice = [&](int code, int column) {
+    ReportNotify nm;
+    nm.code = code;
+    nm.grid = &grid;
+    nm.record = row;
+    nm.row = 0;
+    nm.column = column;
+    nm.cancel = TRUE;
+    const LRESULT handled = grid.SendNotify(nm);
+    EXPECT_EQ(handled, 1);
+    return nm;
+  };
+  EXPECT_FALSE(notice(REPORT_NM_REQUESTEDIT, CSecretDataItemRecord::kColIp).cancel);
+
+  // The start date's button opens the calendar; the day picked goes into the new-entry row,
+  // which then gets a fresh blank row after it.
+  notice(REPORT_NM_ITEMBUTTONCLICK, CSecretDataItemRecord::kColStart);
+  ASSERT_NE(OpenReportDatePicker(), nullptr);
+  ASSERT_TRUE(PickReportDate(2027, 1, 31));
+  EXPECT_EQ(OpenReportDatePicker(), nullptr);
+  EXPECT_EQ(row->GetItemCaption(CSecretDataItemRecord::kColStart), L"2027-01-31");
+  EXPECT_EQ(grid.GetRecordCount(), 2);
+  // Closed without a pick, nothing changes.
+  notice(REPORT_NM_ITEMBUTTONCLICK, CSecretDataItemRecord::kColExpiry);
+  ASSERT_NE(OpenReportDatePicker(), nullptr);
+  CloseReportDatePicker();
+  EXPECT_EQ(row->GetItemCaption(CSecretDataItemRecord::kColExpiry), L"");
+  // The description's button opens its edit box.
+  notice(REPORT_NM_ITEMBUTTONCLICK, CSecretDataItemRecord::kColDescription);
+  EXPECT_NE(OpenReportEditPopup(), nullptr);
+  CloseReportEditPopup(false);
 }
 
 TEST_F(PwdConfirmDlgTest, ASaveWithoutASaverIsRefused) {

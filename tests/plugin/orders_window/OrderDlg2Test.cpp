@@ -155,8 +155,9 @@ TEST_F(OrderDlg2Test, ThePanelSitsInTheAccountPaneAndShowsTheSummary) {
   EXPECT_FALSE(panel_->Form().IsDlgItemEnabled(IDC_AP_WATCH_BUY));
 
   stage_.login.nUserIdx = 5;
-  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1000000),
-                                     Account(L"3333-4444", 3, 2, 2000000)}));
+  AccountSummaryRow_s owing = Account(L"3333-4444", 3, 2, 2000000);
+  owing.receivable = 15000;
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1000000), owing}));
   EXPECT_TRUE(panel_->Form().IsDlgItemEnabled(IDC_AP_WATCH_BUY));
   EXPECT_TRUE(panel_->Form().IsDlgItemEnabled(IDC_AP_REFRESH));
   orv::ui::CMyReportCtrl& grid = panel_->Grid();
@@ -171,6 +172,10 @@ TEST_F(OrderDlg2Test, ThePanelSitsInTheAccountPaneAndShowsTheSummary) {
   EXPECT_EQ(Row(0)->GetItem(CAccInfoRecord::kColCount)->backColor, kRowWhite);
   EXPECT_EQ(Row(1)->GetItem(CAccInfoRecord::kColCount)->backColor, kAccHighlight);
   EXPECT_EQ(Row(1)->GetItem(CAccInfoRecord::kColFirstAmount)->textColor, kRowBlue);
+  // 미수금 is red only when something is owed.
+  EXPECT_EQ(Row(0)->GetItem(CAccInfoRecord::kColFirstAmount + kAccReceivable)->textColor,
+            kRowBlack);
+  EXPECT_EQ(Row(1)->GetItem(CAccInfoRecord::kColFirstAmount + kAccReceivable)->textColor, kRowRed);
   // The footer sums the accounts.
   ASSERT_EQ(grid.GetFooterRecordCount(), 1);
   auto* footer = dynamic_cast<CAccInfoRecord*>(grid.GetFooterRecord(0));
