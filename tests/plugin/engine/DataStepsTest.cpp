@@ -429,6 +429,25 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
   EXPECT_EQ(clock_.SleptMs(), 4u * agent_->m_chartPause) << "paced by the agent's pause";
   EXPECT_EQ(window_.popups.back(), L"<hide>");
 
+  // With a signal module loaded each charted stock is handed to its buy-signal entry, which
+  // sees the stock's pass position and the envelope the chart gave.
+  const std::string program = setup_.folder.Path();
+  std::filesystem::create_directories(program + "PlugIn");
+  std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
+                             program + "PlugIn/QLX_alpha.so");
+  engine_.SignalModules().SetFolders(setup_.folder.WidePath(), setup_.folder.WidePath());
+  engine_.SignalModules().SelectSignalModule(L"alpha");
+  ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
+  stock->signal_score = -1;
+  EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
+  const std::string calls = ReadBytes(program + "signal_calls.txt");
+  size_t asked = 0;
+  for (size_t at = calls.find("CalcBuySignal"); at != std::string::npos;
+       at = calls.find("CalcBuySignal", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << calls;
+  EXPECT_NE(stock->signal_score, -1) << "the module's score was not kept";
+
   // A stale first-overseas role (its agent is gone) is not asked.
   CStockAgentBase stale(2, '1', 11, 9, 2, 0, 40);
   engine_.AgentRoles().firstOverseas = &stale;
