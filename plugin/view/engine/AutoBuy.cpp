@@ -105,48 +105,9 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
     if (!IsRunning() || !AutoBuyOn()) break;
     if (!stock || stock->name.empty()) continue;
     if (m_signals.HasBuySignal()) {
-      // The price data is copied into the pass's own analysis block under the lock (the chart
-      // and quote workers write the same records); the module works on the copy.
-      SeriesWork day, minute;
-      SignalAnalysis_s analysis;
-      std::wstring code, name;
-      uint8_t autoBuy = 0;
-      double price2 = 0;
-      double price3 = 0;
-      {
-        orv::win::CSingleLock lock(&m_viewLock, TRUE);
-        day = CopyCloses(stock->day);
-        minute = CopyCloses(stock->minute);
-        analysis.cur_price = stock->cur_price;
-        analysis.open_price = stock->open_price;
-        analysis.high_price = stock->high_price;
-        analysis.low_price = stock->low_price;
-        analysis.change_rate = stock->change_rate;
-        code = stock->code;
-        name = stock->name;
-        autoBuy = stock->auto_buy;
-        price2 = stock->second_price;
-        price3 = stock->open_price;
-      }
-      ComputeEnvelope(day, options.env_day_period, options.env_day_width);
-      ComputeEnvelope(minute, options.env_minute_period, options.env_minute_width);
-      analysis.day = SeriesView(day);
-      analysis.minute = SeriesView(minute);
-      int signal = 0;
       double score = 0;
-      double second = 0;
-      const bool answered =
-          m_signals.CalcBuySignal(position, code.c_str(), name.c_str(), options, analysis,
-                                  analysis.cur_price, price2, price3, autoBuy, &signal, &score,
-                                  &second);
-      orv::win::CSingleLock lock(&m_viewLock, TRUE);
-      StoreEnvelope(stock->day, day);
-      StoreEnvelope(stock->minute, minute);
-      if (answered) {
-        stock->signal_score = score;
-        stock->secondary_score = second;
-        if (signal == 1) candidates.push_back({stock, score});
-      }
+      if (AnalyseBuySignal(position, stock, options, &score) == 1)
+        candidates.push_back({stock, score});
     }
     ++position;
     orv::win::Sleep(1);
@@ -173,6 +134,52 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
     ++registered;
   }
   return registered;
+}
+
+int CPelomarEngine::AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
+                                     double* outScore) {
+  if (!stock) return -1;
+  // The price data is copied into the call's own analysis block under the lock (the chart and
+  // quote workers write the same records); the module works on the copy.
+  SeriesWork day, minute;
+  SignalAnalysis_s analysis;
+  std::wstring code, name;
+  uint8_t autoBuy = 0;
+  double price2 = 0;
+  double price3 = 0;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    day = CopyCloses(stock->day);
+    minute = CopyCloses(stock->minute);
+    analysis.cur_price = stock->cur_price;
+    analysis.open_price = stock->open_price;
+    analysis.high_price = stock->high_price;
+    analysis.low_price = stock->low_price;
+    analysis.change_rate = stock->change_rate;
+    code = stock->code;
+    name = stock->name;
+    autoBuy = stock->auto_buy;
+    price2 = stock->second_price;
+    price3 = stock->open_price;
+  }
+  ComputeEnvelope(day, options.env_day_period, options.env_day_width);
+  ComputeEnvelope(minute, options.env_minute_period, options.env_minute_width);
+  analysis.day = SeriesView(day);
+  analysis.minute = SeriesView(minute);
+  int signal = 0;
+  double score = 0;
+  double second = 0;
+  const bool answered = m_signals.CalcBuySignal(position, code.c_str(), name.c_str(), options,
+                                                analysis, analysis.cur_price, price2, price3,
+                                                autoBuy, &signal, &score, &second);
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  StoreEnvelope(stock->day, day);
+  StoreEnvelope(stock->minute, minute);
+  if (!answered) return -1;
+  stock->signal_score = score;
+  stock->secondary_score = second;
+  if (outScore) *outScore = score;
+  return signal;
 }
 
 int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on) {

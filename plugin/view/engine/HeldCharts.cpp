@@ -110,6 +110,8 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
     StoreEnvelope(copy->day, dayPrices, envelope.dayPeriod, envelope.dayWidth);
     StoreEnvelope(copy->minute, minutePrices, envelope.minutePeriod, envelope.minuteWidth);
     MergeChart(m_viewLock, stock, *copy);
+    // With a signal module loaded, each charted stock keeps the module's buy-signal values.
+    if (m_signals.HasBuySignal()) AnalyseBuySignal(n, stock, SignalOptions(), nullptr);
   }
   return n;
 }

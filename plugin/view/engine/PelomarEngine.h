@@ -731,6 +731,11 @@ class CPelomarEngine {
   // minimum time between detections are logged "▶ [자동매수 검출-등록] ..." (kind 4) and
   // stamped. Without a buy-signal entry nothing becomes a candidate. Answers the number logged.
   int RunAutoBuyPass(CURL* curl, StockViewMap& list);
+  // The module's buy signal for one stock at `position` of a pass: its envelopes are computed
+  // and stored, and the module's score and second value kept in the stock. Answers the signal,
+  // or -1 when no module answered.
+  int AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
+                       double* outScore);
   // The worker's loop: passes 500 ms apart while running and the switch is on.
   void RunAutoBuyWorker(CURL* curl);
   // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic

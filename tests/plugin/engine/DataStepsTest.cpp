@@ -49,6 +49,17 @@ class DataSteps : public ::testing::Test {
   }
   ~DataSteps() override { curl_easy_cleanup(curl_); }
 
+  // Puts the test signal module in the program's "PlugIn" folder and selects it; answers the
+  // program folder (where the module notes its calls).
+  std::string LoadAlphaModule() {
+    const std::string program = setup_.folder.Path();
+    std::filesystem::create_directories(program + "PlugIn");
+    std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
+                               program + "PlugIn/QLX_alpha.so");
+    engine_.SignalModules().SetFolders(setup_.folder.WidePath(), setup_.folder.WidePath());
+    engine_.SignalModules().SelectSignalModule(L"alpha");
+    return program;
+  }
   void SetUp() override {
     ASSERT_TRUE(setup_.Ready());
     setup_.Prepare(engine_);
@@ -467,6 +478,20 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
   EXPECT_EQ(clock_.SleptMs(), 4u * agent_->m_chartPause) << "paced by the agent's pause";
   EXPECT_EQ(window_.popups.back(), L"<hide>");
 
+  // With a signal module loaded each charted stock is handed to its buy-signal entry, which
+  // sees the stock's pass position and the envelope the chart gave.
+  const std::string program = LoadAlphaModule();
+  ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
+  stock->signal_score = -1;
+  EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
+  const std::string calls = ReadBytes(program + "signal_calls.txt");
+  size_t asked = 0;
+  for (size_t at = calls.find("CalcBuySignal"); at != std::string::npos;
+       at = calls.find("CalcBuySignal", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u) << calls;
+  EXPECT_NE(stock->signal_score, -1) << "the module's score was not kept";
+
   // Before any poll list exists the domestic holdings are charted, their investor trend too.
   for (int i = 0; i < 3; ++i) engine_.QuoteList(i).clear();
   const size_t trends = RequestsTo(DbBrokerPeer::kInvestorPath);
@@ -645,12 +670,7 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   const auto first = SharedConfig(true);
   const auto second = SharedConfig(false);
   // The auto-buy pass asks a signal module about the stock and writes its envelope lines back.
-  const std::string program = setup_.folder.Path();
-  std::filesystem::create_directories(program + "PlugIn");
-  std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
-                             program + "PlugIn/QLX_alpha.so");
-  engine_.SignalModules().SetFolders(setup_.folder.WidePath(), setup_.folder.WidePath());
-  engine_.SignalModules().SelectSignalModule(L"alpha");
+  const std::string program = LoadAlphaModule();
   ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
   engine_.SetAutoBuy(true);
   ASSERT_EQ(engine_.SetAutoBuyStock(1, L"005930", true), 1);
