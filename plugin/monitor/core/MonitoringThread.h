@@ -2,8 +2,8 @@
 // The monitoring view's worker: it waits for one of three events (stop, spare, scan); a scan
 // wake runs the scan loop while the view's scan switch, the host's running flag and its own
 // run flag stay on, refreshing the grid when it is dirty and pausing 100 ms between passes.
-// While it waits it looks at the host's running flag every 100 ms and ends once the host stops
-// running (the window thread is not woken for that). Stop clears the run flag, sets the stop
+// While it waits it looks at the host's running flag every second and ends once the host stops
+// running (the window thread is not woken for that; the host's stop command stops it at once). Stop clears the run flag, sets the stop
 // event and joins the thread, so whatever the thread reads may be freed once Stop returns.
 
 #include <atomic>
@@ -18,8 +18,9 @@ class CMonitoringThread {
   // The loop's pause between passes and after each wake.
   static constexpr DWORD kPassPauseMs = 100;
   static constexpr DWORD kWakePauseMs = 20;
-  // How often a waiting thread looks at the host's running flag.
-  static constexpr DWORD kHostCheckMs = 100;
+  // How often a waiting thread looks at the host's running flag. An idle program's thread wakes
+  // for nothing else: at 100 ms it was a third of the program's wake-ups.
+  static constexpr DWORD kHostCheckMs = 1000;
 
   // `hostRunning` answers whether the host still runs; `refreshGrid` is called (on this
   // thread) when the grid is dirty and must hand the work to the window's thread.
