@@ -112,6 +112,25 @@ function(_orv_link_closure target out)
   set(${out} ${_seen} PARENT_SCOPE)
 endfunction()
 
+# orv_check_includes(FOLDERS folder... FORBID regex REASON text)
+#   Fails the configuration when a source or header file under one of the folders (relative to
+#   the project) has an #include line that matches the regex: a library below another may link
+#   nothing of it, and may not reach its headers either.
+function(orv_check_includes)
+  cmake_parse_arguments(ARG "" "FORBID;REASON" "FOLDERS" ${ARGN})
+  foreach(_folder ${ARG_FOLDERS})
+    file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${_folder}/*.h
+         ${PROJECT_SOURCE_DIR}/${_folder}/*.cpp)
+    foreach(_file ${_files})
+      file(STRINGS ${_file} _hits REGEX "^[ \t]*#[ \t]*include[ \t]+\"${ARG_FORBID}")
+      if(_hits)
+        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+        message(FATAL_ERROR "include check: ${_rel} includes ${_hits}; ${ARG_REASON}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # orv_check_libraries(ORDER lib... WX_FREE lib... [APART lib FROM lib...])
 #   Fails the configuration when a library of ORDER links a library of ORDER listed after it
 #   (the list is the dependency order), when a library of WX_FREE links wxWidgets (the
