@@ -306,6 +306,29 @@ TEST_F(TradingTick, RenewsDueTokensOnTheAccountWorkerWithPollingOffAndThePopupSh
   EXPECT_EQ(window_.popups[1], L"<hide>");
 }
 
+// While a login or log-out replaces the agents (its requests out, the window thread turning its
+// events), the tick keeps off them: no token is looked at or renewed until they are back.
+TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
+  TokenAgent* agent = AddAgent(100);
+  const int64_t remainingBefore = agent->m_remainingTicks;
+  SignIn();
+  engine_.m_quotePolling.store(1);
+  engine_.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  engine_.SetAgentsReplacing(true);
+  At(10, 0);
+  EXPECT_EQ(agent->m_remainingTicks, remainingBefore);
+  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  {
+    std::lock_guard<std::mutex> lock(window_.mutex);
+    EXPECT_TRUE(window_.popups.empty());
+  }
+  engine_.SetAgentsReplacing(false);
+  At(10, 0);
+  EXPECT_EQ(engine_.m_quotePolling.load(), 0) << "the due token is renewed once they are back";
+  std::lock_guard<std::mutex> lock(window_.mutex);
+  ASSERT_EQ(window_.popups.size(), 1u);
+}
+
 // The account worker retries a failed renewal when its time comes, and alone: the other
 // agents' live tokens are renewed only when one of them is due.
 TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {

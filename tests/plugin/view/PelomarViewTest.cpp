@@ -2077,6 +2077,8 @@ TEST_F(PelomarViewTest, LoginAndLogoutCommandsPassTheirTextsToTheHost) {
   EXPECT_EQ(calls[0].notify, &CPelomarView::LoginNotifyCallback);
   EXPECT_EQ(calls[1].code, MAINFRAME_FN_LOGOUT);
   EXPECT_EQ(calls[1].title, L"로그아웃");
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
 }
 
 // A notice with a time-out hides by itself once it ends; a later notice replaces the earlier
