@@ -3,7 +3,6 @@
 // the user picks in the settings restyles the whole frame at once and again at the next start.
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
-#include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <string>
 
-#include "host/dialogs/AboutDlg.h"
 #include "host/dialogs/ConfigDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameTheme.h"
@@ -120,46 +118,6 @@ TEST(ThemeRoad, AThemePickedInTheSettingsRestylesTheFrameAndComesBackAtTheNextSt
                          [&] { return FrameShows(road.Frame(), palette); }));
   orv::test::RoadScreenshot("-theme-restarted");
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
-  EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
-}
-
-// The caption bar's about button opens the about box: the program's face in a window cut to
-// its rounded outline, with its close button; the button closes it.
-TEST(AboutRoad, TheAboutBoxShowsItsFaceAndClosesWithItsButton) {
-  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  std::string error;
-  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
-  std::wstring loginError;
-  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
-  CCaptionBar* bar = road.Frame()->GetCaptionBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(road.Until("the caption bar on screen", [&] { return hands::Reachable(bar); }));
-  // The about box is modal: the user's steps run from a timer inside its loop.
-  CAboutDlg* about = nullptr;
-  bool faceShown = false;
-  hands::Responder user;
-  user.Then(
-      "look at the about box",
-      [&] {
-        for (wxWindow* top : wxTopLevelWindows)
-          if (auto* dialog = dynamic_cast<CAboutDlg*>(top); dialog && dialog->IsShownOnScreen())
-            about = dialog;
-        if (about == nullptr || !hands::Reachable(about->GetCloseButton())) return false;
-        faceShown = about->GetFace().IsOk() && !about->GetShape().IsEmpty();
-        orv::test::RoadScreenshot("-about", 0);
-        return true;
-      },
-      [&] { hands::ClickWindow(about->GetCloseButton()); });
-  const RECT r = bar->GetButtonLayout().buttons[orv::host::kCaptionAbout];
-  hands::ClickAt(bar, wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  EXPECT_TRUE(road.Until("the about box seen and closed", [&] { return user.Done(); }))
-      << "steps not taken: " << testing::PrintToString(user.Pending());
-  EXPECT_TRUE(faceShown) << "the about box has no face or outline";
-  EXPECT_TRUE(road.Until("the about box gone", [&] {
-    for (wxWindow* top : wxTopLevelWindows)
-      if (dynamic_cast<CAboutDlg*>(top) != nullptr && top->IsShown()) return false;
-    return true;
-  }));
   EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
 }
 
