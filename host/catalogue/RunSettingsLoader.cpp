@@ -138,6 +138,10 @@ void ApplyRow(const AppRow& row, app_run_setting_s& s) {
   }
   row.SetInt("pane_flag", s.byPaneMask);
   row.SetInt("show_config_tab", s.byShowConfigTab);
+  if (auto show = row.Int("show_login_dlg")) {
+    s.dwOptionFlags = *show != 0 ? (s.dwOptionFlags | kOptionLoginAtStart)
+                                 : (s.dwOptionFlags & ~kOptionLoginAtStart);
+  }
   // The user's own language choice (read from the settings before) wins over the row's.
   if (s.byLanguage == 0) row.SetInt("language_type", s.byLanguage);
 }

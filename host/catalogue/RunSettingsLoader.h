@@ -5,6 +5,10 @@
 
 #include "shared/AppRunSetting.h"
 
+// Option flag of the run settings: open the log-in dialog at start when nobody is signed in
+// (the application row's "show_login_dlg").
+constexpr uint32_t kOptionLoginAtStart = 0x100;
+
 struct sqlite3;
 
 // Fills settings from the application row of the catalogue's application view whose code is

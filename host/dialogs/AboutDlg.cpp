@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
+#include <wx/bmpbndl.h>
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -46,22 +47,22 @@ std::wstring AboutTitleText(const std::wstring& title, const std::wstring& site,
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& programFolder)
-    : wxDialog(parent, wxID_ANY, "About", wxDefaultPosition, kFaceSize, wxBORDER_NONE),
+    : wxDialog(parent, wxID_ANY, "About", wxDefaultPosition, kFaceSize,
+               wxBORDER_NONE | wxFRAME_SHAPED),
       programFolder_(programFolder) {
   helpPath_ = programFolder_ + "res/help.png";
   SetBackgroundColour(wxColour(0xF4, 0xF6, 0xFA));
-  // The close button: the program's pictures when they exist, else the toolkit's close icon.
-  wxBitmap normal;
-  wxBitmap pressed;
-  if (orv::host::FileExists(programFolder_ + "res/w_close_n.bmp")) {
-    normal.LoadFile(wxString::FromUTF8(programFolder_ + "res/w_close_n.bmp"), wxBITMAP_TYPE_BMP);
+  LoadFace();
+  // The close button: the program's pictures, drawn for any screen scale, else its bitmaps,
+  // else the toolkit's close icon.
+  wxBitmapBundle normal = LoadPicture("res/w_close_n", wxSize(24, 24));
+  wxBitmapBundle pressed = LoadPicture("res/w_close_p", wxSize(24, 24));
+  if (!normal.IsOk()) {
+    normal = wxArtProvider::GetBitmapBundle(wxART_CLOSE, wxART_BUTTON, wxSize(16, 16));
   }
-  if (orv::host::FileExists(programFolder_ + "res/w_close_p.bmp")) {
-    pressed.LoadFile(wxString::FromUTF8(programFolder_ + "res/w_close_p.bmp"), wxBITMAP_TYPE_BMP);
-  }
-  if (!normal.IsOk()) normal = wxArtProvider::GetBitmap(wxART_CLOSE, wxART_BUTTON, wxSize(16, 16));
   closeButton_ = new wxBitmapButton(this, wxID_CANCEL, normal, wxDefaultPosition, wxSize(24, 24),
                                     wxBORDER_NONE);
+  closeButton_->SetBackgroundColour(wxColour(0xF2, 0xF6, 0xFC));
   if (pressed.IsOk()) closeButton_->SetBitmapPressed(pressed);
   closeButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
   SetEscapeId(wxID_CANCEL);
@@ -80,6 +81,38 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& programFolder)
 }
 
 CAboutDlg::~CAboutDlg() = default;
+
+wxBitmapBundle CAboutDlg::LoadPicture(const std::string& name, const wxSize& size) const {
+  const std::string svg = programFolder_ + name + ".svg";
+  if (orv::host::FileExists(svg)) {
+    wxBitmapBundle bundle = wxBitmapBundle::FromSVGFile(wxString::FromUTF8(svg), size);
+    if (bundle.IsOk()) return bundle;
+  }
+  const std::string bmp = programFolder_ + name + ".bmp";
+  if (orv::host::FileExists(bmp)) {
+    wxBitmap bitmap(wxString::FromUTF8(bmp), wxBITMAP_TYPE_BMP);
+    if (bitmap.IsOk()) return wxBitmapBundle(bitmap);
+  }
+  return wxBitmapBundle();
+}
+
+void CAboutDlg::LoadFace() {
+  const wxBitmapBundle face = LoadPicture("res/about-bg", kFaceSize);
+  if (!face.IsOk()) return;
+  // Drawn at the screen's scale; the window keeps the face's logical size.
+  face_ = face.GetBitmapFor(this);
+  face_.SetScaleFactor(GetDPIScaleFactor());
+  // The window takes the face's outline: its transparent corners (or, in a bitmap without
+  // transparency, the key colour 0x0101FF) are left out.
+  wxImage image = face.GetBitmap(kFaceSize).ConvertToImage();
+  if (image.HasAlpha()) {
+    image.ConvertAlphaToMask(wxIMAGE_ALPHA_THRESHOLD);
+  } else {
+    image.SetMaskColour(0xFF, 0x01, 0x01);
+  }
+  shape_ = wxRegion(wxBitmap(image));
+  if (!shape_.IsEmpty()) SetShape(shape_);
+}
 
 void CAboutDlg::SetTitleText(const std::wstring& title, const std::wstring& site,
                              const std::wstring& version, const std::string& build) {
@@ -116,6 +149,7 @@ void CAboutDlg::LayoutChildren() {
 
 void CAboutDlg::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  if (face_.IsOk()) dc.DrawBitmap(face_, 0, 0, true);
   wxFont titleFont(wxFontInfo(wxSize(0, 16)).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Light());
   dc.SetFont(titleFont);
   dc.SetTextForeground(*wxRED);

@@ -4,7 +4,10 @@
 // an embedded web view; without a mode it shows two clickable texts (the link and the help
 // page) instead.
 
+#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
+#include <wx/region.h>
 
 #include <string>
 
@@ -39,9 +42,17 @@ class CAboutDlg : public wxDialog {
   const std::wstring& GetTitleText() const { return title_; }
   const std::string& GetPageAddress() const { return address_; }
   wxWebView* GetWebView() const { return webView_; }
+  // The background picture (invalid without "res/about-bg.svg" or ".bmp") and the window's
+  // outline taken from it.
+  const wxBitmap& GetFace() const { return face_; }
+  const wxRegion& GetShape() const { return shape_; }
+  wxBitmapButton* GetCloseButton() const { return closeButton_; }
 
  private:
   void LayoutChildren();
+  // A picture of the program folder by name without extension: the SVG, else the BMP.
+  wxBitmapBundle LoadPicture(const std::string& name, const wxSize& size) const;
+  void LoadFace();
   void OnPaint(wxPaintEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
@@ -56,6 +67,8 @@ class CAboutDlg : public wxDialog {
   int mode_ = 0;
   wxWebView* webView_ = nullptr;
   wxBitmapButton* closeButton_ = nullptr;
+  wxBitmap face_;
+  wxRegion shape_;
   bool dragging_ = false;
   wxPoint dragStart_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/frame/CommandIds.h"
+#include "host/frame/FrameTheme.h"
 #include "shared/AppRunSetting.h"
 #include "shared/HostCommands.h"
 
@@ -24,7 +25,7 @@ constexpr PaneCheck kPaneChecks[] = {
 std::wstring ThemeOptions() {
   std::wstring list;
   for (int id = kFirstThemeId; id <= kLastThemeId; ++id)
-    list += std::to_wstring(id) + L":테마 " + std::to_wstring(id - kFirstThemeId + 1) + L";";
+    list += std::to_wstring(id) + L":" + FrameThemeName(id) + L";";
   return list;
 }
 

@@ -155,6 +155,12 @@ void CCaptionBar::SetClockColours(COLORREF background, COLORREF text) {
   clock_->Refresh();
 }
 
+void CCaptionBar::SetColours(const CaptionColours& colours) {
+  colours_ = colours;
+  SetClockColours(colours.face, colours.text);
+  Refresh();
+}
+
 void CCaptionBar::SetTopmost(bool on) {
   pinned_ = on;
   if (owner_ != nullptr) {
@@ -242,7 +248,7 @@ void CCaptionBar::OnPaint(wxPaintEvent&) {
   if (RepaintOnlyUnderChildren(*this)) return;
   const wxSize size = GetClientSize();
   dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.SetBrush(wxBrush(Colour(kBackground)));
+  dc.SetBrush(wxBrush(Colour(colours_.back)));
   dc.DrawRectangle(0, 0, size.x, size.y);
 
   int x = metrics_.gap;
@@ -258,7 +264,7 @@ void CCaptionBar::OnPaint(wxPaintEvent&) {
   }
   const wxFont textFont = MakeFont("Segoe UI", 9.0);
   dc.SetFont(textFont);
-  dc.SetTextForeground(Colour(kTitleText));
+  dc.SetTextForeground(Colour(colours_.text));
   const int titleRight = layout_.buttons[kCaptionLogin].left - metrics_.gap;
   if (owner_ != nullptr && titleRight > x) {
     const wxString title =
@@ -272,13 +278,13 @@ void CCaptionBar::OnPaint(wxPaintEvent&) {
   const wxFont symbolFont = MakeFont(symbolFonts_ ? "Segoe MDL2 Assets" : "", 10.0);
   for (int button = kCaptionMinimise; button <= kCaptionAbout; ++button) {
     const wxRect r = ToWx(layout_.buttons[button]);
-    COLORREF face = kFaceNormal;
-    COLORREF glyph = kGlyph;
+    COLORREF face = colours_.face;
+    COLORREF glyph = colours_.glyph;
     if (button == pressed_ && button == hovered_) {
-      face = button == kCaptionClose ? kClosePressed : kFacePressed;
+      face = button == kCaptionClose ? kClosePressed : colours_.pressed;
       if (button == kCaptionClose) glyph = 0xFFFFFF;
     } else if (button == hovered_) {
-      face = button == kCaptionClose ? kCloseHover : kFaceHover;
+      face = button == kCaptionClose ? kCloseHover : colours_.hover;
       if (button == kCaptionClose) glyph = 0xFFFFFF;
     }
     dc.SetBrush(wxBrush(Colour(face)));
@@ -286,10 +292,10 @@ void CCaptionBar::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(r);
     // A 3D border: light top and left, dark bottom and right.
     const bool down = button == pressed_;
-    dc.SetPen(wxPen(Colour(down ? 0x50413C : 0x5A4B46)));
+    dc.SetPen(wxPen(Colour(down ? colours_.shadow : colours_.light)));
     dc.DrawLine(r.GetLeft(), r.GetBottom(), r.GetLeft(), r.GetTop());
     dc.DrawLine(r.GetLeft(), r.GetTop(), r.GetRight(), r.GetTop());
-    dc.SetPen(wxPen(Colour(0x161212)));
+    dc.SetPen(wxPen(Colour(down ? colours_.light : colours_.shadow)));
     dc.DrawLine(r.GetRight(), r.GetTop(), r.GetRight(), r.GetBottom());
     dc.DrawLine(r.GetLeft(), r.GetBottom(), r.GetRight() + 1, r.GetBottom());
     dc.SetTextForeground(Colour(glyph));

@@ -15,6 +15,7 @@
 
 #include "host/frame/CaptionBarLayout.h"
 #include "host/frame/CommandIds.h"
+#include "host/frame/FrameTheme.h"
 
 class wxFrame;
 
@@ -28,12 +29,6 @@ std::wstring CaptionButtonGlyph(int button, bool pinned, bool maximised, bool sy
 class CCaptionBar : public wxWindow {
  public:
   // Colours as 0x00BBGGRR.
-  static constexpr COLORREF kBackground = 0x201814;
-  static constexpr COLORREF kTitleText = 0xF5EBE6;
-  static constexpr COLORREF kGlyph = 0xE6DCDC;
-  static constexpr COLORREF kFaceNormal = 0x342824;
-  static constexpr COLORREF kFaceHover = 0x3E322E;
-  static constexpr COLORREF kFacePressed = 0x2E221E;
   static constexpr COLORREF kCloseHover = 0x3A3AC4;
   static constexpr COLORREF kClosePressed = 0x2A2AB0;
 
@@ -43,6 +38,9 @@ class CCaptionBar : public wxWindow {
   // Recomputes the sizes for the window's DPI and lays the buttons out over the width.
   void UpdateLayout();
   void SetClockColours(COLORREF background, COLORREF text);
+  // The theme's colours for the bar and its buttons (the clock field follows), repainted at once.
+  void SetColours(const CaptionColours& colours);
+  const CaptionColours& GetColours() const { return colours_; }
   void SetTopmost(bool on);
   void ToggleTopmost() { SetTopmost(!pinned_); }
   bool IsTopmost() const { return pinned_; }
@@ -87,6 +85,7 @@ class CCaptionBar : public wxWindow {
   // toolkit label would lay out the whole window again.
   wxGenericStaticText* clock_ = nullptr;
   wxTimer clockTimer_;
+  CaptionColours colours_ = FramePaletteFor(kDefaultThemeId)->caption;
   COLORREF clockBackground_ = 0x342824;
   COLORREF clockText_ = 0xF5EBE6;
   int hovered_ = 0;

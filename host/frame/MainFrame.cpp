@@ -20,7 +20,9 @@
 #include "host/frame/DisplayDpi.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/FrameCallbackState.h"
+#include "host/user/HostUserServices.h"
 #include "host/frame/FrameCommandState.h"
+#include "host/frame/HostTrayIcon.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/PaintRegion.h"
 #include "host/frame/PaneMenu.h"
@@ -182,6 +184,10 @@ int CMainFrame::OnCreate() {
 
   ShowPopup(L"Started.", L"");
   if (!CreateModuleViewAndMenus()) return -1;
+  BindPrintCommands();
+  ApplyStoredTheme();
+  // Over the main window once start-up has shown it.
+  if (WantsLoginAtStart()) CallAfter([this] { OpenLoginDialogAtStart(); });
 
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnFrameTimerTick(); }, kFrameTimerId);
@@ -497,11 +503,14 @@ bool CMainFrame::IsWaitPopupShown() const { return waitPopup_ && waitPopup_->IsS
 int CMainFrame::CreateTrayIcon() {
   if (trayIcon_) return 1;
   if (!wxTaskBarIcon::IsAvailable()) return 0;
-  auto icon = std::make_unique<wxTaskBarIcon>();
+  auto icon = std::make_unique<CHostTrayIcon>(
+      [this] { return TrayMenuEntries(languageCode_, trayTooltip_.ToStdWstring(),
+                                      UserServices().IsLoggedIn()); },
+      // The menu closes before its command runs: the exit's question is a window of its own.
+      [this](int command) { CallAfter([this, command] { RunCommand(command); }); });
   wxIcon image = GetIcon();
   if (!image.IsOk()) image = wxArtProvider::GetIcon(wxART_INFORMATION, wxART_OTHER, wxSize(16, 16));
   if (!icon->SetIcon(wxBitmapBundle(image), trayTooltip_)) return 0;
-  icon->Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { ShowMainWindow(); });
   trayIcon_ = std::move(icon);
   return 1;
 }

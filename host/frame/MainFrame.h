@@ -52,6 +52,7 @@ class wxAuiManager;
 class wxAuiManagerEvent;
 class wxCloseEvent;
 class wxUpdateUIEvent;
+class wxActivateEvent;
 class wxPanel;
 class wxTaskBarIcon;
 namespace orv::ui {
@@ -109,6 +110,9 @@ class CMainFrame : public wxFrame,
   CMainRibbon* GetRibbon() const { return ribbon_; }
   wxAuiManager& GetPaneManager() { return *paneManager_; }
   void ResizeRibbonPane(const wxSize& size) override;
+  // The main view's shown sub-window (the selected tab's), -1 before one is shown.
+  void SetCurrentSubWindow(int index) override;
+  int GetCurrentSubWindow() const { return currentSubWindow_; }
   // The splash window that start-up shows (not owned); module loads report to it.
   void SetSplash(CSplashScreenEx* splash) { splash_ = splash; }
   CSplashScreenEx* GetSplash() const override { return splash_; }
@@ -177,6 +181,8 @@ class CMainFrame : public wxFrame,
   bool AskExit();
   // Applies a theme command id (1245 to 1259) and makes it the current theme.
   void ApplyTheme(int commandId);
+  // Applies the run settings' theme (the default one when none is stored), as start-up does.
+  void ApplyStoredTheme();
   int GetThemeId() const { return themeId_; }
   // The screen saver over the frame's monitor; its end resets both idle ticks.
   void ShowScreenSaver();
@@ -246,10 +252,18 @@ class CMainFrame : public wxFrame,
                       LoginNotifyCallback notify);
   // The login button of the ribbon shows logged in or out.
   void ShowLoginButtonState(bool loggedIn);
+  // Start-up's log-in: true when the application asks for the log-in dialog at start and nobody
+  // is signed in; then the dialog opens as the log-in command opens it.
+  bool WantsLoginAtStart();
+  void OpenLoginDialogAtStart();
+  void OnFirstActivateLogin(wxActivateEvent& event);
   // The log-out command (also main-frame function 83): asks "logout.confirm"; on yes clears the
   // login state, zeroes the user record (company kept), titles the frame "<app> - Not Logined",
   // sends 86 to all modules and shows the login button logged out. 1 when logged out.
   int Logout();
+  // Runs a program (a module of kind 2 or 3) under the modal waiting dialog until it ends; the
+  // dialog's result (0 when it ended well), -1 while another waiting dialog runs.
+  int RunProgramWaiting(const std::wstring& command);
   // Sends a host command to every module; the number of modules that answered.
   int SendCommandToAllModules(unsigned code, WPARAM wParam);
 
@@ -276,6 +290,8 @@ class CMainFrame : public wxFrame,
   void SetWindowClass();
   bool CreateModuleViewAndMenus();
   void BindFrameCommands();
+  // Print, direct print and print preview of the main view, and Ctrl+P (MainFramePrint.cpp).
+  void BindPrintCommands();
   void CreateCaptionBar();
   void OnCloseWindow(wxCloseEvent& event);
   void OnFrameCommand(wxCommandEvent& event);
@@ -316,4 +332,5 @@ class CMainFrame : public wxFrame,
   int languageCode_ = 2;
   int themeId_ = 1253;
   POINT lastPopupPos_{-1, -1};
+  int currentSubWindow_ = -1;
 };

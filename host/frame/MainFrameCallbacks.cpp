@@ -303,6 +303,19 @@ void ErrorBox(const wchar_t* text) {
 
 }  // namespace
 
+int CMainFrame::RunProgramWaiting(const std::wstring& command) {
+  WaitRequest request;
+  request.command = command;
+  request.title = L"잠시만 기다려주세요";
+  request.titleHeight = 25;
+  request.info =
+      L"잠시만 기다려주세요.\r\n작업이 완료되기를 기다리는 중입니다.\r\n"
+      L"--------------------------\r\nPlease wait until work is ended.";
+  request.infoHeight = 18;
+  request.run = true;
+  return RunWaitingDialog(*this, CallbackState(), request);
+}
+
 FrameCallbackState& CMainFrame::CallbackState() {
   if (!callbackState_) {
     callbackState_ = std::make_unique<FrameCallbackState>(app_);

@@ -538,41 +538,6 @@ void CMainFrame::OnUpdateFrameCommand(wxUpdateUIEvent& event) {
   if (event.IsCheckable()) event.Check(checked);
 }
 
-void CMainFrame::ApplyTheme(int commandId) {
-  if (commandId < kCmdFirstTheme || commandId > kCmdLastTheme) return;
-  // The nearest toolkit looks: the Office 2007 family and Windows 7 get the ribbon's MSW art,
-  // Office 2010 and 2013 the flat AUI art, the plain theme (1249) the default art.
-  if (ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr && commandId != kCmdLastTheme) {
-    wxRibbonBar* bar = ribbon_->GetRibbonBar();
-    wxRibbonArtProvider* art = nullptr;
-    if (commandId == 1249) {
-      art = new wxRibbonDefaultArtProvider();
-    } else if (commandId <= 1248 || commandId == 1258) {
-      art = new wxRibbonMSWArtProvider();
-    } else {
-      art = new wxRibbonAUIArtProvider();
-    }
-    if (commandId == 1247 || commandId == 1252) {
-      art->SetColourScheme(wxColour(0x44, 0x48, 0x50), wxColour(0xD0, 0x9A, 0x3C),
-                           wxColour(0xF0, 0xF0, 0xF0));
-    } else if (commandId == 1246 || commandId == 1251) {
-      art->SetColourScheme(wxColour(0xD6, 0xDB, 0xE3), wxColour(0xE8, 0xB4, 0x4C),
-                           wxColour(0x30, 0x30, 0x30));
-    } else if (commandId == 1248) {
-      art->SetColourScheme(wxColour(0xC6, 0xE6, 0xF0), wxColour(0x4C, 0xB4, 0xE8),
-                           wxColour(0x20, 0x20, 0x20));
-    }
-    bar->SetArtProvider(art);
-  }
-  if (ribbon_ != nullptr) ribbon_->SetThemeId(commandId > 1258 ? themeId_ : commandId);
-  themeId_ = commandId;
-  app_.RunSettings().dwRibbonStyle = static_cast<uint32_t>(commandId);
-  if (ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr) ribbon_->GetRibbonBar()->Realize();
-  paneManager_->Update();
-  Layout();
-  Refresh();
-}
-
 void CMainFrame::RunWatchCommand(bool start) {
   const bool stock = IsStockProject(app_.RunSettings().nProjectIdx);
   const char* question =

@@ -12,6 +12,9 @@
 bool CMainFrame::CreateModuleViewAndMenus() {
   app_run_setting_s& rs = app_.RunSettings();
   ribbon_ = new CMainRibbon(*this, this);
+  // Modules of kinds 2 and 3 are programs: each runs under the modal waiting dialog.
+  ribbon_->SetProgramRunner(
+      [this](const std::wstring& command, bool) { RunProgramWaiting(command); });
   if (ribbon_->CreateRibbonBar(10, rs.nLogPixelsY) == 0) return false;
 
   // Module menus: the test tab when the command line names libraries, else the catalogue's.
@@ -51,6 +54,8 @@ bool CMainFrame::CreateModuleViewAndMenus() {
   moduleArea_->Layout();
 
   mainView_->OnInitialUpdate(ribbon_->GetModuleMap(), 0);
+  // The icons the modules carried, for the items that had none.
+  ribbon_->TakeModuleIcons();
   if (rs.byMinMenuOnStart != 0) ribbon_->MinimizeRibbon(true);
   return true;
 }

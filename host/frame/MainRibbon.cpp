@@ -786,6 +786,7 @@ int CMainRibbon::ModuleTabIndexOfPage(int pageIndex) const {
 
 int CMainRibbon::RefreshMenuTitles(int language) {
   if (view_ != nullptr) view_->RetitleModuleTabs(view_->GetCurrentEntry(), language);
+  RecaptionOwnEntries(language);
   sqlite3* db = frame_.App().CatalogueDb();
   const app_run_setting_s& rs = frame_.App().RunSettings();
   if (db == nullptr || ribbon_ == nullptr) return 0;

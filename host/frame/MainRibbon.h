@@ -78,6 +78,14 @@ class CMainRibbon : public wxPanel {
   // Re-captions the tabs and gallery items in language (the main view first). Returns the
   // number of tabs re-captioned.
   int RefreshMenuTitles(int language);
+  // Re-captions the ribbon's own entries in language, from their UI-text keys where they have
+  // one (MainRibbonLanguage.cpp). Returns the number of buttons re-captioned.
+  int RecaptionOwnEntries(int language);
+  // After the modules loaded: a gallery item without an icon takes its module's icon file when
+  // the module now has one (the icon the library carried). Returns the items that took one.
+  int TakeModuleIcons();
+  // The caption of one of the ribbon's own entries in language.
+  std::wstring OwnEntryCaption(int id, int language) const;
   // Shows the module of a tab's gallery item, of the current item, or of key (see the .cpp).
   // 1 when a plug-in module was shown, 0 when a program was started or nothing was found.
   int SelectModule(int tabIndex, uint32_t key, bool useCurrent);
@@ -149,6 +157,9 @@ class CMainRibbon : public wxPanel {
   void LoadItemIcon(const ModuleTab& tab, const MenuModule& module);
   int Scaled(int value) const;
   int Language() const;
+  // The catalogue's UI text of key in language, else the given default of that language.
+  std::wstring UiTextOr(const wchar_t* key, const std::wstring& english, const std::wstring& korean,
+                        int language) const;
   void SendCommand(int id, int checked = 0, long data = 0);
   void OnGallerySelected(wxRibbonGalleryEvent& event);
   void OnGalleryHover(wxRibbonGalleryEvent& event);

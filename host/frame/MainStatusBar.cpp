@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/frame/FrameTheme.h"
 #include "platform/ui/PaintClip.h"
 #include "shared/AppRunSetting.h"
 
@@ -112,6 +113,16 @@ wxVisualAttributes CMainStatusBar::GetDefaultAttributes() const {
   return *themeAttributes_;
 }
 
+void CMainStatusBar::SetThemeColours(COLORREF back, COLORREF text) {
+  // The desktop's own colour where the theme leaves it.
+  const wxColour backColour = back == kSystemColour ? wxNullColour : FromColorRef(back);
+  SetBackgroundColour(backColour);
+  SetForegroundColour(text == kSystemColour ? wxNullColour : FromColorRef(text));
+  for (auto& [id, label] : colouredPanes_) label->SetBackgroundColour(backColour);
+  if (zoomSlider_ != nullptr) zoomSlider_->SetBackgroundColour(backColour);
+  Refresh();
+}
+
 int CMainStatusBar::CommandToIndex(UINT id) const {
   for (size_t i = 0; i < ids_.size(); ++i) {
     if (ids_[i] == id) return static_cast<int>(i);
@@ -198,6 +209,7 @@ void CMainStatusBar::OnPaintBar(wxPaintEvent& event) {
     measuredFont_ = font;
   }
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  dc.SetTextForeground(GetForegroundColour());
   for (int i = 0; i < GetFieldsCount(); ++i) DrawField(dc, i, textHeight_);
 }
 

@@ -71,6 +71,10 @@ class CMainStatusBar : public wxStatusBar {
 
   wxSlider* GetZoomSlider() const { return zoomSlider_; }
 
+  // The theme's back and text colours for the bar, its panes and the slider pane; a pane with
+  // its own text colour keeps it.
+  void SetThemeColours(COLORREF back, COLORREF text);
+
   // The theme's font and colours for the bar. The toolkit looks them up in the theme on every
   // call, and each paint asks for them several times (the device context and the bar's own
   // drawing); the bar keeps them until the theme or the display's resolution changes.

@@ -21,4 +21,6 @@ class IMainViewHost {
   virtual CPluginLoader* GetPluginLoader() = 0;
   virtual SharedWnds_s* GetSharedWnds() = 0;
   virtual PluginModuleHost BuildModuleHost() = 0;
+  // The sub-window the view shows (the selected tab's), told each time one is shown.
+  virtual void SetCurrentSubWindow(int index) = 0;
 };

@@ -7,11 +7,8 @@ namespace {
 
 constexpr int kTabPadding = 12;
 constexpr int kImageSize = 16;
-const wxColour kStripBack(0xDC, 0xE3, 0xEE);
-const wxColour kTabBack(0xF4, 0xF6, 0xF9);
-const wxColour kSelectedBack(0xFF, 0xFF, 0xFF);
-const wxColour kAccent(0x24, 0x5B, 0xA7);
-const wxColour kBorder(0xA9, 0xB4, 0xC4);
+
+wxColour Colour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
 
@@ -21,6 +18,11 @@ CModuleTabStrip::CModuleTabStrip(wxWindow* parent, wxWindowID id)
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CModuleTabStrip::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CModuleTabStrip::OnLeftDown, this);
+}
+
+void CModuleTabStrip::SetColours(const TabColours& colours) {
+  colours_ = colours;
+  Refresh();
 }
 
 void CModuleTabStrip::DeleteAllItems() {
@@ -97,20 +99,22 @@ void CModuleTabStrip::OnLeftDown(wxMouseEvent& event) {
 void CModuleTabStrip::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   const wxSize size = GetClientSize();
-  dc.SetBackground(wxBrush(kStripBack));
+  const wxColour accent = Colour(colours_.accent);
+  const wxColour border = Colour(colours_.border);
+  dc.SetBackground(wxBrush(Colour(colours_.stripBack)));
   dc.Clear();
-  dc.SetPen(wxPen(kBorder));
+  dc.SetPen(wxPen(border));
   dc.DrawLine(0, 0, size.x, 0);
   dc.SetFont(GetFont());
   const std::vector<wxRect> rects = TabRects();
   for (size_t i = 0; i < rects.size(); ++i) {
     const wxRect& r = rects[i];
     const bool selected = static_cast<int>(i) == selected_;
-    dc.SetBrush(wxBrush(selected ? kSelectedBack : kTabBack));
-    dc.SetPen(wxPen(kBorder));
+    dc.SetBrush(wxBrush(Colour(selected ? colours_.selectedBack : colours_.tabBack)));
+    dc.SetPen(wxPen(border));
     dc.DrawRectangle(r.x, r.y - 1, r.width, r.height + 1);
     if (selected) {
-      dc.SetBrush(wxBrush(kAccent));
+      dc.SetBrush(wxBrush(accent));
       dc.SetPen(*wxTRANSPARENT_PEN);
       dc.DrawRectangle(r.x, r.GetBottom() - 2, r.width, 3);
     }
@@ -122,7 +126,7 @@ void CModuleTabStrip::OnPaint(wxPaintEvent&) {
       x += kImageSize + 4;
     }
     const wxString caption(tab.caption);
-    dc.SetTextForeground(selected ? kAccent : wxColour(0x30, 0x30, 0x30));
+    dc.SetTextForeground(selected ? accent : Colour(colours_.text));
     dc.DrawText(caption, x, r.y + (r.height - dc.GetTextExtent(caption).y) / 2);
   }
 }

@@ -9,10 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "host/frame/CommandIds.h"
+#include "host/frame/FrameTheme.h"
+
 class CModuleTabStrip : public wxControl {
  public:
   CModuleTabStrip(wxWindow* parent, wxWindowID id);
 
+  // The theme's colours for the strip and its tabs.
+  void SetColours(const TabColours& colours);
+  const TabColours& GetColours() const { return colours_; }
   void DeleteAllItems();
   // Adds a tab; returns its position.
   int InsertItem(const std::wstring& caption, int image, int data);
@@ -50,4 +56,5 @@ class CModuleTabStrip : public wxControl {
   int selected_ = -1;
   wxImageList* images_ = nullptr;
   std::function<void(int)> onSelect_;
+  TabColours colours_ = FramePaletteFor(kDefaultThemeId)->tabs;
 };

@@ -125,6 +125,16 @@ int CVarqoMainView::LoadAllModules(const orv::host::MenuModuleMap& map, MenuModu
     if (entry.loadText.empty()) entry.loadText = errorText;
     // A module without a code of its own is known by the key it reports.
     if (entry.code.empty() && info.key != nullptr) entry.code = info.key;
+    // A module without an icon of its own shows the one it carries, which the load copied out
+    // to "res/<key>.png" beside the library.
+    if (info.key != nullptr && info.key[0] != L'\0') {
+      std::error_code ec;
+      const fs::path carried = path.parent_path() / "res" / (std::wstring(info.key) + L".png");
+      if ((entry.iconPath.empty() || !fs::is_regular_file(fs::path(entry.iconPath), ec)) &&
+          fs::is_regular_file(carried, ec)) {
+        entry.iconPath = carried.lexically_normal().wstring();
+      }
+    }
     std::free(info.key);
     previousOk = handle != nullptr;
     previousError = entry.loadError;
@@ -249,6 +259,7 @@ int CVarqoMainView::ShowModuleSubWindow(int index) {
   const wxSize client = GetClientSize();
   const int header = LayoutModuleWindow(client.x, client.y, false);
   selected_ = index;
+  frame_.SetCurrentSubWindow(index);
   if (current_ == nullptr) return 0;
   if (orv::host::IsProgramKind(current_->kind)) {
     current_->currentSubWindow = -1;

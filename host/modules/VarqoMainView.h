@@ -70,6 +70,13 @@ class CVarqoMainView : public wxPanel, public IModuleTabs {
   static bool CheckPendingModuleUpdate(MenuModule* entry, bool* outUpdate,
                                        const std::wstring& modulePath);
 
+  // The standard print commands (MainViewPrint.cpp): the shown module window as the screen
+  // shows it, on one page. Print asks the print dialog when prompt is set, else goes to the
+  // default printer; false when cancelled or failed. The preview opens its own frame (null,
+  // after the "Cannot Preview" box, when it cannot start).
+  bool OnFilePrint(bool prompt);
+  wxFrame* OnFilePrintPreview();
+
   MenuModule* GetCurrentEntry() const override { return current_; }
   MenuModule* GetPendingUpdateEntry() const { return pendingUpdate_; }
   CModuleTabStrip* GetTabStrip() const { return tabs_; }
@@ -82,6 +89,8 @@ class CVarqoMainView : public wxPanel, public IModuleTabs {
 
  private:
   std::wstring TranslateTitle(const std::wstring& title, int language) const;
+  wxWindow* PrintTarget();
+  wxString PrintTitle() const;
   void HideInnerFrame();
   void OnSize(wxSizeEvent& event);
   void OnTabClicked(int tab);

@@ -11,6 +11,7 @@
 #include <cwctype>
 #include <type_traits>
 
+#include "platform/support/ModuleResource.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/win/Clock.h"
@@ -48,6 +49,11 @@ const wchar_t kModuleTitle[] = L"Pelomar";
 const wchar_t kModuleCode[] = L"Pelomar";
 const wchar_t kModuleInfoTitle[] = L"Inspection Status";
 const wchar_t kModuleInfoKey[] = L"inspection.status";
+
+// The module's icon, which the host copies out to "res/<module key>.png" beside the library.
+const unsigned char kModuleIcon[] ORV_MODULE_RESOURCE(PNG, 811) = {
+#include "ModuleIcon.inc"
+};
 
 struct ModuleState {
   // Cleared by itself when the window goes, however it goes (also with its parent).

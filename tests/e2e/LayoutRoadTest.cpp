@@ -1,20 +1,32 @@
 // The main window's layout after log-in, on the two screen sizes a trading desk most often
-// has: no control lies over another, and no control's caption is cut.
+// has: no control lies over another, and no control's caption is cut. And its look: a theme
+// the user picks in the settings restyles the whole frame at once and again at the next start.
 #include <gtest/gtest.h>
+#include <wx/aui/aui.h>
+#include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <string>
 
+#include "host/dialogs/ConfigDlg.h"
+#include "host/frame/CaptionBar.h"
+#include "host/frame/FrameTheme.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/LayoutCheck.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
 using namespace orv::test::grids;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -47,5 +59,66 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutRoad,
                            return std::to_string(info.param.x) + "x" +
                                   std::to_string(info.param.y);
                          });
+
+// The frame shows the palette: caption bar, pane captions and status bar in its colours.
+bool FrameShows(CMainFrame* frame, const FramePalette& palette) {
+  auto colour = [](COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); };
+  CCaptionBar* bar = frame->GetCaptionBar();
+  return bar != nullptr && bar->GetColours().back == palette.caption.back &&
+         frame->GetPaneManager().GetArtProvider()->GetColour(
+             wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR) == colour(palette.panes.activeCaption) &&
+         frame->GetMainStatusBar()->GetBackgroundColour() == colour(palette.statusBack);
+}
+
+TEST(ThemeRoad, AThemePickedInTheSettingsRestylesTheFrameAndComesBackAtTheNextStart) {
+  constexpr int kTheme = 1247;
+  const FramePalette& palette = *FramePaletteFor(kTheme);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  ASSERT_FALSE(FrameShows(road.Frame(), palette));
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+
+  // The caption bar's settings button opens the settings.
+  CCaptionBar* bar = road.Frame()->GetCaptionBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(road.Until("the caption bar on screen", [&] { return hands::Reachable(bar); }));
+  const RECT settings = bar->GetButtonLayout().buttons[orv::host::kCaptionSettings];
+  hands::ClickAt(bar, wxPoint((settings.left + settings.right) / 2,
+                              (settings.top + settings.bottom) / 2));
+  wxDialog* dialog = nullptr;
+  ASSERT_TRUE(road.Until("the settings dialog", [&] {
+    return (dialog = orv::test::windows::ShownDialog(L"환경 설정")) != nullptr;
+  }));
+  auto* themes = orv::test::windows::FindById<wxComboBox>(dialog, CConfigDlg::IDC_THEME);
+  ASSERT_NE(themes, nullptr);
+  const int black = themes->FindString(wxString(FrameThemeName(kTheme)));
+  ASSERT_GE(black, 0) << "no theme named " << WideToUtf8(FrameThemeName(kTheme));
+  ASSERT_TRUE(orv::test::windows::PickInCombo(road, themes, black));
+  orv::test::RoadScreenshot("-theme-picked");
+
+  auto* save = orv::test::windows::FindById<wxButton>(dialog, CConfigDlg::IDC_SAVE);
+  ASSERT_NE(save, nullptr);
+  hands::ClickWindow(save);
+  EXPECT_TRUE(road.Until("the frame in the picked theme",
+                         [&] { return FrameShows(road.Frame(), palette); }));
+  EXPECT_EQ(road.Frame()->GetThemeId(), kTheme);
+  auto* close = orv::test::windows::FindById<wxButton>(dialog, CConfigDlg::IDC_CLOSE);
+  ASSERT_NE(close, nullptr);
+  hands::ClickWindow(close);
+  EXPECT_TRUE(road.Until("the settings dialog closed", [&] { return !dialog->IsShown(); }));
+  orv::test::RoadScreenshot("-theme-applied");
+
+  // Closed and started again: the stored theme is applied at start.
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  EXPECT_EQ(road.Frame()->GetThemeId(), kTheme);
+  EXPECT_TRUE(road.Until("the frame in the stored theme at start",
+                         [&] { return FrameShows(road.Frame(), palette); }));
+  orv::test::RoadScreenshot("-theme-restarted");
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+}
 
 }  // namespace

@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "host/app/VarqoMainApp.h"
+#include "host/dialogs/LoginDlg.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/user/HostUserServices.h"
@@ -432,6 +435,40 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret << " is on disk in clear";
   }
   if (testing::Test::HasFailure()) road.KeepFolders();
+}
+
+// An application whose row asks for the log-in at start opens the log-in dialog over the main
+// window before the user clicks anything; signing in there logs the trading module in.
+TEST(MainRoad, TheLogInDialogOpensAtStartWhenTheApplicationAsksForIt) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  {
+    sqlite3* db = nullptr;
+    const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+    ASSERT_EQ(sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, "UPDATE APP_LIST SET show_login_dlg=1;", nullptr, nullptr,
+                                &message);
+    const std::string why = message != nullptr ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+  }
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  CHostUserServices& services = road.Frame()->UserServices();
+  ASSERT_TRUE(road.Until("the log-in dialog at start", [&] {
+    CLoginDlg* dlg = services.GetLoginDlg();
+    return dlg != nullptr && dlg->IsDialogShown() && hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
+  }));
+  EXPECT_FALSE(services.IsLoggedIn());
+  RoadScreenshot("-login-at-start");
+  // The user signs in in that dialog (LogIn finds it open and clicks nothing else first).
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  EXPECT_TRUE(road.Until("the trading module logged in at the broker",
+                         [&] { return !road.BrokerRequests(DbBrokerPeer::kTokenPath).empty(); }));
+  ASSERT_TRUE(road.CloseWithYes(kStepBound));
 }
 
 }  // namespace

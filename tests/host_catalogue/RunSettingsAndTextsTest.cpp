@@ -47,6 +47,7 @@ TEST_F(RunSettingsTest, SeedApplicationRowFillsTheRunSettings) {
   EXPECT_EQ(settings->rcSplashText.bottom, 290);
   EXPECT_EQ(settings->byLanguage, 2);
   EXPECT_EQ(settings->byShowConfigTab, 1);
+  EXPECT_EQ(settings->dwOptionFlags & kOptionLoginAtStart, 0u);
   // NULL columns keep the defaults.
   EXPECT_EQ(settings->byHibernateOff, 1);
   EXPECT_EQ(settings->dwSaverIdleMs, 300000u);
@@ -59,9 +60,10 @@ TEST_F(RunSettingsTest, SeedApplicationRowFillsTheRunSettings) {
 TEST_F(RunSettingsTest, RowValuesOverrideAndUserLanguageWins) {
   Exec(db_,
        "UPDATE APP_LIST SET min_menu_on_start=1, hibernate_mode_off=0, brand_name='Brand', "
-       "transparent_color='not a colour', language_type=1 WHERE app_idx=1;");
+       "transparent_color='not a colour', language_type=1, show_login_dlg=1 WHERE app_idx=1;");
   auto settings = std::make_unique<app_run_setting_s>();
   settings->byLanguage = 4;
+  settings->dwOptionFlags = 0x40000;
   ASSERT_EQ(GfxLoadProjectCode(db_, L"rede2", L"Orvella", L"app", L"other", L"", settings.get(),
                                nullptr, 0),
             1);
@@ -71,6 +73,13 @@ TEST_F(RunSettingsTest, RowValuesOverrideAndUserLanguageWins) {
   EXPECT_EQ(settings->nBrandFlag, 1);
   EXPECT_EQ(settings->crSplashTransparent, 0x000101FFu);
   EXPECT_EQ(settings->byLanguage, 4);
+  // The row's log-in-at-start switch becomes its option bit; the other bits stay.
+  EXPECT_EQ(settings->dwOptionFlags, 0x40000u | kOptionLoginAtStart);
+  Exec(db_, "UPDATE APP_LIST SET show_login_dlg=0 WHERE app_idx=1;");
+  ASSERT_EQ(GfxLoadProjectCode(db_, L"rede2", L"Orvella", L"app", L"other", L"", settings.get(),
+                               nullptr, 0),
+            1);
+  EXPECT_EQ(settings->dwOptionFlags, 0x40000u);
 }
 
 TEST_F(RunSettingsTest, NoApplicationRow) {

@@ -181,8 +181,15 @@ bool RoadHost::StartHost(std::string* error) {
     *error = "the host made no main window";
     return false;
   }
-  // The window manager maps the window in its own time; a user's first step waits for it.
-  if (!WaitFor([this] { return hands::Reachable(windows_.frame); }, std::chrono::seconds(20))) {
+  // The window manager maps the window in its own time; a user's first step waits for it. An
+  // application that asks for the log-in at start has its log-in dialog in front of it.
+  auto inFront = [this] {
+    if (hands::Reachable(windows_.frame)) return true;
+    CLoginDlg* login = windows_.frame->UserServices().GetLoginDlg();
+    return windows_.frame->IsShownOnScreen() && login != nullptr && login->IsDialogShown() &&
+           hands::Reachable(login->GetDlgItem(CLoginDlg::IDC_ID));
+  };
+  if (!WaitFor(inFront, std::chrono::seconds(20))) {
     *error = "the main window never came on screen";
     return false;
   }

@@ -1,0 +1,35 @@
+// The log-in dialog that start-up opens when the application asks for it (option bit 0x100)
+// and nobody is signed in: the same dialog as the log-in command's, with the current module
+// tab's log-in callbacks, once the main window is on the screen.
+#include "host/app/VarqoMainApp.h"
+#include "host/catalogue/RunSettingsLoader.h"
+#include "host/frame/MainFrame.h"
+#include "host/modules/VarqoMainView.h"
+#include "host/user/HostUserServices.h"
+
+bool CMainFrame::WantsLoginAtStart() {
+  return (app_.RunSettings().dwOptionFlags & kOptionLoginAtStart) != 0 &&
+         !UserServices().IsLoggedIn();
+}
+
+void CMainFrame::OpenLoginDialogAtStart() {
+  if (!WantsLoginAtStart()) return;
+  // Over the main window: once the desktop has shown it and given it the focus (unless it
+  // starts hidden), so that the dialog comes in front of it rather than under it.
+  if (!IsActive() && app_.RunSettings().byHideOnStart == 0) {
+    Bind(wxEVT_ACTIVATE, &CMainFrame::OnFirstActivateLogin, this);
+    return;
+  }
+  void* ctx = nullptr;
+  LoginCallback login = nullptr;
+  LoginNotifyCallback notify = nullptr;
+  if (mainView_ != nullptr) mainView_->GetCurrentLoginCallback(&ctx, &login, &notify);
+  OpenLoginDialog(nullptr, nullptr, nullptr, 0, 0, ctx, login, notify);
+}
+
+void CMainFrame::OnFirstActivateLogin(wxActivateEvent& event) {
+  event.Skip();
+  if (!event.GetActive()) return;
+  Unbind(wxEVT_ACTIVATE, &CMainFrame::OnFirstActivateLogin, this);
+  CallAfter([this] { OpenLoginDialogAtStart(); });
+}
