@@ -2,7 +2,7 @@
 // The monitoring view's worker: it waits for one of three events (stop, spare, scan); a scan
 // wake runs the scan loop while the view's scan switch, the host's running flag and its own
 // run flag stay on, refreshing the grid when it is dirty and pausing 100 ms between passes.
-// While it waits it looks at the host's running flag every 100 ms and ends once the host stops
+// While it waits it looks at the host's running flag every second and ends once the host stops
 // running (the window thread is not woken for that). Stop clears the run flag, sets the stop
 // event and joins the thread, so whatever the thread reads may be freed once Stop returns.
 
@@ -18,8 +18,10 @@ class CMonitoringThread {
   // The loop's pause between passes and after each wake.
   static constexpr DWORD kPassPauseMs = 100;
   static constexpr DWORD kWakePauseMs = 20;
-  // How often a waiting thread looks at the host's running flag.
-  static constexpr DWORD kHostCheckMs = 100;
+  // How often a waiting thread looks at the host's running flag. Stop wakes it at once; the
+  // flag is only for a host that ends without stopping it, so a waiting thread (the usual
+  // state all day) wakes once a second rather than ten times.
+  static constexpr DWORD kHostCheckMs = 1000;
 
   // `hostRunning` answers whether the host still runs; `refreshGrid` is called (on this
   // thread) when the grid is dirty and must hand the work to the window's thread.

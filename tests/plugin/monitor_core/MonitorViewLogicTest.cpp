@@ -187,7 +187,8 @@ TEST(MonitoringThreadTest, ScanWakeRefreshesAndStopJoinsBeforeReturning) {
   for (int i = 0; i < 200 && !worker.Running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   hostRunning = false;
-  for (int i = 0; i < 200 && worker.Running(); ++i)
+  // It looks once a second.
+  for (int i = 0; i < 600 && worker.Running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(worker.Running());
   worker.Stop();
