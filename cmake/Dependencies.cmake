@@ -11,7 +11,27 @@ add_library(orv_wx INTERFACE)
 target_include_directories(orv_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(orv_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(orv_wx INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(orv_wx INTERFACE ${wxWidgets_LIBRARIES})
+# The browser library is left out: it loads the whole web engine with it, so the program loads
+# it when it first makes a browser (platform/ui/WebEngine.cpp, by its file name below). Tests
+# that look at browsers link it through orv_wx_webview.
+set(_orv_wx_libs ${wxWidgets_LIBRARIES})
+list(FILTER _orv_wx_libs EXCLUDE REGEX "webview")
+target_link_libraries(orv_wx INTERFACE ${_orv_wx_libs})
+set(_orv_wx_webview ${wxWidgets_LIBRARIES})
+list(FILTER _orv_wx_webview INCLUDE REGEX "webview")
+add_library(orv_wx_webview INTERFACE)
+target_link_libraries(orv_wx_webview INTERFACE orv_wx ${_orv_wx_webview})
+string(REGEX REPLACE "^-l" "" _orv_wx_webview_name "${_orv_wx_webview}")
+find_library(ORV_WX_WEBVIEW_FILE NAMES ${_orv_wx_webview_name} HINTS ${wxWidgets_LIBRARY_DIRS}
+  REQUIRED)
+get_filename_component(ORV_WX_WEBVIEW_DIR ${ORV_WX_WEBVIEW_FILE} DIRECTORY)
+execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${ORV_WX_WEBVIEW_FILE} OUTPUT_VARIABLE _orv_dump
+  ERROR_QUIET)
+if(_orv_dump MATCHES "SONAME +([^ \n]+)")
+  set(ORV_WX_WEBVIEW_SONAME ${CMAKE_MATCH_1})
+else()
+  get_filename_component(ORV_WX_WEBVIEW_SONAME ${ORV_WX_WEBVIEW_FILE} NAME)
+endif()
 # The toolkit draws through cairo: the grids ask its clip which cells a paint really needs.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 

@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "host/app/AppFolders.h"
+#include "platform/ui/WebEngine.h"
 #include "platform/support/TextConv.h"
 
 namespace {
@@ -128,11 +129,8 @@ void CAboutDlg::SetLink(const wchar_t* link) {
 void CAboutDlg::SetMode(int mode) {
   mode_ = mode;
   address_ = AboutPageAddress(programFolder_, mode);
-  if ((mode == 1 || mode == 2) && webView_ == nullptr &&
-      wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) {
-    webView_ = wxWebView::New(this, kWebViewId, wxWebViewDefaultURLStr, wxDefaultPosition,
-                              wxDefaultSize, wxWebViewBackendDefault, wxTAB_TRAVERSAL);
-  }
+  if ((mode == 1 || mode == 2) && webView_ == nullptr)
+    webView_ = orv::ui::NewWebView(this, kWebViewId, orv::ui::kBlankPageUrl, wxTAB_TRAVERSAL);
   // A missing page leaves the view without navigation.
   if (webView_ != nullptr && !address_.empty()) webView_->LoadURL(wxString::FromUTF8(address_));
   LayoutChildren();

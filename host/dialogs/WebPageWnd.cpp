@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include "platform/ui/WebEngine.h"
+
 CWebPageWnd::CWebPageWnd(wxWindow* parent, const wxString& title)
     : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(1000, 760),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {
@@ -30,8 +32,9 @@ void CWebPageWnd::SetAgentName(const std::wstring& agent) {
 void CWebPageWnd::EnsureWebView() {
   // The browser engine (with its graphics stack, some 100 MB resident) is started by the first
   // page shown, not by every window made at start-up in case a page is asked for.
-  if (web_ != nullptr || !wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return;
-  web_ = wxWebView::New(this, wxID_ANY);
+  if (web_ != nullptr) return;
+  web_ = orv::ui::NewWebView(this, wxID_ANY);
+  if (web_ == nullptr) return;
   if (!agent_.empty()) web_->SetUserAgent(wxString(agent_));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(web_, 1, wxEXPAND);

@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include "platform/ui/WebEngine.h"
+
 namespace orv::ui {
 
 CWebPage::CWebPage(wxWindow* parent, int browserId)
@@ -12,15 +14,12 @@ CWebPage::CWebPage(wxWindow* parent, int browserId)
   SetSizer(new wxBoxSizer(wxVERTICAL));
 }
 
-bool CWebPage::Available() { return wxWebView::IsBackendAvailable(wxWebViewBackendDefault); }
+bool CWebPage::Available() { return WebEngineInstalled(); }
 
 bool CWebPage::MakeBrowser() {
   if (browser_) return true;
   if (failed_) return false;
-  browser_ = Available() ? wxWebView::New(this, browserId_, wxWebViewDefaultURLStr,
-                                          wxDefaultPosition, wxDefaultSize,
-                                          wxWebViewBackendDefault)
-                         : nullptr;
+  browser_ = NewWebView(this, browserId_);
   if (!browser_) {
     failed_ = true;
     return false;
@@ -32,10 +31,10 @@ bool CWebPage::MakeBrowser() {
 }
 
 void CWebPage::LoadURL(const wxString& url) {
-  const bool blank = url.empty() || url == wxWebViewDefaultURLStr;
+  const bool blank = url.empty() || url == kBlankPageUrl;
   // A browser not made yet shows nothing already: a blank page needs none.
   if (blank && !browser_) return;
-  if (MakeBrowser()) browser_->LoadURL(blank ? wxString(wxWebViewDefaultURLStr) : url);
+  if (MakeBrowser()) browser_->LoadURL(blank ? wxString(kBlankPageUrl) : url);
 }
 
 void CWebPage::SetPage(const wxString& html, const wxString& baseUrl) {

@@ -7,6 +7,8 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
+#include "platform/ui/WebEngine.h"
+
 class wxWebView;
 
 namespace orv::ui {
@@ -16,7 +18,7 @@ class CWebPage : public wxPanel {
   // `browserId` is the browser's window id (the page itself takes any id).
   CWebPage(wxWindow* parent, int browserId);
 
-  // Whether this system has a browser engine at all.
+  // Whether this system has a browser engine at all (its library is not loaded to answer).
   static bool Available();
 
   // Loads `url`; the blank page ("about:blank" or empty) only clears a browser already made.

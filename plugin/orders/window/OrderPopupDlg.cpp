@@ -86,7 +86,7 @@ COrderPopupDlg::COrderPopupDlg(IOrderViewServices& view)
 COrderPopupDlg::~COrderPopupDlg() {
   *m_alive = false;
   if (m_timer) m_timer->Stop();
-  if (m_portal) m_portal->LoadURL(wxWebViewDefaultURLStr);
+  if (m_portal) m_portal->LoadURL(orv::ui::kBlankPageUrl);
 }
 
 wxWindow* COrderPopupDlg::GetWindow() const { return m_form.GetWindow(); }

@@ -1,4 +1,5 @@
-// The browser page of the dialogs' tabs: its browser is made when a page is first loaded.
+// The browser page of the dialogs' tabs: its browser is made when a page is first loaded, and
+// the browser library (with the whole web engine) is loaded only then.
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -14,11 +15,13 @@ TEST(WebPage, MakesItsBrowserWhenAPageIsFirstLoaded) {
   auto* page = new orv::ui::CWebPage(frame, 975);
   frame->Show();
   // Nothing to show yet: a blank page, a stop and an empty address need no browser.
-  page->LoadURL(wxWebViewDefaultURLStr);
+  page->LoadURL(orv::ui::kBlankPageUrl);
   page->LoadURL(wxString());
   page->Stop();
   EXPECT_EQ(page->Browser(), nullptr);
-  if (!orv::ui::CWebPage::Available()) {
+  const bool available = orv::ui::CWebPage::Available();
+  EXPECT_FALSE(orv::ui::WebEngineLoaded()) << "asking whether a browser can be made loaded it";
+  if (!available) {
     frame->Destroy();
     GTEST_SKIP() << "no browser engine on this system";
   }
@@ -26,6 +29,7 @@ TEST(WebPage, MakesItsBrowserWhenAPageIsFirstLoaded) {
   page->SetPage(wxString::FromUTF8("<html><body><p>시세 정보</p></body></html>"), wxString());
   wxWebView* browser = page->Browser();
   ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(orv::ui::WebEngineLoaded());
   EXPECT_EQ(browser->GetId(), 975);
   EXPECT_EQ(browser->GetParent(), page);
   EXPECT_EQ(wxWindow::FindWindowById(975, frame), browser);
@@ -39,7 +43,7 @@ TEST(WebPage, MakesItsBrowserWhenAPageIsFirstLoaded) {
       << bodyText().utf8_string();
 
   // Once made, the blank page clears it, in the same browser.
-  page->LoadURL(wxWebViewDefaultURLStr);
+  page->LoadURL(orv::ui::kBlankPageUrl);
   EXPECT_EQ(page->Browser(), browser);
   EXPECT_TRUE(orv::test::PumpEventsUntil([&] { return bodyText().empty(); }));
   frame->Destroy();
