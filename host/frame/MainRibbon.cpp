@@ -445,6 +445,13 @@ std::vector<int> CMainRibbon::GetFileMenuCommands() const {
   return commands;
 }
 
+int CMainRibbon::FileMenuItemId(int command) const {
+  for (const auto& [itemId, id] : fileMenuIds_) {
+    if (id == command) return itemId;
+  }
+  return 0;
+}
+
 void CMainRibbon::OnFileButton() {
   if (!fileMenu_) return;
   const app_run_setting_s& rs = frame_.App().RunSettings();

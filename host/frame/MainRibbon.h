@@ -125,6 +125,9 @@ class CMainRibbon : public wxPanel {
   wxMenu* GetFileMenu() const { return fileMenu_.get(); }
   // The commands of the file menu in order (kCmdBackstageSeparator for a separator).
   std::vector<int> GetFileMenuCommands() const;
+  // The file menu's item id of `command` (command ids past the menu's range get ids of their
+  // own); 0 when the menu has no such entry.
+  int FileMenuItemId(int command) const;
   wxWindow* GetTabRowControl(int id) const;
   wxRibbonButtonBar* GetLoginBar() const { return loginBar_; }
 

@@ -325,7 +325,8 @@ void CPelomarView::UpdateAccountControls() {
 // The settings dialog passes its switch as it stands, before the options are saved.
 void CPelomarView::UpdateAccountControls(bool foreignTrading) {
   m_nationSwitchOn = foreignTrading ? 1 : 0;
-  const bool shown = m_nationSwitchOn != 0 && !AccountLabels().empty();
+  // Shown to a signed-in user while foreign trading is on.
+  const bool shown = m_nationSwitchOn != 0 && m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
   if (!m_commandBar) return;
   m_commandBar->ShowControl(1298, shown);
   m_commandBar->ShowControl(1299, shown);
@@ -333,6 +334,7 @@ void CPelomarView::UpdateAccountControls(bool foreignTrading) {
     check->SetValue(m_overseasAutoSwitch != 0);
   m_commandBar->Layout();
   m_commandBar->Refresh();
+  Refresh();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/CafeViewWindows.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 
@@ -77,17 +78,9 @@ void LogOut(RoadHost& road) {
 // to the question; the main window goes.
 void ExitFromFileMenu(RoadHost& road) {
   CMainFrame* frame = road.Frame();
-  auto* fileButton = FindById<wxButton>(frame, kCmdFileButton);
-  if (fileButton == nullptr) Fail("no file menu button");
-  if (!road.Until("the file menu button", [&] { return hands::Reachable(fileButton); }))
-    Fail("the file menu button is not on screen");
   hands::Responder user;
-  user.Then("the exit entry", [] { return hands::PopupMenuOpen(); }, [] {
-    hands::Key("Up");
-    hands::Key("Return");
-  });
   user.AnswerBox("QUESTION", "Return");
-  hands::ClickWindow(fileButton);
+  if (!orv::test::ChooseFileMenuCommand(road, kCmdAppExit)) Fail("no exit entry in the file menu");
   if (!road.WaitFor([&] { return !IsShownTopLevel(frame); }, kStepBound))
     Fail("the main window did not close from the file menu");
 }

@@ -9,6 +9,7 @@
 
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainRibbon.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -21,7 +22,10 @@ namespace orv::test {
 inline bool ChooseFileMenuCommand(RoadHost& road, int command) {
   wxWindow* button = wxWindow::FindWindowById(kCmdFileButton, road.Frame());
   if (button == nullptr || !hands::Reachable(button)) return false;
-  grids::RowMenuPick pick(command);
+  CMainRibbon* ribbon = road.Frame()->GetRibbon();
+  const int itemId = ribbon ? ribbon->FileMenuItemId(command) : 0;
+  if (itemId == 0) return false;
+  grids::RowMenuPick pick(itemId);
   hands::ClickWindow(button);
   return road.Until("the file menu's entry " + std::to_string(command),
                     [&] { return pick.Done(); }) &&

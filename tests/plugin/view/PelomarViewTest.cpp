@@ -195,8 +195,8 @@ TEST_F(PelomarViewTest, TeardownTwiceStopsWorkersBeforeFreeing) {
 }
 
 // The nation combo and the automatic overseas switch show only while foreign trading is on and
-// accounts exist; the switch shows its state.
-TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheAccounts) {
+// a user is signed in; the switch shows its state.
+TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheSignedInUser) {
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
   CViewCommandBar* bar = view->CommandBar();
@@ -206,22 +206,18 @@ TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheAccounts) {
     wxWindow* autoSwitch = bar->Control(1299);
     return nation && autoSwitch && nation->IsShown() && autoSwitch->IsShown();
   };
-  group_info_s account;
   const struct {
     uint8_t foreign;
-    bool accounts;
+    int userIdx;
     bool shown;
-  } rows[] = {{0, false, false}, {1, false, false}, {0, true, false}, {1, true, true}};
+  } rows[] = {{0, 0, false}, {1, 0, false}, {0, 12, false}, {1, 12, true}};
   for (const auto& row : rows) {
     view->Engine().Options().overseas_on = row.foreign;
-    if (row.accounts)
-      view->Engine().Accounts()[L"DB.1"] = &account;
-    else
-      view->Engine().Accounts().clear();
+    login_.nUserIdx = row.userIdx;
     view->UpdateAccountControls();
-    EXPECT_EQ(shown(), row.shown) << int(row.foreign) << row.accounts;
+    EXPECT_EQ(shown(), row.shown) << int(row.foreign) << row.userIdx;
   }
-  view->Engine().Accounts().clear();
+  login_.nUserIdx = 0;
   EXPECT_TRUE(view->Destroy());
 }
 
