@@ -14,6 +14,7 @@
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportDatePicker.h"
 #include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/ReportGridWindow.h"
@@ -58,6 +59,22 @@ std::string Decrypt(const std::string& crypted, const SYSTEMTIME& stamp, bool* o
   std::free(plain);
   return text;
 }
+
+// What a download brings back; applied on the window thread.
+struct VaultDownload_s {
+  bool answered = false;  // the server answered with a readable reply
+  int serverIdx = 0;
+  SYSTEMTIME stamp{};
+  std::string crypted;
+};
+
+// What an upload brings back.
+struct VaultUpload_s {
+  bool stored = false;
+  int serverIdx = 0;
+};
+
+constexpr wchar_t kTransferText[] = L"잠시만 기다려 주세요";
 
 SYSTEMTIME LocalNow() {
   SYSTEMTIME now{};
@@ -234,7 +251,19 @@ void CPwdConfirmDlg::ShowError(int code, const std::wstring& composed) {
   orv::win::MessageBox(WideToUtf8(text), "ERROR", MB_OK | MB_ICONERROR);
 }
 
+template <class Result, class Transfer>
+Result CPwdConfirmDlg::RunTransfer(const wchar_t* title, Transfer transfer, Result failed) {
+  transferring_ = true;
+  const Result result = RunJobWithProgress<Result>(
+      GetWindow(), title, kTransferText,
+      [&transfer](JobControl&) { return transfer(); }, failed);
+  transferring_ = false;
+  return result;
+}
+
 void CPwdConfirmDlg::OnCheck() {
+  // The login a transfer runs for stays until it has finished.
+  if (transferring_) return;
   userId_ = Limited(GetDlgItemText(IDC_ID));
   const std::wstring password = Limited(GetDlgItemText(IDC_PWD));
   loggedIn_ = false;
@@ -356,6 +385,7 @@ std::string CPwdConfirmDlg::GetAllRecordsText() const {
 }
 
 void CPwdConfirmDlg::OnSave() {
+  if (transferring_) return;
   const SYSTEMTIME stamp = LocalNow();
   if (!loggedIn_ || login_.nUserIdx < 1) {
     orv::win::MessageBox("Failed\nCode : " + std::to_string(kErrNotLoggedIn), "ERROR",
@@ -396,12 +426,29 @@ void CPwdConfirmDlg::OnSave() {
   bool uploadFailed = false;
   if (serverSync_ && run_) {
     // The server's copy is sealed under the login's password, never under this installation's
-    // secret, so that it can be fetched and opened on another installation.
+    // secret, so that it can be fetched and opened on another installation. It is sealed here;
+    // the job only sends it, with copies of the settings and the login.
     std::string shared;
-    const bool uploaded =
-        orv::support::SealWithPassword(WideToUtf8(sealPassword_), table, &shared) ==
-            orv::support::kCryptOk &&
-        UploadCryptedData(nullptr, *run_, login_, &serverIdx_, shared, stamp) == 1;
+    bool uploaded = false;
+    if (orv::support::SealWithPassword(WideToUtf8(sealPassword_), table, &shared) ==
+        orv::support::kCryptOk) {
+      const app_run_setting_s run = *run_;
+      const login_info_s login = login_;
+      const int serverIdx = serverIdx_;
+      const VaultUpload_s reply = RunTransfer(
+          L"서버에 저장",
+          [run, login, serverIdx, shared, stamp] {
+            VaultUpload_s answer;
+            answer.serverIdx = serverIdx;
+            answer.stored =
+                UploadCryptedData(nullptr, run, login, &answer.serverIdx, shared, stamp) == 1;
+            return answer;
+          },
+          VaultUpload_s{});
+      uploaded = reply.stored;
+      // Only a copy the server took moves the index on; a failed one changes nothing.
+      if (uploaded) serverIdx_ = reply.serverIdx;
+    }
     uploadFailed = !uploaded;
     text = uploaded ? "Success\nLocal Saved : Success\nServer : Saved to server successful"
                     : "Success\nLocal Saved : Success\nServer : FAILED";
@@ -413,6 +460,7 @@ void CPwdConfirmDlg::OnSave() {
 }
 
 void CPwdConfirmDlg::OnLoadFromServer() {
+  if (transferring_) return;
   if (!run_ || !run_->szWebApiBase[0]) {
     ShowError(kErrNoWebApi, L"Please enter server web-api url");
     return;
@@ -421,11 +469,29 @@ void CPwdConfirmDlg::OnLoadFromServer() {
                                       L"삭제됩니다.\n\n진행할까요?"),
                            "QUESTION", MB_YESNO | MB_ICONQUESTION) != ::IDYES)
     return;
-  std::string crypted;
-  SYSTEMTIME stamp{};
+  // The job only fetches the copy, with copies of the settings and the login; it is opened and
+  // shown here.
+  const app_run_setting_s run = *run_;
+  const login_info_s login = login_;
+  const int serverIdx = serverIdx_;
+  VaultDownload_s reply = RunTransfer(
+      L"서버 데이터 조회",
+      [run, login, serverIdx] {
+        VaultDownload_s answer;
+        answer.serverIdx = serverIdx;
+        answer.answered = DownloadCryptedData(nullptr, run, login, &answer.serverIdx,
+                                              &answer.stamp, &answer.crypted) == 1;
+        return answer;
+      },
+      VaultDownload_s{});
+  std::string crypted = std::move(reply.crypted);
+  const SYSTEMTIME stamp = reply.stamp;
   int error = 0;
   std::string text;
-  if (DownloadCryptedData(nullptr, *run_, login_, &serverIdx_, &stamp, &crypted) != 1) {
+  // The server's answer names its copy's index; a failed, cut or timed-out transfer changes
+  // nothing.
+  if (reply.answered) serverIdx_ = reply.serverIdx;
+  if (!reply.answered) {
     error = kErrDownload;
   } else if (crypted.empty()) {
     error = kErrNoData;

@@ -4,8 +4,10 @@
 // the local database, table WX_USER_DATA), decrypts it and shows it in an editable grid and as
 // plain text. Saving hands the table's text to the creator's save callback, which encrypts and
 // stores it; with server synchronisation on, the encrypted text is also uploaded to the web
-// server, from which "서버 데이터 조회" fetches it back. The host and the plug-in use this one
-// dialog.
+// server, from which "서버 데이터 조회" fetches it back. The upload and the download run on a
+// job thread of their own while a progress box stands over the dialog: the window thread seals
+// and opens the texts and applies the outcome; the job only moves the bytes, with copies of the
+// run settings and the login. The host and the plug-in use this one dialog.
 
 #include <functional>
 #include <memory>
@@ -116,6 +118,9 @@ class CPwdConfirmDlg : public CControlDialog {
   // shows in its place, so it is refused.
   int UnreadableCode() const { return unreadable_; }
   bool ServerSync() const { return serverSync_; }
+  // True while an upload or a download runs; the buttons that would start another request
+  // (log-in, save, server load) are refused meanwhile.
+  bool Transferring() const { return transferring_; }
 
  protected:
   void OnClose() override { OnCancel(); }
@@ -129,6 +134,10 @@ class CPwdConfirmDlg : public CControlDialog {
   // A cell's button: the calendar of a date, the edit box of the description.
   void OnGridCellButton(int row, int column);
   void ShowError(int code, const std::wstring& composed);
+  // Runs `transfer` on a job thread under a progress box and answers its result; the window
+  // thread keeps its events meanwhile.
+  template <class Result, class Transfer>
+  Result RunTransfer(const wchar_t* title, Transfer transfer, Result failed);
 
   const app_run_setting_s* run_;
   login_info_s login_{};
@@ -146,6 +155,7 @@ class CPwdConfirmDlg : public CControlDialog {
   std::wstring title_ = L"Data";
   bool serverSync_ = true;
   bool onTop_ = false;
+  bool transferring_ = false;
   CMyReportCtrl grid_;
   ReportGridWindow* gridWindow_ = nullptr;
   wxNotebook* tabs_ = nullptr;

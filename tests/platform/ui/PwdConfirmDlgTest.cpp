@@ -1,14 +1,19 @@
 // The credential vault's dialog: its grid from a table text, the new-entry row, and its save,
 // which is refused without a saver and reports a failed upload as failed, and which never
-// writes over a stored table it could not decrypt.
+// writes over a stored table it could not decrypt. Its upload and download run off the window
+// thread, refuse a second click meanwhile, and a failed, cut or timed-out one changes nothing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/support/Encryption.h"
@@ -363,6 +368,173 @@ TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnother
   EXPECT_EQ(peer.CryptedDataOf("tk-5"), shared);
   win::StopScriptingMessageBoxes();
   if (other.GetWindow()) other.GetWindow()->Destroy();
+}
+
+// The server-side half of the transfer tests: a member "me" (index 5, token "tk-5") whose
+// vault the peer keeps, and a dialog logged in as that member with the password "pw".
+class VaultTransferTest : public PwdConfirmDlgTest {
+ protected:
+  void SetUp() override {
+    PwdConfirmDlgTest::SetUp();
+    peer_.AddUser({"me", 5, "tk-5"});
+    peer_.ServeCryptedData();
+    ASSERT_TRUE(peer_.Start());
+    std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "%s", peer_.BaseUrl().c_str());
+    member_.nUserIdx = 5;
+    std::snprintf(member_.szToken, sizeof member_.szToken, "tk-5");
+    std::wcscpy(member_.szUserId, L"me");
+    dlg_.SetLoginCheck([this](const std::wstring&, const std::wstring&, login_info_s* record,
+                              std::wstring*) {
+      *record = member_;
+      return 0;
+    });
+    dlg_.SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
+                                std::string* crypted) {
+      saved_.push_back(std::to_string(user) + ":" + table);
+      *crypted = "sealed";
+      return 1;
+    });
+    LogIn();
+    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  }
+  // Puts a copy of `table` sealed under "pw" on the server; its index there.
+  int PutServerCopy(const std::string& table) {
+    std::string sealed;
+    EXPECT_EQ(support::SealWithPassword("pw", table, &sealed), support::kCryptOk);
+    int serverIdx = 0;
+    EXPECT_EQ(
+        UploadCryptedData(nullptr, run_, member_, &serverIdx, sealed, test::VaultCopyStamp()), 1);
+    return serverIdx;
+  }
+
+  test::WebServerPeer peer_;
+  login_info_s member_{};
+  std::vector<std::string> saved_;
+};
+
+// Each request is held by the server until the window thread has handled events while it was
+// outstanding, and a second click of the same button meanwhile is refused: the window thread
+// does not wait on the network, and no second request or question follows.
+TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused) {
+  PutServerCopy("P1\t웹\t1\thost\n");
+  dlg_.FillGrid("P2\t로컬\t1\tlocal\n", 0);
+  const struct {
+    int button;
+    const char* path;
+    const char* success;
+  } cases[] = {
+      {CPwdConfirmDlg::IDC_SAVE, "/data/crypted_data_up",
+       "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful"},
+      {CPwdConfirmDlg::IDC_LOAD, "/data/crypted_data_list", "INFORMATION:SUCCESS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::atomic<bool> arrived{false}, windowRan{false};
+    std::atomic<int> served{0};
+    peer_.On("POST", c.path, [&](const test::RecordedRequest&) {
+      arrived = true;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!windowRan && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      test::PeerReply reply;
+      ++served;
+      if (!windowRan) {
+        reply.status = 500;  // the window thread was stuck: the transfer fails
+        return reply;
+      }
+      if (std::string(c.path) == "/data/crypted_data_up") {
+        reply.body = "{\"err\":\"0\",\"idx\":\"1\"}";
+      } else {
+        std::string sealed;
+        support::SealWithPassword("pw", "P3\t서버\t1\tserver\n", &sealed);
+        reply.body = "{\"err\":\"0\",\"idx\":\"1\",\"mod_date\":\"2026-12-11 09:00:00\","
+                     "\"crypted_data\":\"" + sealed + "\"}";
+      }
+      return reply;
+    });
+    // The window thread's part, run by its event loop only.
+    wxTimer timer;
+    bool secondClicked = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!arrived || secondClicked) return;
+      EXPECT_TRUE(dlg_.Transferring());
+      secondClicked = true;
+      dlg_.SendCommand(c.button);  // refused: no question, no request
+      windowRan = true;
+    });
+    timer.Start(5);
+    const size_t savesBefore = saved_.size();
+    win::ScriptMessageBoxes({IDYES, IDOK, IDYES, IDOK});
+    dlg_.SendCommand(c.button);
+    timer.Stop();
+    EXPECT_TRUE(secondClicked);
+    EXPECT_FALSE(dlg_.Transferring());
+    EXPECT_EQ(served.load(), 1);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << "the question and the outcome only";
+    EXPECT_EQ(boxes[1], c.success);
+    if (c.button == CPwdConfirmDlg::IDC_SAVE) {
+      EXPECT_EQ(saved_.size(), savesBefore + 1);
+    } else {
+      EXPECT_EQ(dlg_.GetAllRecordsText().rfind("P3\t서버\t1\tserver\t", 0), 0u);
+    }
+    peer_.ServeCryptedData();  // the script above refers to this pass's locals
+  }
+}
+
+// A transfer that fails (an error page, a refusal, a reset, a reply cut short, no answer within
+// the timeout) is reported as failed and leaves the table, what it was read from and the server's
+// index as they were.
+TEST_F(VaultTransferTest, AFailedCutOrTimedOutTransferLeavesEverythingAsItWas) {
+  const int serverIdx = PutServerCopy("P1\t웹\t1\thost\n");
+  // The server's copy is loaded once: the dialog knows its index.
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  ASSERT_EQ(Boxes().back(), "INFORMATION:SUCCESS");
+  ASSERT_EQ(dlg_.ServerIndex(), serverIdx);
+  dlg_.FillGrid("P2\t로컬\t1\tlocal\n", 0);
+  const std::string table = dlg_.GetAllRecordsText();
+  const std::string serverCopy = peer_.CryptedDataOf("tk-5");
+
+  test::PeerReply errorPage;
+  errorPage.status = 500;
+  errorPage.body = "{\"err\":\"0\",\"idx\":\"99\"}";
+  test::PeerReply refused;  // answered, with an index, but not taken
+  refused.body = "{\"err\":\"-1\",\"idx\":\"99\"}";
+  test::PeerReply reset;
+  reset.wire = test::PeerReply::Wire::kReset;
+  test::PeerReply cut;
+  cut.body = "{\"err\":\"0\",\"idx\":\"99\",\"crypted_data\":\"" + serverCopy + "\"}";
+  cut.wire = test::PeerReply::Wire::kCut;
+  test::PeerReply silent;  // answers after the transfer's timeout
+  silent.delay = std::chrono::milliseconds(kVaultTimeoutMs + 3000);
+  const struct {
+    const char* name;
+    test::PeerReply reply;
+    bool upload;  // the upload too (the timeout only once: it takes the whole timeout)
+  } faults[] = {{"500", errorPage, true}, {"refused", refused, true}, {"reset", reset, true},
+                {"cut", cut, true},        {"timeout", silent, false}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    peer_.On("POST", "/data/crypted_data_list",
+             [reply = fault.reply](const test::RecordedRequest&) { return reply; });
+    win::ScriptMessageBoxes({IDYES, IDOK});
+    dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+    EXPECT_EQ(Boxes().back(), "ERROR:서버에서 데이터를 읽어오지 못했습니다.(402)");
+    EXPECT_EQ(dlg_.GetAllRecordsText(), table);
+    EXPECT_EQ(dlg_.UnreadableCode(), 0);
+    EXPECT_EQ(dlg_.ServerIndex(), serverIdx);
+    if (!fault.upload) continue;
+    peer_.On("POST", "/data/crypted_data_up",
+             [reply = fault.reply](const test::RecordedRequest&) { return reply; });
+    win::ScriptMessageBoxes({IDYES, IDOK});
+    dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
+    EXPECT_EQ(Boxes().back(), "NOTIFICATION:Success\nLocal Saved : Success\nServer : FAILED");
+    EXPECT_EQ(dlg_.ServerIndex(), serverIdx);
+    EXPECT_EQ(dlg_.GetAllRecordsText(), table);
+  }
+  EXPECT_EQ(peer_.CryptedDataOf("tk-5"), serverCopy);
+  EXPECT_FALSE(dlg_.Transferring());
 }
 
 }  // namespace

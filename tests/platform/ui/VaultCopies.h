@@ -23,12 +23,18 @@ inline std::string UnreadableVaultTable() {
   return text;
 }
 
-// Stores `crypted` as the user's vault table, dated 2026-12-11; true when stored.
-inline bool StoreVaultTable(sqlite3* db, int userIdx, const std::string& crypted) {
+// The date the tests' stored copies carry: 2026-12-11.
+inline SYSTEMTIME VaultCopyStamp() {
   SYSTEMTIME stamp{};
   stamp.wYear = 2026;
   stamp.wMonth = 12;
   stamp.wDay = 11;
+  return stamp;
+}
+
+// Stores `crypted` as the user's vault table, dated 2026-12-11; true when stored.
+inline bool StoreVaultTable(sqlite3* db, int userIdx, const std::string& crypted) {
+  const SYSTEMTIME stamp = VaultCopyStamp();
   return GfxSaveCryptedData(db, orv::ui::kVaultRecordName, userIdx, crypted.c_str(), &stamp) == 1;
 }
 
