@@ -253,15 +253,17 @@ void ShowPasswordConfirm(CMainFrame& frame, FrameCallbackState& st, int sub, con
     auto dlg = std::make_unique<orv::ui::CPwdConfirmDlg>(&app.RunSettings(), &app.LoginInfo());
     if (!dlg->CreateDlg(&frame)) return;
     // The vault logs in to the web server on its own record and keeps its table encrypted in
-    // the host's database.
-    dlg->SetLoginCheck([&app](const std::wstring& id, const std::wstring& password,
-                              login_info_s* record, std::wstring* message) {
+    // the host's database. The check runs on the vault's job thread with the run settings it
+    // is handed.
+    dlg->SetLoginCheck([](const app_run_setting_s& run, const std::wstring& id,
+                          const std::wstring& password, login_info_s* record,
+                          std::wstring* message) {
       orv::host::WebLoginRequest request;
       request.userId = id;
       request.password = password;
       CURL* curl = curl_easy_init();
       const int userIdx =
-          orv::host::GfxLoginIdAndPasswordCheck(curl, app.RunSettings(), *record, request, message);
+          orv::host::GfxLoginIdAndPasswordCheck(curl, run, *record, request, message);
       if (curl) curl_easy_cleanup(curl);
       return userIdx > 0 ? 0 : orv::ui::CPwdConfirmDlg::kErrLoginRefused;
     });

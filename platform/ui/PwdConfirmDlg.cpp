@@ -68,6 +68,13 @@ struct VaultDownload_s {
   std::string crypted;
 };
 
+// What the web-server login check brings back.
+struct VaultLogin_s {
+  int error = CPwdConfirmDlg::kErrLoginRefused;
+  login_info_s record{};
+  std::wstring message;
+};
+
 // What an upload brings back.
 struct VaultUpload_s {
   bool stored = false;
@@ -278,9 +285,21 @@ void CPwdConfirmDlg::OnCheck() {
     error = kErrNoWebApi;
     composed = L"Please enter server web-api url";
   } else if (!userId_.empty() && !password.empty()) {
-    login_info_s record{};
-    std::wstring message;
-    error = loginCheck_ ? loginCheck_(userId_, password, &record, &message) : kErrLoginRefused;
+    // The check goes to the server on a job thread, with copies of what it reads.
+    VaultLogin_s reply;
+    if (loginCheck_) {
+      const app_run_setting_s run = *run_;
+      reply = RunTransfer(
+          L"로그인",
+          [check = loginCheck_, run, id = userId_, password] {
+            VaultLogin_s answer;
+            answer.error = check(run, id, password, &answer.record, &answer.message);
+            return answer;
+          },
+          VaultLogin_s{});
+    }
+    error = reply.error;
+    const login_info_s& record = reply.record;
     crypted_.clear();
     ResetDecryptedText(false);
     if (error != 0 || record.nUserIdx < 1) {

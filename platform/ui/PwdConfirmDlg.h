@@ -4,10 +4,11 @@
 // the local database, table WX_USER_DATA), decrypts it and shows it in an editable grid and as
 // plain text. Saving hands the table's text to the creator's save callback, which encrypts and
 // stores it; with server synchronisation on, the encrypted text is also uploaded to the web
-// server, from which "서버 데이터 조회" fetches it back. The upload and the download run on a
-// job thread of their own while a progress box stands over the dialog: the window thread seals
-// and opens the texts and applies the outcome; the job only moves the bytes, with copies of the
-// run settings and the login. The host and the plug-in use this one dialog.
+// server, from which "서버 데이터 조회" fetches it back. The log-in check, the upload and the
+// download run on a job thread of their own while a progress box stands over the dialog: the
+// window thread seals and opens the texts and applies the outcome; the job only moves the
+// bytes, with copies of the run settings and the login. The host and the plug-in use this one
+// dialog.
 
 #include <functional>
 #include <memory>
@@ -65,10 +66,12 @@ class CPwdConfirmDlg : public CControlDialog {
   static constexpr int kErrLoginRefused = 1407;
 
   // The web-server login check: fills the record; answers 0 on success, else an error code
-  // (the message, when given, says why).
+  // (the message, when given, says why). It runs on a job thread with a copy of the run
+  // settings: it must read nothing the window thread owns.
   using LoginCheck =
-      std::function<int(const std::wstring& id, const std::wstring& password,
-                        login_info_s* record, std::wstring* message)>;
+      std::function<int(const app_run_setting_s& run, const std::wstring& id,
+                        const std::wstring& password, login_info_s* record,
+                        std::wstring* message)>;
   // The creator's encrypting save (user index, table text, time stamp, out encrypted text);
   // answers 1 on success.
   using SaveCallback = std::function<int(int userIdx, const std::string& table,
@@ -118,8 +121,8 @@ class CPwdConfirmDlg : public CControlDialog {
   // shows in its place, so it is refused.
   int UnreadableCode() const { return unreadable_; }
   bool ServerSync() const { return serverSync_; }
-  // True while an upload or a download runs; the buttons that would start another request
-  // (log-in, save, server load) are refused meanwhile.
+  // True while a log-in check, an upload or a download runs; the buttons that would start
+  // another request (log-in, save, server load) are refused meanwhile.
   bool Transferring() const { return transferring_; }
 
  protected:

@@ -34,14 +34,51 @@
 namespace orv::ui {
 namespace {
 
+// Holds a job's step (a request, a log-in check) until the window thread has handled an event
+// while the step waited: a timer of the window thread's loop sees the step arrive, clicks the
+// button again (a click that must be refused) and lets the step go on. A step still held after
+// 5 s was waited on by the window thread.
+class WindowThreadGate {
+ public:
+  // Arms the window thread's side for `button` of `dlg`.
+  void Arm(CPwdConfirmDlg& dlg, int button) {
+    timer_.Bind(wxEVT_TIMER, [this, &dlg, button](wxTimerEvent&) {
+      if (!arrived_ || secondClicked_) return;
+      EXPECT_TRUE(dlg.Transferring());
+      secondClicked_ = true;
+      dlg.SendCommand(button);
+      windowRan_ = true;
+    });
+    timer_.Start(5);
+  }
+  // The job's side: true when the window thread handled its events meanwhile.
+  bool Hold() {
+    arrived_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!windowRan_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return windowRan_;
+  }
+  // Stops the timer; true when the second click was made while the step was held.
+  bool Disarm() {
+    timer_.Stop();
+    return secondClicked_;
+  }
+
+ private:
+  wxTimer timer_;
+  std::atomic<bool> arrived_{false}, windowRan_{false};
+  bool secondClicked_ = false;
+};
+
 class PwdConfirmDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Nothing listens there: every upload fails.
     std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "http://127.0.0.1:9");
     ASSERT_TRUE(dlg_.CreateDlg(nullptr));
-    dlg_.SetLoginCheck([](const std::wstring& id, const std::wstring&, login_info_s* record,
-                          std::wstring*) {
+    dlg_.SetLoginCheck([](const app_run_setting_s&, const std::wstring& id, const std::wstring&,
+                          login_info_s* record, std::wstring*) {
       record->nUserIdx = 5;
       std::wcsncpy(record->szUserId, id.c_str(), 10);
       return 0;
@@ -204,7 +241,8 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
   std::snprintf(member.szToken, sizeof member.szToken, "tk-5");
   std::wcscpy(member.szUserId, L"me");
   dlg_.SetLoginCheck(
-      [&member](const std::wstring&, const std::wstring&, login_info_s* record, std::wstring*) {
+      [&member](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                login_info_s* record, std::wstring*) {
         *record = member;
         return 0;
       });
@@ -311,8 +349,8 @@ TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnother
   member.nUserIdx = 5;
   std::snprintf(member.szToken, sizeof member.szToken, "tk-5");
   std::wcscpy(member.szUserId, L"me");
-  auto check = [&member](const std::wstring&, const std::wstring&, login_info_s* record,
-                         std::wstring*) {
+  auto check = [&member](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                         login_info_s* record, std::wstring*) {
     *record = member;
     return 0;
   };
@@ -370,6 +408,32 @@ TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnother
   if (other.GetWindow()) other.GetWindow()->Destroy();
 }
 
+// The log-in check runs on a job thread while the window thread keeps handling its events; a
+// second log-in click meanwhile is refused.
+TEST_F(PwdConfirmDlgTest, TheLogInCheckRunsOffTheWindowThread) {
+  const std::thread::id window = std::this_thread::get_id();
+  std::atomic<int> checks{0};
+  std::atomic<bool> onWindowThread{false};
+  WindowThreadGate gate;
+  dlg_.SetLoginCheck([&](const app_run_setting_s& run, const std::wstring&, const std::wstring&,
+                         login_info_s* record, std::wstring*) {
+    ++checks;
+    onWindowThread = std::this_thread::get_id() == window;
+    const bool windowRan = gate.Hold();
+    record->nUserIdx = 5;
+    return windowRan && std::string(run.szWebApiBase) == "http://127.0.0.1:9"
+               ? 0
+               : CPwdConfirmDlg::kErrLoginRefused;
+  });
+  gate.Arm(dlg_, CPwdConfirmDlg::IDC_CHECK);
+  win::ScriptMessageBoxes({IDOK});
+  LogIn();
+  EXPECT_TRUE(gate.Disarm());
+  EXPECT_FALSE(onWindowThread);
+  EXPECT_EQ(checks.load(), 1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"INFORMATION:로그인 성공했습니다.(Login Successful)"});
+}
+
 // The server-side half of the transfer tests: a member "me" (index 5, token "tk-5") whose
 // vault the peer keeps, and a dialog logged in as that member with the password "pw".
 class VaultTransferTest : public PwdConfirmDlgTest {
@@ -383,8 +447,8 @@ class VaultTransferTest : public PwdConfirmDlgTest {
     member_.nUserIdx = 5;
     std::snprintf(member_.szToken, sizeof member_.szToken, "tk-5");
     std::wcscpy(member_.szUserId, L"me");
-    dlg_.SetLoginCheck([this](const std::wstring&, const std::wstring&, login_info_s* record,
-                              std::wstring*) {
+    dlg_.SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                              login_info_s* record, std::wstring*) {
       *record = member_;
       return 0;
     });
@@ -429,16 +493,12 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::atomic<bool> arrived{false}, windowRan{false};
     std::atomic<int> served{0};
+    WindowThreadGate gate;
     peer_.On("POST", c.path, [&](const test::RecordedRequest&) {
-      arrived = true;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (!windowRan && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       test::PeerReply reply;
       ++served;
-      if (!windowRan) {
+      if (!gate.Hold()) {
         reply.status = 500;  // the window thread was stuck: the transfer fails
         return reply;
       }
@@ -452,22 +512,11 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
       }
       return reply;
     });
-    // The window thread's part, run by its event loop only.
-    wxTimer timer;
-    bool secondClicked = false;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!arrived || secondClicked) return;
-      EXPECT_TRUE(dlg_.Transferring());
-      secondClicked = true;
-      dlg_.SendCommand(c.button);  // refused: no question, no request
-      windowRan = true;
-    });
-    timer.Start(5);
+    gate.Arm(dlg_, c.button);  // the second click: no question, no request
     const size_t savesBefore = saved_.size();
     win::ScriptMessageBoxes({IDYES, IDOK, IDYES, IDOK});
     dlg_.SendCommand(c.button);
-    timer.Stop();
-    EXPECT_TRUE(secondClicked);
+    EXPECT_TRUE(gate.Disarm());
     EXPECT_FALSE(dlg_.Transferring());
     EXPECT_EQ(served.load(), 1);
     const std::vector<std::string> boxes = Boxes();
