@@ -167,6 +167,27 @@ bool SwitchOn(RoadHost& road, wxWindow* view, int id) {
   return SwitchWithYes(road, control);
 }
 
+// A setting of the program's "Settings" section, stored before the host starts.
+void StoreSetting(const char* key, const char* value) {
+  orv::win::Registry settings;
+  ASSERT_TRUE(settings.Open("Vurorivide", "Orvella.ini"));
+  ASSERT_TRUE(settings.WriteString("Settings", key, value));
+}
+
+// The user logs in with the account of `broker`; the Kiwoom stream's three conditions fill the
+// condition combo.
+void LogInUntilConditionsListed(RoadHost& road, wxWindow* view, int broker, wxChoice** combo) {
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError, broker);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  *combo = FindById<wxChoice>(view, 2197);
+  ASSERT_NE(*combo, nullptr);
+  const bool named = road.WaitFor([&] { return (*combo)->GetCount() == 3; }, kStepBound);
+  if (!named) road.KeepFolders();
+  ASSERT_TRUE(named) << (*combo)->GetCount();
+}
+
 }  // namespace
 
 // The whole-market scan on the road: the user's signal module in the program's "PlugIn" folder
@@ -182,11 +203,7 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
   std::filesystem::create_directories(road.ProgramFolder() + "PlugIn");
   std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
                              road.ProgramFolder() + "PlugIn/QLX_alpha.so");
-  {
-    orv::win::Registry settings;
-    ASSERT_TRUE(settings.Open("Vurorivide", "Orvella.ini"));
-    ASSERT_TRUE(settings.WriteString("Settings", "STOCK_SignalModule", "alpha"));
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSetting("STOCK_SignalModule", "alpha"));
   ASSERT_TRUE(road.StartHost(&error)) << error;
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
 
@@ -247,16 +264,8 @@ TEST(MonitoringRoad, KiwoomConditionSearchesFillTheComboGridAndLog) {
   // The real-time log is switched on first, so no entry goes unwritten.
   ASSERT_TRUE(SwitchOn(road, view, 2539));
 
-  std::wstring loginError;
-  const int login = road.LogIn(&loginError, 1);
-  if (login != 1) road.KeepFolders();
-  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
-
-  auto* combo = FindById<wxChoice>(view, 2197);
-  ASSERT_NE(combo, nullptr);
-  const bool named = wait([&] { return combo->GetCount() == 3; });
-  if (!named) road.KeepFolders();
-  ASSERT_TRUE(named) << combo->GetCount();
+  wxChoice* combo = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LogInUntilConditionsListed(road, view, 1, &combo));
   EXPECT_EQ(combo->GetString(0), wxString(L"급등주 포착"));
   EXPECT_EQ(combo->GetString(2), wxString(L"눌림목 매수"));
 
@@ -298,27 +307,15 @@ TEST(MonitoringRoad, KiwoomPrimaryConditionListSelectsTheLastChoiceAndRegistersE
   RoadHost road(paths);
   std::string error;
   ASSERT_TRUE(road.Prepare("005930 70000 000660 198000\n", &error)) << error;
-  {
-    orv::win::Registry settings;
-    ASSERT_TRUE(settings.Open("Vurorivide", "Orvella.ini"));
-    ASSERT_TRUE(settings.WriteString("Settings", "Stock-LastConditionName", "거래량 급증"));
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSetting("Stock-LastConditionName", "거래량 급증"));
   ASSERT_TRUE(road.StartHost(&error)) << error;
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   wxPanel* view = nullptr;
   ASSERT_TRUE(wait([&] { return (view = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
   ASSERT_TRUE(SwitchOn(road, view, 2539));
 
-  std::wstring loginError;
-  const int login = road.LogIn(&loginError);
-  if (login != 1) road.KeepFolders();
-  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
-
-  auto* combo = FindById<wxChoice>(view, 2197);
-  ASSERT_NE(combo, nullptr);
-  const bool named = wait([&] { return combo->GetCount() == 3; });
-  if (!named) road.KeepFolders();
-  ASSERT_TRUE(named) << combo->GetCount();
+  wxChoice* combo = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LogInUntilConditionsListed(road, view, 0, &combo));
   EXPECT_EQ(combo->GetSelection(), 1);
   EXPECT_EQ(combo->GetStringSelection(), wxString(L"거래량 급증"));
 
