@@ -167,6 +167,27 @@ bool SwitchOn(RoadHost& road, wxWindow* view, int id) {
   return SwitchWithYes(road, control);
 }
 
+// A setting of the program's "Settings" section, stored before the host starts.
+void StoreSetting(const char* key, const char* value) {
+  orv::win::Registry settings;
+  ASSERT_TRUE(settings.Open("Vurorivide", "Orvella.ini"));
+  ASSERT_TRUE(settings.WriteString("Settings", key, value));
+}
+
+// The user logs in with the account of `broker`; the Kiwoom stream's three conditions fill the
+// condition combo.
+void LogInUntilConditionsListed(RoadHost& road, wxWindow* view, int broker, wxChoice** combo) {
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError, broker);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  *combo = FindById<wxChoice>(view, 2197);
+  ASSERT_NE(*combo, nullptr);
+  const bool named = road.WaitFor([&] { return (*combo)->GetCount() == 3; }, kStepBound);
+  if (!named) road.KeepFolders();
+  ASSERT_TRUE(named) << (*combo)->GetCount();
+}
+
 }  // namespace
 
 // The whole-market scan on the road: the user's signal module in the program's "PlugIn" folder
@@ -182,11 +203,7 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
   std::filesystem::create_directories(road.ProgramFolder() + "PlugIn");
   std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
                              road.ProgramFolder() + "PlugIn/QLX_alpha.so");
-  {
-    orv::win::Registry settings;
-    ASSERT_TRUE(settings.Open("Vurorivide", "Orvella.ini"));
-    ASSERT_TRUE(settings.WriteString("Settings", "STOCK_SignalModule", "alpha"));
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSetting("STOCK_SignalModule", "alpha"));
   ASSERT_TRUE(road.StartHost(&error)) << error;
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
 
@@ -247,16 +264,8 @@ TEST(MonitoringRoad, KiwoomConditionSearchesFillTheComboGridAndLog) {
   // The real-time log is switched on first, so no entry goes unwritten.
   ASSERT_TRUE(SwitchOn(road, view, 2539));
 
-  std::wstring loginError;
-  const int login = road.LogIn(&loginError, 1);
-  if (login != 1) road.KeepFolders();
-  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
-
-  auto* combo = FindById<wxChoice>(view, 2197);
-  ASSERT_NE(combo, nullptr);
-  const bool named = wait([&] { return combo->GetCount() == 3; });
-  if (!named) road.KeepFolders();
-  ASSERT_TRUE(named) << combo->GetCount();
+  wxChoice* combo = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LogInUntilConditionsListed(road, view, 1, &combo));
   EXPECT_EQ(combo->GetString(0), wxString(L"급등주 포착"));
   EXPECT_EQ(combo->GetString(2), wxString(L"눌림목 매수"));
 
@@ -286,4 +295,49 @@ TEST(MonitoringRoad, KiwoomConditionSearchesFillTheComboGridAndLog) {
   if (!logged) road.KeepFolders();
   EXPECT_TRUE(logged);
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// Condition searches with Kiwoom as the primary account: the user's last chosen condition is
+// stored as the combo's first choice. Logged in, the stream's list fills the combo with that
+// condition selected again and registers every condition with a reset row in the real-time
+// search log; an entry then reaches the grid.
+TEST(MonitoringRoad, KiwoomPrimaryConditionListSelectsTheLastChoiceAndRegistersEachCondition) {
+  orv::test::RoadPaths paths{ORV_BINARY_DIR, ORV_SOURCE_DIR, "kiwoom"};
+  paths.brokerPrimary = true;
+  RoadHost road(paths);
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000 000660 198000\n", &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StoreSetting("Stock-LastConditionName", "거래량 급증"));
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  wxPanel* view = nullptr;
+  ASSERT_TRUE(wait([&] { return (view = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
+  ASSERT_TRUE(SwitchOn(road, view, 2539));
+
+  wxChoice* combo = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LogInUntilConditionsListed(road, view, 0, &combo));
+  EXPECT_EQ(combo->GetSelection(), 1);
+  EXPECT_EQ(combo->GetStringSelection(), wxString(L"거래량 급증"));
+
+  const bool registered = wait([&] {
+    const std::string log = road.FilesEndingWith(".csv");
+    return log.find("\"급등주 포착\",RESET/1,") != std::string::npos &&
+           log.find("\"거래량 급증\",RESET/2,") != std::string::npos &&
+           log.find("\"눌림목 매수\",RESET/3,") != std::string::npos;
+  });
+  if (!registered) road.KeepFolders();
+  EXPECT_TRUE(registered);
+
+  orv::test::KiwoomQuoteStreamPeer& stream = road.Market().KiwoomStream();
+  wxGrid* grid = BodyGrid(FindById<wxWindow>(view, 2530));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(wait([&] { return stream.Started().count(1) == 1; }));
+  ASSERT_EQ(stream.PushConditionEvent(1, "000660", 'I'), 1);
+  EXPECT_TRUE(wait([&] {
+    const auto codes = ShownCodes(grid);
+    return std::find(codes.begin(), codes.end(), "000660") != codes.end();
+  })) << ::testing::PrintToString(ShownCodes(grid));
+  RoadScreenshot("-kiwoom-primary-condition", 1200);
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+  if (testing::Test::HasFailure()) road.KeepFolders();
 }

@@ -433,6 +433,43 @@ bool CConditionSearch::OnConditionStockChange(const std::wstring& code, int inde
   return true;
 }
 
+void CConditionSearch::OnStreamConditionList(const std::vector<std::pair<int, std::wstring>>& loaded) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  bool first = true;
+  for (const auto& entry : loaded) {
+    // A name listed twice keeps the index it was first registered with.
+    auto known = m_nameToIndex.find(entry.second);
+    if (known == m_nameToIndex.end()) continue;
+    ResetCondition(known->first, static_cast<uint32_t>(known->second) & 0xFFF, nullptr, first);
+    first = false;
+  }
+}
+
+void CConditionSearch::OnStreamConditionEvent(const std::wstring& codeText,
+                                              const std::wstring& type,
+                                              const std::wstring& conditionName) {
+  const int index = FindConditionIndex(conditionName);
+  const ConditionConfig_s config = Config();
+  bool chosen = false;
+  for (int slot = 0; slot < kConditionBuySlots && index > 0; ++slot)
+    chosen = chosen || config.buyConditions[slot] == index;
+  for (int slot = 0; slot < kConditionSellSlots; ++slot)
+    chosen = chosen || (!config.sellConditions[slot].empty() &&
+                        config.sellConditions[slot] == conditionName);
+  if (!chosen || index <= 0 || (type != L"I" && type != L"D")) {
+    OnRealTimeConditionEvent(codeText, type, conditionName);
+    return;
+  }
+  double price = 0;
+  const std::wstring code = SplitCodePrice(codeText, &price);
+  if (code.empty()) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!StockUnderLock(code, price)) return;  // the carried price reaches the master first
+  }
+  OnConditionStockChange(code, index, conditionName, code, type[0]);
+}
+
 bool CConditionSearch::UpdateExitedStock(const std::wstring& code,
                                          const double (&values)[kExitValueCount]) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -492,6 +529,8 @@ void CConditionSearch::StartDayUnderLock() {
   if (day == m_day) return;
   m_day = day;
   m_boughtTodayWon = 0;
+  m_monitored.clear();
+  m_monitoredCount = 0;
   for (auto& entry : m_stocks) {
     entry.second.autoBuyCount = 0;
     entry.second.boughtQty = 0;
@@ -539,7 +578,9 @@ double CConditionSearch::DecideAutoBuy(const std::wstring& code, const AutoBuyRe
     orderQty = CheckBuyQuantity(&state, orderQty, held, config.lowestHeldChange);
     if (orderQty <= 0) return 0;
   }
-  const double orderAmount = std::floor(quantity) * price;
+  // The daily check weighs the quantity that goes out (the leftover and the slot-matching
+  // quantity included), not the per-order quantity before them.
+  const double orderAmount = orderQty * price;
   const bool go = request.force ||
                   // The decision stays within the per-stock maximum: a stock already at its
                   // maximum is not taken again.
@@ -547,6 +588,9 @@ double CConditionSearch::DecideAutoBuy(const std::wstring& code, const AutoBuyRe
                    orderAmount + m_boughtTodayWon < config.dailyLimitWon &&
                    orderAmount + m_boughtTodayWon >= request.lowerAmount);
   if (!go) return 0;
+  // A stock not yet taken today must find room among the configuration's monitored stocks.
+  if (!request.force && config.maxStocks > 0 && !AddMonitoredCode(code, true, config.maxStocks))
+    return 0;
   ++state.autoBuyCount;
   state.boughtQty += orderQty;
   state.lastBuyRate = state.stock.changeRate;

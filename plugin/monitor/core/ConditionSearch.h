@@ -175,12 +175,20 @@ class CConditionSearch {
   // when the stock is not listed or the kind is unknown.
   bool OnConditionStockChange(const std::wstring& code, int index, const std::wstring& conditionName,
                               const std::wstring& key, wchar_t kind);
+  // What the broker's condition stream hands over. A listed condition is registered under its
+  // name in the key map (the first of a list empties it) with a reset row in the log; an event
+  // of one of the chosen buy or sell conditions takes the slot-taking entry
+  // (OnConditionStockChange), any other the real-time event.
+  void OnStreamConditionList(const std::vector<std::pair<int, std::wstring>>& loaded);
+  void OnStreamConditionEvent(const std::wstring& code, const std::wstring& type,
+                              const std::wstring& conditionName);
   // A stock that left: its entry leaves the received-list text and its row shows the five
   // values; false when the stock has no row.
   bool UpdateExitedStock(const std::wstring& code, const double (&values)[kExitValueCount]);
 
   // The buy decision for a received stock. No order is placed: a decision to buy counts the
-  // stock's automatic buy, its quantity and the day's amount, and logs that automatic ordering
+  // stock's automatic buy and its quantity, takes one of the configuration's monitored stocks
+  // (a stock beyond them is refused), and logs that automatic ordering
   // is not available ("자동주문 미지원/미구현 증권사"). Answers the quantity decided (0: none).
   // The counts are the trading day's: the first decision of a new day starts them again.
   double TryAutoBuy(const std::wstring& code, const AutoBuyRequest_s& request);

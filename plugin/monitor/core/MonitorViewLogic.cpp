@@ -27,6 +27,13 @@ const char kKeyAutoBuyMoneyTotalQuota[] = "Stock-AutoBuyMoneyTotalQuota";
 const char kKeyLastConditionName[] = "Stock-LastConditionName";
 const char kKeyLastConditionName2[] = "Stock-LastConditionName-2";
 
+int LastConditionItem(const std::string& name, const std::string& stored1,
+                      const std::string& stored2) {
+  if (name == stored1) return 1;
+  if (name == stored2) return 2;
+  return 0;
+}
+
 namespace {
 constexpr char kSection[] = "Settings";
 

@@ -35,6 +35,11 @@ extern const char kKeyAutoBuyMoneyTotalQuota[];
 extern const char kKeyLastConditionName[];
 extern const char kKeyLastConditionName2[];
 
+// The condition combo's item for `name`: 1 when it is the name stored under
+// "Stock-LastConditionName", 2 under "Stock-LastConditionName-2", else 0.
+int LastConditionItem(const std::string& name, const std::string& stored1,
+                      const std::string& stored2);
+
 // The view's own settings.
 struct MonitorSettings_s {
   int writeRealTimeLog = 0;

@@ -345,7 +345,7 @@ void CStockMonitoringView::OnInitialUpdate() {
   };
   feed.event = [conditions](const std::wstring& code, const std::wstring& type,
                             const std::wstring& name) {
-    conditions->OnRealTimeConditionEvent(code, type, name);
+    conditions->OnStreamConditionEvent(code, type, name);
   };
   engine->SetConditionFeed(std::move(feed));
   CMarketScan* scan = m_scan.get();
@@ -718,6 +718,7 @@ void CStockMonitoringView::LoadConditionList(const std::wstring& list, bool rese
   ConditionList_s loaded;
   loaded.reset = reset;
   loaded.entries = m_conditions->LoadConditionList(list, reset);
+  if (reset) m_conditions->OnStreamConditionList(loaded.entries);
   m_conditionLists->Put(std::move(loaded));
   if (m_sink) orv::ui::PostMessage(m_sink->GetSafeHwnd(), kMsgConditionList);
 }
@@ -732,6 +733,9 @@ void CStockMonitoringView::BindConditionColumn() {
 
 void CStockMonitoringView::ShowConditionList(const ConditionList_s& loaded) {
   if (!m_conditionColumn) BindConditionColumn();
+  // The choice made before a fresh list is found again among the new names.
+  const std::string chosen =
+      m_conditionCombo ? m_conditionCombo->GetStringSelection().ToStdString(wxConvUTF8) : "";
   if (loaded.reset) {
     m_lastCondition = -1;
     if (m_conditionColumn) m_conditionColumn->constraints.Clear();
@@ -743,9 +747,31 @@ void CStockMonitoringView::ShowConditionList(const ConditionList_s& loaded) {
     if (m_conditionCombo && m_conditionCombo->FindString(wxString(name)) == wxNOT_FOUND)
       m_conditionCombo->Append(wxString(name));
   }
+  if (loaded.reset && m_conditionCombo) {
+    // Before any choice (the first list after a log-in) the user's stored choices are found
+    // again at their places.
+    std::string name = chosen;
+    const std::string stored[] = {
+        orv::win::GetProfileString(kSettingsSection, kKeyLastConditionName, ""),
+        orv::win::GetProfileString(kSettingsSection, kKeyLastConditionName2, "")};
+    for (unsigned item = 1; name.empty() && item <= 2 && item < m_conditionCombo->GetCount(); ++item)
+      if (m_conditionCombo->GetString(item).ToStdString(wxConvUTF8) == stored[item - 1])
+        name = stored[item - 1];
+    SelectLastCondition(name);
+  }
   m_grid.Populate();
   m_grid.RedrawControl();
   LayOut();
+}
+
+void CStockMonitoringView::SelectLastCondition(const std::string& name) {
+  if (!m_conditionCombo) return;
+  const int item = LastConditionItem(
+      name, orv::win::GetProfileString(kSettingsSection, kKeyLastConditionName, ""),
+      orv::win::GetProfileString(kSettingsSection, kKeyLastConditionName2, ""));
+  if (item >= static_cast<int>(m_conditionCombo->GetCount())) return;
+  m_conditionCombo->SetSelection(item);
+  m_lastCondition = item;
 }
 
 std::wstring CStockMonitoringView::StatusText() const {

@@ -122,6 +122,9 @@ class CStockMonitoringView : public CPelomarChildView {
   // become the choices of the condition column (item 8) and of the condition combo on the
   // window's thread; with reset the old ones go first.
   void LoadConditionList(const std::wstring& list, bool reset);
+  // Selects item 1 of the condition combo when `name` is the stored last condition, item 2
+  // when it is the second one, else item 0.
+  void SelectLastCondition(const std::string& name);
   // Starts the worker (start) or stops and joins it; with ask the user confirms first.
   void StartBuyMonitoring(bool start, bool ask);
   // The broker's condition lists, events and results are handed here.

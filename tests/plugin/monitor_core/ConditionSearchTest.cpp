@@ -378,6 +378,63 @@ class ConditionBuy : public ConditionSearch {
 
 const wchar_t kNoAutoOrder[] = L"자동주문 미지원/미구현 증권사\r\n";
 
+// What the stream hands over: a list registers every name once in the key map with a reset
+// row; an event of a chosen buy condition takes its own slot (slot matching) through the
+// slot-taking entry, with a carried price on the master first; an event of any other known
+// condition takes the first free slot through the real-time event; a chosen sell condition's
+// exit frees its sell slot.
+TEST_F(ConditionSearch, TheStreamRoutesChosenConditionsThroughTheSlotEntry) {
+  const auto loaded = search_->LoadConditionList(L"2^돌파;6^손절;0^기타;2^돌파", true);
+  search_->OnStreamConditionList(loaded);
+  std::wstring name;
+  EXPECT_EQ(search_->FindConditionIndex(L"돌파", nullptr, &name), 3);
+  EXPECT_EQ(name, L"돌파");
+  EXPECT_EQ(search_->FindConditionIndex(L"손절"), 7);
+  EXPECT_EQ(search_->FindConditionIndex(L"기타"), 1);
+  config_.slotMatching = true;
+  config_.buyConditions[2] = 3;
+  config_.sellConditions[1] = L"손절";
+
+  search_->OnStreamConditionEvent(L"005930^71000", L"I", L"돌파");
+  ConditionStock_s state;
+  ASSERT_TRUE(search_->StockState(L"005930", &state));
+  EXPECT_EQ(std::vector<int>(state.slotIndex, state.slotIndex + 4), (std::vector<int>{0, 0, 3, 0}));
+  EXPECT_EQ(state.state, kConditionStateBuy);
+  EXPECT_EQ(state.currentIndex, 3);
+  EXPECT_DOUBLE_EQ(master_[L"005930"].curPrice, 71000);
+  EXPECT_DOUBLE_EQ(state.entryPrice, 71000);
+  EXPECT_EQ(alerts_, 1);
+
+  search_->OnStreamConditionEvent(L"005930", L"I", L"기타");
+  ASSERT_TRUE(search_->StockState(L"005930", &state));
+  EXPECT_EQ(std::vector<int>(state.slotIndex, state.slotIndex + 4), (std::vector<int>{1, 0, 3, 0}));
+  EXPECT_EQ(state.state, kConditionStateEntered);
+
+  search_->OnStreamConditionEvent(L"000660", L"I", L"손절");
+  ASSERT_TRUE(search_->StockState(L"000660", &state));
+  EXPECT_EQ(state.sellIndex[0], 7);
+  EXPECT_EQ(state.state, kConditionStateSell);
+  search_->OnStreamConditionEvent(L"000660", L"D", L"손절");
+  ASSERT_TRUE(search_->StockState(L"000660", &state));
+  EXPECT_EQ(state.sellIndex[0], 0);
+  EXPECT_EQ(state.secondCount, 0);
+  EXPECT_FALSE(search_->Received(L"000660"));
+  EXPECT_EQ(out_, std::vector<std::wstring>{L"000660"});
+
+  // An unknown condition or an unlisted stock changes nothing.
+  const size_t rows = actions_.size();
+  search_->OnStreamConditionEvent(L"005930", L"I", L"없음");
+  search_->OnStreamConditionEvent(L"999999", L"I", L"돌파");
+  EXPECT_EQ(actions_.size(), rows);
+
+  // Three reset rows (one per name), then entry and exit rows.
+  const auto lines = LogLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_NE(lines[1].find("RESET/3"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("RESET/7"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("RESET/1"), std::string::npos) << lines[3];
+}
+
 }  // namespace
 
 // A leftover of 3 shares at 300 won (900 won, under 1,000) joins the 10 of the per-order
@@ -438,6 +495,35 @@ TEST_F(ConditionBuy, LimitsRiseCheckCapAndForce) {
   EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", rise), 0);
   EXPECT_EQ(State().autoBuyCount, 1);
   EXPECT_EQ(logged_.size(), 1u);
+}
+
+// The daily check weighs the quantity that would go out: 13 shares (the leftover joined) at
+// 300 won is 3,900 won, over a daily limit of 3,500 although the per-order 10 shares are not.
+TEST_F(ConditionBuy, TheDailyCheckWeighsTheQuantityOrdered) {
+  config_.dailyLimitWon = 3500;
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 0);
+  config_.dailyLimitWon = 3901;
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 13);
+  EXPECT_EQ(logged_.size(), 1u);
+}
+
+// The monitored stocks: a stock beyond the configuration's count is not taken; a stock already
+// taken stays taken; a new trading day makes room again.
+TEST_F(ConditionBuy, TheMonitoredStockCountLimitsTheStocksTaken) {
+  config_.maxStocks = 1;
+  master_[L"222222"] = Stock(L"222222", L"다른주", 1000, 1.0);
+  search_->OnRealTimeConditionEvent(L"222222", L"I", L"a");
+  config_.perStockLimitWon = 100000;
+  ASSERT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 10);
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"222222", {}), 0);
+  EXPECT_EQ(State(L"222222").autoBuyCount, 0);
+  tick_ += 10000;
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"111111", {}), 10);
+  EXPECT_EQ(search_->MonitoredCodes(), L"111111");
+  NextDay();
+  EXPECT_DOUBLE_EQ(search_->TryAutoBuy(L"222222", {}), 3);
+  EXPECT_EQ(search_->MonitoredCodes(), L"222222");
+  EXPECT_EQ(logged_.size(), 3u);
 }
 
 TEST(CheckBuyQuantity, SlotMatchingCases) {

@@ -141,6 +141,16 @@ TEST(MonitorViewLogicTest, AutoBuySwitchChecksPerMode) {
   EXPECT_NE(c.text.find(L"-----\n삼성전자(005930)외 총 2개\n-----"), std::wstring::npos);
 }
 
+// The condition combo finds the user's last choices again: item 1 for the first stored name,
+// item 2 for the second, item 0 for any other (an empty stored name matches only an empty one).
+TEST(MonitorViewLogicTest, LastConditionItem) {
+  EXPECT_EQ(LastConditionItem("급등", "급등", "눌림"), 1);
+  EXPECT_EQ(LastConditionItem("눌림", "급등", "눌림"), 2);
+  EXPECT_EQ(LastConditionItem("돌파", "급등", "눌림"), 0);
+  EXPECT_EQ(LastConditionItem("돌파", "", ""), 0);
+  EXPECT_EQ(LastConditionItem("same", "same", "same"), 1);
+}
+
 TEST(MonitorViewLogicTest, WatchTextsAndRefreshGate) {
   EXPECT_EQ(WatchLimitText(), L"감시 종목은 10개까지 등록 가능합니다.");
   EXPECT_EQ(WatchAddQuestion(L"삼성전자", L"005930"),

@@ -499,9 +499,12 @@ TEST_F(StockMonitoringViewTest, KiwoomStreamConditionsReachTheComboGridAndLog) {
   std::ifstream in(TodaysLog(), std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_NE(lines[1].find(",005930,\"급등주\",IN/I,"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find(",\"급등주\",OUT,"), std::string::npos) << lines[2];
+  // The list registers each condition with a reset row; then the entry and the exit.
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[1].find(",급등주,\"급등주\",RESET/1,"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(",눌림목,\"눌림목\",RESET/2,"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(",005930,\"급등주\",IN/I,"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(",\"급등주\",OUT,"), std::string::npos) << lines[4];
 }
 
 // With the automatic-buy switch on, a stock that enters the chosen buy condition through the
@@ -674,6 +677,36 @@ TEST_F(StockMonitoringViewTest, ScanPassesDetachConditionRowsAndTheListNamesTheC
   PumpUntil([&] { return combo->GetCount() == 1; }, 3000);
   ASSERT_EQ(column->constraints.Size(), 1u);
   EXPECT_EQ(*column->constraints.FindLabel(5), L"돌파");
+}
+
+// The condition combo finds the user's choices again when the broker lists the conditions:
+// the stored first and second choices at their places on the first list, and on a fresh list
+// the choice made before it (item 0 for a name not stored).
+TEST_F(StockMonitoringViewTest, AFreshConditionListSelectsTheLastChosenCondition) {
+  orv::win::WriteProfileString("Settings", "Stock-LastConditionName", "눌림목");
+  orv::win::WriteProfileString("Settings", "Stock-LastConditionName-2", "돌파");
+  CStockMonitoringView* monitor = Make();
+  ASSERT_NE(monitor, nullptr);
+  auto* combo = FindById<wxChoice>(monitor->Panel(), IDC_MONITOR_CONDITION_COMBO);
+  ASSERT_NE(combo, nullptr);
+  // Each list differs from the one before in its last name, so that its arrival shows.
+  unsigned names = 3;
+  auto list = [&] {
+    const std::wstring text = names == 3 ? L"0^급등주;1^눌림목;2^돌파;3^기타" : L"0^급등주;1^눌림목;2^돌파";
+    names = names == 3 ? 4 : 3;
+    std::thread broker([monitor, text] { monitor->LoadConditionList(text, true); });
+    broker.join();
+    PumpUntil([&] { return combo->GetCount() == names; }, 3000);
+    ASSERT_EQ(combo->GetCount(), names);
+  };
+  list();
+  EXPECT_EQ(combo->GetSelection(), 1);
+  Pick(monitor, IDC_MONITOR_CONDITION_COMBO, L"돌파");
+  list();
+  EXPECT_EQ(combo->GetSelection(), 2);
+  Pick(monitor, IDC_MONITOR_CONDITION_COMBO, L"급등주");
+  list();
+  EXPECT_EQ(combo->GetSelection(), 0);
 }
 
 // The worker's starter: asked, the user may keep it or stop it; it starts again when asked.
