@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "platform/ui/model/OptionList.h"
@@ -92,14 +93,39 @@ class ButtonEditor : public wxPGTextCtrlEditor {
   wxString caption_;
 };
 
+// The property grid keeps registered editors in the toolkit's global map, which outlives this
+// library when the host closes it and loads it again (a restart of the trading module in one
+// process). The editors go out of that map with the library: a later load registers fresh ones
+// instead of asserting on the name, and the toolkit never deletes an object whose code is gone.
+class LibraryEditors {
+ public:
+  ~LibraryEditors() {
+    if (wxPGGlobalVars == nullptr) return;  // the toolkit already deleted its editors
+    for (wxPGEditor* editor : editors_) {
+      wxPGGlobalVars->m_mapEditorClasses.erase(editor->GetName());
+      delete editor;
+    }
+  }
+  wxPGEditor* Register(wxPGEditor* editor) {
+    editors_.push_back(editor);
+    return wxPropertyGrid::RegisterEditorClass(editor);
+  }
+
+ private:
+  std::vector<wxPGEditor*> editors_;
+};
+
+LibraryEditors& Editors() {
+  static LibraryEditors editors;
+  return editors;
+}
+
 wxPGEditor* LoadEditor() {
-  static wxPGEditor* editor =
-      wxPropertyGrid::RegisterEditorClass(new ButtonEditor("OrvLoadKeys", L"불러오기"));
+  static wxPGEditor* editor = Editors().Register(new ButtonEditor("OrvLoadKeys", L"불러오기"));
   return editor;
 }
 wxPGEditor* ExpandEditor() {
-  static wxPGEditor* editor =
-      wxPropertyGrid::RegisterEditorClass(new ButtonEditor("OrvExpandText", L"..."));
+  static wxPGEditor* editor = Editors().Register(new ButtonEditor("OrvExpandText", L"..."));
   return editor;
 }
 

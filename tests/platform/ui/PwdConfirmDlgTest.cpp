@@ -34,6 +34,30 @@
 namespace orv::ui {
 namespace {
 
+// The cipher's install secret lives in a settings folder of the test's own; the folder and the
+// company name in force before are put back at the end.
+class OwnInstallSecret {
+ public:
+  explicit OwnInstallSecret(const std::string& folder) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    saved_ = config ? config : "";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~OwnInstallSecret() {
+    support::SetCryptKeyCompany("");
+    if (saved_.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+  }
+  OwnInstallSecret(const OwnInstallSecret&) = delete;
+  OwnInstallSecret& operator=(const OwnInstallSecret&) = delete;
+  bool Use(const char* company) { return support::SetCryptKeyCompany(company); }
+
+ private:
+  std::string saved_;
+};
+
 // Holds a job's step (a request, a log-in check) until the window thread has handled an event
 // while the step waited: a timer of the window thread's loop sees the step arrive, clicks the
 // button again (a click that must be refused) and lets the step go on. A step still held after
@@ -215,22 +239,9 @@ TEST_F(PwdConfirmDlgTest, AFailedUploadIsReportedAsFailedAndNoSavesNothing) {
 // A stored table that does not decrypt (sealed under another key, or damaged) is not shown,
 // and the emptied grid must never replace it: saves are refused until a copy is read again.
 TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
-  // The cipher's install secret lives in a settings folder of the test's own.
   test::TempDir dir;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedConfig = config ? config : "";
-  setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
-  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultDialogTest"));
-  struct Restore {
-    std::string config;
-    ~Restore() {
-      support::SetCryptKeyCompany("");
-      if (config.empty())
-        unsetenv("XDG_CONFIG_HOME");
-      else
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-  } restore{savedConfig};
+  OwnInstallSecret secret(dir.Path() + "/config");
+  ASSERT_TRUE(secret.Use("OrvVaultDialogTest"));
   test::WebServerPeer peer;
   peer.AddUser({"me", 5, "tk-5"});
   peer.ServeCryptedData();
@@ -326,20 +337,8 @@ TEST_F(PwdConfirmDlgTest, ATableThatDidNotDecryptIsNeverSavedOver) {
 
 TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnotherInstallation) {
   test::TempDir dir;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedConfig = config ? config : "";
-  setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
-  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultFirstInstall"));
-  struct Restore {
-    std::string config;
-    ~Restore() {
-      support::SetCryptKeyCompany("");
-      if (config.empty())
-        unsetenv("XDG_CONFIG_HOME");
-      else
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-  } restore{savedConfig};
+  OwnInstallSecret secret(dir.Path() + "/config");
+  ASSERT_TRUE(secret.Use("OrvVaultFirstInstall"));
   test::WebServerPeer peer;
   peer.AddUser({"me", 5, "tk-5"});
   peer.ServeCryptedData();
@@ -379,7 +378,7 @@ TEST_F(PwdConfirmDlgTest, TheServerCopyIsSealedUnderThePasswordAndOpensOnAnother
   sqlite3_close(db);
 
   // Another installation (a secret of its own, no local table) fetches it with the password.
-  ASSERT_TRUE(support::SetCryptKeyCompany("OrvVaultSecondInstall"));
+  ASSERT_TRUE(secret.Use("OrvVaultSecondInstall"));
   CPwdConfirmDlg other{&run_, nullptr};
   ASSERT_TRUE(other.CreateDlg(nullptr));
   other.SetLoginCheck(check);
