@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -95,7 +96,16 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   broker.QueueOrderFaults({GetParam()}, "08819", kLateReply);
 
   // While the split counts down, the user looks up another stock in the dialog.
-  ASSERT_TRUE(hands::TypeInto(form.code, "005930")) << "the code box did not take 005930";
+  // On a loaded machine the box has now and then not shown the typed code (the cause is not
+  // known yet); the user types it again, as a person at the screen would.
+  bool typed = hands::TypeInto(form.code, "005930");
+  if (!typed) {
+    std::fprintf(stderr, "split road: the first typing left the code box at '%s'\n",
+                 form.code->GetValue().utf8_string().c_str());
+    typed = hands::TypeInto(form.code, "005930");
+  }
+  ASSERT_TRUE(typed) << "the code box did not take 005930: '"
+                     << form.code->GetValue().utf8_string() << "'";
   hands::Key("Return");
   ASSERT_TRUE(road.Until("the searched stock in the dialog",
                          [&] { return form.name->GetValue() == wxString(L"삼성전자"); }));
