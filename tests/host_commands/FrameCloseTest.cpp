@@ -212,7 +212,8 @@ TEST(FrameClose, TheMainWindowIsWokenByItsClass) {
   EXPECT_FALSE(orv::host::SendCommandToWindowClass("NO_SUCH_CLASS_v1", 261));
   EXPECT_FALSE(orv::host::SendCommandToWindowClass("", 261));
   ASSERT_TRUE(orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261));
-  for (int i = 0; i < 300 && !frame->IsShown(); ++i) Pump(10);
+  // The X message travels through the server: on a loaded machine it may take seconds.
+  for (int i = 0; i < 1000 && !frame->IsShown(); ++i) Pump(10);
   EXPECT_TRUE(frame->IsShown());
   orv::win::ScriptMessageBoxes({IDYES});
   ASSERT_TRUE(host.CloseAndWait());
@@ -234,7 +235,8 @@ TEST(FrameClose, AWakeUpAfterTheFrameIsGoneReachesNothing) {
   frame->Hide();
   ASSERT_TRUE(orv::win::SingleInstanceGuard::WakeRunningInstance(
       host.program(), name, orv::win::kShowMainWindowCommand, 0));
-  for (int i = 0; i < 300 && !frame->IsShown(); ++i) Pump(10);
+  // The X message travels through the server: on a loaded machine it may take seconds.
+  for (int i = 0; i < 1000 && !frame->IsShown(); ++i) Pump(10);
   EXPECT_TRUE(frame->IsShown());
 
   orv::win::ScriptMessageBoxes({IDYES});
