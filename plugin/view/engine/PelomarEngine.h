@@ -558,8 +558,6 @@ class CPelomarEngine {
   // The SMS, re-buy and close-out switches of the held holding of `key`.
   enum class HoldingSwitch { kSms, kReBuy, kCloseOut };
   HoldingCheck_s SetHoldingSwitch(const HoldingKey_s& key, HoldingSwitch which, bool on);
-  // The options' all-stocks close-out switch and every holding's close-out switch.
-  void SetCloseOutForAll(bool on);
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);
   static COLORREF MinTakeProfitCellColour(double rate);
