@@ -179,7 +179,35 @@ bool IsCryptoAgent(const CStockAgentBase& agent) {
   return agent.m_classLetter == 'b' || agent.m_marketKind == 5 || agent.m_marketKind == 9;
 }
 
-// The configuration slot 0 of a broker group takes the login's account.
+static_assert(sizeof(broker_slots_s<1>::account[0]) / sizeof(wchar_t) == kMaxLoginIdChars + 1 &&
+                  sizeof(broker_slots_s<1>::name[0]) / sizeof(wchar_t) == kMaxLoginIdChars + 1,
+              "the user id's limit is its broker slot's");
+static_assert(sizeof(broker_slots_s<1>::app_key[0]) / sizeof(wchar_t) == kMaxLoginKeyChars + 1,
+              "the key's limit is its broker slot's");
+static_assert(sizeof(broker_slots_s<1>::app_secret[0]) / sizeof(wchar_t) ==
+                  kMaxLoginSecretChars + 1,
+              "the secret's limit is its broker slot's");
+
+// The reason a login's text does not fit its broker slot; empty when all fit.
+std::wstring OverlongLoginText(const std::wstring& id, const std::wstring& key,
+                               const std::wstring& secret) {
+  struct Field {
+    const wchar_t* name;
+    size_t length;
+    size_t limit;
+  };
+  for (const Field& f : {Field{L"사용자 ID", id.size(), kMaxLoginIdChars},
+                         Field{L"앱 키", key.size(), kMaxLoginKeyChars},
+                         Field{L"시크릿 키", secret.size(), kMaxLoginSecretChars}}) {
+    if (f.length > f.limit)
+      return FormatW(L"%ls가 너무 깁니다(%zu자). %zu자까지 입력할 수 있습니다.", f.name, f.length,
+                     f.limit);
+  }
+  return {};
+}
+
+// The configuration slot 0 of a broker group takes the login's account (whole: the login
+// refuses texts longer than their slots before it gets here).
 template <int N>
 void FillSlot(broker_slots_s<N>& slots, int agencyIdx, const std::wstring& userId,
               const std::wstring& key, const std::wstring& secret, bool idTwice) {
@@ -298,8 +326,6 @@ struct BrokerLoginAnswer {
   wchar_t text[kBrokerErrorTextLen + 1] = {};
 };
 
-constexpr const wchar_t* kStepNotStarted = L"로그인 작업을 시작할 수 없습니다.";
-
 }  // namespace
 
 int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wchar_t* secretText,
@@ -315,15 +341,18 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
   };
   if (m_loginRunning) return refuse(kLoginBusyText);
   if (m_engine.LogoutRunning()) return refuse(kLogoutBusyText);
+  const std::wstring id = userId ? userId : L"";
+  const std::wstring key = keyText ? keyText : L"";
+  const std::wstring secret = secretText ? secretText : L"";
+  // A text its slot cannot hold whole would be cut and stored: refused before anything changes.
+  const std::wstring overlong = OverlongLoginText(id, key, secret);
+  if (!overlong.empty()) return refuse(overlong.c_str());
   const RunningFlag running(m_loginRunning);
   // The workers use the agents that the login replaces: they stop first. The view's tick keeps
   // off the agents until they run again.
   SuspendedWorkers workers(m_engine);
   if (!m_engine.SuspendWorkers()) return refuse(kWorkersBusyText);
 
-  const std::wstring id = userId ? userId : L"";
-  const std::wstring key = keyText ? keyText : L"";
-  const std::wstring secret = secretText ? secretText : L"";
   m_login.nUserIdx = 0;
   m_login.byUserLevel = 0;
 
@@ -352,7 +381,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
                                        &answer.code, answer.text, kBrokerErrorTextLen);
         })) {
       answer.result = 0;
-      StrSafeCopyW(answer.text, kBrokerErrorTextLen + 1, kStepNotStarted);
+      StrSafeCopyW(answer.text, kBrokerErrorTextLen + 1, kStepNotStartedText);
     }
     brokerResult = answer.result;
     m_brokerErrorCode = answer.code;
@@ -397,16 +426,17 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
             0);
       }
 
-      // The service check: its request is made here, posted, and its answer applied here. The
-      // post still goes out on the window thread: run as a network step, the host's window
-      // teardown at exit crashed on the road (a freed text control of the properties pane),
-      // a fault not found yet.
+      // The service check: its request is made here, posted off the window thread from that
+      // copy alone, and its answer applied back here.
       const ServiceCheckRequest_s request =
           MakeServiceCheckRequest(m_agencyIdx, agent->m_clientName, m_userId.c_str(), nullptr, 1);
       ServiceCheckAnswer_s checked;
-      {
-        RequestHandle curl(nullptr);
-        checked = PostServiceCheck(curl.get(), request);
+      if (!m_engine.RunNetworkStep(L"서비스 확인중...", [&checked, &request] {
+            RequestHandle curl(nullptr);
+            checked = PostServiceCheck(curl.get(), request);
+          })) {
+        checked = ServiceCheckAnswer_s{};
+        checked.transferError = WideToUtf8(kStepNotStartedText);
       }
       ApplyServiceCheck(checked, m_agencyIdx, &m_login, m_userId.c_str(), 1);
       const int userIdx = m_login.nUserIdx;

@@ -55,6 +55,16 @@ constexpr const wchar_t* kLogoutBusyText =
 constexpr const wchar_t* kWorkersBusyText =
     L"작업 스레드가 끝나지 않아 로그인할 수 없습니다. 잠시 후 다시 시도해 주세요.";
 
+// The longest user id, key and secret a login takes: each is stored whole in its broker slot
+// of the trading configuration (with its terminator); a longer one is refused before the
+// broker's login, never cut.
+constexpr size_t kMaxLoginIdChars = 19;
+constexpr size_t kMaxLoginKeyChars = 99;
+constexpr size_t kMaxLoginSecretChars = 99;
+
+// The reason a login gives when one of its network steps could not start.
+constexpr const wchar_t* kStepNotStartedText = L"로그인 작업을 시작할 수 없습니다.";
+
 // Login-notify codes.
 constexpr unsigned kLoginNotifyApplyStopLoss = 3000;
 constexpr unsigned kLoginNotifyLoggedIn = 0x200000;

@@ -119,6 +119,7 @@ class FakeEngine : public ILoginEngine {
   // meanwhile (a click that arrives while the step runs) is `duringStep`.
   bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override {
     steps.push_back(text);
+    if (refusedStep == text) return false;
     if (duringStep) {
       auto meanwhile = std::move(duringStep);
       duringStep = nullptr;
@@ -126,6 +127,7 @@ class FakeEngine : public ILoginEngine {
     }
     std::thread step(work);
     step.join();
+    if (afterStep) afterStep();
     return true;
   }
   void UnderViewLock(const std::function<void()>& write) override {
@@ -163,6 +165,10 @@ class FakeEngine : public ILoginEngine {
   std::vector<std::string> events;
   std::vector<std::wstring> steps;
   std::function<void()> duringStep;
+  // Called on the window thread once each step's work has returned.
+  std::function<void()> afterStep;
+  // The step with this text cannot start (its work does not run).
+  std::wstring refusedStep;
   std::thread::id accountsThread;
   int lockedWrites = 0;
   bool inLock = false;
@@ -664,12 +670,21 @@ TEST_F(WebLoginTest, LoginCommandOpensTheHostsDialog) {
 TEST_F(WebLoginTest, LoginRequestsRunOffTheWindowThreadWhileTheWorkersAreStopped) {
   engine.otherAccounts = 1;
   engine.otherAccountId = L"a>>x";
+  // The service checks the server has seen when each step ends: the signed-in user's went out
+  // within its own step, the further account's within the accounts' step.
+  std::vector<size_t> checksAfterStep;
+  engine.afterStep = [&] {
+    checksAfterStep.push_back(web.RequestsTo(WebServerPeer::kIdCheckPath).size());
+  };
   EXPECT_EQ(kLoginSucceeded, Login());
   const std::thread::id window = std::this_thread::get_id();
   ASSERT_EQ(1u, engine.agents.size());
   EXPECT_NE(window, engine.agents[0]->m_loginThread);
   EXPECT_NE(window, engine.accountsThread);
-  EXPECT_EQ((std::vector<std::wstring>{L"증권사 로그인중...", L"계좌 로그인중..."}), engine.steps);
+  EXPECT_EQ((std::vector<std::wstring>{L"증권사 로그인중...", L"서비스 확인중...",
+                                       L"계좌 로그인중..."}),
+            engine.steps);
+  EXPECT_EQ((std::vector<size_t>{0, 1, 2}), checksAfterStep);
   EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "accounts", "resume",
                                       "master event"}),
             engine.events);
@@ -723,6 +738,67 @@ TEST_F(WebLoginTest, LoginIsRefusedWhenTheWorkersDoNotStop) {
   EXPECT_TRUE(engine.steps.empty());
   EXPECT_EQ(5, info.nUserIdx);
   EXPECT_TRUE(web.RequestsTo(WebServerPeer::kIdCheckPath).empty());
+}
+
+// A service check whose step cannot start was never sent: the login fails with that reason,
+// not as a refused id, and the engine does not start.
+TEST_F(WebLoginTest, ServiceCheckStepThatCannotStartFailsTheLoginUnanswered) {
+  engine.refusedStep = L"서비스 확인중...";
+  EXPECT_EQ(kLoginFailed, Login());
+  EXPECT_TRUE(web.RequestsTo(WebServerPeer::kIdCheckPath).empty());
+  EXPECT_EQ(std::wstring(L"인증 서버 응답 없음: ") + kStepNotStartedText, outText);
+  EXPECT_EQ(0, info.nUserIdx);
+  EXPECT_EQ(0, engine.masterEvents);
+  EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "resume"}), engine.events);
+}
+
+// A user id, key or secret longer than its broker slot is refused before anything changes,
+// with the field and its limit named; at the limit each is stored whole.
+TEST_F(WebLoginTest, LoginTextsLongerThanTheirSlotsAreRefusedNotCut) {
+  const std::wstring id19(kMaxLoginIdChars, L'i');
+  const std::wstring key99(kMaxLoginKeyChars, L'k');
+  const std::wstring secret99(kMaxLoginSecretChars, L's');
+  orv::test::WebServerUser longest;
+  longest.userId = std::string(kMaxLoginIdChars, 'i');
+  longest.userIdx = 78;
+  web.AddUser(longest);
+  struct Case {
+    std::wstring id, key, secret;
+    const wchar_t* refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {id19 + L"i", key99, secret99, L"사용자 ID가 너무 깁니다(20자). 19자까지 입력할 수 있습니다."},
+      {id19, key99 + L"k", secret99, L"앱 키가 너무 깁니다(100자). 99자까지 입력할 수 있습니다."},
+      {id19, key99, secret99 + L"ss", L"시크릿 키가 너무 깁니다(101자). 99자까지 입력할 수 있습니다."},
+      {id19, key99, secret99, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id.size() << "/" << c.key.size() << "/" << c.secret.size());
+    info.nUserIdx = 5;
+    engine.events.clear();
+    engine.agents.clear();
+    engine.options = stock_option_s{};
+    int code = -1;
+    wchar_t text[251] = {};
+    const int result = login->LoginUser(c.id.c_str(), c.key.c_str(), c.secret.c_str(), nullptr, 2,
+                                        1, 0, 0, &code, text);
+    if (c.refusal) {
+      EXPECT_EQ(kLoginFailed, result);
+      EXPECT_STREQ(c.refusal, text);
+      EXPECT_TRUE(engine.events.empty());
+      EXPECT_TRUE(engine.agents.empty());
+      EXPECT_EQ(5, info.nUserIdx);
+      EXPECT_STREQ(L"", engine.options.domestic.account[0]);
+    } else {
+      EXPECT_EQ(kLoginSucceeded, result);
+      ASSERT_EQ(1u, engine.agents.size());
+      EXPECT_EQ(c.key, engine.agents[0]->m_loginKey);
+      EXPECT_EQ(c.id, engine.options.domestic.account[0]);
+      EXPECT_EQ(c.id, engine.options.domestic.name[0]);
+      EXPECT_EQ(c.key, engine.options.domestic.app_key[0]);
+      EXPECT_EQ(c.secret, engine.options.domestic.app_secret[0]);
+    }
+  }
 }
 
 }  // namespace
