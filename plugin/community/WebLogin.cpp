@@ -196,8 +196,8 @@ std::wstring OverlongLoginText(const std::wstring& id, const std::wstring& key,
     size_t length;
     size_t limit;
   };
-  for (const Field& f : {Field{L"사용자 ID", id.size(), kMaxLoginIdChars},
-                         Field{L"앱 키", key.size(), kMaxLoginKeyChars},
+  for (const Field& f : {Field{L"아이디", id.size(), kMaxLoginIdChars},
+                         Field{L"비밀번호(앱 키)", key.size(), kMaxLoginKeyChars},
                          Field{L"시크릿 키", secret.size(), kMaxLoginSecretChars}}) {
     if (f.length > f.limit)
       return FormatW(L"%ls가 너무 깁니다(%zu자). %zu자까지 입력할 수 있습니다.", f.name, f.length,

@@ -58,6 +58,15 @@ TEST(LoginRoad, TheWindowTurnsWhileTheLoginWaitsAndALoginAfterALogoutBringsTheCl
   road.Frame()->SetPaneWidth(PANE_ID_WORKSPACE, 620);
   ASSERT_TRUE(road.Until("the cafe data view on screen", [&] { return hands::Reachable(view); }));
 
+  // An id longer than the broker slot holds is refused in the dialog, before the broker is
+  // asked; the dialog stays open for the next try.
+  std::wstring longIdError;
+  ASSERT_EQ(road.LogIn(&longIdError, 0, "sandbox-user-id-too-long"), -1);
+  EXPECT_NE(longIdError.find(L"아이디가 너무 깁니다"), std::wstring::npos)
+      << WideToUtf8(longIdError);
+  EXPECT_TRUE(road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).empty());
+  orv::test::RoadScreenshot("-long-id");
+
   // The broker holds the token: the login waits for it with its box up, and a timer of the
   // program's window thread keeps answering meanwhile.
   road.Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath,

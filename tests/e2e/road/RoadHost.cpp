@@ -278,7 +278,7 @@ bool RoadHost::ClickRibbonButton(int command) {
   return true;
 }
 
-int RoadHost::LogIn(std::wstring* error, int broker) {
+int RoadHost::LogIn(std::wstring* error, int broker, const char* userId) {
   CLoginDlg* dlg = nullptr;
   auto dialogShown = [&] {
     dlg = windows_.frame->UserServices().GetLoginDlg();
@@ -301,9 +301,10 @@ int RoadHost::LogIn(std::wstring* error, int broker) {
   // The dialog's broker is the staged one; a road that logs in another broker's account picks
   // it through the module's set-up, as the host's log-in request does.
   if (broker > 0) dlg->SetAgencyIndex(broker);
-  const std::pair<int, const char*> fields[] = {{CLoginDlg::IDC_ID, SandboxAccount::kUserId},
-                                                {CLoginDlg::IDC_PWD, SandboxAccount::kAppKey},
-                                                {CLoginDlg::IDC_PWD2, SandboxAccount::kAppSecret}};
+  const std::pair<int, const char*> fields[] = {
+      {CLoginDlg::IDC_ID, userId ? userId : SandboxAccount::kUserId},
+      {CLoginDlg::IDC_PWD, SandboxAccount::kAppKey},
+      {CLoginDlg::IDC_PWD2, SandboxAccount::kAppSecret}};
   for (const auto& [id, text] : fields) {
     wxWindow* field = dlg->GetDlgItem(id);
     if (id == CLoginDlg::IDC_PWD2 && !hands::Reachable(field)) continue;
@@ -313,14 +314,19 @@ int RoadHost::LogIn(std::wstring* error, int broker) {
       return 0;
     }
   }
+  // An error line left from an earlier attempt is not this attempt's answer.
+  const std::wstring earlierError = dlg->GetErrorText();
   hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
   // The log-in runs when the click arrives; the dialog hides when it succeeds and shows its
   // error line when it fails.
   int answer = 0;
   WaitFor(
       [&] {
-        if (windows_.frame->UserServices().IsLoggedIn() && !dlg->IsDialogShown()) answer = 1;
-        else if (!dlg->GetErrorText().empty()) answer = -1;
+        const std::wstring shown = dlg->GetErrorText();
+        if (windows_.frame->UserServices().IsLoggedIn() && !dlg->IsDialogShown())
+          answer = 1;
+        else if (!shown.empty() && shown != earlierError)
+          answer = -1;
         return answer != 0;
       },
       std::chrono::seconds(30));

@@ -64,8 +64,8 @@ class RoadHost {
   // secret into the dialog's fields and clicks its log-in button: 1 when signed in, -1 when
   // the dialog stayed open with an error (its text goes to `error`), 0 when no dialog opened.
   // With `broker` above 0 the dialog logs in with that broker's account instead of the staged
-  // one (the Kiwoom account: 1).
-  int LogIn(std::wstring* error, int broker = 0);
+  // one (the Kiwoom account: 1); with `userId` the dialog gets that id instead of the member's.
+  int LogIn(std::wstring* error, int broker = 0, const char* userId = nullptr);
   // The user clicks the ribbon's button of `command`, bringing up its page first; false when
   // the ribbon has no such button.
   bool ClickRibbonButton(int command);

@@ -767,9 +767,11 @@ TEST_F(WebLoginTest, LoginTextsLongerThanTheirSlotsAreRefusedNotCut) {
     const wchar_t* refusal;  // null: accepted
   };
   const Case cases[] = {
-      {id19 + L"i", key99, secret99, L"사용자 ID가 너무 깁니다(20자). 19자까지 입력할 수 있습니다."},
-      {id19, key99 + L"k", secret99, L"앱 키가 너무 깁니다(100자). 99자까지 입력할 수 있습니다."},
-      {id19, key99, secret99 + L"ss", L"시크릿 키가 너무 깁니다(101자). 99자까지 입력할 수 있습니다."},
+      {id19 + L"i", key99, secret99, L"아이디가 너무 깁니다(20자). 19자까지 입력할 수 있습니다."},
+      {id19, key99 + L"k", secret99,
+       L"비밀번호(앱 키)가 너무 깁니다(100자). 99자까지 입력할 수 있습니다."},
+      {id19, key99, secret99 + L"ss",
+       L"시크릿 키가 너무 깁니다(101자). 99자까지 입력할 수 있습니다."},
       {id19, key99, secret99, nullptr},
   };
   for (const Case& c : cases) {
