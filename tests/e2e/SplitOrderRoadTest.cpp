@@ -103,7 +103,8 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   const wxString countdown = form.status->GetLabel();
   ASSERT_TRUE(road.Until("a tick of the split's countdown",
                          [&] { return form.status->GetLabel() != countdown; }));
-  ASSERT_EQ(form.code->GetValue(), "005930") << "a tick replaced the typed code";
+  ASSERT_EQ(form.code->GetValue().utf8_string(), "005930") << "a tick replaced the typed code";
+  RoadScreenshot("-typed-code");
   hands::Key("Return");
   ASSERT_TRUE(road.Until("the searched stock in the dialog",
                          [&] { return form.name->GetValue() == wxString(L"삼성전자"); }));
