@@ -12,7 +12,6 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -95,17 +94,17 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   // The next order the broker receives, the second part, is executed and its reply fails.
   broker.QueueOrderFaults({GetParam()}, "08819", kLateReply);
 
-  // While the split counts down, the user looks up another stock in the dialog.
-  // On a loaded machine the box has now and then not shown the typed code (the cause is not
-  // known yet); the user types it again, as a person at the screen would.
-  bool typed = hands::TypeInto(form.code, "005930");
-  if (!typed) {
-    std::fprintf(stderr, "split road: the first typing left the code box at '%s'\n",
-                 form.code->GetValue().utf8_string().c_str());
-    typed = hands::TypeInto(form.code, "005930");
-  }
-  ASSERT_TRUE(typed) << "the code box did not take 005930: '"
-                     << form.code->GetValue().utf8_string() << "'";
+  // While the split counts down, the user looks up another stock in the dialog (the form's
+  // one-second timer, which shows the ordered stock's price, leaves the typed code alone).
+  ASSERT_TRUE(hands::TypeInto(form.code, "005930"))
+      << "the code box did not take 005930: '" << form.code->GetValue().utf8_string() << "'";
+  // The user looks at the code before pressing Enter: the countdown ticks meanwhile, and the
+  // box still holds what was typed.
+  const wxString countdown = form.status->GetLabel();
+  ASSERT_TRUE(road.Until("a tick of the split's countdown",
+                         [&] { return form.status->GetLabel() != countdown; }));
+  ASSERT_EQ(form.code->GetValue().utf8_string(), "005930") << "a tick replaced the typed code";
+  RoadScreenshot("-typed-code");
   hands::Key("Return");
   ASSERT_TRUE(road.Until("the searched stock in the dialog",
                          [&] { return form.name->GetValue() == wxString(L"삼성전자"); }));

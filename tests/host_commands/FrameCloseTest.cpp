@@ -2,7 +2,9 @@
 // probe module, which records every command it gets and when it is destroyed and unloaded.
 // Each test starts its own host; message boxes are scripted.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/image.h>
@@ -40,6 +42,10 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstanceGuard.h"
 #include "tests/probe/ProbeHarness.h"
+
+// Last: the X11 headers define macros (None, Status, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -202,23 +208,57 @@ TEST(FrameClose, YesStopsTheModulesBeforeTheFrameGoesAndTheLibraryAfterItsWindow
   EXPECT_FALSE(fs::exists(host.program() + "layout.xml"));
 }
 
+// The X11 window of a top-level wx window (0 when it has none). The toolkit's calls are looked up
+// at run time, as the program does, so that the test needs no GTK headers.
+Window XWindowOf(wxWindow* window) {
+  using GetWindow = void* (*)(void*);
+  using GetXid = unsigned long (*)(void*);
+  static auto getWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  static auto getXid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  if (getWindow == nullptr || getXid == nullptr || window->GetHandle() == nullptr) return 0;
+  void* gdkWindow = getWindow(window->GetHandle());
+  return gdkWindow != nullptr ? static_cast<Window>(getXid(gdkWindow)) : 0;
+}
+
 // A later start that cannot reach the guard's listener finds the main window by its X11 class
 // and sends it the show command; once the frame is gone the message reaches nothing.
 TEST(FrameClose, TheMainWindowIsWokenByItsClass) {
   StartedHost host;
   CMainFrame* frame = &host.frame();
+  const Window xid = XWindowOf(frame);
+  ASSERT_NE(xid, 0u);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  // The frame carries the main window's class.
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(display, xid, &hint), 0);
+  EXPECT_STREQ(hint.res_class, CMainFrame::kWindowClass);
+  EXPECT_STREQ(hint.res_name, CMainFrame::kWindowClass);
+  XFree(hint.res_class);
+  XFree(hint.res_name);
+  // Other tests run at the same time on the same display, each with a main window of that class:
+  // the search would find whichever comes first (and show another test's frame). This frame
+  // gets a class of its own, so that the search can find this frame alone.
+  const std::string ownClass =
+      std::string(CMainFrame::kWindowClass) + "_test_" + std::to_string(getpid());
+  XClassHint own{};
+  own.res_name = const_cast<char*>(ownClass.c_str());
+  own.res_class = const_cast<char*>(ownClass.c_str());
+  XSetClassHint(display, xid, &own);
+  XSync(display, False);
+  XCloseDisplay(display);
+
   frame->Hide();
   Pump(50);
   EXPECT_FALSE(orv::host::SendCommandToWindowClass("NO_SUCH_CLASS_v1", 261));
   EXPECT_FALSE(orv::host::SendCommandToWindowClass("", 261));
-  ASSERT_TRUE(orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261));
-  // The X message travels through the server: on a loaded machine it may take seconds.
-  for (int i = 0; i < 1000 && !frame->IsShown(); ++i) Pump(10);
+  ASSERT_TRUE(orv::host::SendCommandToWindowClass(ownClass, 261));
+  for (int i = 0; i < 500 && !frame->IsShown(); ++i) Pump(10);
   EXPECT_TRUE(frame->IsShown());
   orv::win::ScriptMessageBoxes({IDYES});
   ASSERT_TRUE(host.CloseAndWait());
   // Whether or not the X window is gone yet, the message finds no frame to show.
-  orv::host::SendCommandToWindowClass(CMainFrame::kWindowClass, 261);
+  orv::host::SendCommandToWindowClass(ownClass, 261);
   Pump(100);
 }
 
@@ -235,8 +275,8 @@ TEST(FrameClose, AWakeUpAfterTheFrameIsGoneReachesNothing) {
   frame->Hide();
   ASSERT_TRUE(orv::win::SingleInstanceGuard::WakeRunningInstance(
       host.program(), name, orv::win::kShowMainWindowCommand, 0));
-  // The X message travels through the server: on a loaded machine it may take seconds.
-  for (int i = 0; i < 1000 && !frame->IsShown(); ++i) Pump(10);
+  // The listener thread hands the wake-up to the window thread.
+  for (int i = 0; i < 500 && !frame->IsShown(); ++i) Pump(10);
   EXPECT_TRUE(frame->IsShown());
 
   orv::win::ScriptMessageBoxes({IDYES});

@@ -286,6 +286,8 @@ void COrderPopupDlg::RunOrderCommand(int command) {
   form.market = ComboValueOr(m_form, IDC_OP_MARKET, 1);
   form.account = m_form.GetDlgItemText(IDC_OP_ACCOUNT);
   form.code = m_form.GetDlgItemText(IDC_OP_CODE);
+  // The order takes the code box: from the next tick on it shows the ordered stock's code.
+  m_codeTaken = form.code;
   form.price = m_form.GetDlgItemText(IDC_OP_PRICE);
   form.quantity = m_form.GetDlgItemText(IDC_OP_QUANTITY);
   form.sell = m_form.IsDlgButtonChecked(IDC_OP_SELL);
@@ -299,6 +301,7 @@ void COrderPopupDlg::RunOrderCommand(int command) {
 void COrderPopupDlg::OnSearch() {
   const int market = ComboValueOr(m_form, IDC_OP_MARKET, 1);
   std::wstring text = m_form.GetDlgItemText(IDC_OP_CODE);
+  m_codeTaken = text;
   while (!text.empty() && iswspace(text.back())) text.pop_back();
   while (!text.empty() && iswspace(text.front())) text.erase(text.begin());
   const OrderStock_s stock = FindStock(market, text);
@@ -310,7 +313,7 @@ void COrderPopupDlg::OnSearch() {
   std::wstring comments;
   m_view.StockPageUrls(stock.market, stock.code, &m_portalUrl, &comments);
   if (!m_portalUrl.empty()) Navigate(m_portal, m_portalUrl);
-  m_form.SetDlgItemText(IDC_OP_CODE, stock.code);
+  ShowCode(stock.code);
   m_form.SetDlgItemText(IDC_OP_NAME, stock.name);
   m_form.SetDlgItemText(IDC_OP_PRICE, COrderEntry::FormatAmount(stock.price));
   if (!stock.code.empty()) m_view.SetCurStock(stock.market, stock.code);
@@ -487,7 +490,7 @@ void COrderPopupDlg::SetOrderForm(int market, const std::wstring& account,
   else
     m_entry->ClearSelectedStock();
   const std::wstring price = COrderEntry::FormatAmount(stock.found ? stock.price : 0);
-  m_form.SetDlgItemText(IDC_OP_CODE, stock.found ? stock.code : L"");
+  ShowCode(stock.found ? stock.code : L"");
   m_form.SetDlgItemText(IDC_OP_NAME, stock.found ? stock.name : L"");
   m_form.SetDlgItemText(IDC_OP_PRICE, price);
   m_form.SetDlgItemText(IDC_OP_PRICE2, price);
@@ -541,8 +544,16 @@ void COrderPopupDlg::Focus(OrderField field) {
   if (wxWindow* w = m_form.GetDlgItem(id)) w->SetFocus();
 }
 
+void COrderPopupDlg::ShowCode(const std::wstring& code) {
+  m_form.SetDlgItemText(IDC_OP_CODE, code);
+  m_codeTaken = code;
+}
+
 void COrderPopupDlg::ShowCodeAndPrice(const std::wstring& code, double price) {
-  if (m_form.GetDlgItemText(IDC_OP_CODE) != code) m_form.SetDlgItemText(IDC_OP_CODE, code);
+  // The box follows the selected stock (a stock ordered or searched by name then shows its
+  // code), but never over a code the user has typed and the form has not taken yet.
+  const std::wstring shown = m_form.GetDlgItemText(IDC_OP_CODE);
+  if (shown != code && shown == m_codeTaken) ShowCode(code);
   const std::wstring text = COrderEntry::FormatAmount(price);
   if (m_form.GetDlgItemText(IDC_OP_PRICE) != text) m_form.SetDlgItemText(IDC_OP_PRICE, text);
 }

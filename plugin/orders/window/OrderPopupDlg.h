@@ -131,6 +131,8 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   void ApplyStoredPositions(double scale);
   void Layout();
   void Navigate(orv::ui::CWebPage* view, const std::wstring& url);
+  // Writes the code box; the form has then taken what it shows.
+  void ShowCode(const std::wstring& code);
 
   IOrderViewServices& m_view;
   std::unique_ptr<COrderEntry> m_entry;
@@ -147,6 +149,9 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   std::wstring m_commentUrl;
   std::wstring m_accountText;
   std::wstring m_lastAccountText;
+  // The code box's text as the form last wrote or took it (search, order): while the box holds
+  // something else the user is typing the next code, and the timer leaves the box alone.
+  std::wstring m_codeTaken;
   std::map<std::wstring, std::wstring> m_fieldNames;
   int m_side = 1;
   int m_orderType = 3;

@@ -182,6 +182,51 @@ TEST_F(OrderPopupDlgTest, AnOrderTheViewCannotSendIsReportedAsNotPlaced) {
   EXPECT_EQ(calls.back().caption, "ERROR");
 }
 
+// The shown form's timer makes the code box follow the selected stock each second; a code the
+// user is typing for the next search stays as typed until the form takes it (Enter, the search
+// button or an order), and from then on the box follows the stock again.
+TEST_F(OrderPopupDlgTest, TheTimerKeepsACodeTheUserIsTyping) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(popup_, nullptr);
+  auto pump = [](int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+  };
+  auto* code = FindById<wxTextCtrl>(dialog, IDC_OP_CODE);
+  ASSERT_NE(code, nullptr);
+  auto enter = [&] {
+    wxCommandEvent event(wxEVT_TEXT_ENTER, IDC_OP_CODE);
+    event.SetEventObject(code);
+    code->GetEventHandler()->ProcessEvent(event);
+  };
+  view_->OpenOrderPopup(1, 1, L"000660", 6, 0);
+  ASSERT_TRUE(dialog->IsShown());
+  ASSERT_TRUE(popup_->TimerRunning());
+
+  // Half typed, fully typed: two ticks pass over each and the box keeps what the user typed.
+  for (const wchar_t* typed : {L"0059", L"005930"}) {
+    code->ChangeValue(typed);
+    pump(2200);
+    EXPECT_EQ(Text(dialog, IDC_OP_CODE), typed);
+    EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"SK하이닉스");
+  }
+  enter();
+  EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
+  EXPECT_EQ(Text(dialog, IDC_OP_CODE), L"005930");
+
+  // A name taken by an order (the broker is not reached here): the stock's own code stands in the
+  // box from the next tick on.
+  code->ChangeValue(L"SK하이");
+  wxCommandEvent now(wxEVT_MENU, ID_ORDER_NOW);
+  dialog->GetEventHandler()->ProcessEvent(now);
+  pump(2200);
+  EXPECT_EQ(Text(dialog, IDC_OP_CODE), L"000660");
+  EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"SK하이닉스");
+}
+
 TEST_F(OrderPopupDlgTest, TheFormFollowsThePriceOnlyWhileShownOrWhileAnOrderRuns) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
