@@ -282,10 +282,10 @@ void CMainStatusBar::PlaceChildren() {
   }
   if (zoomSlider_ && GetFieldRect(CommandToIndex(ID_STATUS_ZOOM_SLIDER), rect)) {
     // [-] slider [+], each end part as wide as the pane is high.
-    const int part = std::min(rect.height, rect.width / 4);
+    const int part = std::max(0, std::min(rect.height, rect.width / 4));
     zoomOut_->SetSize(rect.x, rect.y, part, rect.height);
     zoomIn_->SetSize(rect.GetRight() + 1 - part, rect.y, part, rect.height);
-    zoomSlider_->SetSize(rect.x + part, rect.y, rect.width - 2 * part, rect.height);
+    zoomSlider_->SetSize(rect.x + part, rect.y, std::max(0, rect.width - 2 * part), rect.height);
   }
 }
 

@@ -10,7 +10,6 @@
 #include <wx/vlbox.h>
 
 #include <chrono>
-#include <cmath>
 #include <cwchar>
 #include <cstdlib>
 #include <functional>
@@ -281,13 +280,11 @@ TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
   // The user types a new dollar rate into its row (its group unfolded first) and saves.
   UnfoldGroupOf(road, grid, dollar);
   ASSERT_TRUE(ClickRowValue(road, grid, dollar));
+  // Return would press the dialog's default button: the save takes the typed value itself.
   ASSERT_TRUE(hands::TypeInto(grid->GetEditorControl(), "1388.25"));
-  hands::Key("Return");
-  ASSERT_TRUE(road.Until("the typed rate taken",
-                         [&] { return std::abs(dollar->GetValue().GetDouble() - 1388.25) < 1e-9; }))
-      << dollar->GetValueAsString().utf8_string();
   orv::test::RoadScreenshot("-rate-typed");
   SaveSettings(road, dialog);
+  EXPECT_NEAR(dollar->GetValue().GetDouble(), 1388.25, 1e-9);
   EXPECT_TRUE(road.Until("the dollar pane shows the saved rate",
                          [&] { return bar->GetPaneText(ID_STATUS_USD) == L"1$:1388.25"; }))
       << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
