@@ -22,6 +22,7 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/app/WindowClassMessage.h"
 #include "host/catalogue/CatalogueAccess.h"
+#include "host/dialogs/PlugInAddDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCallbackState.h"
 #include "host/frame/FrameCommandState.h"
@@ -490,10 +491,18 @@ TEST(FrameCommands, SwitchesAndPaneTogglesShowTheirStates) {
   // The plug-in editor needs a signed-in user of level 80 or more.
   frame.GetCommandState(482, &enabled, nullptr);
   EXPECT_FALSE(enabled);
+  // Sent anyway, it opens nothing.
+  frame.RunCommand(482);
+  EXPECT_EQ(frame.GetPlugInAddDlg(), nullptr);
   host.app().LoginInfo().nUserIdx = 7;
   host.app().LoginInfo().byUserLevel = 80;
   frame.GetCommandState(482, &enabled, nullptr);
   EXPECT_TRUE(enabled);
+  frame.RunCommand(482);
+  ASSERT_NE(frame.GetPlugInAddDlg(), nullptr);
+  EXPECT_TRUE(frame.GetPlugInAddDlg()->IsShown());
+  EXPECT_FALSE(frame.GetPlugInAddDlg()->Entries().empty());
+  frame.GetPlugInAddDlg()->Hide();
   // Themes: the applied one is checked and kept.
   frame.RunCommand(1250);
   EXPECT_EQ(frame.GetThemeId(), 1250);
