@@ -79,6 +79,9 @@ constexpr int STATUS_PANE_VALID = 11;
 constexpr int STATUS_PANE_RUN_TIME = 12;
 constexpr int STATUS_PANE_MARKET = 13;
 constexpr int STATUS_PANE_SAVER = 14;
+// The exchange rates a module trades with: val1 won per US dollar, val2 won per euro (0: none
+// known). The host's currency panes show them.
+constexpr int STATUS_PANE_CURRENCY = 15;
 
 // Side panes (notify class 1): sub-codes and mask bits.
 constexpr int PANES_SHOW = 33;

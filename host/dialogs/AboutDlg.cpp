@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "host/app/AppFolders.h"
+#include "host/dialogs/ResPicture.h"
 #include "platform/ui/WebEngine.h"
 #include "platform/support/TextConv.h"
 
@@ -84,17 +85,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& programFolder)
 CAboutDlg::~CAboutDlg() = default;
 
 wxBitmapBundle CAboutDlg::LoadPicture(const std::string& name, const wxSize& size) const {
-  const std::string svg = programFolder_ + name + ".svg";
-  if (orv::host::FileExists(svg)) {
-    wxBitmapBundle bundle = wxBitmapBundle::FromSVGFile(wxString::FromUTF8(svg), size);
-    if (bundle.IsOk()) return bundle;
-  }
-  const std::string bmp = programFolder_ + name + ".bmp";
-  if (orv::host::FileExists(bmp)) {
-    wxBitmap bitmap(wxString::FromUTF8(bmp), wxBITMAP_TYPE_BMP);
-    if (bitmap.IsOk()) return wxBitmapBundle(bitmap);
-  }
-  return wxBitmapBundle();
+  return LoadResPicture(programFolder_, name, size);
 }
 
 void CAboutDlg::LoadFace() {

@@ -1,17 +1,24 @@
 #include "host/dialogs/WaitingModalDlg.h"
 
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/process.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "host/dialogs/ResPicture.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 
 namespace {
 
 constexpr int kWidth = 420;
+// The exit button's square at the top right.
+constexpr int kExitSize = 30;
+constexpr int kExitMargin = 8;
 
 // Ends the dialog when the program it runs ends.
 class WaitedProcess : public wxProcess {
@@ -53,12 +60,79 @@ bool CWaitingModalDlg::CreateDlg(wxWindow* parent) {
   return true;
 }
 
+void CWaitingModalDlg::SetSkin(const std::string& programFolder, COLORREF textColour,
+                               int exitCommand) {
+  programFolder_ = programFolder;
+  exitCommand_ = exitCommand;
+  const wxColour colour(GetRValue(textColour), GetGValue(textColour), GetBValue(textColour));
+  for (int id : {IDC_TITLE, IDC_INFO}) GetDlgItem(id)->SetForegroundColour(colour);
+  if (exitButton_ == nullptr) {
+    exitButton_ = new wxBitmapButton(GetWindow(), IDC_EXIT,
+                                     wxArtProvider::GetBitmapBundle(wxART_QUIT, wxART_BUTTON),
+                                     wxDefaultPosition, wxSize(kExitSize, kExitSize),
+                                     wxBORDER_NONE);
+    exitButton_->SetToolTip(wxString(L"앱 종료"));
+    exitButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ExitAsked(); });
+    GetWindow()->Bind(wxEVT_PAINT, &CWaitingModalDlg::OnPaintBackground, this);
+  }
+  LoadSkin();
+  Relayout();
+}
+
+void CWaitingModalDlg::LoadSkin() {
+  if (programFolder_.empty()) return;
+  if (!background_) {
+    const wxBitmapBundle picture =
+        LoadResPicture(programFolder_, "res/wait-bg", GetWindow()->GetClientSize());
+    if (picture.IsOk()) background_ = std::make_unique<wxBitmap>(picture.GetBitmapFor(GetWindow()));
+  }
+  if (exitButton_ != nullptr && !HasExitPicture()) {
+    const wxBitmapBundle picture =
+        LoadResPicture(programFolder_, "res/home/exit_n", wxSize(kExitSize, kExitSize));
+    if (picture.IsOk()) {
+      exitButton_->SetBitmap(picture);
+      exitPicture_ = true;
+    }
+  }
+}
+
+bool CWaitingModalDlg::HasBackground() const { return background_ && background_->IsOk(); }
+
+bool CWaitingModalDlg::HasExitPicture() const {
+  return exitButton_ != nullptr && exitPicture_;
+}
+
+void CWaitingModalDlg::OnPaintBackground(wxPaintEvent&) {
+  wxPaintDC dc(GetWindow());
+  if (!HasBackground()) return;
+  // Stretched over the whole client area, whatever the texts made its height.
+  const wxSize client = GetWindow()->GetClientSize();
+  wxImage image = background_->ConvertToImage();
+  if (image.GetSize() != client && client.x > 0 && client.y > 0)
+    image.Rescale(client.x, client.y, wxIMAGE_QUALITY_BILINEAR);
+  dc.DrawBitmap(wxBitmap(image), 0, 0);
+}
+
+void CWaitingModalDlg::ExitAsked() {
+  if (!StopProgram()) return;
+  EndDialog(kResultCancel);
+  // Sent once the modal loop has ended: the owner's exit refuses while the waiting runs.
+  if (owner_ != nullptr && exitCommand_ != 0) {
+    auto* event = new wxCommandEvent(wxEVT_MENU, exitCommand_);
+    owner_->GetEventHandler()->QueueEvent(event);
+  }
+}
+
 void CWaitingModalDlg::Relayout() {
   int y = 16;
   const bool hasTitle = titleHeight_ > 0 && !GetDlgItemText(IDC_TITLE).empty();
   ShowDlgItem(IDC_TITLE, hasTitle);
+  // The exit button keeps the top right corner.
+  const int exitRoom = exitButton_ != nullptr ? kExitSize + kExitMargin : 0;
+  if (exitButton_ != nullptr)
+    exitButton_->SetSize(kWidth - kExitSize - kExitMargin, kExitMargin, kExitSize, kExitSize);
   if (hasTitle) {
-    GetDlgItem(IDC_TITLE)->SetSize(20, y, kWidth - 40, titleHeight_);
+    GetDlgItem(IDC_TITLE)->SetSize(20, y, kWidth - 40 - exitRoom, titleHeight_);
     y += titleHeight_ + 8;
   }
   auto* info = static_cast<wxStaticText*>(GetDlgItem(IDC_INFO));
@@ -68,6 +142,7 @@ void CWaitingModalDlg::Relayout() {
   GetDlgItem(IDC_OK)->SetSize(kWidth - 200, y, 84, 30);
   GetDlgItem(IDC_STOP)->SetSize(kWidth - 108, y, 88, 30);
   GetWindow()->SetClientSize(kWidth, y + 46);
+  GetWindow()->Refresh();
 }
 
 void CWaitingModalDlg::SetLoginStateCallback(LoginStateCallback callback, uint32_t eventMask,
@@ -102,6 +177,8 @@ void CWaitingModalDlg::SetProcessCommand(const std::wstring& command, const std:
 
 int CWaitingModalDlg::RunDialog(wxWindow* owner) {
   result_ = kResultCancel;
+  owner_ = owner;
+  LoadSkin();
   ShowDlgItem(IDC_OK, command_.empty() || !wait_);
   if (!command_.empty()) {
     auto* process = new WaitedProcess(this, wait_);
@@ -129,14 +206,17 @@ void CWaitingModalDlg::EndDialog(int result) {
   HideDialog();
 }
 
+bool CWaitingModalDlg::StopProgram() {
+  if (pid_ <= 0) return true;
+  const std::string question =
+      WideToUtf8(stopQuestion_.empty() ? L"작업을 중지할까요?" : stopQuestion_);
+  if (orv::win::MessageBox(question, "확인", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
+  return true;
+}
+
 void CWaitingModalDlg::StopAsked() {
-  if (pid_ > 0) {
-    const std::string question =
-        WideToUtf8(stopQuestion_.empty() ? L"작업을 중지할까요?" : stopQuestion_);
-    if (orv::win::MessageBox(question, "확인", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
-  }
-  EndDialog(kResultCancel);
+  if (StopProgram()) EndDialog(kResultCancel);
 }
 
 intptr_t CWaitingModalDlg::RaiseLoginEvent(unsigned event, intptr_t value, intptr_t extra) {

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "platform/ui/ControlDialog.h"
+#include "platform/win/WinTypes.h"
 
+class wxBitmap;
+class wxBitmapButton;
+class wxPaintEvent;
 class wxProcess;
 class wxWindow;
 
@@ -18,7 +22,7 @@ using LoginStateCallback = intptr_t (*)(void* ctx, unsigned event, intptr_t valu
 
 class CWaitingModalDlg : public orv::ui::CControlDialog {
  public:
-  enum : int { IDC_TITLE = 1301, IDC_INFO, IDC_OK, IDC_STOP };
+  enum : int { IDC_TITLE = 1301, IDC_INFO, IDC_OK, IDC_STOP, IDC_EXIT };
   // Result when the user closed or stopped it.
   static constexpr int kResultCancel = orv::ui::IDCANCEL;
   // Events 2 and 3 always pass; these pass only when the event mask holds them.
@@ -28,6 +32,15 @@ class CWaitingModalDlg : public orv::ui::CControlDialog {
   ~CWaitingModalDlg() override;
 
   bool CreateDlg(wxWindow* parent);
+  // The dialog's look and its exit button: the background "res/wait-bg" and the button picture
+  // "res/home/exit_n" of the program folder (each left out when missing), the texts' colour,
+  // and the command the exit button sends to the owner once the waiting has ended.
+  void SetSkin(const std::string& programFolder, COLORREF textColour, int exitCommand);
+  bool HasBackground() const;
+  bool HasExitPicture() const;
+  // The exit button: ends the waiting (a running program only after the stop question) and
+  // then sends the exit command to the owner, which asks the user as its exit always does.
+  void ExitAsked();
   void SetLoginStateCallback(LoginStateCallback callback, uint32_t eventMask, void* ctx);
   void SetTitleArea(const std::wstring& title, int height);
   void SetInfoArea(const std::wstring& info, int height);
@@ -51,8 +64,12 @@ class CWaitingModalDlg : public orv::ui::CControlDialog {
   void OnClose() override { StopAsked(); }
 
  private:
+  // Asks before a running program is stopped and stops it; false when the user said no.
+  bool StopProgram();
   void StopAsked();
   void Relayout();
+  void LoadSkin();
+  void OnPaintBackground(wxPaintEvent& event);
 
   LoginStateCallback callback_ = nullptr;
   uint32_t mask_ = 0;
@@ -66,6 +83,12 @@ class CWaitingModalDlg : public orv::ui::CControlDialog {
   wxProcess* process_ = nullptr;
   long pid_ = 0;
   int result_ = kResultCancel;
+  wxWindow* owner_ = nullptr;
+  std::string programFolder_;
+  int exitCommand_ = 0;
+  wxBitmapButton* exitButton_ = nullptr;
+  std::unique_ptr<wxBitmap> background_;
+  bool exitPicture_ = false;
 };
 
 class CWaitConfirmDlg : public orv::ui::CControlDialog {

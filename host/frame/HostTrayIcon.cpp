@@ -22,6 +22,29 @@ std::vector<TrayMenuEntry> TrayMenuEntries(int language, const std::wstring& pro
   return entries;
 }
 
+std::string TrayImagePath(const std::string& programFolder, const std::wstring& iconSet,
+                          int iconNumber) {
+  if (!iconSet.empty())
+    return programFolder + "res/trayicons." + wxString(iconSet).utf8_string() + ".png";
+  if (iconNumber > 0) return programFolder + "res/trayicons_" + std::to_string(iconNumber) + ".png";
+  return programFolder + "res/trayicons.png";
+}
+
+std::vector<wxImage> CutTrayFrames(const wxImage& picture, int columns, int rows, int maxFrames) {
+  std::vector<wxImage> frames;
+  if (!picture.IsOk() || columns < 1 || rows < 1) return frames;
+  const int width = picture.GetWidth() / columns;
+  const int height = picture.GetHeight() / rows;
+  if (width < 1 || height < 1) return frames;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (static_cast<int>(frames.size()) >= maxFrames) return frames;
+      frames.push_back(picture.GetSubImage(wxRect(column * width, row * height, width, height)));
+    }
+  }
+  return frames;
+}
+
 CHostTrayIcon::CHostTrayIcon(std::function<std::vector<TrayMenuEntry>()> entries,
                              std::function<void(int)> run)
     : entries_(std::move(entries)), run_(std::move(run)) {

@@ -22,6 +22,7 @@
 #include "host/frame/FrameCallbackState.h"
 #include "host/user/HostUserServices.h"
 #include "host/frame/FrameCommandState.h"
+#include "host/dialogs/ResPicture.h"
 #include "host/frame/HostTrayIcon.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/PaintRegion.h"
@@ -37,6 +38,9 @@
 namespace {
 
 constexpr int kCaptionColour = 0x342824;
+// The tray picture is cut into this many columns and rows of frames.
+constexpr int kTrayStripColumns = 4;
+constexpr int kTrayStripRows = 4;
 
 wxString Wide(const wchar_t* text) { return text != nullptr ? wxString(text) : wxString(); }
 
@@ -465,7 +469,14 @@ wxWindow* CMainFrame::ShowPopup(const std::wstring& title, const std::wstring& t
   }
   const POINT pos = orv::host::PlacePopupRect(start, width, height, open);
 
+  if (!popupIconRead_) {
+    popupIconRead_ = true;
+    const wxBitmapBundle icon =
+        LoadResPicture(app_.Folders().exeFolder, "res/noti_popup_icon", wxSize(16, 16));
+    if (icon.IsOk()) popupIcon_ = std::make_unique<wxBitmapBundle>(icon);
+  }
   auto popup = std::make_unique<orv::ui::CNoticePopup>();
+  if (popupIcon_) popup->SetIcon(*popupIcon_);
   popup->Show(this, text, title, kPopupShowMs);
   wxWindow* window = popup->GetWindow();
   window->SetSize(pos.x, pos.y, width, height);
@@ -508,9 +519,24 @@ int CMainFrame::CreateTrayIcon() {
                                       UserServices().IsLoggedIn()); },
       // The menu closes before its command runs: the exit's question is a window of its own.
       [this](int command) { CallAfter([this, command] { RunCommand(command); }); });
-  wxIcon image = GetIcon();
-  if (!image.IsOk()) image = wxArtProvider::GetIcon(wxART_INFORMATION, wxART_OTHER, wxSize(16, 16));
-  if (!icon->SetIcon(wxBitmapBundle(image), trayTooltip_)) return 0;
+  // The tray picture's first frame; without the picture, the frame's icon.
+  app_run_setting_s& rs = app_.RunSettings();
+  rs.nIconStrip1 = kTrayStripColumns;
+  rs.nIconStrip2 = kTrayStripRows;
+  wxImage picture;
+  const std::string path = TrayImagePath(app_.Folders().exeFolder, rs.szIconSet, rs.nIconNo);
+  if (orv::host::FileExists(path)) picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+  trayFrames_ = CutTrayFrames(picture, rs.nIconStrip1, rs.nIconStrip2, kMaxTrayFrames);
+  wxBitmapBundle image;
+  if (!trayFrames_.empty()) {
+    image = wxBitmapBundle(wxBitmap(trayFrames_.front()));
+  } else {
+    wxIcon frameIcon = GetIcon();
+    if (!frameIcon.IsOk())
+      frameIcon = wxArtProvider::GetIcon(wxART_INFORMATION, wxART_OTHER, wxSize(16, 16));
+    image = wxBitmapBundle(frameIcon);
+  }
+  if (!icon->SetIcon(image, trayTooltip_)) return 0;
   trayIcon_ = std::move(icon);
   return 1;
 }

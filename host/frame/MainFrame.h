@@ -55,6 +55,9 @@ class wxUpdateUIEvent;
 class wxActivateEvent;
 class wxPanel;
 class wxTaskBarIcon;
+class wxImage;
+class wxBitmapBundle;
+class CPlugInAddDlg;
 namespace orv::ui {
 class CNoticePopup;
 class CWaitingWnd;
@@ -146,6 +149,11 @@ class CMainFrame : public wxFrame,
   // answers 0 at once, so retrying from the frame timer costs nothing.
   int CreateTrayIcon();
   bool HasTrayIcon() const { return trayIcon_ != nullptr; }
+  // The administrator's plug-in menu dialog (command 482), made on first use; null until then.
+  CPlugInAddDlg* ShowPlugInAddDlg();
+  CPlugInAddDlg* GetPlugInAddDlg() const { return plugInAddDlg_; }
+  // The frames cut from the tray picture (none without it).
+  size_t TrayFrameCount() const { return trayFrames_.size(); }
 
   // Docking panes.
   // Opens the pane when `bit` is set in the run settings' pane mask, else closes it.
@@ -171,6 +179,9 @@ class CMainFrame : public wxFrame,
   // One run of the 200 ms timer: clock pane, tray retry, keep-awake, screen saver, the
   // "[SCR]" pane and the currency panes.
   void OnFrameTimerTick();
+  // The exchange rates a module reported (won per dollar and per euro; a rate not above 0 is
+  // none known); the currency panes show them from the next tick.
+  void SetModuleCurrencyRates(double dollar, double euro);
   // Sets the frame timer's next tick just after the next fifth of a second of `local`.
   void KeepFrameTimerInStep(const SYSTEMTIME& local);
   // The exit action: asks (when ask), stops the modules (command 21 after waitMs), saves the
@@ -326,10 +337,19 @@ class CMainFrame : public wxFrame,
   std::vector<std::unique_ptr<orv::ui::CNoticePopup>> popups_;
   std::unique_ptr<orv::ui::CWaitingWnd> waitPopup_;
   std::unique_ptr<wxTaskBarIcon> trayIcon_;
+  // The tray picture's frames, the first of which the tray shows.
+  std::vector<wxImage> trayFrames_;
+  CPlugInAddDlg* plugInAddDlg_ = nullptr;
+  // The popups' picture ("res/noti_popup_icon"), read with the first popup; null without one.
+  std::unique_ptr<wxBitmapBundle> popupIcon_;
+  bool popupIconRead_ = false;  // a child window: the frame destroys it
   unsigned trayRetryTicks_ = 0;  // frame timer ticks since the tray icon was last tried
   wxString trayTooltip_;
   wxTimer frameTimer_;
   int languageCode_ = 2;
+  // The exchange rates the modules last reported (won per dollar, per euro; 0 when none).
+  double moduleDollarRate_ = 0.0;
+  double moduleEuroRate_ = 0.0;
   int themeId_ = 1253;
   POINT lastPopupPos_{-1, -1};
   int currentSubWindow_ = -1;

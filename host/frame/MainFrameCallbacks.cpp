@@ -15,6 +15,7 @@
 #include "host/dialogs/LoginDlg.h"
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/dialogs/WebPageWnd.h"
+#include "host/frame/CommandIds.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/FrameCallbackState.h"
 #include "host/frame/MainFrame.h"
@@ -42,6 +43,8 @@ constexpr size_t kPasswordBufLen = 256;
 constexpr uint32_t kFlagManagerCommands = 1u << 21;
 // The login-state event mask of function 101.
 constexpr uint32_t kReloginEvents = LOGIN_EVENT_RELOGIN;
+// The waiting dialog's text colour (blue).
+constexpr COLORREF kWaitTextColour = 0xFF0000;
 constexpr const wchar_t* kStopQuestion = L"작업을 중지할까요?";
 constexpr const wchar_t* kLoginOkText = L"로그인 성공";
 
@@ -68,6 +71,7 @@ int RunWaitingDialog(CMainFrame& frame, FrameCallbackState& st, const WaitReques
   if (!st.waitDlg) {
     auto dlg = std::make_unique<CWaitingModalDlg>();
     if (!dlg->CreateDlg(&frame)) return -1;
+    dlg->SetSkin(frame.App().Folders().exeFolder, kWaitTextColour, kCmdExit);
     st.waitDlg = std::move(dlg);
   }
   st.waitBusy = 1;
@@ -158,7 +162,7 @@ constexpr StatusPaneRoute kStatusPaneRoutes[] = {
 };
 
 // Notify class 3, code 3: the status panes. Answers the status.
-int OnStatusNotify(CMainFrame& frame, FrameCallbackState& st, int sub, double val1,
+int OnStatusNotify(CMainFrame& frame, FrameCallbackState& st, int sub, double val1, double val2,
                    const wchar_t* text1) {
   const int value = static_cast<int>(val1);
   for (const StatusPaneRoute& route : kStatusPaneRoutes) {
@@ -189,6 +193,9 @@ int OnStatusNotify(CMainFrame& frame, FrameCallbackState& st, int sub, double va
                                                   li.szUserName[0] ? li.szUserName : li.szUserId));
         frame.SendCommandToAllModules(HOST_CMD_LOGIN_STATE, LOGIN_STATE_LOGGED_IN);
       }
+      return 1;
+    case STATUS_PANE_CURRENCY:
+      frame.SetModuleCurrencyRates(val1, val2);
       return 1;
     case STATUS_PANE_SAVER:
       SetStatusPane(frame, ID_STATUS_SCR,
@@ -525,7 +532,7 @@ intptr_t CMainFrame::OnPluginNotify(void* ctx, int cls, int code, int sub, doubl
           status = CopyHostPath(*frame, sub, buf);
           break;
         case NOTIFY_KIND_STATUS:
-          status = OnStatusNotify(*frame, st, sub, val1, text1);
+          status = OnStatusNotify(*frame, st, sub, val1, val2, text1);
           break;
         case NOTIFY_KIND_MANAGER:
           ManagerCommandOrPopup(*frame, st, text1, text2);

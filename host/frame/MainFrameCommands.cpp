@@ -6,6 +6,7 @@
 #include <wx/ribbon/bar.h>
 #include <wx/wx.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -14,6 +15,7 @@
 #include "host/catalogue/LanguageTexts.h"
 #include "host/catalogue/ProjectSettingsSave.h"
 #include "host/dialogs/AboutDlg.h"
+#include "host/dialogs/PlugInAddDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/DockingPanes.h"
@@ -193,6 +195,19 @@ void CMainFrame::CreateCaptionBar() {
 // ---------------------------------------------------------------------------------------------
 // Timer
 
+CPlugInAddDlg* CMainFrame::ShowPlugInAddDlg() {
+  if (plugInAddDlg_ == nullptr)
+    plugInAddDlg_ = new CPlugInAddDlg(this, app_.CatalogueDb(), app_.RunSettings().nAppNo);
+  plugInAddDlg_->ShowDialog();
+  return plugInAddDlg_;
+}
+
+void CMainFrame::SetModuleCurrencyRates(double dollar, double euro) {
+  // A rate that is not a positive number is no rate: the pane then says none is known.
+  moduleDollarRate_ = dollar > 0 && std::isfinite(dollar) ? dollar : 0.0;
+  moduleEuroRate_ = euro > 0 && std::isfinite(euro) ? euro : 0.0;
+}
+
 void CMainFrame::OnFrameTimerTick() {
   FrameCommandState& state = CommandState();
   const app_run_setting_s& rs = app_.RunSettings();
@@ -215,8 +230,9 @@ void CMainFrame::OnFrameTimerTick() {
   switches.saverOn = rs.bySaverOn != 0;
   switches.saverIdleMs = rs.dwSaverIdleMs;
   switches.customSaverOn = rs.byCustomSaverOn != 0;
-  switches.dollarRate = rs.dCurrencyRate;
-  switches.euroRate = rs.dCurrencyRate2;
+  // The rates the trading module holds; before it reported any, those of the run settings.
+  switches.dollarRate = moduleDollarRate_ > 0 ? moduleDollarRate_ : rs.dCurrencyRate;
+  switches.euroRate = moduleEuroRate_ > 0 ? moduleEuroRate_ : rs.dCurrencyRate2;
   const orv::host::FrameTimerActions actions = state.timer.Tick(now, local, cursor, switches);
   if (statusBar_ != nullptr && !actions.clockText.empty()) {
     statusBar_->SetPaneText(ID_STATUS_CLOCK, actions.clockText);
@@ -378,6 +394,13 @@ void CMainFrame::OnFrameCommand(wxCommandEvent& event) {
     case kCmdAbout:
       ShowAboutBox(2);
       return;
+    case kCmdPluginAdd: {
+      // Only an administrator edits the menus, however the command came.
+      bool allowed = false;
+      GetCommandState(id, &allowed, nullptr);
+      if (allowed) ShowPlugInAddDlg();
+      return;
+    }
     case kCmdLeftHalf:
     case kCmdRightHalf: {
       const int display = wxDisplay::GetFromWindow(this);

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr COLORREF kDefaultColour = static_cast<COLORREF>(-1);
+// What a click on an end part of the zoom slider pane moves the slider by.
+constexpr int kZoomStep = 100;
 
 wxColour FromColorRef(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -86,6 +88,19 @@ CMainStatusBar::CMainStatusBar(wxWindow* parent, const app_run_setting_s& settin
   zoomSlider_ = new wxSlider(this, ID_STATUS_ZOOM_SLIDER, 500, 0, 1000, wxDefaultPosition,
                              wxDefaultSize, wxSL_HORIZONTAL, wxDefaultValidator, "&Zoom Slider");
   zoomSlider_->SetToolTip("Zoom");
+  // The pane's end parts step the slider by a tenth of its range.
+  auto addPart = [this](const wchar_t* label, const char* tooltip, int step) {
+    auto* part = new wxButton(this, wxID_ANY, wxString(label), wxDefaultPosition, wxDefaultSize,
+                              wxBU_EXACTFIT | wxBORDER_NONE);
+    part->SetToolTip(tooltip);
+    part->Bind(wxEVT_BUTTON, [this, step](wxCommandEvent&) {
+      const int value = zoomSlider_->GetValue() + step;
+      zoomSlider_->SetValue(std::clamp(value, zoomSlider_->GetMin(), zoomSlider_->GetMax()));
+    });
+    return part;
+  };
+  zoomOut_ = addPart(L"\u2212", "Zoom Out", -kZoomStep);
+  zoomIn_ = addPart(L"+", "Zoom In", kZoomStep);
   // The bar is as tall as the slider needs: the toolkit cannot draw a slider squeezed below
   // its own height.
   SetMinHeight(std::max(GetMinHeight(), zoomSlider_->GetBestSize().y + 4));
@@ -119,7 +134,8 @@ void CMainStatusBar::SetThemeColours(COLORREF back, COLORREF text) {
   SetBackgroundColour(backColour);
   SetForegroundColour(text == kSystemColour ? wxNullColour : FromColorRef(text));
   for (auto& [id, label] : colouredPanes_) label->SetBackgroundColour(backColour);
-  if (zoomSlider_ != nullptr) zoomSlider_->SetBackgroundColour(backColour);
+  for (wxWindow* part : {static_cast<wxWindow*>(zoomSlider_), zoomOut_, zoomIn_})
+    if (part != nullptr) part->SetBackgroundColour(backColour);
   Refresh();
 }
 
@@ -248,6 +264,10 @@ std::wstring CMainStatusBar::GetPaneText(UINT id) const {
   return GetStatusText(index).ToStdWstring();
 }
 
+wxWindow* CMainStatusBar::GetZoomPart(int part) const {
+  return part == ZOOM_PART_OUT ? zoomOut_ : part == ZOOM_PART_IN ? zoomIn_ : nullptr;
+}
+
 std::wstring CMainStatusBar::GetPaneTooltip(UINT id) const {
   const int index = CommandToIndex(id);
   return index < 0 ? std::wstring() : tooltips_[static_cast<size_t>(index)];
@@ -261,7 +281,11 @@ void CMainStatusBar::PlaceChildren() {
     }
   }
   if (zoomSlider_ && GetFieldRect(CommandToIndex(ID_STATUS_ZOOM_SLIDER), rect)) {
-    zoomSlider_->SetSize(rect);
+    // [-] slider [+], each end part as wide as the pane is high.
+    const int part = std::max(0, std::min(rect.height, rect.width / 4));
+    zoomOut_->SetSize(rect.x, rect.y, part, rect.height);
+    zoomIn_->SetSize(rect.GetRight() + 1 - part, rect.y, part, rect.height);
+    zoomSlider_->SetSize(rect.x + part, rect.y, std::max(0, rect.width - 2 * part), rect.height);
   }
 }
 

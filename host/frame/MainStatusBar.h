@@ -43,6 +43,9 @@ constexpr UINT ID_STATUS_CLOCK = 1267;
 constexpr UINT ID_STATUS_LOCAL_IP = 1268;
 constexpr UINT ID_STATUS_ZOOM_TEXT = 537;
 constexpr UINT ID_STATUS_ZOOM_SLIDER = 538;
+// The zoom slider pane's parts at its two ends.
+constexpr int ZOOM_PART_OUT = 60;
+constexpr int ZOOM_PART_IN = 61;
 
 // The panes' widths for a bar `barWidth` pixels wide (-1 for the message pane, which takes the
 // rest): each pane as wide as given, or as its text needs when that is more, when all of them
@@ -70,6 +73,9 @@ class CMainStatusBar : public wxStatusBar {
   int GetPaneCount() const { return GetFieldsCount(); }
 
   wxSlider* GetZoomSlider() const { return zoomSlider_; }
+  // The zoom slider pane's end part (ZOOM_PART_OUT or ZOOM_PART_IN): a button that moves the
+  // slider a step down or up, with its own tooltip. Null for another part.
+  wxWindow* GetZoomPart(int part) const;
 
   // The theme's back and text colours for the bar, its panes and the slider pane; a pane with
   // its own text colour keeps it.
@@ -108,6 +114,8 @@ class CMainStatusBar : public wxStatusBar {
   std::vector<std::wstring> measuredShapes_;
   std::map<UINT, wxGenericStaticText*> colouredPanes_;
   wxSlider* zoomSlider_ = nullptr;
+  wxWindow* zoomOut_ = nullptr;
+  wxWindow* zoomIn_ = nullptr;
   int tooltipField_ = -2;
   mutable std::optional<wxVisualAttributes> themeAttributes_;
   wxFont measuredFont_;  // the font textHeight_ was measured in

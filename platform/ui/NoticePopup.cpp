@@ -1,6 +1,8 @@
 #include "platform/ui/NoticePopup.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/gauge.h>
+#include <wx/statbmp.h>
 #include <wx/timer.h>
 #include <wx/wx.h>
 
@@ -18,8 +20,13 @@ class NoticePopupFrame : public wxFrame {
     caption_ = new wxStaticText(panel, wxID_ANY, wxString());
     caption_->SetFont(caption_->GetFont().Bold());
     text_ = new wxStaticText(panel, wxID_ANY, wxString());
+    icon_ = new wxStaticBitmap(panel, wxID_ANY, wxBitmapBundle());
+    icon_->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(caption_, 0, wxALL, 8);
+    auto* head = new wxBoxSizer(wxHORIZONTAL);
+    head->Add(icon_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    head->Add(caption_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 8);
+    sizer->Add(head, 0);
     sizer->Add(text_, 1, wxLEFT | wxRIGHT | wxBOTTOM, 8);
     if (waiting) {
       gauge_ = new wxGauge(panel, wxID_ANY, 100, wxDefaultPosition, wxSize(240, 12));
@@ -35,6 +42,12 @@ class NoticePopupFrame : public wxFrame {
       }
     });
   }
+
+  void SetIcon(const wxBitmapBundle& icon) {
+    icon_->SetBitmap(icon);
+    icon_->Show(icon.IsOk());
+  }
+  bool HasIcon() const { return icon_->IsShown(); }
 
   void SetTexts(std::wstring_view caption, std::wstring_view text) {
     caption_->SetLabel(wxString(std::wstring{caption}));
@@ -71,6 +84,7 @@ class NoticePopupFrame : public wxFrame {
  private:
   wxStaticText* caption_ = nullptr;
   wxStaticText* text_ = nullptr;
+  wxStaticBitmap* icon_ = nullptr;
   wxGauge* gauge_ = nullptr;
   wxTimer timer_;
   wxTimer pulse_;
@@ -95,6 +109,7 @@ void CNoticePopup::Show(wxWindow* owner, std::wstring_view text, std::wstring_vi
                         int timeoutMs) {
   if (frame_ && frame_->GetParent() != owner) DestroyFrame(frame_);
   if (!frame_) frame_ = new NoticePopupFrame(owner, false);
+  frame_->SetIcon(icon_ ? *icon_ : wxBitmapBundle());
   frame_->SetTexts(caption, text);
   frame_->ShowFor(timeoutMs < 0 ? 0 : timeoutMs, false);
 }
@@ -108,6 +123,11 @@ std::wstring CNoticePopup::GetCaption() const {
   return frame_ ? frame_->Caption() : std::wstring();
 }
 wxWindow* CNoticePopup::GetWindow() const { return frame_; }
+void CNoticePopup::SetIcon(const wxBitmapBundle& icon) {
+  icon_ = icon.IsOk() ? std::make_unique<wxBitmapBundle>(icon) : nullptr;
+  if (frame_) frame_->SetIcon(icon_ ? *icon_ : wxBitmapBundle());
+}
+bool CNoticePopup::HasIcon() const { return frame_ && frame_->HasIcon(); }
 
 CWaitingWnd::CWaitingWnd() = default;
 CWaitingWnd::~CWaitingWnd() { DestroyFrame(frame_); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+class wxBitmapBundle;
 class wxWindow;
 
 namespace orv::ui {
@@ -26,9 +27,13 @@ class CNoticePopup {
   std::wstring GetText() const;
   std::wstring GetCaption() const;
   wxWindow* GetWindow() const;
+  // The picture shown left of the caption (none by default; an empty bundle takes it away).
+  void SetIcon(const wxBitmapBundle& icon);
+  bool HasIcon() const;
 
  private:
   NoticePopupFrame* frame_ = nullptr;
+  std::unique_ptr<wxBitmapBundle> icon_;
 };
 
 class CWaitingWnd {

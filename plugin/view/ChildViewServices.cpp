@@ -29,8 +29,10 @@ std::wstring CPelomarView::WebUserName() const {
   return m_loginEngine ? m_loginEngine->WebLogin().m_userName : std::wstring();
 }
 
-// The settings dialog's hook after a save: nothing more to do here.
-void CPelomarView::OnStockCfgApplied(int) {}
+// The settings dialog's hook after a save: the host's currency panes follow the saved rates.
+void CPelomarView::OnStockCfgApplied(int) {
+  if (m_engine) ReportCurrencyRates(m_engine->CopyOptions());
+}
 
 void CPelomarView::EnableCloseOutCombo(bool on) {
   if (wxWindow* combo = m_commandBar ? m_commandBar->Control(kCloseOutComboId) : nullptr)

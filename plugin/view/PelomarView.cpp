@@ -588,6 +588,12 @@ void CPelomarView::LoadTradingOptions() {
                      m_pRunSetting ? m_pRunSetting->dCurrencyRate : 0,
                      m_pRunSetting ? m_pRunSetting->dCurrencyRate2 : 0);
   m_sellOneByOne = options.sell_one_by_one;
+  ReportCurrencyRates(options);
+}
+
+void CPelomarView::ReportCurrencyRates(const stock_option_s& options) {
+  SendNotifyMsgToMainFrame(NOTIFY_KIND_STATUS, STATUS_PANE_CURRENCY, options.exchange_rate,
+                           options.eur_rate);
 }
 
 void CPelomarView::PrepareRunSettings() {

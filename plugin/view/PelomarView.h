@@ -581,6 +581,9 @@ class CPelomarView : public CDbBaseNormalView,
   void PrepareFolders();
   void OpenDailyLogs();
   void LoadTradingOptions();
+  // Tells the host the exchange rates the trading configuration holds (won per US dollar and
+  // per euro), which its currency panes show.
+  void ReportCurrencyRates(const stock_option_s& options);
   void TakeContainers();
   void CreateCafeDataView();
   void CreateTabsAndGrids();

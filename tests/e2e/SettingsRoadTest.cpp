@@ -10,12 +10,14 @@
 #include <wx/vlbox.h>
 
 #include <chrono>
+#include <cwchar>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
@@ -42,6 +44,15 @@ const wchar_t kForeignTrading[] = L"1. 해외 주식 거래 사용 (DOW, NASDAQ)
 constexpr int kMarketCombo = 1298;
 constexpr int kCloseOutCombo = 3174;
 const char kSettingsTitle[] = "환경설정";
+const wchar_t kDollarRate[] = L"2. USD 원화 환율(자동 조회됨)";
+const wchar_t kEuroRate[] = L"3. EURO 원화 환율(자동 조회됨)";
+
+// A currency pane's text for a rate.
+std::wstring PaneRate(const wchar_t* prefix, double rate) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%ls%.2f", prefix, rate);
+  return text;
+}
 
 // Which entry of an open menu the toolkit highlights, read from its highlight events as they
 // pass (nothing is sent).
@@ -124,6 +135,40 @@ bool ChooseInRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row, const 
                     [&] { return row->GetValueAsString() == choice; });
 }
 
+// The user opens the settings from the command menu; its dialog and its grid.
+void OpenSettings(RoadHost& road, wxDialog** dialog, wxPropertyGrid** grid) {
+  PickSettingsCommand(road);
+  ASSERT_TRUE(road.Until("the settings dialog",
+                         [&] { return (*dialog = ShownDialog(L"환경설정")) != nullptr; }));
+  *grid = FindById<wxPropertyGrid>(*dialog, 365);
+}
+
+// The user unfolds the group of `row` by its fold mark, when it is folded.
+void UnfoldGroupOf(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
+  wxPGProperty* group = row->GetParent();
+  ASSERT_NE(group, nullptr);
+  if (group->IsExpanded()) return;
+  ASSERT_TRUE(ScrollToRow(road, grid, group));
+  hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1,
+                               RowTop(grid, group) + grid->GetRowHeight() / 2));
+  ASSERT_TRUE(road.Until("the group unfolded", [&] { return group->IsExpanded(); }));
+}
+
+// The save button: the question is answered with its default button (yes), the announcement
+// with OK; the dialog closes.
+void SaveSettings(RoadHost& road, wxDialog* dialog) {
+  auto* save = FindById<wxButton>(dialog, 386);
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(road.Until("the save button on screen", [&] { return hands::Reachable(save); }));
+  hands::Responder user;
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  hands::ClickWindow(save);
+  EXPECT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
+  EXPECT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+}
+
 }  // namespace
 
 TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
@@ -133,11 +178,9 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
-  PickSettingsCommand(road);
   wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the settings dialog",
-                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
-  auto* grid = FindById<wxPropertyGrid>(dialog, 365);
+  wxPropertyGrid* grid = nullptr;
+  OpenSettings(road, &dialog, &grid);
   ASSERT_NE(grid, nullptr);
   wxPGProperty* interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
@@ -150,20 +193,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
   orv::test::RoadScreenshot("-chosen");
 
-  // The save button: the question is answered with its default button (yes), the
-  // announcement with OK.
-  auto* save = FindById<wxButton>(dialog, 386);
-  ASSERT_NE(save, nullptr);
-  ASSERT_TRUE(road.Until("the save button on screen", [&] { return hands::Reachable(save); }));
-  {
-    hands::Responder user;
-    user.AnswerBox("QUESTION", "Return");
-    user.AnswerBox("INFORMATION", "Return");
-    hands::ClickWindow(save);
-    EXPECT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
-    EXPECT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
-        << "steps not taken: " << testing::PrintToString(user.Pending());
-  }
+  SaveSettings(road, dialog);
   bool announced = false;
   for (const orv::win::MessageBoxCall& call : road.Boxes())
     announced = announced || (call.caption == "INFORMATION" &&
@@ -186,12 +216,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
   ASSERT_NE(foreign, nullptr);
   // Its group starts folded: the user clicks the group's fold mark.
-  wxPGProperty* group = foreign->GetParent();
-  ASSERT_NE(group, nullptr);
-  ASSERT_TRUE(ScrollToRow(road, grid, group));
-  hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1,
-                               RowTop(grid, group) + grid->GetRowHeight() / 2));
-  ASSERT_TRUE(road.Until("the foreign-trading group unfolded", [&] { return group->IsExpanded(); }));
+  UnfoldGroupOf(road, grid, foreign);
   ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
   EXPECT_TRUE(road.Until("the market combo shown", [&] { return market->IsShown(); }));
   orv::test::RoadScreenshot("-foreign");
@@ -220,5 +245,50 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
   EXPECT_TRUE(ScrollToRow(road, grid, interval));
   orv::test::RoadScreenshot("-restarted");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The status bar's currency panes show the rates the trading module trades with; a rate the user
+// saves in the settings reaches the pane.
+TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+
+  wxDialog* dialog = nullptr;
+  wxPropertyGrid* grid = nullptr;
+  OpenSettings(road, &dialog, &grid);
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* dollar = RowLabelled(grid, kDollarRate);
+  wxPGProperty* euro = RowLabelled(grid, kEuroRate);
+  ASSERT_NE(dollar, nullptr);
+  ASSERT_NE(euro, nullptr);
+  // The panes show what the module holds, not "no rate known".
+  const std::wstring dollarText = PaneRate(L"1$:", dollar->GetValue().GetDouble());
+  const std::wstring euroText = PaneRate(L"1€:", euro->GetValue().GetDouble());
+  EXPECT_TRUE(road.Until("the dollar pane shows the module's rate",
+                         [&] { return bar->GetPaneText(ID_STATUS_USD) == dollarText; }))
+      << WideToUtf8(bar->GetPaneText(ID_STATUS_USD)) << " / " << WideToUtf8(dollarText);
+  EXPECT_TRUE(road.Until("the euro pane shows the module's rate",
+                         [&] { return bar->GetPaneText(ID_STATUS_EURO) == euroText; }))
+      << WideToUtf8(bar->GetPaneText(ID_STATUS_EURO)) << " / " << WideToUtf8(euroText);
+
+  // The user types a new dollar rate into its row (its group unfolded first) and saves.
+  UnfoldGroupOf(road, grid, dollar);
+  ASSERT_TRUE(ClickRowValue(road, grid, dollar));
+  // Return would press the dialog's default button: the save takes the typed value itself.
+  ASSERT_TRUE(hands::TypeInto(grid->GetEditorControl(), "1388.25"));
+  orv::test::RoadScreenshot("-rate-typed");
+  SaveSettings(road, dialog);
+  EXPECT_NEAR(dollar->GetValue().GetDouble(), 1388.25, 1e-9);
+  EXPECT_TRUE(road.Until("the dollar pane shows the saved rate",
+                         [&] { return bar->GetPaneText(ID_STATUS_USD) == L"1$:1388.25"; }))
+      << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), euroText);
+  orv::test::RoadScreenshot("-rate-saved");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -9,8 +9,10 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/grid.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
@@ -19,13 +21,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "host/app/AutostartEntry.h"
 #include "host/app/VarqoMainApp.h"
+#include "host/dialogs/PlugInAddDlg.h"
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
@@ -335,5 +340,100 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   }
   EXPECT_EQ(boxesWith("프로그램 자동 시작이 *해제* 되었습니다"), 1);
   EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The zoom slider pane at the status bar's right end: its end parts name themselves "Zoom Out"
+// and "Zoom In" and step the slider down and up.
+TEST(HostMenusRoad, TheZoomSliderPanesEndPartsStepTheSlider) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+  wxSlider* slider = bar->GetZoomSlider();
+  wxWindow* zoomOut = bar->GetZoomPart(ZOOM_PART_OUT);
+  wxWindow* zoomIn = bar->GetZoomPart(ZOOM_PART_IN);
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(zoomOut, nullptr);
+  ASSERT_NE(zoomIn, nullptr);
+  EXPECT_EQ(zoomOut->GetToolTipText(), "Zoom Out");
+  EXPECT_EQ(zoomIn->GetToolTipText(), "Zoom In");
+  EXPECT_EQ(slider->GetToolTipText(), "Zoom");
+  ASSERT_TRUE(road.Until("the zoom parts on screen", [&] {
+    return hands::Reachable(zoomOut) && hands::Reachable(zoomIn) && hands::Reachable(slider);
+  }));
+  // The parts lie at the slider's two ends.
+  EXPECT_LE(zoomOut->GetScreenRect().GetRight(), slider->GetScreenRect().GetLeft());
+  EXPECT_GE(zoomIn->GetScreenRect().GetLeft(), slider->GetScreenRect().GetRight());
+  EXPECT_EQ(slider->GetValue(), 500);
+  hands::ClickWindow(zoomIn);
+  EXPECT_TRUE(road.Until("the slider a step up", [&] { return slider->GetValue() == 600; }));
+  RoadScreenshot("-zoom-in");
+  hands::ClickWindow(zoomOut);
+  EXPECT_TRUE(road.Until("the slider back", [&] { return slider->GetValue() == 500; }));
+  hands::ClickWindow(zoomOut);
+  EXPECT_TRUE(road.Until("the slider a step down", [&] { return slider->GetValue() == 400; }));
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// An administrator opens the plug-in menu dialog from the settings tab, adds a plug-in library
+// to the menu group and switches the new entry off again.
+TEST(HostMenusRoad, AnAdministratorAddsAPluginMenuAndSwitchesItOff) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  // The web server gives this user the administrator's level.
+  road.Market().Web().ReplaceServiceField("level", "90");
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  const std::string library = road.App().Folders().exeFolder + "PlugIn/QLX_beta.so";
+  std::filesystem::create_directories(std::filesystem::path(library).parent_path());
+  { std::ofstream touch(library); }
+
+  CMainFrame* frame = road.Frame();
+  ASSERT_TRUE(road.Until("the plug-in menu button", [&] { return road.ClickRibbonButton(482); }));
+  CPlugInAddDlg* dlg = nullptr;
+  ASSERT_TRUE(road.Until("the plug-in menu dialog", [&] {
+    dlg = frame->GetPlugInAddDlg();
+    return dlg != nullptr && dlg->IsShown() && hands::Reachable(dlg);
+  }));
+  ASSERT_EQ(dlg->Entries().size(), 1u);
+  RoadScreenshot("-plugin-dialog");
+
+  auto field = [&](int id) { return dlg->FindWindow(id); };
+  ASSERT_TRUE(hands::TypeInto(field(CPlugInAddDlg::IDC_TITLE), wxString(L"베타 신호")));
+  ASSERT_TRUE(hands::TypeInto(field(CPlugInAddDlg::IDC_CODE), "beta"));
+  ASSERT_TRUE(hands::TypeInto(field(CPlugInAddDlg::IDC_LIBRARY), wxString::FromUTF8(library)));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(field(CPlugInAddDlg::IDC_ADD));
+    EXPECT_TRUE(road.Until("the add's answer", [&] { return answer.Done(); }));
+  }
+  ASSERT_TRUE(road.Until("the new entry listed", [&] { return dlg->Entries().size() == 2; }));
+  EXPECT_EQ(dlg->Entries()[1].title, L"베타 신호");
+  EXPECT_EQ(dlg->Entries()[1].code, L"beta");
+  EXPECT_TRUE(dlg->Entries()[1].valid);
+  RoadScreenshot("-plugin-added");
+
+  // The user picks the new entry in the list and switches it off.
+  auto* list = dynamic_cast<wxListView*>(field(CPlugInAddDlg::IDC_ENTRIES));
+  ASSERT_NE(list, nullptr);
+  wxRect row;
+  ASSERT_TRUE(list->GetItemRect(1, row));
+  hands::ClickAt(list, wxPoint(row.x + 30, row.y + row.height / 2));
+  ASSERT_TRUE(road.Until("the entry chosen", [&] { return list->GetFirstSelected() == 1; }));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("INFORMATION", "Return");
+    wxWindow* toggle = field(CPlugInAddDlg::IDC_TOGGLE);
+    ASSERT_TRUE(road.Until("the switch button enabled", [&] { return toggle->IsEnabled(); }));
+    hands::ClickWindow(toggle);
+    EXPECT_TRUE(road.Until("the switch's answer", [&] { return answer.Done(); }));
+  }
+  EXPECT_TRUE(road.Until("the entry off", [&] { return !dlg->Entries()[1].valid; }));
+  hands::ClickWindow(field(CPlugInAddDlg::IDC_CLOSE));
+  EXPECT_TRUE(road.Until("the dialog closed", [&] { return !dlg->IsShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/app/WindowClassMessage.h"
 #include "host/catalogue/CatalogueAccess.h"
+#include "host/dialogs/PlugInAddDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCallbackState.h"
 #include "host/frame/FrameCommandState.h"
@@ -41,6 +43,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstanceGuard.h"
+#include "shared/HostCommands.h"
 #include "tests/probe/ProbeHarness.h"
 
 // Last: the X11 headers define macros (None, Status, Bool) that other headers use as names.
@@ -413,6 +416,25 @@ TEST(FrameTimerTick, KeepAwakeSaverAndPanesWithAnInjectedClockAndCursor) {
   EXPECT_EQ(bar->GetPaneText(ID_STATUS_USD), L"1$:1400.00");
   // The idle seconds as the clock turned to its second: 129 s after 09:00:00.
   EXPECT_EQ(bar->GetPaneText(ID_STATUS_SCR), L"절전.감시 : 129s(2)");
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), L"1€:없음");
+
+  // The rates a module reports replace those of the run settings; a rate that is no positive
+  // number is none, and the run settings' rate shows again.
+  const SharedWnds_s* block = frame.GetSharedWnds();
+  auto report = [&](double dollar, double euro) {
+    int status = 0;
+    block->pfnNotify(block->pCallbackCtx, HOST_NOTIFY_CLASS_VIEW, NOTIFY_KIND_STATUS,
+                     STATUS_PANE_CURRENCY, dollar, euro, nullptr, nullptr, nullptr, 0, 0, &status,
+                     nullptr, 0, 0, 0, 0, 0);
+    EXPECT_EQ(status, 1);
+    frame.OnFrameTimerTick();
+  };
+  report(1388.5, 1512.25);
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_USD), L"1$:1388.50");
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), L"1€:1512.25");
+  report(-1.0, std::nan(""));
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_USD), L"1$:1400.00");
+  EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), L"1€:없음");
 
   // With the saver switched on it starts at once (long idle), and after each end only when
   // 30 s passed again, although 10 s are set.
@@ -509,10 +531,18 @@ TEST(FrameCommands, SwitchesAndPaneTogglesShowTheirStates) {
   // The plug-in editor needs a signed-in user of level 80 or more.
   frame.GetCommandState(482, &enabled, nullptr);
   EXPECT_FALSE(enabled);
+  // Sent anyway, it opens nothing.
+  frame.RunCommand(482);
+  EXPECT_EQ(frame.GetPlugInAddDlg(), nullptr);
   host.app().LoginInfo().nUserIdx = 7;
   host.app().LoginInfo().byUserLevel = 80;
   frame.GetCommandState(482, &enabled, nullptr);
   EXPECT_TRUE(enabled);
+  frame.RunCommand(482);
+  ASSERT_NE(frame.GetPlugInAddDlg(), nullptr);
+  EXPECT_TRUE(frame.GetPlugInAddDlg()->IsShown());
+  EXPECT_FALSE(frame.GetPlugInAddDlg()->Entries().empty());
+  frame.GetPlugInAddDlg()->Hide();
   // Themes: the applied one is checked and kept.
   frame.RunCommand(1250);
   EXPECT_EQ(frame.GetThemeId(), 1250);

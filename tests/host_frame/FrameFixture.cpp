@@ -38,7 +38,9 @@ StartedHost::StartedHost() {
   const orv::test::StagedHostFolders folders = orv::test::StageHostFolders("orv-frame");
   root_ = folders.root;
   programFolder_ = folders.program;
-  fs::copy_file(std::string(ORV_SOURCE_DIR) + "/res/start.png", programFolder_ + "res/start.png");
+  for (const char* picture : {"start.png", "noti_popup_icon.svg"})
+    fs::copy_file(std::string(ORV_SOURCE_DIR) + "/res/" + picture,
+                  programFolder_ + "res/" + picture);
 
   orv::win::ScriptMessageBoxes({});
   app_ = std::make_unique<CVarqoMainApp>(programFolder_ + "orvella");

@@ -1,6 +1,7 @@
 // The main frame started from a program folder with the shipped catalogue: the shared-window
 // block, the status bar, the docking panes, the log pane, popups, the splash's progress lines.
 #include <gtest/gtest.h>
+#include <wx/statbmp.h>
 #include <wx/aui/aui.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/generic/stattextg.h>
@@ -668,6 +669,20 @@ TEST(MainFrame, ThirdPopupStacksAboveTheFirstTwo) {
     }
   }
   EXPECT_NE(std::find(open.begin(), open.end(), third), open.end());
+}
+
+// A popup shows the program's own notice picture (res/noti_popup_icon) left of its title.
+TEST(MainFrame, APopupShowsTheNoticePicture) {
+  wxWindow* popup = Frame().ShowPopup(L"알림", L"text");
+  StartedHost::Pump(50);
+  wxStaticBitmap* picture = nullptr;
+  for (wxWindow* panel : popup->GetChildren())
+    for (wxWindow* child : panel->GetChildren())
+      if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child)) picture = bitmap;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->IsShown());
+  EXPECT_TRUE(picture->GetBitmap().IsOk());
+  EXPECT_LE(picture->GetScreenRect().GetRight(), popup->GetScreenRect().GetLeft() + 40);
 }
 
 TEST(MainFrame, WaitPopupShowsAndHides) {

@@ -51,4 +51,27 @@ TEST(TrayMenu, TheMenuRunsItsEntriesAndADoubleClickRunsTheDefault) {
   EXPECT_EQ(ran, (std::vector<int>{kCmdExit, kTrayDefaultCommand}));
 }
 
+// The tray picture: which file, and its frames, here the program's own 4 x 4 drawing.
+TEST(TrayPicture, ThePictureIsChosenBySetOrNumberAndCutIntoItsFrames) {
+  orv::test::StartedHost::Get();  // the toolkit's image handlers
+  EXPECT_EQ(TrayImagePath("/p/", L"blue", 3), "/p/res/trayicons.blue.png");
+  EXPECT_EQ(TrayImagePath("/p/", L"", 3), "/p/res/trayicons_3.png");
+  EXPECT_EQ(TrayImagePath("/p/", L"", 0), "/p/res/trayicons.png");
+
+  wxImage picture;
+  ASSERT_TRUE(picture.LoadFile(ORV_SOURCE_DIR "/res/trayicons.png", wxBITMAP_TYPE_PNG));
+  const std::vector<wxImage> frames = CutTrayFrames(picture, 4, 4, kMaxTrayFrames);
+  ASSERT_EQ(frames.size(), 16u);
+  EXPECT_EQ(frames[5].GetSize(), wxSize(picture.GetWidth() / 4, picture.GetHeight() / 4));
+  // Frame 6 is the cell of the second row's second column.
+  EXPECT_EQ(frames[5].GetRed(16, 16),
+            picture.GetRed(picture.GetWidth() / 4 + 16, picture.GetHeight() / 4 + 16));
+  // The frames differ: the dot travels.
+  EXPECT_NE(std::vector<unsigned char>(frames[0].GetData(), frames[0].GetData() + 32 * 32 * 3),
+            std::vector<unsigned char>(frames[15].GetData(), frames[15].GetData() + 32 * 32 * 3));
+  EXPECT_EQ(CutTrayFrames(picture, 8, 8, 30).size(), 30u);
+  EXPECT_TRUE(CutTrayFrames(wxImage(), 4, 4, 30).empty());
+  EXPECT_TRUE(CutTrayFrames(wxImage(3, 3), 4, 4, 30).empty());
+}
+
 }  // namespace

@@ -31,6 +31,16 @@ void WebServerPeer::AddServiceField(const std::string& key, const std::string& v
   fields_.emplace_back(key, value);
 }
 
+void WebServerPeer::ReplaceServiceField(const std::string& key, const std::string& value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& field : fields_) {
+    if (field.first != key) continue;
+    field.second = value;
+    return;
+  }
+  fields_.emplace_back(key, value);
+}
+
 void WebServerPeer::SetRefusal(int err, const std::string& message, bool withIndex) {
   std::lock_guard<std::mutex> lock(mutex_);
   refusalErr_ = err;

@@ -90,6 +90,8 @@ class WebServerPeer {
   void SetServiceFields(std::vector<std::pair<std::string, std::string>> fields);
   // Adds one member to the accepted service-check replies (a raw JSON value, as above).
   void AddServiceField(const std::string& key, const std::string& value);
+  // Replaces the member `key` of the service-check replies (added when absent).
+  void ReplaceServiceField(const std::string& key, const std::string& value);
   // Answers every service check with this error (err, errmsg) and, when above 0, still the
   // user's index; 0 restores normal answers.
   void SetRefusal(int err, const std::string& message, bool withIndex);
