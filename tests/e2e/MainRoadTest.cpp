@@ -475,6 +475,11 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
              ownFooter->GetTable()->GetValueAsBool(0, autoCol);
     }));
     RoadScreenshot("-summary-auto");
+    // Another cell first, so the second click is not taken as the end of a double click.
+    const int codeCol = ColumnTitled(own, L"코드");
+    hands::ClickCell(own, RowOfCode(own, "005930"), codeCol);
+    ASSERT_TRUE(road.Until("another row chosen",
+                           [&] { return own->GetGridCursorRow() == RowOfCode(own, "005930"); }));
     hands::ClickCell(ownFooter, 0, autoCol);
     EXPECT_TRUE(road.Until("every holding out of automatic trading", [&] {
       return !allSwitch->GetValue() && everyRow(false) &&
