@@ -358,7 +358,7 @@ class ReportGridPanel : public wxPanel, public IReportView {
         if (g == body_)
           FreezeBody(frozen);
         else
-          g->FreezeTo(0, frozen);
+          FreezeFooter(frozen);
       }
       g->EndBatch();
     }
@@ -624,10 +624,54 @@ class ReportGridPanel : public wxPanel, public IReportView {
       w->Unbind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
       w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
     }
+    // The footer rows answer only their check cells.
+    for (wxWindow* w : {footer_->GetGridWindow(), footer_->GetFrozenColGridWindow()}) {
+      if (!w) continue;
+      w->Unbind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnFooterLeftDown, this);
+      w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnFooterLeftDown, this);
+    }
   }
   void FreezeBody(int frozen) {
     body_->FreezeTo(0, frozen);
     BindCellClicks();
+  }
+  void FreezeFooter(int frozen) {
+    footer_->FreezeTo(0, frozen);
+    BindCellClicks();
+  }
+
+  // The footer row and column under a click in one of the footer's windows (-1 when none),
+  // with the click's x inside that cell.
+  bool FooterCellAt(wxWindow* w, const wxPoint& at, int* row, int* col, int* xInCell) const {
+    int x = 0, y = 0;
+    footer_->CalcUnscrolledPosition(at.x, at.y, &x, &y);
+    if (w == footer_->GetFrozenColGridWindow()) {
+      x = at.x;
+    } else {
+      for (int c = 0; c < footer_->GetNumberFrozenCols(); ++c) x += footer_->GetColSize(c);
+    }
+    *row = footer_->YToRow(y);
+    *col = footer_->XToCol(x);
+    if (*row < 0 || *col < 0) return false;
+    *xInCell = x - footer_->CellToRect(*row, *col).x;
+    return true;
+  }
+
+  void OnFooterLeftDown(wxMouseEvent& e) {
+    auto* w = static_cast<wxWindow*>(e.GetEventObject());
+    int row = -1, col = -1, xInCell = 0;
+    if (model_ && FooterCellAt(w, e.GetPosition(), &row, &col, &xInCell)) {
+      CMyReportRecordBase* rec = model_->GetFooterRecord(row);
+      const ReportColumn* column = model_->GetColumn(col);
+      CMyReportRecordItem* item = rec && column ? rec->GetItem(column->itemIndex) : nullptr;
+      if (item && item->Kind() == ReportItemKind::Check &&
+          xInCell < footer_->GetColSize(col) - CellButtonsWidth(*item) &&
+          model_->OnToggleFooterCheck(row, col)) {
+        footer_->ForceRefresh();
+        return;
+      }
+    }
+    e.Skip();
   }
 
   POINT ClientPoint(const wxGridEvent& e) const {
@@ -696,7 +740,7 @@ class ReportGridPanel : public wxPanel, public IReportView {
         body_->GetClientSize().x > 0) {
       const int frozen = std::min(model_->GetFrozenColumns(), body_->GetNumberCols());
       FreezeBody(frozen);
-      footer_->FreezeTo(0, std::min(frozen, footer_->GetNumberCols()));
+      FreezeFooter(std::min(frozen, footer_->GetNumberCols()));
     }
     // The footer follows the body's horizontal scrolling.
     int bx = 0, by = 0, fx = 0, fy = 0;

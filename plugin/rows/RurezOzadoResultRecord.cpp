@@ -133,7 +133,7 @@ CRurezOzadoResultRecord::CRurezOzadoResultRecord(double scale, const RurezOzadoR
   auto* comment = AddText(v.comment);  // 12
   if (holdingRow) AddScaledButton(comment, L"?..", 0, 16, scale);
 
-  if (v.rowNumber != 0)  // 13
+  if (v.rowNumber != 0 || v.summaryRow)  // 13
     WithBack(AddCheck(v.autoTrade), v.autoTrade ? kRowRed : kAutoOffBack);
   else
     WithBack(AddText(), kBlankBack);

@@ -35,6 +35,7 @@ struct RurezOzadoRowValues {
   std::wstring name;
   std::wstring comment;
   bool autoTrade = false;
+  bool summaryRow = false;  // the holdings' summary row: its 자동매매 cell is a check too
   bool sms = false;
   bool reBuy = false;
   bool closeOut = false;

@@ -3,6 +3,7 @@
 // the row's key), the in-cell buttons and the right-click menu. Rows keep their own values;
 // the engine applies each change under its lock and hands back a copy the row then shows.
 
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -330,7 +331,74 @@ constexpr int kNoticeKind = 8;
 const char* OnOffText(bool on) { return on ? "*설정*" : "*취소(Cancel)*"; }
 }  // namespace
 
+namespace {
+// The close-out question, for one stock or (name empty) for all stocks.
+std::string CloseOutQuestion(int closeOutTime, const std::string& name, const std::string& code) {
+  const int hour = closeOutTime / 100, minute = closeOutTime % 100;
+  if (name.empty() && code.empty())
+    return StrPrintf(
+        "종반(%02d:%02d 이후) 시간에 *전종목* 청산 매도(분할 매도)를 설정 할까요?\n전 종목이 "
+        "%02d:%02d시 이후부터 수익에 관계없이, 분할 매도를 실시합니다.\n\n설정 할까요?\n(수익에 "
+        "관계없이, 분할로 청산 매도를 실시하므로, 주의해 주세요)",
+        hour, minute, hour, minute);
+  return StrPrintf(
+      "종반(%02d:%02d 이후) 시간에 분할 매도를 설정 할까요?\n%s(%s) 를 %02d:%02d시 "
+      "이후부터 수익에 관계없이, 분할 매도를 실시합니다.\n\n설정 할까요?\n(수익에 "
+      "관계없이, 분할로 청산 매도를 실시하므로, 주의해 주세요)",
+      hour, minute, name.c_str(), code.c_str(), hour, minute);
+}
+
+void SetCloseOutCell(Row& row, bool on) {
+  row.SetCheckValue(Row::kColCloseOut, on);
+  row.SetItemBackColor(Row::kColCloseOut, on ? kCloseOutOnBack : kCheckOffBack);
+}
+}  // namespace
+
+void CPelomarView::ShowSummaryAutoTradeCell() {
+  Row* summary = m_holdingsRows ? m_holdingsRows->SummaryRow() : nullptr;
+  if (!summary) return;
+  SetAutoTradeCell(*summary, m_allStockWatch != 0);
+  if (m_myStockGrid) m_myStockGrid->RedrawControl();
+}
+
+LRESULT CPelomarView::OnSummaryRowChecked(ReportNotify& nm) {
+  auto* row = dynamic_cast<Row*>(nm.record);
+  const int item = ItemOf(nm);
+  Row* summary = m_holdingsRows ? m_holdingsRows->SummaryRow() : nullptr;
+  if (!row || item < 0) return 0;
+  if (row != summary || (item != Row::kColAutoTrade && item != Row::kColCloseOut)) {
+    // The other footer cells switch nothing: the tick is put back.
+    row->SetCheckValue(item, !row->GetCheckValue(item));
+    return 0;
+  }
+  if (item == Row::kColAutoTrade) {
+    // Auto-trading for every holding, the reverse of the all-stock switch; switching on asks
+    // first. The cell then shows the switch (also when the question was declined).
+    SetAutoTradeAll(IDC_MY_STOCK_GRID, -1, m_allStockWatch ? 0 : 1, 0);
+    ShowSummaryAutoTradeCell();
+    return 1;
+  }
+  const bool ticked = row->GetCheckValue(Row::kColCloseOut);
+  if (ticked &&
+      orv::win::MessageBox(CloseOutQuestion(m_engine->Options().close_out_time, "", ""),
+                           "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    // Declined: the all-stocks switch is off and every stock keeps its own switch.
+    m_engine->SetCloseOutForAll(false, false);
+    SetCloseOutCell(*row, false);
+    return 1;
+  }
+  m_engine->SetCloseOutForAll(ticked, true);
+  SetCloseOutCell(*row, ticked);
+  for (Row* held : m_holdingsRows->HeldRows()) {
+    SetCloseOutCell(*held, ticked);
+    if (m_myStockGrid) m_myStockGrid->NoteRecordChanged(held);
+  }
+  if (m_myStockGrid) m_myStockGrid->RedrawControl();
+  return 1;
+}
+
 LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
+  if (nm.footer) return nm.ctrlId == IDC_MY_STOCK_GRID ? OnSummaryRowChecked(nm) : 0;
   const int item = ItemOf(nm);
   if (!nm.grid || nm.row < 0 || item < 0) return 0;
   if (nm.ctrlId == IDC_ALL_STOCK_GRID) {
@@ -388,19 +456,14 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
     case Row::kColCloseOut: {
       bool set = on;
       if (on) {
-        const int time = m_engine->Options().close_out_time;
-        const int hour = time / 100, minute = time % 100;
-        const std::string question = StrPrintf(
-            "종반(%02d:%02d 이후) 시간에 분할 매도를 설정 할까요?\n%s(%s) 를 %02d:%02d시 "
-            "이후부터 수익에 관계없이, 분할 매도를 실시합니다.\n\n설정 할까요?\n(수익에 "
-            "관계없이, 분할로 청산 매도를 실시하므로, 주의해 주세요)",
-            hour, minute, WideToUtf8(row->GetTextValue(Row::kColName)).c_str(),
-            WideToUtf8(row->GetCode()).c_str(), hour, minute);
+        const std::string question =
+            CloseOutQuestion(m_engine->Options().close_out_time,
+                             WideToUtf8(row->GetTextValue(Row::kColName)),
+                             WideToUtf8(row->GetCode()));
         set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;
       }
       m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, set);
-      row->SetCheckValue(Row::kColCloseOut, set);
-      row->SetItemBackColor(Row::kColCloseOut, set ? kCloseOutOnBack : kCheckOffBack);
+      SetCloseOutCell(*row, set);
       break;
     }
     default:
@@ -411,11 +474,53 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
   return 1;
 }
 
+namespace {
+// Item ids of the interval and split-amount menus (one per entry of the toolbar's list).
+constexpr int kIntervalMenuFirst = 4700;
+constexpr int kSplitAmountMenuFirst = 4760;
+constexpr int kIntervalListId = 378;     // tenths of a percent
+constexpr int kSplitAmountListId = 697;  // units of 10,000 won
+constexpr double kWonPerUnit = 10000.0;
+}  // namespace
+
+bool CPelomarView::RunStepColumnMenu(int item, const wxPoint& screen) {
+  const bool interval = item == Row::kColStepInterval;
+  if (!m_myStockGrid || (!interval && item != Row::kColSplitRate)) return false;
+  auto list = m_toolbarOptions.find(interval ? kIntervalListId : kSplitAmountListId);
+  if (list == m_toolbarOptions.end() || list->second.Entries().empty()) return false;
+  // The same choices as the toolbar's interval and split-amount lists, set for the selected
+  // holdings. Like the cells, they are open only while each stock has its own steps.
+  const int first = interval ? kIntervalMenuFirst : kSplitAmountMenuFirst;
+  const std::vector<orv::ui::OptionEntry>& entries = list->second.Entries();
+  wxMenu menu;
+  const bool open = PerStockStepMode();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    menu.Append(first + static_cast<int>(i), wxString(entries[i].label));
+    menu.Enable(first + static_cast<int>(i), open);
+  }
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(screen));
+  const int index = chosen - first;
+  if (chosen == wxID_NONE || index < 0 || index >= static_cast<int>(entries.size()) ||
+      !PerStockStepMode())
+    return true;
+  const double value = static_cast<double>(entries[static_cast<size_t>(index)].value);
+  // The rows are taken after the menu closed: a refresh meanwhile may have changed them.
+  for (Row* row : HeldRows(*m_myStockGrid, true)) {
+    const HoldingKey_s key = KeyOf(*row);
+    ShowGridEdit(*row, item,
+                 interval
+                     ? m_engine->ValidateStepWidth(key, value / 10.0, IDC_MY_STOCK_GRID)
+                     : m_engine->ValidateSplitAmount(key, value * kWonPerUnit, IDC_MY_STOCK_GRID));
+  }
+  return true;
+}
+
 LRESULT CPelomarView::OnGridRightClick(ReportNotify& nm) {
   if (nm.row < 0) return 0;
   m_rightClickGrid = nm.ctrlId;
   // The menu opens where the mouse was clicked.
   const wxPoint screen = wxGetMousePosition();
+  if (nm.ctrlId == IDC_MY_STOCK_GRID && RunStepColumnMenu(ItemOf(nm), screen)) return 1;
   wxMenu* menu = nm.ctrlId == IDC_MY_STOCK_GRID ? HoldingsColumnMenu(ItemOf(nm)) : StockMenu();
   GridMenu().OnStockGridContextMenu(nm.ctrlId, nm.row, menu, POINT{screen.x, screen.y});
   return 1;

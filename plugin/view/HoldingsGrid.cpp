@@ -146,8 +146,12 @@ void CHoldingsGrid::EnsureHoldingsFooter() {
   if (m_footers[0]) return;
   RurezOzadoRowValues first;
   first.name = L"전체 주식(자동 체크 권장)";
+  first.summaryRow = true;
   m_footers[0] = static_cast<CRurezOzadoResultRecord*>(
       m_grid.AddFooterRecord(std::make_unique<CRurezOzadoResultRecord>(m_scale, first)));
+  // The summary row's 자동매매 and 청산매도 checks act on every holding.
+  for (int item : {CRurezOzadoResultRecord::kColAutoTrade, CRurezOzadoResultRecord::kColCloseOut})
+    m_footers[0]->SetItemEditable(item, true);
   m_footers[1] = static_cast<CRurezOzadoResultRecord*>(m_grid.AddFooterRecord(
       std::make_unique<CRurezOzadoResultRecord>(m_scale, RurezOzadoRowValues())));
 }
@@ -199,4 +203,11 @@ bool CHoldingsGrid::IsHeld(const CRurezOzadoResultRecord* row) const {
   for (const auto& item : m_index)
     if (item.second.row == row) return item.second.held;
   return false;
+}
+
+std::vector<CRurezOzadoResultRecord*> CHoldingsGrid::HeldRows() const {
+  std::vector<CRurezOzadoResultRecord*> rows;
+  for (const auto& item : m_index)
+    if (item.second.held && item.second.row) rows.push_back(item.second.row);
+  return rows;
 }

@@ -59,6 +59,11 @@ class CHoldingsGrid {
   CRurezOzadoResultRecord* RowOf(const HoldingKey_s& key) const;
   // True while the latest refresh named the row's holding.
   bool IsHeld(const CRurezOzadoResultRecord* row) const;
+  // The rows of the holdings the latest refresh named.
+  std::vector<CRurezOzadoResultRecord*> HeldRows() const;
+  // The summary row (the first footer row, whose checks act on all stocks); null before the
+  // first holding was shown.
+  CRurezOzadoResultRecord* SummaryRow() const { return m_footers[0]; }
 
  private:
   using Identity = std::tuple<int32_t, int32_t, uint8_t, int32_t, uint8_t, std::wstring>;

@@ -272,6 +272,14 @@ class CPelomarView : public CDbBaseNormalView,
   // A check box of a cell changed: the all-stock 감시 check, the holdings' automatic-trading,
   // SMS, re-buy and close-out checks.
   LRESULT OnGridItemChecked(orv::ui::ReportNotify& nm);
+  // The interval (column 21) and split-amount (column 23) menus of the holdings grid: shows the
+  // one of `item` at `screen` and sets the chosen value for the selected holdings. False for
+  // other columns (or before the toolbar's lists are filled).
+  bool RunStepColumnMenu(int item, const wxPoint& screen);
+  // A check of the holdings grid's summary row: auto-trading or close-out for all stocks.
+  LRESULT OnSummaryRowChecked(orv::ui::ReportNotify& nm);
+  // The summary row's auto-trade cell shows the all-stock auto-trading switch.
+  void ShowSummaryAutoTradeCell();
   // The per-stock step mode: step width and split amount are set per holding.
   bool PerStockStepMode() const;
   // The stop-loss the down button proposes: `step` (signed) below the current stop-loss or

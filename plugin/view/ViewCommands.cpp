@@ -368,7 +368,8 @@ bool CPelomarView::OnToolbarExecute(int id) {
     return true;
   }
   int64_t value = 0;
-  const bool known = id == 695 || id == 697 || id == 1230 || id == 378 || id == 369 || id == 702;
+  const bool known = id == 695 || id == 697 || id == 1230 || id == 378 || id == 369 ||
+                     id == 702 || id == 3441;
   if (!known) return false;
   if (!ToolbarComboValue(id, &value)) return true;  // nothing selected: nothing to apply
   switch (id) {
@@ -414,6 +415,13 @@ bool CPelomarView::OnToolbarExecute(int id) {
     case 702:
       m_pageValue = static_cast<int>(value);
       break;
+    case 3441: {
+      // Orders per step (negative: the list's minute choices, which set no count limit).
+      orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
+      options.max_orders_per_step = static_cast<int32_t>(value);
+      options.changed = 1;
+      break;
+    }
     default:
       break;
   }
@@ -629,8 +637,10 @@ void CPelomarView::OnDateCloseUp(int id) {
     t.wMonth = static_cast<WORD>(d.GetMonth() + 1);
     t.wDay = static_cast<WORD>(d.GetDay());
   }
-  RefreshWindowAll(m_pLoginInfo ? m_pLoginInfo->nUserIdx : 0, &m_queryFrom, &m_queryTo, nullptr,
-                   nullptr, 0, 0);
+  // The client list is fetched again for the period (on a job thread: the window keeps
+  // answering), and the all-stock tab's caption refreshed.
+  if (m_cafeDataView) m_cafeDataView->ReloadClientListQuietly();
+  SetAllStockTabCaption();
   m_dateChangeState = 0;
 }
 

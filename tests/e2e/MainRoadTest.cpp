@@ -33,6 +33,7 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
@@ -414,6 +415,76 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
       return road.FilesEndingWith("_trading_log.csv").find(",25,종목.자동설정,") !=
              std::string::npos;
     })) << "the trading log has no line of the holding's switch";
+  }
+
+  // With the steps set per stock, the 간격 and 분할률/금액 cells open their menus on a right
+  // click; the chosen interval and split amount reach the holding's row.
+  {
+    auto* perStock = orv::test::windows::FindById<wxCheckBox>(road.Frame(), 3454);  // 수익 간격 개별 설정
+    ASSERT_NE(perStock, nullptr);
+    if (!perStock->GetValue()) hands::ClickWindow(perStock);
+    ASSERT_TRUE(road.Until("the steps set per stock", [&] { return perStock->GetValue(); }));
+    const int intervalCol = ColumnTitled(own, L"간격");
+    const int splitCol = ColumnTitled(own, L"분할률/금액");
+    ASSERT_GE(intervalCol, 0);
+    ASSERT_GE(splitCol, 0);
+    {
+      hands::Responder user;
+      user.ChooseInMenu(8);  // "5% 간격"
+      hands::ClickCell(own, RowOfCode(own, "000660"), intervalCol, -1, 3);
+      EXPECT_TRUE(road.Until("the interval menu chosen from", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_TRUE(wait([&] { return CellNumber(own, RowOfCode(own, "000660"), intervalCol) == 5.0; }))
+        << own->GetCellValue(RowOfCode(own, "000660"), intervalCol).ToStdString();
+    RoadScreenshot("-interval-menu");
+    {
+      hands::Responder user;
+      user.ChooseInMenu(12);  // "100만원씩 분할매도"
+      hands::ClickCell(own, RowOfCode(own, "000660"), splitCol, -1, 3);
+      EXPECT_TRUE(road.Until("the split-amount menu chosen from", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_TRUE(
+        wait([&] { return CellNumber(own, RowOfCode(own, "000660"), splitCol) == 1000000.0; }))
+        << own->GetCellValue(RowOfCode(own, "000660"), splitCol).ToStdString();
+  }
+
+  // The summary row under the holdings (the footer's first row) switches automatic trading for
+  // every holding: the user ticks its 자동매매 check, answers the question with yes, and every
+  // priced holding row is ticked with the view's 전종목 감시 switch; a second click takes them
+  // all off again without a question.
+  {
+    auto* allSwitch = orv::test::windows::FindById<wxCheckBox>(road.Frame(), 3453);  // 전종목 감시 ON
+    ASSERT_NE(allSwitch, nullptr);
+    ASSERT_FALSE(allSwitch->GetValue());
+    const auto everyRow = [&](bool on) {
+      for (int row = 0; row < own->GetNumberRows(); ++row)
+        if (own->GetTable()->GetValueAsBool(row, autoCol) != on) return false;
+      return own->GetNumberRows() > 0;
+    };
+    {
+      hands::Responder user;
+      user.AnswerBox("QUESTION", "Return");
+      hands::ClickCell(ownFooter, 0, autoCol);
+      EXPECT_TRUE(road.Until("the all-stocks question answered", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_TRUE(road.Until("every holding under automatic trading", [&] {
+      return allSwitch->GetValue() && everyRow(true) &&
+             ownFooter->GetTable()->GetValueAsBool(0, autoCol);
+    }));
+    RoadScreenshot("-summary-auto");
+    // Another cell first, so the second click is not taken as the end of a double click.
+    const int codeCol = ColumnTitled(own, L"코드");
+    hands::ClickCell(own, RowOfCode(own, "005930"), codeCol);
+    ASSERT_TRUE(road.Until("another row chosen",
+                           [&] { return own->GetGridCursorRow() == RowOfCode(own, "005930"); }));
+    hands::ClickCell(ownFooter, 0, autoCol);
+    EXPECT_TRUE(road.Until("every holding out of automatic trading", [&] {
+      return !allSwitch->GetValue() && everyRow(false) &&
+             !ownFooter->GetTable()->GetValueAsBool(0, autoCol);
+    }));
   }
 
   // The user closes the program and answers yes: command 21 stops the workers, the modules are

@@ -6,6 +6,8 @@
 // shown.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/combo.h>
+#include <wx/datectrl.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/grid.h>
@@ -245,6 +247,39 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_NE(close, nullptr);
   click(close, "the rate table's close button");
   EXPECT_TRUE(road.Until("the rate table closed", [&] { return !dialog->IsShown(); }));
+
+  // The user types the next day into the end-date picker: the client list is downloaded again
+  // for the period, and the window keeps answering meanwhile.
+  auto* picker = FindById<wxDatePickerCtrl>(frame, 434);
+  ASSERT_NE(picker, nullptr);
+  if (!hands::Reachable(picker)) clickMore(L"»", L"«");
+  ASSERT_TRUE(road.Until("the end-date picker on screen", [&] { return hands::Reachable(picker); }));
+  wxComboCtrl* combo = nullptr;
+  for (wxWindow* child : picker->GetChildren())
+    if (auto* c = dynamic_cast<wxComboCtrl*>(child)) combo = c;
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(combo->GetTextCtrl(), nullptr);
+  const size_t listsBefore = road.WebRequests("agc/clients_list").size();
+  const wxDateTime next = picker->GetValue() + wxDateSpan::Day();
+  // The picker takes a whole date as it is typed over the selected text.
+  wxTextCtrl* dateText = combo->GetTextCtrl();
+  hands::ClickWindow(dateText);
+  ASSERT_TRUE(road.Until("the date text focused", [&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == picker) return true;
+    return false;
+  }));
+  // Typed as the picker shows its dates (month/day/year, the year whole or in two digits).
+  const wxString typed =
+      next.Format(dateText->GetValue().length() == 10 ? L"%m/%d/%Y" : L"%x");
+  hands::Key("a", hands::kCtrl);
+  hands::Type(typed);
+  hands::Key("Tab");
+  EXPECT_TRUE(road.Until("the client list downloaded again", [&] {
+    return road.WebRequests("agc/clients_list").size() > listsBefore;
+  })) << "the picker shows " << combo->GetTextCtrl()->GetValue().utf8_string();
+  EXPECT_TRUE(picker->GetValue().IsSameDate(next));
+  RoadScreenshot("-end-date");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

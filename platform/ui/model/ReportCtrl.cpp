@@ -688,6 +688,24 @@ bool CMyReportCtrl::OnToggleCheck(int row, int column) {
   return true;
 }
 
+bool CMyReportCtrl::OnToggleFooterCheck(int footerIndex, int column) {
+  CMyReportRecordBase* rec = GetFooterRecord(footerIndex);
+  const ReportColumn* col = GetColumn(column);
+  if (!rec || !col || !col->editable) return false;
+  CMyReportRecordItem* item = rec->GetItem(col->itemIndex);
+  if (!item || item->Kind() != ReportItemKind::Check || !item->editable) return false;
+  auto* c = static_cast<CMyReportRecordItemCheck*>(item);
+  c->checked = !c->checked;
+  ReportNotify nm = MakeNotify(REPORT_NM_CHECKED, -1, column);
+  nm.record = rec;
+  nm.footer = true;
+  nm.footerIndex = footerIndex;
+  SendNotify(nm);
+  footersChanged_ = true;
+  RedrawControl();
+  return true;
+}
+
 bool CMyReportCtrl::OnCellButton(int row, int column, int buttonIndex) {
   CMyReportRecordItem* item = GetCell(row, column);
   if (!item || buttonIndex < 0 || buttonIndex >= static_cast<int>(item->buttons.size()))

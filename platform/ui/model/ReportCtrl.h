@@ -185,6 +185,10 @@ class CMyReportCtrl {
   // Toggles a check cell (after the edit request) and sends REPORT_NM_CHECKED, then
   // REPORT_NM_VALUECHANGED.
   bool OnToggleCheck(int row, int column);
+  // Toggles an editable check cell of a footer row and sends REPORT_NM_CHECKED with the
+  // notification's footer fields set (row -1, so owners that look only at shown rows ignore
+  // it). False when the cell is missing, not a check or read-only.
+  bool OnToggleFooterCheck(int footerIndex, int column);
   // An in-cell button (index into the item's buttons) was clicked: REPORT_NM_ITEMBUTTONCLICK.
   bool OnCellButton(int row, int column, int buttonIndex);
   void OnToggleExpand(int row);

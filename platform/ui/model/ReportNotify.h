@@ -30,6 +30,10 @@ struct ReportNotify {
   int buttonId = -1;    // in-cell button id (the icon index) for REPORT_NM_ITEMBUTTONCLICK
   POINT pt{};           // client point of a click
   BOOL cancel = FALSE;  // REPORT_NM_REQUESTEDIT: the owner sets TRUE to refuse the edit
+  // A footer row's cell: `record` is the footer row, `row` stays -1 (it names no shown row)
+  // and `footerIndex` is its place among the footer rows.
+  bool footer = false;
+  int footerIndex = -1;
 };
 
 }  // namespace orv::ui

@@ -603,6 +603,12 @@ void CCafeDataView::ReloadAfterLogin() {
   m_emptiedByLogout = false;
   // The cafe rows went with the log-out too.
   RequestCafeReload();
+  ReloadClientListQuietly();
+}
+
+void CCafeDataView::ReloadClientListQuietly() {
+  // A reload on its way brings the list already.
+  if (!IsLoggedIn() || m_clientReload.Running()) return;
   m_clients->SetUser(m_pRunSetting, m_pLoginInfo);
   m_clients->currentPage = 1;
   auto job = std::make_shared<ClientFetchJob_s>();

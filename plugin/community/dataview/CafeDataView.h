@@ -109,6 +109,9 @@ class CCafeDataView : public CDbBaseNormalView,
   int FetchClientList(CURL* curl, const wchar_t* keyword, int page, int count, bool refill);
   // Page 1 with the page size, from a fresh handle, and the page list.
   int FetchClientList(bool refill);
+  // The client list's first page downloads again on a job thread (no box, the window keeps its
+  // focus); a reload still running is not started twice. Nothing while nobody is logged in.
+  void ReloadClientListQuietly();
   // Sends the modified rows (delete mode 0) or deletes the selected rows; answers the rows the
   // server confirmed.
   int UploadClients(CURL* curl, int deleteMode);

@@ -83,6 +83,10 @@ class CCafeDataViewChild : public CPelomarChildView, public ICafeFiller {
     return view ? view->ImportClientsFromExcel(path) : 0;
   }
 
+  void ReloadClientListQuietly() override {
+    if (CCafeDataView* view = m_view.get()) view->ReloadClientListQuietly();
+  }
+
   void OnHostRefresh(WPARAM command, LPARAM record) override {
     if (CCafeDataView* view = m_view.get())
       GfxSendMessageToWnd(view, WM_MODULE_REFRESH, command, record);

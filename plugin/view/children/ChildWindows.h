@@ -203,6 +203,8 @@ class CPelomarChildView {
   // clients of a workbook dropped on the trading view (the rows added).
   virtual int RunRecordEditor(wxWindow* parent) { return 0; }
   virtual int ImportWorkbook(const std::wstring& path) { return 0; }
+  // Cafe data view: the client list downloads again on a job thread, without a box.
+  virtual void ReloadClientListQuietly() {}
 };
 
 // Which object the view makes for each role. A maker gets the view's services to that window

@@ -558,6 +558,9 @@ class CPelomarEngine {
   // The SMS, re-buy and close-out switches of the held holding of `key`.
   enum class HoldingSwitch { kSms, kReBuy, kCloseOut };
   HoldingCheck_s SetHoldingSwitch(const HoldingKey_s& key, HoldingSwitch which, bool on);
+  // The options' all-stocks close-out switch; with `holdings` every holding's close-out switch
+  // too (without, each holding keeps its own).
+  void SetCloseOutForAll(bool on, bool holdings);
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);
   static COLORREF MinTakeProfitCellColour(double rate);

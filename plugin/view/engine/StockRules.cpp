@@ -221,6 +221,14 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   const double margin = std::fabs(m_option.step_margin);
   if (!stopWithdrawn && sell && margin > 0 && gap > margin) sell = false;
 
+  // The late close-out the user set on the holding: from the close-out time of the day on it
+  // is sold in splits whatever its profit, through the same queue, time gate and duplicate
+  // check as every other sell. Before the trading tick has read the clock (time 0) it is
+  // never due.
+  if (!sell && holding->close_out_on && m_option.close_out_time > 0 &&
+      m_currentHhmm.load() >= m_option.close_out_time)
+    sell = true;
+
   // 10.-11. Signal and queueing.
   holding->sell_signal = sell ? 2 : 0;
   if (mayQueue == 1 && sell && holding->auto_trade) QueueSellOrder(holding, now);

@@ -628,5 +628,33 @@ TEST(ReportCtrlViewLink, AViewShowsOneModelAndAModelOneView) {
   EXPECT_EQ(second.GetView(), nullptr);
 }
 
+
+// A footer row's check is toggled and told as such: no shown row is named, so owners that look
+// only at shown rows leave it alone; read-only and non-check cells are not toggled.
+TEST_F(ReportCtrlTest, FooterCheckIsToggledAndToldAsAFooterCell) {
+  auto* footer = grid.AddFooterRecord(new DemoRecord(L"전체", 0, false, 0));
+  grid.TakeFootersChanged();
+  rec.seen.clear();
+
+  ASSERT_TRUE(grid.OnToggleFooterCheck(0, 2));
+  EXPECT_TRUE(footer->GetCheckValue(2));
+  ASSERT_EQ(rec.Codes(), std::vector<int>{REPORT_NM_CHECKED});
+  EXPECT_TRUE(rec.seen[0].footer);
+  EXPECT_EQ(rec.seen[0].footerIndex, 0);
+  EXPECT_EQ(rec.seen[0].row, -1);
+  EXPECT_EQ(rec.seen[0].column, 2);
+  EXPECT_EQ(rec.seen[0].record, footer);
+  EXPECT_TRUE(grid.TakeFootersChanged()) << "the footer is redrawn";
+  for (int r = 0; r < grid.GetRowCount(); ++r) EXPECT_FALSE(grid.GetRowRecord(r)->IsModified());
+  rec.seen.clear();
+
+  EXPECT_FALSE(grid.OnToggleFooterCheck(0, 1)) << "not a check";
+  EXPECT_FALSE(grid.OnToggleFooterCheck(1, 2)) << "no such footer row";
+  footer->SetItemEditable(2, false);
+  EXPECT_FALSE(grid.OnToggleFooterCheck(0, 2)) << "read-only";
+  EXPECT_TRUE(footer->GetCheckValue(2));
+  EXPECT_TRUE(rec.seen.empty());
+}
+
 }  // namespace
 }  // namespace orv::ui

@@ -640,3 +640,62 @@ TEST_F(SellPass, UserOrdersReadThePriceTheQuoteWorkerWritesUnderTheViewLock) {
   const std::vector<Row> rows = Rows();
   ASSERT_EQ(rows.size(), static_cast<size_t>(kOrders));
 }
+
+// The close-out switch sells a holding in splits from the close-out time of the day on,
+// whatever its profit: only with automatic trading on, once per queue entry and time gate, and
+// never to a broker for a decision taken while a simulation runs.
+TEST_F(SellPass, CloseOutSellsInSplitsFromTheCloseOutTimeOn) {
+  engine_.Options().close_out_time = 1530;
+  engine_.Options().min_order_gap_ms = 20000;
+  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 10000, 10300}});
+  StockTrade_s* h = Held(L"005930", 10, PriceFor(3));
+  h->sell_split_qty = 4;
+  const auto at = [this](int hour, int minute) {
+    clock_.SetLocalTime(LocalTime(2025, 1, 6, hour, minute, 0));
+    engine_.OnTradingTick();
+  };
+  int sell = -1;
+
+  // 3 % profit sits below the first step and far above any stop-loss: the ladder says hold.
+  at(15, 29);
+  h->close_out_on = 1;
+  Check(h, 3, 1, &sell);
+  EXPECT_EQ(sell, 0) << "before the close-out time";
+  at(15, 30);
+  h->close_out_on = 0;
+  Check(h, 3, 1, &sell);
+  EXPECT_EQ(sell, 0) << "without the switch";
+  h->close_out_on = 1;
+  h->auto_trade = 0;
+  Check(h, 3, 1, &sell);
+  EXPECT_EQ(sell, 1);
+  EXPECT_EQ(QueueSize(), 0u) << "a holding outside automatic trading is only watched";
+  h->auto_trade = 1;
+
+  Check(h, 3, 1, &sell);
+  Check(h, 3, 1, &sell);
+  EXPECT_EQ(QueueSize(), 1u) << "queued once";
+  EXPECT_EQ(engine_.RunSellPass(curl_), 1);
+  auto orders = Orders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_NE(orders[0].body.find("\"OrdQty\":4,"), std::string::npos) << orders[0].body;
+  EXPECT_DOUBLE_EQ(h->quantity, 6);
+  // Right after the order nothing more is queued: the time gate and the order the balance
+  // has not settled yet both hold it.
+  clock_.Advance(1000);
+  Check(h, 3, 1, &sell);
+  EXPECT_EQ(QueueSize(), 0u);
+  EXPECT_EQ(engine_.RunSellPass(curl_), 0);
+  EXPECT_EQ(Orders().size(), 1u);
+
+  // Decided on simulated prices: taken by the pass, sent to no broker.
+  StockTrade_s* other = Held(L"000660", 5, PriceFor(3));
+  other->close_out_on = 1;
+  engine_.m_simulationRunning.store(CPelomarEngine::kSimulationRates);
+  Check(other, 3, 1, &sell);
+  EXPECT_EQ(QueueSize(), 1u);
+  EXPECT_EQ(engine_.RunSellPass(curl_), 0);
+  engine_.m_simulationRunning.store(0);
+  EXPECT_EQ(Orders().size(), 1u);
+  EXPECT_DOUBLE_EQ(other->quantity, 5);
+}

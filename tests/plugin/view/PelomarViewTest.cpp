@@ -1298,6 +1298,22 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
     EXPECT_DOUBLE_EQ(view->Engine().Options().step_width,
                      std::max(0.8, static_cast<double>(value) / 10.0));
   }
+  // The orders-per-step list ("구간별") sets the rule check's limit, minute choices included.
+  auto* perStep = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(3441));
+  ASSERT_NE(perStep, nullptr);
+  for (const wchar_t* label : {L"3회 매도", L"5분(*) 매도", L"계속 매도"}) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(label));
+    const int index = perStep->FindString(wxString(label));
+    ASSERT_NE(index, wxNOT_FOUND);
+    perStep->SetSelection(index);
+    int64_t value = 0;
+    ASSERT_TRUE(view->SelectedOptionValue(3441, &value));
+    view->Engine().Options().changed = 0;
+    EXPECT_TRUE(view->OnToolbarExecute(3441));
+    EXPECT_EQ(view->Engine().Options().max_orders_per_step, value);
+    EXPECT_EQ(view->Engine().Options().changed, 1);
+  }
+  EXPECT_EQ(view->Engine().Options().max_orders_per_step, 0);
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -2113,4 +2129,105 @@ TEST_F(PelomarViewTest, TheWaitingPopupHidesAfterItsTimeOutUnlessReplaced) {
   EXPECT_EQ(hides(), 3);
   EXPECT_TRUE(view->Destroy());
   block_.pfnCommand = nullptr;
+}
+
+// The summary row's 청산매도 check sets every holding's close-out switch after its question; a
+// declined question turns the all-stocks switch off, leaves each holding's own switch and
+// unticks the cell; unticking asks nothing. Its 자동매매 check follows the all-stock switch.
+TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  std::vector<StockTrade_s*> holdings = {AddHeldStock(engine, L"005930", 11000, 10),
+                                         AddHeldStock(engine, L"035420", 12000, 20)};
+  engine.PublishHoldings();
+  ASSERT_GE(grid->GetFooterRecordCount(), 2);
+  auto* summary = dynamic_cast<CRurezOzadoResultRecord*>(grid->GetFooterRecord(0));
+  ASSERT_NE(summary, nullptr);
+  const auto columnOf = [&](int item) {
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+      if (grid->GetColumn(c)->itemIndex == item) return c;
+    return -1;
+  };
+  const int closeCol = columnOf(CRurezOzadoResultRecord::kColCloseOut);
+  const int autoCol = columnOf(CRurezOzadoResultRecord::kColAutoTrade);
+  ASSERT_GE(closeCol, 0);
+  ASSERT_GE(autoCol, 0);
+  const auto rowCloseOut = [&](int i) {
+    return RowOf(view, holdings[static_cast<size_t>(i)])
+        ->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut);
+  };
+
+  holdings[0]->close_out_on = 1;
+  orv::win::ScriptMessageBoxes({IDNO});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, closeCol));
+  auto boxes = orv::win::ScriptedMessageBoxCalls();
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "QUESTION");
+  EXPECT_EQ(boxes[0].text.rfind("종반(15:30 이후) 시간에 *전종목* 청산 매도(분할 매도)를 설정 할까요?\n"
+                                "전 종목이 15:30시 이후부터",
+                                0),
+            0u)
+      << boxes[0].text;
+  EXPECT_FALSE(summary->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut));
+  EXPECT_EQ(engine.Options().close_out_before_end, 0);
+  EXPECT_EQ(holdings[0]->close_out_on, 1);
+  EXPECT_EQ(holdings[1]->close_out_on, 0);
+
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, closeCol));
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_TRUE(summary->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut));
+  EXPECT_EQ(engine.Options().close_out_before_end, 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(holdings[static_cast<size_t>(i)]->close_out_on, 1) << i;
+    EXPECT_TRUE(rowCloseOut(i)) << i;
+    EXPECT_EQ(RowOf(view, holdings[static_cast<size_t>(i)])
+                  ->GetItem(CRurezOzadoResultRecord::kColCloseOut)
+                  ->backColor,
+              0xE6E022u);
+  }
+
+  orv::win::ScriptMessageBoxes({});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, closeCol));
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "unticking asks nothing";
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(engine.Options().close_out_before_end, 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(holdings[static_cast<size_t>(i)]->close_out_on, 0) << i;
+    EXPECT_FALSE(rowCloseOut(i)) << i;
+  }
+
+  // The second footer row switches nothing: its tick is put back.
+  auto* second = grid->GetFooterRecord(1);
+  ASSERT_TRUE(grid->OnToggleFooterCheck(1, closeCol));
+  EXPECT_FALSE(second->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut));
+  EXPECT_EQ(holdings[0]->close_out_on, 0);
+
+  // 자동매매 on the summary row: on after the question, off without one.
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, autoCol));
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(view->AutoTradeSwitch(0), 1);
+  EXPECT_EQ(holdings[0]->auto_trade, 1);
+  EXPECT_EQ(holdings[1]->auto_trade, 1);
+  EXPECT_TRUE(summary->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  orv::win::ScriptMessageBoxes({});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, autoCol));
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(view->AutoTradeSwitch(0), 0);
+  EXPECT_EQ(holdings[0]->auto_trade, 0);
+  EXPECT_FALSE(summary->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  // Declined: the switch stays off and the cell shows it.
+  orv::win::ScriptMessageBoxes({IDNO});
+  ASSERT_TRUE(grid->OnToggleFooterCheck(0, autoCol));
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(view->AutoTradeSwitch(0), 0);
+  EXPECT_FALSE(summary->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  EXPECT_TRUE(view->Destroy());
 }
