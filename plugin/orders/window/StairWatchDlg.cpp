@@ -226,8 +226,9 @@ void CStairWatchDlg::OnInitDialog() {
                               static_cast<double>(size.y) / kTemplateHeight);
     const wxSize cover(std::max(size.x, Px(kTemplateWidth * k)),
                        std::max(size.y, Px(kTemplateHeight * k)));
-    if (m_backgroundDrawn.GetSize() != cover) m_backgroundDrawn = m_background.GetBitmap(cover);
-    dc.DrawBitmap(m_backgroundDrawn, 0, 0, true);
+    if (!m_backgroundDrawn.IsOk() || m_backgroundDrawn.GetSize() != cover)
+      m_backgroundDrawn = m_background.GetBitmap(cover);
+    if (m_backgroundDrawn.IsOk()) dc.DrawBitmap(m_backgroundDrawn, 0, 0, true);
   });
   // Escape does not close the dialog: only the close button does.
   dialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
