@@ -238,6 +238,18 @@ bool TextToNumber(const char* text, double* out) {
   return true;
 }
 
+size_t StrAppendCodeTo(std::wstring* list, const std::wstring& code, wchar_t separator) {
+  if (!list) return 0;
+  if (code.empty()) return list->size();
+  const std::wstring entry = code + separator;
+  // The list's entries each end with the separator: an entry is found at the start or right
+  // after a separator.
+  for (size_t at = list->find(entry); at != std::wstring::npos; at = list->find(entry, at + 1))
+    if (at == 0 || (*list)[at - 1] == separator) return list->size();
+  list->append(entry);
+  return list->size();
+}
+
 size_t StrAppendCodeW(std::wstring* list, const wchar_t* code, wchar_t separator, int, int) {
   if (!list) return 0;
   if (code && *code) {

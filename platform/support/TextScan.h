@@ -46,3 +46,6 @@ double AtoN(const char* text, int reserved = 0);
 // Appends a code followed by the separator to a code list; returns the list's length.
 size_t StrAppendCodeW(std::wstring* list, const wchar_t* code, wchar_t separator, int reserved1 = 2,
                       int reserved2 = 1);
+// Appends a code followed by the separator to a code list unless the list names it already (a
+// list of the codes a user looked at names each once); returns the list's length.
+size_t StrAppendCodeTo(std::wstring* list, const std::wstring& code, wchar_t separator);

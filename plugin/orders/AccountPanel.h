@@ -59,9 +59,9 @@ struct AccountPanelLayout_s {
   // analysis, name, price and order type; the two sides, quantity, amount presets and the
   // total; the order and cancel buttons, the split status and the result line; cash or
   // credit, the credit kind, the loan date and the credit order kind.
-  RECT codeLabel, code, search, analysis, name, priceLabel, price, orderType;
+  RECT codeLabel, code, search, analysis, caution, name, priceLabel, price, orderType;
   RECT buy, sell, quantityLabel, quantity, amountPreset, totalButton, total;
-  RECT order, cancel, status, message;
+  RECT order, cancel, status, statusList, message;
   RECT cash, credit, creditKind, loanLabel, loanDate, creditOrderKind;
   // The auto-trading check: right of the "계좌" check where the row has room, else in a row
   // of its own below the form.

@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include "platform/support/TextScan.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
@@ -19,6 +20,10 @@ sqlite3* CPelomarView::OrderOptionsDb() { return m_engine ? m_engine->OptionsDb(
 
 void CPelomarView::LogOrderLine(const std::wstring& line) {
   AddLogMsg(GetViewCtrlId(), 0, 0.0, nullptr, line.c_str(), 0);
+}
+
+void CPelomarView::AppendToCodeList(const std::wstring& code) {
+  StrAppendCodeTo(&m_codeList, code, L',');
 }
 
 bool CPelomarView::WebAutoTradeAllowed() const {

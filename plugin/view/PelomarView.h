@@ -539,6 +539,8 @@ class CPelomarView : public CDbBaseNormalView,
   void ToggleAllStockAutoTrade() override;
   sqlite3* OrderOptionsDb() override;
   void LogOrderLine(const std::wstring& line) override;
+  void AppendToCodeList(const std::wstring& code) override;
+  const std::wstring& CodeList() const { return m_codeList; }
   bool WebAutoTradeAllowed() const override;
   std::wstring WebUserName() const override;
   void OnStockCfgApplied(int flag) override;
@@ -564,6 +566,8 @@ class CPelomarView : public CDbBaseNormalView,
   double m_priceLow = 0;
   double m_priceHigh = 0;
   std::wstring m_searchText;
+  // The codes the order forms searched, ',' after each.
+  std::wstring m_codeList;
   int m_splitOrderBase = 0;  // units of 10,000 won
   int m_splitOrderWon = 0;
   int m_splitInterval = 0;   // seconds

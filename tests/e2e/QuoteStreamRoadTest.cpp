@@ -140,6 +140,15 @@ TEST(QuoteStreamRoad, KiwoomPrimaryPushedPriceReachesTheHoldingsRow) {
 
   HoldingsPrices rows;
   ASSERT_NO_FATAL_FAILURE(FindHoldingsPrices(road, &rows));
+  // The holding rows name their account by its label (the account's key and the holdings'
+  // are the same), never by a bare number.
+  const int accountCol = ColumnTitled(rows.grid, L"계좌");
+  ASSERT_GE(accountCol, 0);
+  const int pushedRow = RowOfCode(rows.grid, kPushedCode);
+  ASSERT_GE(pushedRow, 0);
+  const wxString account = rows.grid->GetCellValue(pushedRow, accountCol);
+  EXPECT_FALSE(account.IsEmpty());
+  EXPECT_FALSE(account.IsNumber()) << "the account column shows " << account.ToStdString();
 
   // The broker stops answering price inquiries with prices.
   const auto inquiries = [&] { return road.KiwoomRequests("ka10095").size(); };

@@ -1,9 +1,9 @@
 #include "plugin/orders/window/OrderDlg2.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -23,6 +23,7 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/AccountPanel.h"
 #include "plugin/orders/window/OrderDialogProfile.h"
+#include "plugin/orders/window/OrderIcons.h"
 #include "plugin/rows/AccInfoRecord.h"
 #include "plugin/rows/GridConstraints.h"
 #include "plugin/orders/window/OrderViewServices.h"
@@ -323,19 +324,20 @@ void COrderDlg2::BuildControls() {
   // The valuation labels write their two lines in their small height.
   for (int id : {IDC_AP_D2_DEPOSIT, IDC_AP_ESTIMATED_ASSETS, IDC_AP_COLLATERAL_RATIO})
     if (wxWindow* label = m_form.GetDlgItem(id)) label->SetFont(small);
-  // The small buttons above the labels show icons (their tooltips say what they do); a text
-  // stays where the icon theme has none.
-  const std::pair<int, wxArtID> icons[] = {{IDC_AP_REFRESH, wxART_REFRESH},
-                                           {IDC_AP_PASSWORD, wxArtID("dialog-password")},
-                                           {IDC_AP_HELP, wxART_HELP},
-                                           {IDC_AP_SEARCH, wxART_FIND}};
-  for (const auto& [id, art] : icons) {
-    auto* button = dynamic_cast<wxButton*>(m_form.GetDlgItem(id));
-    const wxBitmap icon = wxArtProvider::GetBitmap(art, wxART_BUTTON, wxSize(16, 16));
-    if (!button || !icon.IsOk()) continue;
-    button->SetBitmap(icon);
-    button->SetLabel(wxString());
-  }
+  // The small buttons show their icons alone (their tooltips say what they do); the wider
+  // ones show their icons beside their captions.
+  for (const auto& [id, icon] : {std::pair<int, const char*>{IDC_AP_REFRESH, "refresh"},
+                                 {IDC_AP_PASSWORD, "password"},
+                                 {IDC_AP_HELP, "help"},
+                                 {IDC_AP_SEARCH, "search"},
+                                 {IDC_AP_CAUTION, "caution"}})
+    SetButtonIcon(m_form.GetDlgItem(id), icon, false);
+  for (const auto& [id, icon] : {std::pair<int, const char*>{IDC_AP_ANALYSIS, "analysis"},
+                                 {IDC_AP_ORDER_WINDOW, "order-window"},
+                                 {IDC_AP_RECOMMEND, "recommend"},
+                                 {IDC_AP_WATCH_BUY, "watch-buy"},
+                                 {IDC_AP_CANCEL, "cancel"}})
+    SetButtonIcon(m_form.GetDlgItem(id), icon, true);
   ApplyLoginEnabling();
 }
 
@@ -422,6 +424,7 @@ void COrderDlg2::LayOut() {
       {IDC_AP_CODE, o.code},
       {IDC_AP_SEARCH, o.search},
       {IDC_AP_ANALYSIS, o.analysis},
+      {IDC_AP_CAUTION, o.caution},
       {IDC_AP_NAME, o.name},
       {IDC_AP_PRICE_LABEL, o.priceLabel},
       {IDC_AP_PRICE, o.price},
@@ -452,6 +455,7 @@ void COrderDlg2::LayOut() {
                                  {IDC_AP_QUANTITY_LABEL, o.quantityLabel},
                                  {IDC_AP_LOAN_LABEL, o.loanLabel}})
     place(m_form.GetDlgItem(id), RECT{rect.left, rect.top + drop, rect.right, rect.bottom});
+  place(m_statusList, o.statusList);
   place(m_domesticChart, o.domesticChart);
   place(m_usChart, o.usChart);
   m_inLayOut = false;
@@ -524,8 +528,9 @@ void COrderDlg2::BuildOrderForm() {
   AddControl(IDC_AP_CODE_LABEL, CtrlKind::Static, L"코드");
   AddControl(IDC_AP_CODE, CtrlKind::Edit, L"");
   AddControl(IDC_AP_SEARCH, CtrlKind::Button, L"검색", L"종목 현재가를 검색합니다.");
-  // The theme has no analysis icon: the button shows its caption.
   AddControl(IDC_AP_ANALYSIS, CtrlKind::Button, L"분석", L"종목을 분석합니다.");
+  // The caution button only carries its question in its tooltip; a click does nothing.
+  AddControl(IDC_AP_CAUTION, CtrlKind::Button, L"!", L"주의사항 메시지를 알고싶습니다.");
   AddControl(IDC_AP_NAME, CtrlKind::Edit, L"");
   AddControl(IDC_AP_PRICE_LABEL, CtrlKind::Static, L"가격");
   AddControl(IDC_AP_PRICE, CtrlKind::Edit, L"");
@@ -540,6 +545,10 @@ void COrderDlg2::BuildOrderForm() {
   AddControl(IDC_AP_ORDER, CtrlKind::Button, L"매수 (&Buy)", L"주식을 주문 합니다.");
   AddControl(IDC_AP_CANCEL, CtrlKind::Button, L"취소", L"주문을 취소합니다.");
   AddControl(IDC_AP_STATUS, CtrlKind::Static, L"주문상태표시");
+  // The order-status list stays empty: the status label and the result line say what an
+  // order did.
+  m_statusList = new wxListBox(m_form.GetHostWindow(), IDC_AP_STATUS_LIST, wxDefaultPosition,
+                               wxSize(10, 10));
   AddControl(IDC_AP_MESSAGE, CtrlKind::Edit, L"");
   // Cash or credit: the radio buttons and the credit kind combo show the same choice.
   AddControl(IDC_AP_CASH, CtrlKind::RadioGroup, L"현금 주문");
@@ -648,6 +657,7 @@ void COrderDlg2::BindOrderForm() {
 void COrderDlg2::ShowSide(int side) {
   m_side = side == 2 ? 2 : 1;
   m_form.SetDlgItemText(IDC_AP_ORDER, m_side == 2 ? L"매도 (&Sell)" : L"매수 (&Buy)");
+  SetButtonIcon(m_form.GetDlgItem(IDC_AP_ORDER), m_side == 2 ? "sell" : "buy", true);
   m_form.CheckDlgButton(IDC_AP_BUY, m_side == 1);
   m_form.CheckDlgButton(IDC_AP_SELL, m_side == 2);
   m_form.SelectComboByValue(IDC_AP_SIDE, m_side);
@@ -701,6 +711,7 @@ void COrderDlg2::OnSearch() {
   m_form.SetDlgItemText(IDC_AP_CODE, stock.code);
   m_form.SetDlgItemText(IDC_AP_NAME, stock.name);
   m_form.SetDlgItemText(IDC_AP_PRICE, COrderEntry::FormatAmount(stock.price));
+  m_view.AppendToCodeList(stock.code);
 }
 
 void COrderDlg2::OnTotal() {

@@ -66,6 +66,10 @@ enum OrderDlg2Id : int {
   IDC_AP_CREDIT_ORDER_KIND = 2114,
   IDC_AP_AUTO_TRADE = 2207,
   IDC_AP_ANALYSIS = 1340,
+  // The caution button (no action of its own: its tooltip asks for the caution notes) and the
+  // order-status list, which the panel leaves empty.
+  IDC_AP_CAUTION = 2209,
+  IDC_AP_STATUS_LIST = 2138,
   IDC_AP_ORDER = 2108,
   IDC_AP_CANCEL = 2102,
   IDC_AP_STATUS = 2131,
@@ -174,6 +178,7 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   orv::ui::CControlDialog m_form;
   CAssetBarChart* m_domesticChart = nullptr;
   CAssetBarChart* m_usChart = nullptr;
+  wxWindow* m_statusList = nullptr;
   // The hidden holder of the preset boxes, beside the panel in the host's pane: the panel
   // deletes it with itself (the pane is the host's and outlives the plug-in's code).
   wxWindow* m_presetHolder = nullptr;

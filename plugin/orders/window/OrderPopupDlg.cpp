@@ -24,6 +24,7 @@
 #include "platform/win/Registry.h"
 #include "plugin/orders/AnalysisPage.h"
 #include "plugin/orders/window/OrderDialogProfile.h"
+#include "plugin/orders/window/OrderIcons.h"
 #include "plugin/orders/window/OrderViewServices.h"
 
 using orv::ui::CtrlKind;
@@ -194,6 +195,14 @@ void COrderPopupDlg::BuildControls() {
 
   // The order menu (submenu 0 neutral, 1 buy, 2 sell).
   m_orderMenu = MakeOrderMenu();
+  // The icon buttons show their icons beside their captions.
+  for (const auto& [id, icon] : {std::pair<int, const char*>{IDC_OP_AI, "ai-analysis"},
+                                 {IDC_OP_CANCEL, "cancel"},
+                                 {IDC_OP_HELP, "help"},
+                                 {IDC_OP_ACCOUNT_REFRESH, "refresh"},
+                                 {IDC_OP_PASSWORD, "password"},
+                                 {IDC_OP_SEARCH, "search"}})
+    SetButtonIcon(m_form.GetDlgItem(id), icon, true);
 }
 
 void COrderPopupDlg::BuildTabs() {
@@ -209,6 +218,13 @@ void COrderPopupDlg::BuildTabs() {
   m_portal = make(IDC_OP_PORTAL, L"인터넷 포털 정보");
   m_aiPage = make(IDC_OP_AI_PAGE, L"생성형 AI 분석(특허 출원)");
   m_comments = make(IDC_OP_COMMENTS, L"전문가/커뮤니티 의견");
+  // Each tab carries its picture.
+  wxWithImages::Images images;
+  for (const char* name : {"tab-portal", "ai-analysis", "tab-comments"})
+    images.push_back(OrderIcon(name));
+  m_tabs->SetImages(images);
+  for (size_t page = 0; page < m_tabs->GetPageCount(); ++page)
+    m_tabs->SetPageImage(page, static_cast<int>(page));
 }
 
 void COrderPopupDlg::BindHandlers() {
@@ -262,6 +278,7 @@ void COrderPopupDlg::BindHandlers() {
 void COrderPopupDlg::ShowSide(int side) {
   m_side = side == 2 ? 2 : 1;
   m_form.SetDlgItemText(IDC_OP_ORDER, m_side == 2 ? L"매도 (&Sell)" : L"매수 (&Buy)");
+  SetButtonIcon(m_form.GetDlgItem(IDC_OP_ORDER), m_side == 2 ? "sell" : "buy", true, 20);
   m_form.CheckDlgButton(IDC_OP_BUY, m_side == 1);
   m_form.CheckDlgButton(IDC_OP_SELL, m_side == 2);
   m_form.EnableDlgItem(IDC_OP_PRICE, m_orderType != 3);

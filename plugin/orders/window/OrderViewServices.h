@@ -81,6 +81,9 @@ class IOrderViewServices {
   virtual void StockPageUrls(int market, const std::wstring& code, std::wstring* portal,
                              std::wstring* comments) = 0;
   virtual void RequestAiAnalysis(uint8_t market, const std::wstring& code) = 0;
+  // The view's comma-separated list of the codes the order forms searched: a found code is
+  // added (each once).
+  virtual void AppendToCodeList(const std::wstring& code) = 0;
   virtual bool PriceSimulationRunning() const = 0;
   virtual void StopPriceSimulation() = 0;
   // The amount of one part of a split buy in won; 0: none.

@@ -13,6 +13,7 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "plugin/orders/window/OrderIcons.h"
 #include "plugin/orders/window/OrderViewServices.h"
 
 namespace {
@@ -175,16 +176,19 @@ void CStairWatchDlg::OnInitDialog() {
   m_grid->Bind(wxEVT_PG_CHANGED, &CStairWatchDlg::OnGridChanged, this);
   m_form.AddControl(IDC_SW_APPLY, orv::ui::CtrlKind::Button, L"수익률 설정 적용",
                     RECT{0, 0, 10, 10});
-  // The close button carries a mark instead of its icon, without the padding a plain button's
-  // theme would take from its 24 pixels.
+  // The close button shows its icon alone, without the padding a plain button's theme would
+  // take from its 24 pixels (a mark where the icon is missing).
   m_close = new wxButton(dialog, IDC_SW_CLOSE, L"✕", wxDefaultPosition, wxSize(10, 10),
                          wxBU_EXACTFIT | wxBORDER_NONE);
+  SetButtonIcon(m_close, "close", false);
   m_close->SetBackgroundColour(Colour(kDarkBrush));
   m_close->SetForegroundColour(Colour(kCountText));
   m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedClose(); });
   m_form.AddControl(IDC_SW_START, orv::ui::CtrlKind::Button, L"전종목 감시/매도 시작",
                     RECT{0, 0, 10, 10});
   if (auto* start = dynamic_cast<wxButton*>(m_form.GetDlgItem(IDC_SW_START))) start->SetDefault();
+  SetButtonIcon(m_form.GetDlgItem(IDC_SW_APPLY), "apply", true);
+  SetButtonIcon(m_form.GetDlgItem(IDC_SW_START), "start", true);
   m_light = new CStatusLightCtrl(dialog, IDC_SW_LIGHT);
   m_light->state = m_lightState;
 
@@ -205,6 +209,26 @@ void CStairWatchDlg::OnInitDialog() {
   dialog->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     event.Skip();
     if (m_grid) RecalcLayout();
+  });
+  // The background picture stretched over the client area, drawn again for a new size; without
+  // it the dark colour.
+  m_background = OrderPicture("stair-bg", wxSize(kTemplateWidth, kTemplateHeight));
+  dialog->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  dialog->Bind(wxEVT_PAINT, [this, dialog](wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(dialog);
+    const wxSize size = dialog->GetClientSize();
+    dc.SetBackground(wxBrush(Colour(kDarkBrush)));
+    dc.Clear();
+    if (!m_background.IsOk() || size.x <= 0 || size.y <= 0) return;
+    // The picture keeps its proportions: drawn large enough to cover the area, its excess
+    // cut at the right or the bottom.
+    const double k = std::max(static_cast<double>(size.x) / kTemplateWidth,
+                              static_cast<double>(size.y) / kTemplateHeight);
+    const wxSize cover(std::max(size.x, Px(kTemplateWidth * k)),
+                       std::max(size.y, Px(kTemplateHeight * k)));
+    if (!m_backgroundDrawn.IsOk() || m_backgroundDrawn.GetSize() != cover)
+      m_backgroundDrawn = m_background.GetBitmap(cover);
+    if (m_backgroundDrawn.IsOk()) dc.DrawBitmap(m_backgroundDrawn, 0, 0, true);
   });
   // Escape does not close the dialog: only the close button does.
   dialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {

@@ -6,6 +6,9 @@
 // holding's key and applies them under its lock. The status light shows whether the holding's
 // watch and automatic sale were started.
 
+#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +81,8 @@ class CStairWatchDlg : public CPelomarStairDialog {
   wxPropertyGrid* Grid() const { return m_grid; }
   const HoldingKey_s& HoldingKey() const { return m_holding.key; }
   bool IsDragging() const { return m_dragging; }
+  // Whether the background picture is drawn (else the dialog is filled with its dark colour).
+  bool HasBackground() const { return m_background.IsOk(); }
 
  private:
   void OnInitDialog();
@@ -92,6 +97,9 @@ class CStairWatchDlg : public CPelomarStairDialog {
   wxPropertyGrid* m_grid = nullptr;
   CStatusLightCtrl* m_light = nullptr;
   wxButton* m_close = nullptr;
+  // The background picture, drawn over the whole client area at the dialog's size.
+  wxBitmapBundle m_background;
+  wxBitmap m_backgroundDrawn;
   StairRules_s m_rules;
   std::map<wxPGProperty*, std::pair<double*, StairRange_s>> m_bindings;
   HoldingRow_s m_holding;

@@ -172,6 +172,11 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   if (!made) return nullptr;
   CStockAgentBase* agent = made.get();
   agent->m_key = key;
+  // The agent's account records carry the key its holdings are filed under (the balance merge
+  // writes the agent's key into each holding): the account column and the account's status
+  // find the account by it.
+  agent->m_accountRecord.key = key;
+  agent->m_domesticRecord.key = key;
   if (agent->m_dataAgent) m_roles.data = agent;
   m_agents.emplace(key, std::move(made));
   if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());

@@ -91,6 +91,12 @@ TEST(TextScan, AtoNAndTrims) {
   StrAppendCodeW(&list, L"005930", L';');
   StrAppendCodeW(&list, L"000660", L';');
   EXPECT_EQ(list, L"005930;000660;");
+  // The "to" variant names each code once; a code inside another code is a code of its own.
+  std::wstring seen;
+  for (const wchar_t* code : {L"005930", L"05930", L"005930", L"", L"05930", L"000660"})
+    StrAppendCodeTo(&seen, code, L',');
+  EXPECT_EQ(seen, L"005930,05930,000660,");
+  EXPECT_EQ(StrAppendCodeTo(nullptr, L"1", L','), 0u);
 }
 
 TEST(DateUtil, PackingAndParsing) {

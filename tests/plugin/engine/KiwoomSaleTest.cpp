@@ -61,7 +61,7 @@ class KiwoomSale : public ::testing::Test {
     e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
-    agent_ = e.GetStockAgent(1, kKiwoomBrokerId, 1, nullptr, L"키움");
+    agent_ = e.GetStockAgent(marketKind_, kKiwoomBrokerId, 1, nullptr, L"키움");
     ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(agent_), nullptr);
     int code = 0;
     wchar_t error[256]{};
@@ -101,7 +101,27 @@ class KiwoomSale : public ::testing::Test {
   std::unique_ptr<CPelomarEngine> engine_;
   CStockAgentBase* agent_ = nullptr;
   CURL* curl_ = nullptr;
+  // The market kind the agent is asked for (the log-in asks for its primary agent with 0).
+  uint8_t marketKind_ = 1;
 };
+
+// The account column of the holdings grid and the account's status row find the account by the
+// key its holdings carry: for the primary agent the log-in makes (market kind 0) as for a slot's.
+TEST_F(KiwoomSale, HoldingsCarryTheKeyOfTheirAccount) {
+  for (uint8_t kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    marketKind_ = kind;
+    Start(kind == 0 ? "data0.db" : "data1.db");
+    ASSERT_FALSE(HasFatalFailure());
+    const HoldingsSnapshot_s held = engine_->SnapshotHoldings();
+    ASSERT_EQ(held.rows.size(), 1u);
+    ASSERT_EQ(held.accounts.size(), 1u);
+    EXPECT_EQ(held.rows[0].key.accountNo, static_cast<int32_t>(held.accounts[0].first));
+    engine_.reset();
+    curl_easy_cleanup(curl_);
+    curl_ = nullptr;
+  }
+}
 
 TEST_F(KiwoomSale, APlacedSaleIsLoggedWithItsOrderNumber) {
   Start();

@@ -127,7 +127,7 @@ TEST(AccountPanel, OrderFormLayout) {
                          o.amountPreset, o.totalButton, o.total,      o.order,
                          o.cancel,    o.status,        o.message,      o.cash,
                          o.credit,    o.creditKind,    o.loanLabel,    o.loanDate,
-                         o.creditOrderKind};
+                         o.creditOrderKind, o.caution,  o.statusList};
     int top = form[0].top, bottom = form[0].bottom;
     for (const RECT& a : form) {
       EXPECT_GE(a.left, 0);

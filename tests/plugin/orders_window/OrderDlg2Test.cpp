@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/utils.h>
@@ -722,3 +724,44 @@ TEST_F(OrderDlg2Test, AnOrderFromTheFormGoesToTheViewsOrderWorker) {
 }
 
 }  // namespace
+
+// The caution button shows its icon and its question as a tooltip and does nothing when
+// clicked: it shares its id with the split-order command, and a click must never order. The
+// order-status list beside the status label stays empty; the analysis button shows its icon
+// with its caption; a found code joins the view's code list once.
+TEST_F(OrderDlg2Test, TheCautionButtonStatusListAndCodeList) {
+  auto* caution = FindById<wxButton>(panel_->GetWindow(), IDC_AP_CAUTION);
+  ASSERT_NE(caution, nullptr);
+  EXPECT_EQ(caution->GetToolTipText(), wxString(L"주의사항 메시지를 알고싶습니다."));
+  EXPECT_TRUE(caution->GetBitmap().IsOk());
+  EXPECT_TRUE(caution->IsShown());
+  EXPECT_GT(caution->GetSize().x, 10) << "the layout places it";
+  auto* analysis = FindById<wxButton>(panel_->GetWindow(), IDC_AP_ANALYSIS);
+  ASSERT_NE(analysis, nullptr);
+  EXPECT_TRUE(analysis->GetBitmap().IsOk());
+  EXPECT_EQ(analysis->GetLabel(), wxString(L"분석"));
+  auto* list = FindById<wxListBox>(panel_->GetWindow(), IDC_AP_STATUS_LIST);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetCount(), 0u);
+  EXPECT_GT(list->GetSize().x, 10);
+
+  // A stock in the form and no account: an order command would ask for the account.
+  view_->Hooks().setOrderForm(1, 1, L"005930", 2, 70000);
+  panel_->ResetAccountInfo(0);
+  wxCommandEvent click(wxEVT_BUTTON, IDC_AP_CAUTION);
+  click.SetEventObject(caution);
+  caution->GetEventHandler()->ProcessEvent(click);
+  wxTheApp->Yield(true);
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+  EXPECT_TRUE(Box(IDC_AP_MESSAGE).empty());
+  {
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    EXPECT_TRUE(view_->Engine().OrderQueue().empty());
+  }
+
+  for (const wchar_t* typed : {L"005930", L"SK하이닉스", L"AAPL", L"005930"}) {
+    Type(IDC_AP_CODE, typed);
+    panel_->Form().SendCommand(IDC_AP_SEARCH);
+  }
+  EXPECT_EQ(view_->CodeList(), L"005930,000660,");
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/image.h>
 #include <wx/combobox.h>
 #include <wx/utils.h>
 #include <wx/dialog.h>
@@ -13,6 +15,7 @@
 
 #include <cwchar>
 #include <functional>
+#include <string>
 #include <filesystem>
 
 #include "platform/ui/DbViewBase.h"
@@ -110,6 +113,22 @@ TEST_F(OrderPopupDlgTest, TheViewsOrderEntryFillsAndShowsTheDialog) {
   EXPECT_EQ(Text(dialog, IDC_OP_QUANTITY), L"10");
   EXPECT_EQ(Text(dialog, IDC_OP_TOTAL), L"700,000");
   EXPECT_EQ(FindById<wxWindow>(dialog, IDC_OP_ORDER)->GetLabel(), wxString(L"매도 (&Sell)"));
+  // The buttons show their icons; the order button's follows the side.
+  for (int id : {IDC_OP_AI, IDC_OP_CANCEL, IDC_OP_HELP, IDC_OP_ACCOUNT_REFRESH, IDC_OP_PASSWORD,
+                 IDC_OP_SEARCH, IDC_OP_ORDER})
+    EXPECT_TRUE(FindById<wxButton>(dialog, id)->GetBitmap().IsOk()) << id;
+  auto pixels = [dialog] {
+    const wxImage image = FindById<wxButton>(dialog, IDC_OP_ORDER)->GetBitmap().ConvertToImage();
+    return std::string(reinterpret_cast<const char*>(image.GetData()),
+                       static_cast<size_t>(image.GetWidth() * image.GetHeight() * 3));
+  };
+  const std::string sellIcon = pixels();
+  view_->OpenOrderPopup(1, 1, L"005930", 10, 0);
+  EXPECT_NE(pixels(), sellIcon) << "the buy side shows the sell icon";
+  view_->OpenOrderPopup(2, 1, L"005930", 10, 0);
+  EXPECT_EQ(pixels(), sellIcon);
+  for (size_t page = 0; page < tabs->GetPageCount(); ++page)
+    EXPECT_EQ(tabs->GetPageImage(page), static_cast<int>(page));
   auto* account = FindById<wxComboBox>(dialog, IDC_OP_ACCOUNT);
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->GetCount(), 2u);
