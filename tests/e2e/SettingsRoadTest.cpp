@@ -133,8 +133,17 @@ bool ChooseInRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row, const 
 bool Unfold(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* group) {
   if (group->IsExpanded()) return true;
   if (!ScrollToRow(road, grid, group)) return false;
-  hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1,
-                               RowTop(grid, group) + grid->GetRowHeight() / 2));
+  const int middle = RowTop(grid, group) + grid->GetRowHeight() / 2;
+  if (group->GetParent() && !group->GetParent()->IsRoot()) {
+    // A group inside a group: the user selects it with a click on its title and unfolds it
+    // with the right arrow key.
+    hands::ClickAt(grid, wxPoint(grid->GetSplitterPosition() / 2, middle));
+    if (!road.Until("the group selected", [&] { return grid->GetSelection() == group; }))
+      return false;
+    hands::Key("Right");
+  } else {
+    hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1, middle));
+  }
   return road.Until("the group unfolded", [&] { return group->IsExpanded(); });
 }
 
@@ -304,13 +313,22 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   EXPECT_EQ(road.Boxes().size(), boxesBefore) << "the switch to US reported a failure";
   orv::test::RoadScreenshot("-market-us");
 
-  // No domestic account is configured: the switch to KR logs nothing in, the user is told, and
-  // the overseas market is logged in again.
+  // The broker refuses every token: the switch to KR logs nothing in, the user is told, and the
+  // market stays US (the way back is tried, and refused too).
   const size_t tokensOnUs = road.BrokerRequests(tokenPath).size();
+  road.Market().Broker().RefuseToken("IGW00123", "refused");
   {
     hands::Responder user;
     user.AnswerBox("ERROR", "Return");
-    orv::test::windows::PickInCombo(road, market, kr);
+    // One step up from US is KR; the combo goes back to US once the failure is told.
+    hands::ClickWindow(market);
+    ASSERT_TRUE(road.Until("the focus in the market combo", [&] {
+      for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == market) return true;
+      return false;
+    }));
+    ASSERT_EQ(kr + 1, us);
+    hands::Key("Up");
     ASSERT_TRUE(road.Until("the failure told", [&] { return user.Done(); }, std::chrono::seconds(30)))
         << "steps not taken: " << testing::PrintToString(user.Pending());
   }
@@ -321,7 +339,7 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
                     call.text.find("거래 마켓을 변경하지 못했습니다") != std::string::npos &&
                     call.text.find("해외주식 거래를 계속합니다") != std::string::npos);
   EXPECT_TRUE(told) << "the failed switch was not told";
-  EXPECT_GT(road.BrokerRequests(tokenPath).size(), tokensOnUs) << "US not logged in again";
+  EXPECT_GE(road.BrokerRequests(tokenPath).size(), tokensOnUs + 2) << "KR, then US again";
   orv::test::RoadScreenshot("-market-kept");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
