@@ -375,6 +375,12 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
     LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
     return 0;
   }
+  // A log-out frees the agents the switch would use.
+  if (LogoutRunning()) {
+    m_marketSwitching.store(0);
+    LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
+    return 0;
+  }
   m_quotePolling.store(0);
   if (m_window)
     m_window->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
@@ -469,7 +475,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
 
 CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, uint8_t market) {
   MarketChange_s change;
-  if (m_marketSwitching.load() != 0) {
+  if (m_marketSwitching.load() != 0 || LogoutRunning()) {
     change.refused = true;
     return change;
   }

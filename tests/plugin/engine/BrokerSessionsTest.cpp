@@ -505,6 +505,15 @@ TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {
   EXPECT_EQ(engine_.Options().trading_market, 2) << "the refused one changed nothing";
   EXPECT_EQ(window_.steps.size(), 1u);
   EXPECT_EQ(TokenRequests(), 1u);
+
+  // Nor does one start while a log-out runs: the log-out frees the agents.
+  CPelomarEngine::MarketChange_s duringLogout;
+  window_.meanwhile = [&] { duringLogout = engine_.ChangeTradingMarket(nullptr, 1); };
+  engine_.AgentRoles().primary = engine_.AgentRoles().currentLogin;
+  engine_.LogoutUser(nullptr, 0);
+  EXPECT_TRUE(duringLogout.refused);
+  EXPECT_EQ(engine_.Options().trading_market, 2);
+  EXPECT_EQ(TokenRequests(), 1u);
 }
 
 }  // namespace
