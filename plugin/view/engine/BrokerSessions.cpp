@@ -462,6 +462,9 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   SetAgentsReplacing(true);
   if (!m_window || !m_window->RunNetworkStep(L"마켓 변경중...", work)) work();
   SetAgentsReplacing(false);
+  // The switch's "please wait" popups end with it (the last one would stay up to its time-out,
+  // over the failure's message).
+  if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   ResumeWorkers();
 
   if (m_roles.currentLogin && count >= 1) {

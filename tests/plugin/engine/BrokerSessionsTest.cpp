@@ -477,6 +477,8 @@ TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
   EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 1);
   EXPECT_EQ(engine_.m_quotePolling.load(), 1);
   EXPECT_EQ(window_.steps.size(), 2u) << "the switch and the way back";
+  ASSERT_FALSE(window_.popups.empty());
+  EXPECT_EQ(window_.popups.back(), L"<hide>") << "a \"please wait\" popup outlived the switch";
   EXPECT_EQ(TokenRequests(), 2u);
   ExpectOnlySessionRequests();
 
