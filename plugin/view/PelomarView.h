@@ -218,6 +218,11 @@ class CPelomarView : public CDbBaseNormalView,
   wxMenu* OnCreateCommandBar(int id);
   // Section "Settings", key "STOCK_NotiPopupFlags" and the other toolbar handlers.
   bool OnToolbarControl(int id);
+  // The market combo (1298): choosing domestic or overseas while signed in with foreign
+  // trading on switches the trading market (the engine's broker requests run off the window
+  // thread); a failed switch keeps the market and says so.
+  void SwitchMarketFromCombo(int value);
+  void SelectComboValue(int id, int64_t value);
   // Fills the toolbar's drop-down lists from their option lists, selecting the current values
   // (the sell-ratio-per-step list is filled, then hidden).
   void FillOptionLists();

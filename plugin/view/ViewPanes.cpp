@@ -342,7 +342,7 @@ bool CPelomarView::OnToolbarControl(int id) {
       return true;
     case 1298:
       if (!hasValue) return true;
-      m_nationSelection = value;
+      SwitchMarketFromCombo(value);
       return true;
     case 787:
       m_pageEntry = value + 1;
@@ -352,6 +352,39 @@ bool CPelomarView::OnToolbarControl(int id) {
     default:
       return false;
   }
+}
+
+void CPelomarView::SwitchMarketFromCombo(int value) {
+  const int former = m_nationSelection;
+  m_nationSelection = value;
+  // Domestic (1) and overseas (2) are trading markets; a signed-in user trades in one of them.
+  const bool signedIn = m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
+  const uint8_t current = m_engine->CopyOptions().trading_market;
+  const bool domesticNow = current != 2;
+  if (!signedIn || m_nationSwitchOn == 0 || (value != 1 && value != 2) ||
+      (value == 2) == !domesticNow)
+    return;
+  const CPelomarEngine::MarketChange_s change =
+      m_engine->ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
+  if (change.changed) return;
+  // The combo shows the market that is in force.
+  m_nationSelection = former;
+  SelectComboValue(1298, m_engine->CopyOptions().trading_market == 2 ? 2 : 1);
+  if (change.refused) return;
+  const std::wstring text =
+      std::wstring(value == 2 ? L"해외주식" : L"국내주식") +
+      L" 로그인에 실패하여 거래 마켓을 변경하지 못했습니다.\n" +
+      (domesticNow ? L"국내주식" : L"해외주식") + L" 거래를 계속합니다." +
+      (change.logins >= 1 ? L"" : L"\n(이전 마켓의 로그인도 실패했습니다. 다시 로그인해 주세요)");
+  orv::win::MessageBox(WideToUtf8(text), "ERROR", MB_OK | MB_ICONERROR);
+}
+
+void CPelomarView::SelectComboValue(int id, int64_t value) {
+  auto* combo = m_commandBar ? dynamic_cast<wxComboBox*>(m_commandBar->Control(id)) : nullptr;
+  auto list = m_toolbarOptions.find(id);
+  if (!combo || list == m_toolbarOptions.end()) return;
+  const int index = list->second.IndexOfValue(value);
+  if (index >= 0) combo->SetSelection(index);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // again the value is still there.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/odcombo.h>
@@ -20,6 +21,7 @@
 #include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/PropertyRows.h"
 #include "tests/e2e/road/RoadHost.h"
@@ -44,6 +46,9 @@ const wchar_t kForeignTrading[] = L"1. 해외 주식 거래 사용 (DOW, NASDAQ)
 constexpr int kMarketCombo = 1298;
 constexpr int kCloseOutCombo = 3174;
 const char kSettingsTitle[] = "환경설정";
+const wchar_t kUsBroker[] = L"2. 미국주식 거래 증권사";
+// The box the market switch shows while its requests run.
+const wxString kStepBoxTitle(L"잠시만 기다려 주세요");
 const wchar_t kDollarRate[] = L"2. USD 원화 환율(자동 조회됨)";
 const wchar_t kEuroRate[] = L"3. EURO 원화 환율(자동 조회됨)";
 
@@ -169,6 +174,30 @@ void SaveSettings(RoadHost& road, wxDialog* dialog) {
       << "steps not taken: " << testing::PrintToString(user.Pending());
 }
 
+// The user clicks a group's fold mark until the group is unfolded.
+bool Unfold(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* group) {
+  if (group->IsExpanded()) return true;
+  if (!ScrollToRow(road, grid, group)) return false;
+  const int middle = RowTop(grid, group) + grid->GetRowHeight() / 2;
+  if (group->GetParent() && !group->GetParent()->IsRoot()) {
+    // A group inside a group: the user selects it with a click on its title and unfolds it
+    // with the right arrow key.
+    hands::ClickAt(grid, wxPoint(grid->GetSplitterPosition() / 2, middle));
+    if (!road.Until("the group selected", [&] { return grid->GetSelection() == group; }))
+      return false;
+    hands::Key("Right");
+  } else {
+    hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1, middle));
+  }
+  return road.Until("the group unfolded", [&] { return group->IsExpanded(); });
+}
+
+bool StepBoxShown() {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShown() && top->GetLabel() == kStepBoxTitle) return true;
+  return false;
+}
+
 }  // namespace
 
 TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
@@ -290,5 +319,97 @@ TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
       << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
   EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), euroText);
   orv::test::RoadScreenshot("-rate-saved");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The signed-in user turns foreign trading on in the settings with DB as the US broker and
+// saves: the view's market combo shows. Choosing US there switches the trading market (the
+// overseas agent logs in with the user's keys while the window keeps turning); choosing KR with
+// no domestic account configured fails, says so, and the combo is back on US, the market in
+// force. Only token requests go to the broker.
+TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+
+  PickSettingsCommand(road);
+  wxDialog* dialog = nullptr;
+  ASSERT_TRUE(road.Until("the settings dialog",
+                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
+  auto* grid = FindById<wxPropertyGrid>(dialog, 365);
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_TRUE(Unfold(road, grid, foreign->GetParent()));
+  ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
+  wxPGProperty* usBroker = RowLabelled(grid, kUsBroker);
+  ASSERT_NE(usBroker, nullptr);
+  ASSERT_TRUE(Unfold(road, grid, usBroker->GetParent()));
+  ASSERT_TRUE(ChooseInRow(road, grid, usBroker, wxString(L"DB증권")));
+  orv::test::RoadScreenshot("-market-options");
+  auto* save = FindById<wxButton>(dialog, 386);
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(road.Until("the save button on screen", [&] { return hands::Reachable(save); }));
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(save);
+    ASSERT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
+    ASSERT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+
+  auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
+  ASSERT_NE(market, nullptr);
+  ASSERT_TRUE(road.Until("the market combo on screen", [&] { return hands::Reachable(market); }));
+  const int kr = market->FindString(L"KR");
+  const int us = market->FindString(L"US");
+  ASSERT_GE(kr, 0);
+  ASSERT_GE(us, 0);
+  EXPECT_EQ(market->GetSelection(), kr);
+  orv::test::RoadScreenshot("-market-shown");
+
+  const std::string tokenPath = orv::test::DbBrokerPeer::kTokenPath;
+  const size_t tokensBefore = road.BrokerRequests(tokenPath).size();
+  const size_t boxesBefore = road.Boxes().size();
+  orv::test::windows::PickInCombo(road, market, us);
+  ASSERT_TRUE(road.Until("the overseas login at the broker", [&] {
+    return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown();
+  }, std::chrono::seconds(30)));
+  EXPECT_EQ(market->GetSelection(), us);
+  EXPECT_EQ(road.Boxes().size(), boxesBefore) << "the switch to US reported a failure";
+  orv::test::RoadScreenshot("-market-us");
+
+  // The broker refuses every token: the switch to KR logs nothing in, the user is told, and the
+  // market stays US (the way back is tried, and refused too).
+  const size_t tokensOnUs = road.BrokerRequests(tokenPath).size();
+  road.Market().Broker().RefuseToken("IGW00123", "refused");
+  {
+    hands::Responder user;
+    user.AnswerBox("ERROR", "Return");
+    // One step up from US is KR; the combo goes back to US once the failure is told.
+    hands::ClickWindow(market);
+    ASSERT_TRUE(road.Until("the focus in the market combo", [&] {
+      for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == market) return true;
+      return false;
+    }));
+    ASSERT_EQ(kr + 1, us);
+    hands::Key("Up");
+    ASSERT_TRUE(road.Until("the failure told", [&] { return user.Done(); }, std::chrono::seconds(30)))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("the combo back on US", [&] { return market->GetSelection() == us; }));
+  bool told = false;
+  for (const orv::win::MessageBoxCall& call : road.Boxes())
+    told = told || (call.caption == "ERROR" &&
+                    call.text.find("거래 마켓을 변경하지 못했습니다") != std::string::npos &&
+                    call.text.find("해외주식 거래를 계속합니다") != std::string::npos);
+  EXPECT_TRUE(told) << "the failed switch was not told";
+  EXPECT_GE(road.BrokerRequests(tokenPath).size(), tokensOnUs + 2) << "KR, then US again";
+  orv::test::RoadScreenshot("-market-kept");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -62,12 +62,16 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
   {
     hands::Responder user;
     ChooseCommandInMenu(user, kRecordEditorCommand);
+    // The dialog is mapped a few pixels wide before it takes its size and place: the user
+    // clicks Cancel once it stands laid out where it is (a click measured before lands beside
+    // the button and leaves the editor open).
     user.Then(
         "the record editor's company form",
         [] {
           wxDialog* dialog = ShownDialog(kEditorTitle);
           auto* form = dialog ? FindById<wxPropertyGrid>(dialog, IDC_DATA_INPUT_GRID) : nullptr;
-          return form && hands::Reachable(form);
+          wxWindow* cancel = dialog ? FindById<wxButton>(dialog, wxID_CANCEL) : nullptr;
+          return form && cancel && hands::Reachable(form) && hands::ReadyToClick(cancel);
         },
         [] {
           wxDialog* dialog = ShownDialog(kEditorTitle);
@@ -76,8 +80,7 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
           wxPGProperty* name = form->GetPropertyByLabel(L"회사명");
           ASSERT_NE(name, nullptr);
           EXPECT_EQ(name->GetValueAsString(), wxString());
-          if (wxWindow* cancel = FindById<wxButton>(dialog, wxID_CANCEL))
-            hands::ClickWindow(cancel);
+          hands::ClickWindow(FindById<wxButton>(dialog, wxID_CANCEL));
         });
     hands::ClickWindow(menuButton);
     ASSERT_TRUE(road.Until("the record editor opened and closed", [&] {

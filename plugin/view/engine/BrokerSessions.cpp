@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/brokers/DbSecuAgent.h"
@@ -373,6 +374,18 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
 }
 
 int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
+  // One switch at a time: the window turns its events while the requests run, so the combo
+  // can be chosen again meanwhile.
+  if (m_marketSwitching.exchange(1) != 0) {
+    LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
+    return 0;
+  }
+  // A log-out frees the agents the switch would use.
+  if (LogoutRunning()) {
+    m_marketSwitching.store(0);
+    LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
+    return 0;
+  }
   m_quotePolling.store(0);
   if (m_window)
     m_window->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
@@ -382,24 +395,37 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   if (!SuspendWorkers()) {
     LogApp(L"마켓 변경 취소: 작업 스레드가 끝나지 않았습니다");
     ResumeWorkers();
+    m_marketSwitching.store(0);
     return 0;
   }
 
+  // The market is read once, on the calling thread; the requests below run on the network
+  // step's thread while the tick keeps off the agent map. No view lock is held over them: the
+  // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
+  // under the lock.
+  const uint8_t market = m_option.trading_market;
+  const std::wstring user = SlotText(User()->login.szUserId);
+  // The overseas login falls back on the user login's account and keys: they are taken from
+  // the agent that login signed in, before the agents go.
+  if (CStockAgentBase* primary = m_roles.primary) {
+    const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
+    if (!keys.key.empty() && !keys.secret.empty())
+      SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
+                              Utf8ToWide(keys.secret));
+  }
   int count = 0;
-  {
-    // No view lock here: the revocations and logins below wait for the brokers, and the
-    // workers that use the agents are suspended. The account map is emptied under the lock by
-    // DeleteAllStockAgents.
+  const auto work = [&] {
     if (m_window) {
-      const std::wstring user = SlotText(User()->login.szUserId);
       const std::wstring text = user + L"님, 로그아웃중.\r\n잠시만 기다려 주세요\n";
       m_window->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
     }
+    // The quote stream sends the token the log-out below revokes.
+    StartQuoteWebSockets(nullptr, 0);
     LogoutAllStockAgents();
     DeleteAllStockAgents();
     LoginBrokerAgents(curl, 0);
 
-    if (m_option.trading_market != kKindOverseas) {
+    if (market != kKindOverseas) {
       if (m_window)
         m_window->ShowWaitingPopup(true, L"국내주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
                                    L"국내주식 로그인중", 10000);
@@ -437,14 +463,48 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
         count = result == 1 ? 1 : 0;
       }
     }
-  }
+  };
+  SetAgentsReplacing(true);
+  if (!m_window || !m_window->RunNetworkStep(L"마켓 변경중...", work)) work();
+  SetAgentsReplacing(false);
+  // The switch's "please wait" popups end with it (the last one would stay up to its time-out,
+  // over the failure's message).
+  if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   ResumeWorkers();
 
   if (m_roles.currentLogin && count >= 1) {
     m_quotePolling.store(1);
+    if (market != kKindOverseas) StartQuoteWebSockets(m_roles.currentLogin, 1);
     SetWorkEvent(EngineWorker::kMasterCode);
   }
+  m_marketSwitching.store(0);
   return count;
+}
+
+CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, uint8_t market) {
+  MarketChange_s change;
+  if (m_marketSwitching.load() != 0 || LogoutRunning()) {
+    change.refused = true;
+    return change;
+  }
+  const uint8_t former = m_option.trading_market;
+  const auto setMarket = [this](uint8_t value) {
+    // The workers read the options under the view lock.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_option.trading_market = value;
+    m_option.changed = 1;
+  };
+  setMarket(market);
+  change.logins = SwitchTradingMarket(curl);
+  if (change.logins >= 1) {
+    change.changed = true;
+    return change;
+  }
+  // Nothing logged in for the new market: the former one is put back and logged in again.
+  LogApp(L"마켓 변경 실패: 이전 마켓으로 되돌립니다");
+  setMarket(former);
+  change.logins = SwitchTradingMarket(curl);
+  return change;
 }
 
 int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,

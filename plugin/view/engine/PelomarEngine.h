@@ -235,8 +235,19 @@ class CPelomarEngine {
   // the number of slots handled.
   int LoginBrokerAgents(CURL* curl, int loginSwitch);
   // Logs out, remakes the agents and logs in for the configured trading market; answers the
-  // number of successful logins.
+  // number of successful logins. The workers are stopped meanwhile and the broker requests go
+  // out on a network step of the window; a switch asked for while one runs is refused (0).
   int SwitchTradingMarket(CURL* curl);
+  bool MarketSwitchRunning() const { return m_marketSwitching.load() != 0; }
+  // The market combo's switch: makes `market` (1 domestic, 2 overseas) the trading market and
+  // switches to it. When no login succeeds the former market is put back and its agents are
+  // logged in again, so the user keeps trading where he was. Never places an order.
+  struct MarketChange_s {
+    bool changed = false;   // the trading market is now `market`
+    bool refused = false;   // another switch was running: nothing was done
+    int logins = 0;         // successful logins of the market now in force
+  };
+  MarketChange_s ChangeTradingMarket(CURL* curl, uint8_t market);
   // Counts the agents whose access token is due (300 ms or less left, or forced) and with
   // loginSwitch logs them in again; the smallest time left goes to *outSmallest. An agent whose
   // renewal failed is due again when its next try comes (TokenRetryDelayMs after the failure),
@@ -847,8 +858,11 @@ class CPelomarEngine {
   // one runs, hands it the domestic quote list again; with start 0 ends it. 1 while a client
   // runs; 0 for a broker without a quote stream or an agent without a token.
   int StartQuoteWebSockets(CStockAgentBase* agent, int start);
-  int RunQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
-                     const char* division, StockViewMap* targets);
+  // Makes and starts the agent's quote client on `url` with the agent's key, secret and token
+  // and the market code `division`, or hands a running one `targets`; start 0 stops and drops
+  // it. 1 while a client runs.
+  int StartQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
+                       const char* division, StockViewMap* targets);
   // A fresh client for a new login: the one of an earlier login ends first.
   int RestartQuoteWebSockets(CStockAgentBase* agent);
   bool QuoteStreamRunning() const { return m_quoteStreamRunning.load() != 0; }
@@ -908,6 +922,7 @@ class CPelomarEngine {
   std::atomic<int> m_quotePassesInFlight{0};
   std::atomic<int> m_agentsReplacing{0};
   std::atomic<int> m_logoutRunning{0};
+  std::atomic<int> m_marketSwitching{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};

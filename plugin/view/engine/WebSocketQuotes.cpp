@@ -17,23 +17,23 @@ constexpr int kDomesticQuoteList = 0;
 }  // namespace
 
 int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
-  if (start == 0) return RunQuoteThread(agent, 0, std::string(), nullptr, nullptr);
+  if (start == 0) return StartQuoteThread(agent, 0, std::string(), nullptr, nullptr);
   if (!agent || agent->AccessToken().empty()) return 0;
   StockViewMap* targets = &m_quoteLists[kDomesticQuoteList];
   if (agent->m_brokerId == kKiwoomBrokerId) {
     const std::string url =
         "wss://" + ReadBrokerWsHost(kKiwoomBrokerId, kKiwoomDefaultWsHost) + "/api/dostk/websocket";
-    return RunQuoteThread(agent, 1, url, "", targets);
+    return StartQuoteThread(agent, 1, url, "", targets);
   }
   if (agent->m_brokerId == kDbBrokerId) {
     const std::string url =
         "wss://" + ReadBrokerWsHost(kDbBrokerId, kDbBrokerDefaultWsHost) + "/websocket";
-    return RunQuoteThread(agent, 1, url, "J", targets);
+    return StartQuoteThread(agent, 1, url, "J", targets);
   }
   return 0;
 }
 
-int CPelomarEngine::RunQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
+int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
                                    const char* division, StockViewMap* targets) {
   std::shared_ptr<CWebSocketQuoteThread> client;
   if (start == 0) {

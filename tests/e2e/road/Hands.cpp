@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 
@@ -214,6 +215,30 @@ bool Reachable(wxWindow* window) {
   XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), middle.x, middle.y, &x, &y,
                         &child);
   return child != 0 && child == RootChildOf(xid);
+}
+
+bool ReadyToClick(wxWindow* window, std::chrono::milliseconds hold) {
+  if (!Reachable(window)) return false;
+  struct Seen {
+    wxRect self;
+    wxRect top;
+    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::time_point last;
+  };
+  // Keyed by the window; an entry not asked about for a second starts again (the address may
+  // be a new window's by then).
+  static std::map<wxWindow*, Seen> seen;
+  const auto now = std::chrono::steady_clock::now();
+  const wxRect self = ScreenRect(window);
+  const wxRect top = ScreenRect(wxGetTopLevelParent(window));
+  auto [entry, fresh] = seen.try_emplace(window);
+  Seen& s = entry->second;
+  const bool same = !fresh && now - s.last < std::chrono::seconds(1) && s.self == self && s.top == top;
+  if (!same) s.since = now;
+  s.self = self;
+  s.top = top;
+  s.last = now;
+  return same && now - s.since >= hold && !self.IsEmpty() && top.Contains(self);
 }
 
 namespace {

@@ -45,6 +45,13 @@ wxPoint Middle(wxWindow* window);
 // True when the window is shown, enabled, on screen and not covered at its middle by another
 // top-level window: a user could click it.
 bool Reachable(wxWindow* window);
+// Reachable, and the window and its top level have stayed where and as large as they are for
+// `hold` over the calls seen, with the window inside its top level: the toolkit and the window
+// manager are done placing and laying it out. A window just mapped may still be a few pixels
+// wide in a corner before it takes its size and place; a click measured then lands beside it.
+// For a Responder's conditions, whose steps cannot wait; the first call for a window answers
+// false.
+bool ReadyToClick(wxWindow* window, std::chrono::milliseconds hold = std::chrono::milliseconds(200));
 // Clicks a window in its middle (or at `local`, client coordinates).
 void ClickWindow(wxWindow* window, int button = 1);
 void ClickAt(wxWindow* window, const wxPoint& local, int button = 1);

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/image.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
@@ -336,16 +338,66 @@ int RoadHost::LogIn(std::wstring* error, int broker, const char* userId) {
 
 bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound) {
   const auto until = Clock::now() + bound;
-  while (Clock::now() < until) {
-    if (done()) return true;
-    PumpEvents(50);
+  const size_t depth = waits_.size();
+  waits_.push_back(until);
+  // Fires from within whatever loop the toolkit runs; it acts only for the innermost wait and
+  // only once the pumping has gone past the bound by the grace: a pump of 50 ms that has not
+  // come back by then is held by a modal loop the road started and did not end.
+  constexpr auto kGrace = std::chrono::seconds(5);
+  bool reported = false;
+  wxTimer watchdog;
+  watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (waits_.size() != depth + 1 || Clock::now() < until + kGrace) return;
+    if (!reported) {
+      reported = true;
+      const std::string shot = root_ + "held-in-modal-" + std::to_string(++shots_) + ".png";
+      KeepFolders();
+      ADD_FAILURE() << "the window thread was still held in a modal window "
+                    << std::chrono::duration_cast<std::chrono::seconds>(kGrace).count()
+                    << " s after the wait for "
+                    << (waitingFor_.empty() ? std::string("a condition") : waitingFor_)
+                    << " ran out; the road closes it. The screen then: "
+                    << (SaveScreen(shot) ? shot : std::string("(no screenshot)"));
+    }
+    CloseModalWindows();
+  });
+  watchdog.Start(1000);
+  bool met = false;
+  while (Clock::now() < until && !(met = done())) PumpEvents(50);
+  watchdog.Stop();
+  waits_.pop_back();
+  // What the road closed did not come about by itself.
+  return !reported && (met || done());
+}
+
+void RoadHost::CloseModalWindows() {
+  // One window a call, the innermost first: a popup menu, a message box, a modal dialog.
+  if (hands::PopupMenuOpen()) {
+    hands::Key("Escape");
+    return;
   }
-  return done();
+  for (const win::MessageBoxCall& box : Boxes()) {
+    if (!hands::TitledWindowShown(box.caption)) continue;
+    hands::ClickTitledWindow(box.caption);
+    hands::Key("Escape");
+    return;
+  }
+  for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {
+    auto* dialog = dynamic_cast<wxDialog*>(*it);
+    if (dialog && dialog->IsModal()) {
+      dialog->EndModal(wxID_CANCEL);
+      return;
+    }
+  }
 }
 
 bool RoadHost::Until(const std::string& what, const std::function<bool()>& done,
                      Clock::duration bound) {
-  if (WaitFor(done, bound)) return true;
+  const std::string outer = std::move(waitingFor_);
+  waitingFor_ = what;
+  const bool met = WaitFor(done, bound);
+  waitingFor_ = outer;
+  if (met) return true;
   const std::string shot = root_ + "failed-step-" + std::to_string(++shots_) + ".png";
   KeepFolders();
   ADD_FAILURE() << "waited in vain for " << what << "; the screen then: "

@@ -70,6 +70,11 @@ class RoadHost {
   // the ribbon has no such button.
   bool ClickRibbonButton(int command);
   // Pumps the host's events until done() holds or `bound` runs out; done()'s last answer.
+  // A click or key that opens a modal window (a dialog, a message box, a popup menu) runs its
+  // loop inside this pumping, where the bound is not looked at: when the window thread is
+  // still held in such a loop a few seconds past the bound, the wait fails the test with the
+  // screen saved and closes those windows (Escape, the dialog's Cancel), so that a road whose
+  // step missed never hangs in an open dialog.
   bool WaitFor(const std::function<bool()>& done, Clock::duration bound);
   // WaitFor for a named step: when it does not come, the screen is saved and the test fails
   // with the step's name and the screenshot's path.
@@ -105,6 +110,8 @@ class RoadHost {
 
  private:
   bool StageProgramFolder(std::string* error);
+  // Ends one modal window the road left open: the popup menu, a message box, a dialog.
+  void CloseModalWindows();
 
   RoadPaths paths_;
   std::string root_;
@@ -117,6 +124,10 @@ class RoadHost {
   std::vector<win::MessageBoxCall> boxes_;
   std::string displayError_;
   int shots_ = 0;
+  // What the running Until waits for, for the failure of a wait held in a modal loop.
+  std::string waitingFor_;
+  // The bounds of the waits running, innermost last.
+  std::vector<Clock::time_point> waits_;
   std::unique_ptr<CVarqoMainApp> app_;
   HostWindows windows_;
   bool started_ = false;

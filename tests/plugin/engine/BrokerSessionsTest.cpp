@@ -408,4 +408,114 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   EXPECT_EQ(forgotten, 1);
 }
 
+// The market combo's switch: the log-outs and logins go out on the window's network step with
+// the tick kept off the agents; a failed switch puts the former market back and logs it in
+// again; a switch asked for while one runs is refused. Only token requests go out: no order.
+class MarketChange : public ::testing::Test {
+ protected:
+  MarketChange() : engine_(&window_) {
+    setup_.Prepare(engine_);
+    engine_.PublishLogin(&login_);
+    auto& dom = engine_.Options().domestic;
+    dom.broker_id[0] = 11;
+    SetText(dom.account[0], L"11112222");
+    SetText(dom.app_key[0], L"key");
+    SetText(dom.app_secret[0], L"secret");
+    auto& ovs = engine_.Options().overseas;
+    ovs.broker_id[0] = 11;
+    SetText(ovs.account[0], L"55556666");
+    SetText(ovs.app_key[0], L"key");
+    SetText(ovs.app_secret[0], L"secret");
+    engine_.Options().trading_market = 1;
+  }
+  size_t TokenRequests() const {
+    return setup_.peer.RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size();
+  }
+  void ExpectOnlySessionRequests() const {
+    for (const auto& request : setup_.peer.Requests())
+      EXPECT_TRUE(request.path == orv::test::DbBrokerPeer::kTokenPath ||
+                  request.path == orv::test::DbBrokerPeer::kRevokePath)
+          << request.path;
+  }
+
+  orv::test::BrokerPeerSetup setup_;
+  StepWindow window_;
+  login_info_s login_;
+  CPelomarEngine engine_;
+};
+
+TEST_F(MarketChange, SwitchesToOverseasOffTheWindowThreadWithTheTickKeptOff) {
+  ASSERT_TRUE(setup_.Ready());
+  window_.meanwhile = [&] {
+    EXPECT_TRUE(engine_.AgentsReplacing());
+    EXPECT_TRUE(engine_.MarketSwitchRunning());
+  };
+  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  EXPECT_TRUE(change.changed);
+  EXPECT_FALSE(change.refused);
+  EXPECT_EQ(change.logins, 1);
+  EXPECT_EQ(engine_.Options().trading_market, 2);
+  ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
+  EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 2);
+  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_EQ(window_.steps, std::vector<std::wstring>{L"마켓 변경중..."});
+  EXPECT_FALSE(engine_.AgentsReplacing());
+  EXPECT_FALSE(engine_.MarketSwitchRunning());
+  EXPECT_EQ(TokenRequests(), 1u);
+  ExpectOnlySessionRequests();
+}
+
+TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
+  ASSERT_TRUE(setup_.Ready());
+  SetText(engine_.Options().overseas.app_secret[0], L"wrong");
+  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  EXPECT_FALSE(change.changed);
+  EXPECT_FALSE(change.refused);
+  EXPECT_EQ(change.logins, 1) << "the domestic slot logged in again";
+  EXPECT_EQ(engine_.Options().trading_market, 1);
+  ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
+  EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 1);
+  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_EQ(window_.steps.size(), 2u) << "the switch and the way back";
+  ASSERT_FALSE(window_.popups.empty());
+  EXPECT_EQ(window_.popups.back(), L"<hide>") << "a \"please wait\" popup outlived the switch";
+  EXPECT_EQ(TokenRequests(), 2u);
+  ExpectOnlySessionRequests();
+
+  // Neither market logs in: the market stays, polling stays off, the chain is not started.
+  setup_.peer.RefuseToken("IGW00123", "no");
+  const CPelomarEngine::MarketChange_s failed = engine_.ChangeTradingMarket(nullptr, 2);
+  EXPECT_FALSE(failed.changed);
+  EXPECT_EQ(failed.logins, 0);
+  EXPECT_EQ(engine_.Options().trading_market, 1);
+  EXPECT_EQ(engine_.m_quotePolling.load(), 0);
+}
+
+TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {
+  ASSERT_TRUE(setup_.Ready());
+  CPelomarEngine::MarketChange_s inner;
+  int innerSwitch = -1;
+  window_.meanwhile = [&] {
+    inner = engine_.ChangeTradingMarket(nullptr, 1);
+    innerSwitch = engine_.SwitchTradingMarket(nullptr);
+  };
+  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  EXPECT_TRUE(inner.refused);
+  EXPECT_FALSE(inner.changed);
+  EXPECT_EQ(innerSwitch, 0);
+  EXPECT_TRUE(change.changed);
+  EXPECT_EQ(engine_.Options().trading_market, 2) << "the refused one changed nothing";
+  EXPECT_EQ(window_.steps.size(), 1u);
+  EXPECT_EQ(TokenRequests(), 1u);
+
+  // Nor does one start while a log-out runs: the log-out frees the agents.
+  CPelomarEngine::MarketChange_s duringLogout;
+  window_.meanwhile = [&] { duringLogout = engine_.ChangeTradingMarket(nullptr, 1); };
+  engine_.AgentRoles().primary = engine_.AgentRoles().currentLogin;
+  engine_.LogoutUser(nullptr, 0);
+  EXPECT_TRUE(duringLogout.refused);
+  EXPECT_EQ(engine_.Options().trading_market, 2);
+  EXPECT_EQ(TokenRequests(), 1u);
+}
+
 }  // namespace
