@@ -182,6 +182,11 @@ void CCaptionBar::UpdateClock() {
   if (clock_->GetLabel() != text) clock_->SetLabel(text);
 }
 
+void CCaptionBar::LeaveClockToOwner() {
+  clockTimer_.Stop();
+  UpdateClock();
+}
+
 void CCaptionBar::KeepClockTimerMidSecond() {
   // The main frame turns the clock with its own tick as the second turns, in the same paint
   // as the status bar's clock; this timer ticks between two turns and so finds the text

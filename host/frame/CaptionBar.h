@@ -45,6 +45,8 @@ class CCaptionBar : public wxWindow {
   void ToggleTopmost() { SetTopmost(!pinned_); }
   bool IsTopmost() const { return pinned_; }
   void UpdateClock();
+  // The owner turns the clock with its own timer from now on: the bar's timer stops.
+  void LeaveClockToOwner();
   // The language the language button shows (1 English, 2 Korean, 3 Chinese, 4 Japanese).
   void SetLanguage(int language);
   int GetLanguage() const { return language_; }

@@ -74,7 +74,9 @@ FrameTimerActions FrameTimerLogic::FinishRates(FrameTimerActions& actions,
 }
 
 bool FrameTimerLogic::CursorAskDue(DWORD now) {
-  if (cursorAsked_ && now - cursorAskTick_ < kCursorAskIntervalMs) return false;
+  // A tick a little early (the timer's period is the interval) still asks.
+  if (cursorAsked_ && now - cursorAskTick_ < kCursorAskIntervalMs - kCursorAskSlackMs)
+    return false;
   cursorAsked_ = true;
   cursorAskTick_ = now;
   return true;

@@ -20,6 +20,8 @@ constexpr DWORD kMinSaverIdleMs = 30000;
 // The pointer's position is asked of the display at most once per this many milliseconds: each
 // ask is a round trip to the display server, and rest is only measured in whole seconds.
 constexpr DWORD kCursorAskIntervalMs = 1000;
+// How much earlier than the interval a tick may come and still ask.
+constexpr DWORD kCursorAskSlackMs = 100;
 
 // The switches a tick reads.
 struct FrameTimerSwitches {

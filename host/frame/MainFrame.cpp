@@ -195,7 +195,9 @@ int CMainFrame::OnCreate() {
 
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnFrameTimerTick(); }, kFrameTimerId);
-  frameTimer_.Start(kFrameTimerMs);
+  // The first tick comes soon (the clock pane shows the time at once); the ticks after it
+  // follow the second's turn.
+  frameTimer_.Start(kFirstFrameTickMs);
   // Most ticks change nothing; the idle pass follows only those that do (OnFrameTimerTick).
   orv::ui::ProgramIdleGate().AddQuietTimer(&frameTimer_);
   return 0;

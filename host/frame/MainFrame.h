@@ -77,7 +77,10 @@ class CMainFrame : public wxFrame,
   // The window class: the X11 WM_CLASS of the main window.
   static constexpr const char* kWindowClass = "VURORIVIDE_MAIN_APP_CLS_v1";
   static constexpr int kFrameTimerId = 1;
-  static constexpr int kFrameTimerMs = 200;
+  // The frame's timer ticks once a second, as the clock turns: everything it looks after (the
+  // clock, the pointer's rest, the saver, the panes' texts) changes by the second.
+  static constexpr int kFrameTimerMs = 1000;
+  static constexpr int kFirstFrameTickMs = 200;
   static constexpr int kPopupWidth = 329;
   static constexpr int kPopupHeight = 74;
   static constexpr int kPopupShowMs = 2500;

@@ -166,6 +166,8 @@ void CMainFrame::CreateCaptionBar() {
   // The frame's own colours for the clock field.
   bar->SetClockColours(0x342824, 0xF0E6DC);
   bar->SetLanguage(languageCode_);
+  // The frame's timer turns the bar's clock with the status bar's, as the second turns.
+  bar->LeaveClockToOwner();
   state.captionBar = bar;
   const orv::host::CaptionMetrics& m = bar->GetMetrics();
   paneManager_->AddPane(bar, wxAuiPaneInfo()
@@ -216,7 +218,7 @@ void CMainFrame::OnFrameTimerTick() {
   // Retries the tray icon while it is missing.
   const bool hadTray = HasTrayIcon();
   OnFrameTimer();
-  // The log pane reloads on this tick when lines were announced since the last one.
+  // The log pane reloads on its own timer; lines it has not shown yet are shown with the clock.
   const bool logReload = logView_ != nullptr && logView_->IsRedrawNeeded();
   if (logView_ != nullptr) logView_->OnRedrawTimer();
   const DWORD now = clock.NowTick();
@@ -262,7 +264,7 @@ void CMainFrame::OnFrameTimerTick() {
 }
 
 void CMainFrame::KeepFrameTimerInStep(const SYSTEMTIME& local) {
-  // The ticks fall just after each fifth of a second of the local clock, so that the clock
+  // The ticks fall just after each second of the local clock, so that the clock
   // turns as the second does, not up to a tick later. A periodic timer drifts later by the time
   // each tick takes to be dispatched: the next tick is set from the clock every time.
   // The timer is set again only when the tick is out of step by more than a few milliseconds,

@@ -13,6 +13,8 @@
 
 #include "host/app/AppFolders.h"
 #include "host/logs/LogMsgConversion.h"
+#include "platform/ui/IdleWalk.h"
+#include "platform/ui/UiThread.h"
 #include "platform/win/MessageBox.h"
 #include "shared/AppRunSetting.h"
 
@@ -248,6 +250,16 @@ CLogViewWnd::CLogViewWnd(wxWindow* parent, int id, LogViewHost* host)
     e.Skip();
   });
   Layout2();
+  // A reload lays its new lines out as it loads them: its tick needs no idle pass.
+  reloadTimer_.SetOwner(this);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnRedrawTimer(); }, reloadTimer_.GetId());
+  orv::ui::ProgramIdleGate().AddQuietTimer(&reloadTimer_);
+}
+
+CLogViewWnd::~CLogViewWnd() {
+  reloadTimer_.Stop();
+  orv::ui::ProgramIdleGate().RemoveQuietTimer(&reloadTimer_);
 }
 
 void CLogViewWnd::Layout2() {
@@ -263,7 +275,16 @@ void CLogViewWnd::Layout2() {
 
 void CLogViewWnd::SetLineCount(int count) {
   lineCount_ = count;
-  redrawNeeded_ = true;
+  // The first line since the last reload sets the reload; the lines after it ride along.
+  if (redrawNeeded_.exchange(true)) return;
+  if (orv::ui::IsUiThread())
+    ArmReload();
+  else
+    CallAfter([this] { ArmReload(); });
+}
+
+void CLogViewWnd::ArmReload() {
+  if (!reloadTimer_.IsRunning()) reloadTimer_.StartOnce(kReloadDelayMs);
 }
 
 void CLogViewWnd::SetOptionBit(uint32_t bit, bool on) {

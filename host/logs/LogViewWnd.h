@@ -2,11 +2,12 @@
 // The log pane: a toolbar (search box, auto-scroll switch, open log folder, display switch,
 // delete) over the column titles and a virtual list of the log hub's lines. The list reads
 // lines by index through its host and reloads at most every 200 ms, only when new lines were
-// announced: the main frame's 200 ms timer drives the reload (OnRedrawTimer), so the pane wakes
-// the window thread no more often than the frame already does.
+// announced: the first line announced after a reload sets the pane's own one-shot timer 200 ms
+// ahead (OnRedrawTimer), so a pane with nothing new never wakes the window thread.
 
 #include <wx/headerctrl.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <cstdint>
@@ -101,6 +102,7 @@ class CLogHeader : public wxHeaderCtrl {
 class CLogViewWnd : public CxContainerBaseWnd {
  public:
   CLogViewWnd(wxWindow* parent, int id, LogViewHost* host);
+  ~CLogViewWnd() override;
 
   // Stores the count the host announced and marks the list for the next reload (any thread).
   void SetLineCount(int count);
@@ -122,9 +124,11 @@ class CLogViewWnd : public CxContainerBaseWnd {
   wxToolBar* GetToolBar() const { return toolBar_; }
   wxTextCtrl* GetSearchBox() const { return searchBox_; }
 
-  // One reload, called every 200 ms by the owner's timer: only when lines were announced since
-  // the last.
+  // One reload, only when lines were announced since the last: run by the pane's timer 200 ms
+  // after the first of them.
   void OnRedrawTimer();
+  // How long after the first line announced the pane reloads.
+  static constexpr int kReloadDelayMs = 200;
 
   // Command handlers (also reached from the toolbar).
   void OnOpenLogFolder();
@@ -138,11 +142,14 @@ class CLogViewWnd : public CxContainerBaseWnd {
  private:
   void Layout2();
   void SetOptionBit(uint32_t bit, bool on);
+  // Sets the reload timer unless it is already set (window thread).
+  void ArmReload();
 
   LogViewHost* host_;
   int autoScroll_ = 0;
   // Set from any thread that adds lines; read by the redraw timer.
   std::atomic<bool> redrawNeeded_{false};
+  wxTimer reloadTimer_;
   int colourMode_ = 1;
   int darkBackground_ = 0;
   wxColour textBackground_{255, 255, 255};

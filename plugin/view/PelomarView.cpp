@@ -255,8 +255,12 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   void AddOrderHistoryRow(const OrderHistoryRow_s& row) override {
     view_.m_messageSink->RunOnUi([this, row] { view_.AddOrderHistoryRow(row); });
   }
+  // The cafe downloads' results go to the cafe dialog: it exists before any of them runs.
   void RunOnUiThread(std::function<void()> task) override {
-    view_.m_messageSink->RunOnUi(std::move(task));
+    view_.m_messageSink->RunOnUi([this, task = std::move(task)] {
+      view_.EnsureChildDialogs();
+      task();
+    });
   }
 
   // The tick's hand-overs: the copies reach the view through its dispatcher, in order. The
@@ -265,6 +269,7 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     view_.m_messageSink->RunOnUi([this, holdings] {
       if (view_.m_commandBar && holdings) view_.ShowHoldings(*holdings);
       // The board's account column follows the accounts the balance query brought.
+      view_.EnsureChildDialogs();
       if (view_.m_stockBoard && holdings)
         view_.m_stockBoard->SetAccountGroups(holdings->accounts, 1);
     });
@@ -283,11 +288,13 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     view_.m_messageSink->RunOnUi([this, master] {
       if (view_.m_commandBar && master) view_.ShowMasterList(master);
       // The board reloads its rows from the new master list.
+      view_.EnsureChildDialogs();
       if (view_.m_stockBoard) view_.m_stockBoard->ReloadBuyItems();
     });
   }
   void ShowStockChart(std::shared_ptr<const StockChartSnapshot_s> chart) override {
     view_.m_messageSink->RunOnUi([this, chart] {
+      view_.EnsureChildDialogs();
       if (!view_.m_chartDialog) return;
       view_.m_chartDialog->SetChartData(chart);
       view_.m_chartDialog->LoadChartData();
@@ -299,6 +306,7 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     lists.LoadForeignStockLists(running);
     auto rows = std::make_shared<const std::vector<ForeignStockRow_s>>(lists.Rows());
     view_.m_messageSink->RunOnUi([this, rows] {
+      view_.EnsureChildDialogs();
       if (view_.m_stockBoard) view_.m_stockBoard->ShowForeignStockList(rows);
     });
   }
@@ -339,6 +347,7 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   // The analysis page belongs to the order dialog; a later analysis replaces the page.
   void ShowAiAnalysis(std::shared_ptr<const AiAnalysisSnapshot_s> analysis) override {
     view_.m_messageSink->RunOnUi([this, analysis] {
+      view_.EnsureChildDialogs();
       if (!view_.m_orderPopup || !analysis) return;
       view_.m_orderPopup->ShowAnalysisPage(analysis->kind, analysis->code, analysis->name,
                                            analysis->answer, analysis->priceSeries,
@@ -419,6 +428,7 @@ void CPelomarView::ReleaseViewData() {
     m_released = true;
     for (auto& timer : m_timers)
       if (timer) timer->Stop();
+    if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
   }
   // The rows read their holdings and stocks as they go: free them before the records.
   ClearStockRows();
@@ -512,7 +522,6 @@ void CPelomarView::OnInitialUpdate() {
   m_loginEngine = CPelomarLoginEngine::Create(*this);
   PrepareLoginTexts();
   CreateCheckBoxes();
-  CreateStairWatchDialog();
   LayOut();
 
   std::wstring credential = m_credentialText;
@@ -701,46 +710,101 @@ orv::ui::CMyReportCtrl* CPelomarView::Grid(int id) {
 }
 
 void CPelomarView::CreateChildDialogs() {
+  // The side panel sits in the host's account-information pane ("계좌 정보") when the host
+  // gave one, else in the view.
+  PelomarChildMakers& makers = ChildMakers();
+  if (!m_orderPanel) {
+    m_orderPanel = MakeChild(makers.orderPanel, *this);
+    if (!m_orderPanel->CreateFromTemplate(3175, m_containers[1])) {
+      m_orderPanel.reset();
+    } else {
+      m_orderPanel->SetOwnerWnd(this, false);
+      // Without the host's pane it stays hidden: the view lays out no place for it.
+      m_orderPanel->ShowWindow(m_containerGiven[1]);
+      m_orderPanel->SetSplitOrderBaseMoney(m_engine->Options().split_sell_amount);
+      m_orderPanel->SetServerMode(0, L"체크중");
+      m_orderPanel->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
+      m_orderPanel->SetServerMode(ServerFlags(), nullptr);
+    }
+  }
+  // The other dialogs stay hidden until asked for: they are made once the view has painted
+  // on screen (or at the first tick, for a window started hidden), each in a turn of its own
+  // so that the window paints and takes input between them.
+  if (m_hiddenDialogStep >= 0 || m_released) return;
+  m_hiddenDialogStep = 0;
+  m_hiddenDialogsTimer = std::make_unique<wxTimer>(this, PELOMAR_TIMER_HIDDEN_DIALOGS);
+  Bind(wxEVT_TIMER, &CPelomarView::OnHiddenDialogsTimer, this, PELOMAR_TIMER_HIDDEN_DIALOGS);
+}
+
+void CPelomarView::StartHiddenDialogs() {
+  if (m_hiddenDialogStep == 0 && m_hiddenDialogsTimer && !m_hiddenDialogsTimer->IsRunning())
+    m_hiddenDialogsTimer->StartOnce(1);
+}
+
+void CPelomarView::OnHiddenDialogsTimer(wxTimerEvent&) {
+  if (MakeNextHiddenDialog() && m_hiddenDialogsTimer) m_hiddenDialogsTimer->StartOnce(1);
+}
+
+void CPelomarView::EnsureChildDialogs() {
+  while (MakeNextHiddenDialog()) {
+  }
+}
+
+bool CPelomarView::MakeNextHiddenDialog() {
+  if (m_hiddenDialogStep < 0 || m_released) return false;
   PelomarChildMakers& makers = ChildMakers();
   const int splitAmount = m_engine->Options().split_sell_amount;
   // Each dialog is made once; one whose window cannot be made is dropped.
-  auto create = [this](auto& dialog, auto& maker, int templateId, wxWindow* parent = nullptr) {
+  auto create = [this](auto& dialog, auto& maker, int templateId) {
     if (dialog) return false;
     dialog = MakeChild(maker, *this);
-    if (!dialog->CreateFromTemplate(templateId, parent ? parent : this)) {
+    if (!dialog->CreateFromTemplate(templateId, this)) {
       dialog.reset();
       return false;
     }
     dialog->SetOwnerWnd(this, false);
     return true;
   };
-  // The side panel sits in the host's account-information pane ("계좌 정보") when the host
-  // gave one, else in the view.
-  if (create(m_orderPanel, makers.orderPanel, 3175, m_containers[1])) {
-    // Without the host's pane it stays hidden: the view lays out no place for it.
-    m_orderPanel->ShowWindow(m_containerGiven[1]);
-    m_orderPanel->SetSplitOrderBaseMoney(splitAmount);
-    m_orderPanel->SetServerMode(0, L"체크중");
-    m_orderPanel->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
-    m_orderPanel->SetServerMode(ServerFlags(), nullptr);
+  switch (m_hiddenDialogStep++) {
+    case 0:
+      if (create(m_orderPopup, makers.orderPopup, 3173)) {
+        m_orderPopup->SetSplitOrderBaseMoney(splitAmount);
+        m_orderPopup->SetServerMode(0, L"");
+        m_orderPopup->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
+      }
+      break;
+    case 1:
+      if (create(m_accountDialog, makers.accountDialog, 2284))
+        m_accountDialog->SetAccountList(nullptr, nullptr);
+      break;
+    case 2:
+      if (create(m_settingsDialog, makers.settingsDialog, 3170)) m_settingsDialog->HideDialog();
+      break;
+    case 3:
+      if (create(m_chartDialog, makers.chartDialog, 3177)) m_chartDialog->HideDialog();
+      break;
+    case 4:
+      if (create(m_tickListDialog, makers.tickListDialog, 3176)) m_tickListDialog->HideDialog();
+      break;
+    case 5:
+      if (create(m_cafeDialog, makers.cafeDialog, 2254)) m_cafeDialog->CenterWindow();
+      if (m_cafeDialog) {
+        // The cafe downloads fill the dialog's grids from now on.
+        m_cafeDialog->Grids().SetScreenScale(Scale());
+        m_cafe->SetDialogFiller(&m_cafeDialog->CafeFiller());
+      }
+      break;
+    case 6:
+      if (create(m_stockBoard, makers.stockBoard, 2254)) m_stockBoard->CenterWindow();
+      break;
+    case 7:
+      CreateStairWatchDialog();
+      break;
+    default:
+      m_hiddenDialogStep = -1;
+      return false;
   }
-  if (create(m_orderPopup, makers.orderPopup, 3173)) {
-    m_orderPopup->SetSplitOrderBaseMoney(splitAmount);
-    m_orderPopup->SetServerMode(0, L"");
-    m_orderPopup->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
-  }
-  if (create(m_accountDialog, makers.accountDialog, 2284))
-    m_accountDialog->SetAccountList(nullptr, nullptr);
-  if (create(m_settingsDialog, makers.settingsDialog, 3170)) m_settingsDialog->HideDialog();
-  if (create(m_chartDialog, makers.chartDialog, 3177)) m_chartDialog->HideDialog();
-  if (create(m_tickListDialog, makers.tickListDialog, 3176)) m_tickListDialog->HideDialog();
-  if (create(m_cafeDialog, makers.cafeDialog, 2254)) m_cafeDialog->CenterWindow();
-  if (m_cafeDialog) {
-    // The cafe downloads fill the dialog's grids from now on.
-    m_cafeDialog->Grids().SetScreenScale(Scale());
-    m_cafe->SetDialogFiller(&m_cafeDialog->CafeFiller());
-  }
-  if (create(m_stockBoard, makers.stockBoard, 2254)) m_stockBoard->CenterWindow();
+  return true;
 }
 
 void CPelomarView::CreateStairWatchDialog() {
@@ -825,6 +889,7 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
+      StartHiddenDialogs();
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();
       return true;
     case PELOMAR_TIMER_2:

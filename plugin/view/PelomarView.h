@@ -78,6 +78,8 @@ constexpr int PELOMAR_TIMER_TICK = 1;
 constexpr int PELOMAR_TIMER_2 = 2;
 // One-shot 100 ms timer that logs the view out after the host's logged-out command.
 constexpr int PELOMAR_TIMER_LOGOUT = 501;
+// One-shot timer that makes the hidden dialogs after start, one a turn.
+constexpr int PELOMAR_TIMER_HIDDEN_DIALOGS = 502;
 
 // View state bit: the first initial update has run.
 constexpr uint32_t VIEW_STATE_INITIALIZED = 0x10000;
@@ -177,7 +179,13 @@ class CPelomarView : public CDbBaseNormalView,
     if (m_orderPanel) m_orderPanel->SetNoticeText(text ? text : L"");
   }
   CPelomarChildView* CafeDataView() const { return m_cafeDataView.get(); }
-  CPelomarCafeDialog* CafeDialog() const { return m_cafeDialog.get(); }
+  // The dialogs nobody sees at start are made after the main window is up, one a turn of the
+  // event loop; whatever touches one first makes those still missing at once.
+  void EnsureChildDialogs();
+  CPelomarCafeDialog* CafeDialog() {
+    EnsureChildDialogs();
+    return m_cafeDialog.get();
+  }
   CPelomarChildView* MonitoringView() const { return m_monitoringView.get(); }
   const SYSTEMTIME& QueryFrom() const { return m_queryFrom; }
   const SYSTEMTIME& QueryTo() const { return m_queryTo; }
@@ -412,7 +420,10 @@ class CPelomarView : public CDbBaseNormalView,
   int SetupProfitRateDialog(bool show);
   void ShowProfitRateDialog();
   CProfitRateDialog* ProfitRateDialog() const { return m_profitRatesDialog; }
-  CPelomarStockBoard* StockBoard() const { return m_stockBoard.get(); }
+  CPelomarStockBoard* StockBoard() {
+    EnsureChildDialogs();
+    return m_stockBoard.get();
+  }
   const std::wstring& RateTableText() const { return m_autoStopLossRates; }
   void SetRateTableText(const std::wstring& text) { m_autoStopLossRates = text; }
   bool LoggedIn() const;
@@ -471,7 +482,10 @@ class CPelomarView : public CDbBaseNormalView,
   uint32_t ServerFlags() const;
   // The signed-in user's id; empty while nobody is signed in.
   std::wstring SignedInUserId() const;
-  CPelomarAccountDialog* AccountDialog() const { return m_accountDialog.get(); }
+  CPelomarAccountDialog* AccountDialog() {
+    EnsureChildDialogs();
+    return m_accountDialog.get();
+  }
   void ShowStockCfgDlg(bool show, bool reload);
   void ShowStockChartDlg(uint8_t market, const std::wstring& code) override;
   // The step stop-loss and take-profit dialog for the held holding of `key` (a copy of it
@@ -606,6 +620,9 @@ class CPelomarView : public CDbBaseNormalView,
   void CreateTabsAndGrids();
   void CreateMonitoringView();
   void CreateChildDialogs();
+  bool MakeNextHiddenDialog();
+  void StartHiddenDialogs();
+  void OnHiddenDialogsTimer(wxTimerEvent& event);
   void PrepareLoginTexts();
   void CreateCheckBoxes();
   void CreateStairWatchDialog();
@@ -680,6 +697,9 @@ class CPelomarView : public CDbBaseNormalView,
   std::array<int, 3> m_timerIds{};  // ids of timers 3, 1 and 2
   int m_timersOn = 1;
   std::unique_ptr<wxTimer> m_logoutTimer;
+  // The next hidden dialog to make (MakeNextHiddenDialog), its turn's timer.
+  int m_hiddenDialogStep = -1;
+  std::unique_ptr<wxTimer> m_hiddenDialogsTimer;
   int m_orderHistoryCount = 0;
 
   LoginHandler m_loginHandler;

@@ -446,6 +446,7 @@ void CPelomarView::SetSplitOrderBase(int64_t value) {
   m_splitOrderBase = m_engine->SplitOrderBase();
   m_splitOrderWon = static_cast<int>(m_engine->Options().split_sell_amount_won);
   if (m_orderPanel) m_orderPanel->SetSplitOrderBaseMoney(m_splitOrderBase);
+  EnsureChildDialogs();
   if (m_orderPopup) m_orderPopup->SetSplitOrderBaseMoney(m_splitOrderBase);
   orv::win::WriteProfileInt(kSettingsSection,
                             orv::win::UserIndexKey(kKeySplitOrderBase, m_agencyIndex),

@@ -627,6 +627,7 @@ void CPelomarView::OnCheckBoxClicked(wxCommandEvent& event) {
 
 void CPelomarView::OnPaintView(wxPaintEvent&) {
   wxPaintDC dc(this);
+  StartHiddenDialogs();
   if (m_containerGiven[0] || m_layout.leftPaneHidden) return;
   dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
   dc.SetPen(*wxTRANSPARENT_PEN);

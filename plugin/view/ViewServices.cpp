@@ -111,12 +111,14 @@ AlertSound_s* CPelomarView::QueueAlertSound(int index, uint8_t flag) {
 }
 
 void CPelomarView::ShowOrderPopup(bool show, bool centre) {
+  EnsureChildDialogs();
   if (!m_orderPopup) return;
   if (show && centre) m_orderPopup->CenterWindow();
   m_orderPopup->ShowWindow(show);
 }
 
 void CPelomarView::ShowCafeDlg(bool show, int flag, int tab) {
+  EnsureChildDialogs();
   if (!m_cafeDialog) return;
   if (show)
     m_cafeDialog->ShowDialog(this, false, flag != 0, tab < 0 ? 0 : tab);
@@ -126,6 +128,7 @@ void CPelomarView::ShowCafeDlg(bool show, int flag, int tab) {
 
 void CPelomarView::ShowCafeRecommendDlg(bool show, uint8_t market, const std::wstring& code,
                                         int kind, int tab) {
+  EnsureChildDialogs();
   if (!m_cafeDialog) return;
   if (!show) {
     m_cafeDialog->HideDialog();
@@ -137,6 +140,7 @@ void CPelomarView::ShowCafeRecommendDlg(bool show, uint8_t market, const std::ws
 }
 
 void CPelomarView::ShowStockMonDlg(bool show) {
+  EnsureChildDialogs();
   if (!m_stockBoard) return;
   if (show)
     m_stockBoard->ShowDialog(this, false, true, 0);
@@ -145,6 +149,7 @@ void CPelomarView::ShowStockMonDlg(bool show) {
 }
 
 void CPelomarView::ShowAccountDialog(bool show) {
+  EnsureChildDialogs();
   if (!m_accountDialog) return;
   if (show)
     m_accountDialog->ShowDialog(this, false, false, 0);
@@ -162,6 +167,7 @@ void CPelomarView::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapsh
     m_orderPanel->ShowAccountSummary(summary, 1);
     m_orderPanel->SetServerMode(ServerFlags(), nullptr);
   }
+  EnsureChildDialogs();
   if (m_accountDialog && summary) {
     std::wstring options;
     for (size_t i = 0; i < summary->accounts.size(); ++i)
@@ -197,6 +203,7 @@ uint32_t CPelomarView::ServerFlags() const {
 }
 
 void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
+  EnsureChildDialogs();
   if (!m_settingsDialog) return;
   if (reload) {
     m_engine->LoadStockOption();
@@ -222,6 +229,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
 }
 
 void CPelomarView::ShowStockChartDlg(uint8_t market, const std::wstring& code) {
+  EnsureChildDialogs();
   if (!m_chartDialog) return;
   m_chartDialog->SetStock(market, code);
   // The engine hands the stock's bars over through the dispatcher; the dialog draws them then.
@@ -230,6 +238,7 @@ void CPelomarView::ShowStockChartDlg(uint8_t market, const std::wstring& code) {
 }
 
 void CPelomarView::ShowStairWatchDlg(const HoldingKey_s& key) {
+  EnsureChildDialogs();
   if (!m_stairWatchDialog || !m_engine) return;
   HoldingRow_s holding;
   if (!m_engine->SnapshotHeldHolding(key, &holding)) {
@@ -419,6 +428,7 @@ void CPelomarView::OpenOrderPopup(int side, uint8_t market, const wchar_t* code,
     return;
   }
   SetCurStock(stock.market, stock.code);
+  EnsureChildDialogs();
   if (!m_orderPopup) return;
   m_orderPopup->SetOrderForm(stock.market, L"", stock.code, side, quantity, 1, 0, 1);
   ShowOrderPopup(true, false);

@@ -174,6 +174,8 @@ void CPelomarEngine::ReportTimings() {
   std::swprintf(text, sizeof text / sizeof text[0], L"%%계산:%d/%d, R:%d",
                 static_cast<int>(m_ruleCheckMs.load()), static_cast<int>(apply),
                 static_cast<int>(grid));
+  // The pane shows the text already when it has not changed: nothing is sent again.
+  if (m_timer.statusText == text) return;
   m_timer.statusText = text;
   if (m_window) m_window->NotifyHostValues(kHostStatusKind, kTimingPane, apply, grid, text, L"");
 }

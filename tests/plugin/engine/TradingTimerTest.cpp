@@ -247,6 +247,13 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   EXPECT_EQ(window_.notices.back().code, 12);
   EXPECT_EQ(window_.notices.back().value1, 7);
   EXPECT_EQ(window_.notices.back().value2, 9);
+  const size_t sent = window_.notices.size();
+  engine_.ReportTimings();
+  EXPECT_EQ(window_.notices.size(), sent) << "same timings: nothing sent again";
+  engine_.m_gridRefreshMs.store(11);
+  engine_.ReportTimings();
+  ASSERT_EQ(window_.notices.size(), sent + 1);
+  EXPECT_EQ(window_.notices.back().text, L"%계산:5/7, R:11");
 }
 
 TEST_F(TradingTick, TokenDueAt300MsButNotAt301UnlessForced) {

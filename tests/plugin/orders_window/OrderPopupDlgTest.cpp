@@ -59,6 +59,8 @@ class OrderPopupDlgTest : public ::testing::Test {
     };
     view_ = stage_.CreateView();
     ASSERT_NE(view_, nullptr);
+    // The hidden dialogs come after the view is up; the test needs the order dialog now.
+    view_->EnsureChildDialogs();
     CPelomarEngine& e = view_->Engine();
     orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
     e.Stocks().AddMasterStock(1, L"005930", L"삼성전자", 1, 0, '1', 0, 70000, 0, 0);

@@ -74,6 +74,15 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+void PumpFor(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 class PelomarViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,6 +187,48 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(ctx, view);
   EXPECT_EQ(login, &CPelomarView::LoginCallback);
 
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The dialogs nobody sees at start are made after the initial update, by the event loop, in
+// their order; a dialog asked for before then is there at once, with those before it.
+TEST_F(PelomarViewTest, HiddenDialogsAreMadeAfterStartOrWhenFirstAsked) {
+  std::vector<std::string> made;
+  // A maker that writes down what it made.
+  auto recorder = [&made](auto kind, const char* name) {
+    using Made = typename decltype(kind)::type;
+    return [&made, name](auto&) {
+      made.push_back(name);
+      return std::make_unique<Made>();
+    };
+  };
+  ChildMakers().orderPopup = recorder(std::common_type<CPelomarOrderWindow>(), "popup");
+  ChildMakers().accountDialog = recorder(std::common_type<CPelomarAccountDialog>(), "account");
+  ChildMakers().cafeDialog = recorder(std::common_type<CPelomarCafeDialog>(), "cafe");
+  ChildMakers().stockBoard = recorder(std::common_type<CPelomarStockBoard>(), "board");
+  ChildMakers().stairWatchDialog = recorder(std::common_type<CPelomarStairDialog>(), "stair");
+  const std::vector<std::string> all{"popup", "account", "cafe", "board", "stair"};
+
+  // Made by the event loop, unasked (the view is in a hidden frame: the tick starts them).
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(made.empty());
+  ASSERT_NE(RecordingOrderPanel::splitAmount, -1);  // the visible panel came at once
+  for (int i = 0; i < 100 && made.size() < all.size(); ++i) PumpFor(20);
+  EXPECT_EQ(made, all);
+  EXPECT_NE(view->StockBoard(), nullptr);
+  EXPECT_EQ(made, all);  // nothing made twice
+  EXPECT_TRUE(view->Destroy());
+
+  // Asked for before the event loop turned: made at once, each once.
+  made.clear();
+  view = CreateView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(made.empty());
+  EXPECT_NE(view->AccountDialog(), nullptr);
+  EXPECT_EQ(made, all);
+  PumpFor(700);
+  EXPECT_EQ(made, all);
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -446,15 +497,6 @@ TEST_F(PelomarViewTest, LayoutAtScaleOneAndAHalfShowsTheGridRows) {
 }
 
 namespace {
-
-void PumpFor(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // A window's rectangle in its view's client pixels.
 wxRect InView(wxWindow* w, wxWindow* view) {
