@@ -9,6 +9,9 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <functional>
+#include <utility>
+
 #include "host/dialogs/ResPicture.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
@@ -20,19 +23,19 @@ constexpr int kWidth = 420;
 constexpr int kExitSize = 30;
 constexpr int kExitMargin = 8;
 
-// Ends the dialog when the program it runs ends.
+// Tells the dialog that the program it runs has ended, then frees itself (the toolkit hands a
+// process object its end once). A dialog that no longer waits detaches first.
 class WaitedProcess : public wxProcess {
  public:
-  explicit WaitedProcess(CWaitingModalDlg* dlg, bool wait) : dlg_(dlg), wait_(wait) {}
-  void Detach() { dlg_ = nullptr; }
+  explicit WaitedProcess(std::function<void(int)> ended) : ended_(std::move(ended)) {}
+  void Detach() { ended_ = nullptr; }
   void OnTerminate(int, int status) override {
-    if (dlg_ && wait_) dlg_->EndDialog(status == 0 ? 0 : 1);
+    if (ended_) ended_(status);
     delete this;
   }
 
  private:
-  CWaitingModalDlg* dlg_;
-  bool wait_;
+  std::function<void(int)> ended_;
 };
 
 }  // namespace
@@ -181,7 +184,13 @@ int CWaitingModalDlg::RunDialog(wxWindow* owner) {
   LoadSkin();
   ShowDlgItem(IDC_OK, command_.empty() || !wait_);
   if (!command_.empty()) {
-    auto* process = new WaitedProcess(this, wait_);
+    // The ended program's process object is gone: the dialog forgets it and its id (which the
+    // system may give to another program), and ends when it waits for it.
+    auto* process = new WaitedProcess([this](int status) {
+      process_ = nullptr;
+      pid_ = 0;
+      if (wait_) EndDialog(status == 0 ? 0 : 1);
+    });
     const std::wstring line = args_.empty() ? command_ : command_ + L" " + args_;
     pid_ = wxExecute(wxString(line), wxEXEC_ASYNC, process);
     if (pid_ <= 0) {
