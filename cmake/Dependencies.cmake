@@ -21,6 +21,12 @@ set(_orv_wx_webview ${wxWidgets_LIBRARIES})
 list(FILTER _orv_wx_webview INCLUDE REGEX "webview")
 add_library(orv_wx_webview INTERFACE)
 target_link_libraries(orv_wx_webview INTERFACE orv_wx ${_orv_wx_webview})
+# Under UndefinedBehaviorSanitizer every call on a browser checks its dynamic type, which needs
+# the browser type's type information from that library at link time: the sanitized build
+# links it to everything (loading it late saves memory only, which that build does not judge).
+if(ORV_SANITIZE)
+  target_link_libraries(orv_wx INTERFACE ${_orv_wx_webview})
+endif()
 string(REGEX REPLACE "^-l" "" _orv_wx_webview_name "${_orv_wx_webview}")
 find_library(ORV_WX_WEBVIEW_FILE NAMES ${_orv_wx_webview_name} HINTS ${wxWidgets_LIBRARY_DIRS}
   REQUIRED)

@@ -24,6 +24,19 @@ constexpr int kCellGap = 3;
 constexpr UINT kMbTaskModal = 0x2000;
 constexpr UINT kMbSetForeground = 0x10000;
 
+// The toolkit's preview frame disables the program's other windows while it is shown and
+// enables them again only in its close handler: a frame deleted without that close (a second
+// preview replacing it, the window that owns it going) would leave every other window disabled
+// and its disabler unfreed. This one lets them go however it ends.
+class GridPreviewFrame : public wxPreviewFrame {
+ public:
+  using wxPreviewFrame::wxPreviewFrame;
+  ~GridPreviewFrame() override {
+    delete m_windowDisabler;
+    m_windowDisabler = nullptr;
+  }
+};
+
 }  // namespace
 
 GridPrintout::GridPrintout(CMyReportCtrl& grid, std::function<bool()> selectionOnly,
@@ -98,7 +111,7 @@ wxFrame* ShowGridPrintPreview(CMyReportCtrl& grid, wxWindow* parent, bool select
     orv::win::MessageBox("Cannot Preview", "ERROR", MB_ICONERROR | kMbTaskModal | kMbSetForeground);
     return nullptr;
   }
-  auto* frame = new wxPreviewFrame(preview, parent, wxString(L"Print Preview"));
+  auto* frame = new GridPreviewFrame(preview, parent, wxString(L"Print Preview"));
   frame->Initialize();
   frame->Show();
   return frame;

@@ -103,10 +103,27 @@ TEST(GridPrintout, ThePreviewOpensInAFrameOfItsOwn) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetTitle(), wxString(L"Print Preview"));
   EXPECT_TRUE(frame->IsShown());
-  // Closed as the user closes it: the frame lets the other windows go again (a frame deleted
-  // without closing keeps the window disabler it made).
   frame->Close(true);
   delete frame;
+}
+
+// The preview keeps the user on it while it is shown; however it goes (closed by the user,
+// deleted by a second preview or by the window that owns it) the other windows work again.
+TEST(GridPrintout, ThePreviewGivesTheOtherWindowsBackHoweverItEnds) {
+  CMyReportCtrl grid;
+  Fill(grid, 3);
+  auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+  main->Show();
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "deleted");
+    wxFrame* frame = ShowGridPrintPreview(grid, main, false);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(main->IsEnabled()) << "the preview is modal";
+    if (closed) frame->Close(true);
+    delete frame;
+    EXPECT_TRUE(main->IsEnabled());
+  }
+  delete main;
 }
 
 TEST(ReportText, TheVisibleColumnsAsTextAndHtml) {

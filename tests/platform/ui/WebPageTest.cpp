@@ -20,7 +20,9 @@ TEST(WebPage, MakesItsBrowserWhenAPageIsFirstLoaded) {
   page->Stop();
   EXPECT_EQ(page->Browser(), nullptr);
   const bool available = orv::ui::CWebPage::Available();
+#ifndef __SANITIZE_ADDRESS__  // the sanitized build links the browser library to everything
   EXPECT_FALSE(orv::ui::WebEngineLoaded()) << "asking whether a browser can be made loaded it";
+#endif
   if (!available) {
     frame->Destroy();
     GTEST_SKIP() << "no browser engine on this system";

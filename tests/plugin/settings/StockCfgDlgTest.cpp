@@ -68,6 +68,7 @@ class StockCfgDlgTest : public ::testing::Test {
 
   // The view as the module creates it, and its settings dialog opened by its own command.
   CStockCfgDlg* OpenSettings() {
+    created_ = orv::win::GetTickCount();
     view_ = stage_.CreateView();
     if (!view_) return nullptr;
     if (before_) before_(view_->Engine().Options());
@@ -97,6 +98,7 @@ class StockCfgDlgTest : public ::testing::Test {
   orv::test::ViewStage stage_;
   std::string catalogue_;
   CPelomarView* view_ = nullptr;
+  uint32_t created_ = 0;  // the tick just before the view was made
   std::function<void(stock_option_s&)> before_;
 };
 
@@ -402,7 +404,11 @@ TEST_F(StockCfgDlgTest, TheDialogDrivesTheViewsControlsAndCountsDownFromTheViews
   const int late = SaveCountdownSeconds(after, view_->TickStamp());
   const int early = SaveCountdownSeconds(before, view_->TickStamp());
   EXPECT_TRUE(announced == late || announced == early) << announced;
-  EXPECT_GT(announced, 1);  // the view started moments ago
+  // The stamp is the view's start, whatever time the test took to get here (a slow machine or a
+  // sanitized build may pass the countdown's first seconds): the full countdown only then.
+  const uint32_t stamp = view_->TickStamp();
+  EXPECT_LE(stamp - created_, before - created_) << "the stamp was taken when the view started";
+  if (before - stamp < 5000) EXPECT_GT(announced, 1);
 }
 
 TEST_F(StockCfgDlgTest, DecimalRowsKeepTheirDigitsAfterAReload) {
