@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -305,8 +306,40 @@ bool TypeInto(wxWindow* field, const wxString& text) {
   return !textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000);
 }
 
+namespace {
+// Scrolls `col` fully into the grid's scrolling window. The toolkit's own MakeCellVisible counts
+// the frozen columns' width twice and scrolls a column cut at the right edge far past it, so the
+// horizontal scroll is done here from the frozen columns' width.
+void ScrollColumnIntoView(wxGrid* grid, int row, int col) {
+  int frozenWidth = 0;
+  for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) frozenWidth += grid->GetColSize(c);
+  int unitX = 0, unitY = 0;
+  grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+  if (unitX <= 0) return;
+  int startX = 0, startY = 0;
+  grid->GetViewStart(&startX, &startY);
+  const int shown = grid->GetGridWindow()->GetClientSize().x;
+  const wxRect cell = grid->CellToRect(row, col);
+  const int left = cell.x - frozenWidth;
+  const int right = cell.GetRight() - frozenWidth;
+  int first = startX * unitX;
+  if (left < first)
+    first = left;
+  else if (right >= first + shown)
+    first = std::min(left, right + 1 - shown);
+  else
+    return;
+  grid->Scroll(std::max(0, (first + unitX - 1) / unitX), -1);
+}
+}  // namespace
+
 wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
-  grid->MakeCellVisible(row, col);
+  if (grid->GetNumberFrozenCols() > 0 && col >= grid->GetNumberFrozenCols()) {
+    grid->MakeCellVisible(row, 0);
+    ScrollColumnIntoView(grid, row, col);
+  } else {
+    grid->MakeCellVisible(row, col);
+  }
   const wxRect cell = grid->CellToRect(row, col);
   int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
   int y = cell.y + cell.height / 2;
