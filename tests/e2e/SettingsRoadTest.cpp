@@ -148,17 +148,6 @@ void OpenSettings(RoadHost& road, wxDialog** dialog, wxPropertyGrid** grid) {
   *grid = FindById<wxPropertyGrid>(*dialog, 365);
 }
 
-// The user unfolds the group of `row` by its fold mark, when it is folded.
-void UnfoldGroupOf(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row) {
-  wxPGProperty* group = row->GetParent();
-  ASSERT_NE(group, nullptr);
-  if (group->IsExpanded()) return;
-  ASSERT_TRUE(ScrollToRow(road, grid, group));
-  hands::ClickAt(grid, wxPoint(grid->GetMarginWidth() / 2 + 1,
-                               RowTop(grid, group) + grid->GetRowHeight() / 2));
-  ASSERT_TRUE(road.Until("the group unfolded", [&] { return group->IsExpanded(); }));
-}
-
 // The save button: the question is answered with its default button (yes), the announcement
 // with OK; the dialog closes.
 void SaveSettings(RoadHost& road, wxDialog* dialog) {
@@ -169,8 +158,8 @@ void SaveSettings(RoadHost& road, wxDialog* dialog) {
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
   hands::ClickWindow(save);
-  EXPECT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
-  EXPECT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
+  ASSERT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
+  ASSERT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
       << "steps not taken: " << testing::PrintToString(user.Pending());
 }
 
@@ -209,7 +198,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
 
   wxDialog* dialog = nullptr;
   wxPropertyGrid* grid = nullptr;
-  OpenSettings(road, &dialog, &grid);
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
   ASSERT_NE(grid, nullptr);
   wxPGProperty* interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
@@ -222,7 +211,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
   orv::test::RoadScreenshot("-chosen");
 
-  SaveSettings(road, dialog);
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
   bool announced = false;
   for (const orv::win::MessageBoxCall& call : road.Boxes())
     announced = announced || (call.caption == "INFORMATION" &&
@@ -245,7 +234,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
   ASSERT_NE(foreign, nullptr);
   // Its group starts folded: the user clicks the group's fold mark.
-  UnfoldGroupOf(road, grid, foreign);
+  ASSERT_TRUE(Unfold(road, grid, foreign->GetParent()));
   ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
   EXPECT_TRUE(road.Until("the market combo shown", [&] { return market->IsShown(); }));
   orv::test::RoadScreenshot("-foreign");
@@ -264,10 +253,7 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   ASSERT_TRUE(road.CloseWithYes(kStepBound));
   ASSERT_TRUE(road.Restart(&error)) << error;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
-  PickSettingsCommand(road);
-  ASSERT_TRUE(road.Until("the settings dialog after the restart",
-                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
-  grid = FindById<wxPropertyGrid>(dialog, 365);
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
   ASSERT_NE(grid, nullptr);
   interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
@@ -290,7 +276,7 @@ TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
 
   wxDialog* dialog = nullptr;
   wxPropertyGrid* grid = nullptr;
-  OpenSettings(road, &dialog, &grid);
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
   ASSERT_NE(grid, nullptr);
   wxPGProperty* dollar = RowLabelled(grid, kDollarRate);
   wxPGProperty* euro = RowLabelled(grid, kEuroRate);
@@ -307,12 +293,12 @@ TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
       << WideToUtf8(bar->GetPaneText(ID_STATUS_EURO)) << " / " << WideToUtf8(euroText);
 
   // The user types a new dollar rate into its row (its group unfolded first) and saves.
-  UnfoldGroupOf(road, grid, dollar);
+  ASSERT_TRUE(Unfold(road, grid, dollar->GetParent()));
   ASSERT_TRUE(ClickRowValue(road, grid, dollar));
   // Return would press the dialog's default button: the save takes the typed value itself.
   ASSERT_TRUE(hands::TypeInto(grid->GetEditorControl(), "1388.25"));
   orv::test::RoadScreenshot("-rate-typed");
-  SaveSettings(road, dialog);
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
   EXPECT_NEAR(dollar->GetValue().GetDouble(), 1388.25, 1e-9);
   EXPECT_TRUE(road.Until("the dollar pane shows the saved rate",
                          [&] { return bar->GetPaneText(ID_STATUS_USD) == L"1$:1388.25"; }))
@@ -334,11 +320,9 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
-  PickSettingsCommand(road);
   wxDialog* dialog = nullptr;
-  ASSERT_TRUE(road.Until("the settings dialog",
-                         [&] { return (dialog = ShownDialog(L"환경설정")) != nullptr; }));
-  auto* grid = FindById<wxPropertyGrid>(dialog, 365);
+  wxPropertyGrid* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
   ASSERT_NE(grid, nullptr);
   wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
   ASSERT_NE(foreign, nullptr);
@@ -349,18 +333,7 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   ASSERT_TRUE(Unfold(road, grid, usBroker->GetParent()));
   ASSERT_TRUE(ChooseInRow(road, grid, usBroker, wxString(L"DB증권")));
   orv::test::RoadScreenshot("-market-options");
-  auto* save = FindById<wxButton>(dialog, 386);
-  ASSERT_NE(save, nullptr);
-  ASSERT_TRUE(road.Until("the save button on screen", [&] { return hands::Reachable(save); }));
-  {
-    hands::Responder user;
-    user.AnswerBox("QUESTION", "Return");
-    user.AnswerBox("INFORMATION", "Return");
-    hands::ClickWindow(save);
-    ASSERT_TRUE(road.Until("the dialog closed after the save", [&] { return !dialog->IsShown(); }));
-    ASSERT_TRUE(road.Until("the save's boxes answered", [&] { return user.Done(); }))
-        << "steps not taken: " << testing::PrintToString(user.Pending());
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
 
   auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
   ASSERT_NE(market, nullptr);
