@@ -64,13 +64,21 @@ wxPropertyGrid* ShownForm() {
   return form && orv::test::hands::Reachable(form) ? form : nullptr;
 }
 
+// The form, once the window manager is done placing and sizing the editor: it first maps the
+// dialog small in a corner and then moves it, and a click measured before lands beside it.
+// For the steps' conditions (it answers false at its first call for a form).
+wxPropertyGrid* ReadyForm() {
+  wxPropertyGrid* form = ShownForm();
+  return form && orv::test::hands::ReadyToClick(form) ? form : nullptr;
+}
+
 // Arms the user's typing of `text` into the form's property `label`: a click in its value
 // cell, then, once its editor shows, the text over what the editor holds and Return, which
 // keeps it; the step after waits until the property holds it.
 void TypeIntoProperty(orv::test::hands::Responder& user, const wchar_t* label, const wchar_t* text) {
   namespace hands = orv::test::hands;
   const std::wstring name(label), value(text);
-  user.Then("click the value of " + WideToUtf8(name), [] { return ShownForm() != nullptr; },
+  user.Then("click the value of " + WideToUtf8(name), [] { return ReadyForm() != nullptr; },
             [name] {
               wxPropertyGrid* form = ShownForm();
               wxPGProperty* property = form->GetPropertyByLabel(name);
@@ -128,7 +136,7 @@ void TypeIntoProperty(orv::test::hands::Responder& user, const wchar_t* label, c
 
 // Arms the click on the editor's OK button, once the steps before it are taken.
 void PressEditorOk(orv::test::hands::Responder& user) {
-  user.Then("press OK in the record editor", [] { return ShownForm() != nullptr; }, [] {
+  user.Then("press OK in the record editor", [] { return ReadyForm() != nullptr; }, [] {
     wxDialog* dialog = ShownDialog(kEditorTitle);
     if (wxWindow* ok = dialog ? FindById<wxButton>(dialog, wxID_OK) : nullptr)
       orv::test::hands::ClickWindow(ok);
@@ -190,7 +198,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
   {
     hands::Responder user;
     ChooseCommandInMenu(user, ID_CAFE_VIEW_EDIT);
-    user.Then("the record editor shows the inspection form", [] { return ShownForm() != nullptr; },
+    user.Then("the record editor shows the inspection form", [] { return ReadyForm() != nullptr; },
               [] {
                 wxPropertyGrid* form = ShownForm();
                 EXPECT_NE(form->GetPropertyByLabel(L"차량 검사 리스트"), nullptr);
@@ -215,7 +223,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
   // name and the mobile number and presses OK.
   {
     hands::Responder user;
-    user.Then("the record editor shows 모래물산", [] { return ShownForm() != nullptr; }, [] {
+    user.Then("the record editor shows 모래물산", [] { return ReadyForm() != nullptr; }, [] {
       EXPECT_EQ(ShownForm()->GetPropertyByLabel(L"회사명")->GetValueAsString(),
                 wxString(L"모래물산"));
     });
@@ -233,7 +241,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
     wxWindow* add = FindById<wxWindow>(view, ID_CAFE_VIEW_ADD);
     ASSERT_TRUE(road.Until("the add button on screen", [&] { return hands::Reachable(add); }));
     hands::Responder user;
-    user.Then("the record editor shows an empty record", [] { return ShownForm() != nullptr; }, [] {
+    user.Then("the record editor shows an empty record", [] { return ReadyForm() != nullptr; }, [] {
       EXPECT_EQ(ShownForm()->GetPropertyByLabel(L"회사명")->GetValueAsString(), wxString());
       // ORV_ROAD_SCREENSHOT=FILE.png keeps a picture of the editor (saved without running
       // the event loop, which the editor's own loop runs).
