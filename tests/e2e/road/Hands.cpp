@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 
 namespace orv::test::hands {
@@ -249,21 +251,33 @@ bool g_inResponder = false;
 // Waits until the window stays where it is: a window just shown may still be placed by the
 // window manager, and a click measured before it moved lands beside it. Not inside a
 // Responder's step, which cannot run the event loop.
+// The window's top level counts too: the window manager may map a dialog a few pixels wide in a
+// corner and size it later, and a button measured inside it then lies outside the dialog.
 void WaitUntilSettled(wxWindow* window) {
   if (g_inResponder) return;
   using Clock = std::chrono::steady_clock;
-  wxRect last = ScreenRect(window);
+  wxWindow* top = wxGetTopLevelParent(window);
+  auto place = [&] {
+    return std::make_pair(ScreenRect(window), top ? ScreenRect(top) : wxRect());
+  };
+  auto last = place();
   Clock::time_point since = Clock::now();
-  PumpUntil(
+  const bool settled = PumpUntil(
       [&] {
-        const wxRect now = ScreenRect(window);
+        const auto now = place();
         if (now != last) {
           last = now;
           since = Clock::now();
         }
-        return Clock::now() - since >= std::chrono::milliseconds(150);
+        const bool inside = !top || top == window || now.second.Contains(now.first);
+        return inside && Clock::now() - since >= std::chrono::milliseconds(150);
       },
       5000);
+  // Clicked all the same; the line tells a failed step's reader where the click may have gone.
+  if (!settled)
+    std::fprintf(stderr, "hands: %s (%d,%d %dx%d) did not settle inside its window in 5 s\n",
+                 wxString(window->GetClassInfo()->GetClassName()).utf8_string().c_str(), last.first.x,
+                 last.first.y, last.first.width, last.first.height);
 }
 }  // namespace
 
