@@ -126,7 +126,7 @@ TEST(ThemeRoad, AThemePickedInTheSettingsRestylesTheFrameAndComesBackAtTheNextSt
   EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
 }
 
-TEST(QuickAccessRoad, SwitchedOnInTheSettingsItsButtonsAppearAndSaveAllAnswers) {
+TEST(QuickAccessRoad, SwitchedOnInTheSettingsItsButtonsAppearSaveAllAnswersAndItStays) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
@@ -179,6 +179,17 @@ TEST(QuickAccessRoad, SwitchedOnInTheSettingsItsButtonsAppearAndSaveAllAnswers) 
     return std::find(texts.begin(), texts.end(), L"Cannot save.") != texts.end();
   }));
   orv::test::RoadScreenshot("-quick-access-save-all");
+
+  // Closed and started again: the stored interface flags bring the bar back.
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  ribbon = road.Frame()->GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_TRUE(road.Until("the quick-access buttons at start", [&] {
+    wxWindow* button = ribbon->GetTabRowControl(kCmdSaveAll);
+    return button != nullptr && hands::Reachable(button);
+  }));
+  orv::test::RoadScreenshot("-quick-access-restarted");
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
 }
 
