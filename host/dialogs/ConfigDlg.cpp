@@ -35,7 +35,7 @@ CConfigDlg::CConfigDlg(app_run_setting_s& settings, std::function<void()> save)
     : settings_(settings), save_(std::move(save)) {}
 
 bool CConfigDlg::CreateDlg(wxWindow* parent) {
-  if (!Create(parent, L"환경 설정", kWidth, 330)) return false;
+  if (!Create(parent, L"환경 설정", kWidth, 356)) return false;
   using orv::ui::CtrlKind;
   AddControl(IDC_LANGUAGE_LABEL, CtrlKind::Static, L"언어", RECT{20, 22, 110, 44});
   AddControl(IDC_LANGUAGE, CtrlKind::ComboList, L"", RECT{110, 18, kWidth - 20, 46});
@@ -52,8 +52,10 @@ bool CConfigDlg::CreateDlg(wxWindow* parent) {
   AddControl(IDC_CONFIRM_ON_EXIT, CtrlKind::CheckBox, L"종료할 때 묻기",
              RECT{20, 208, kWidth - 20, 230});
   AddControl(IDC_SAVER, CtrlKind::CheckBox, L"화면 보호기 사용", RECT{20, 234, kWidth - 20, 256});
-  AddControl(IDC_SAVE, CtrlKind::Button, L"저장", RECT{kWidth - 200, 282, kWidth - 110, 314});
-  AddControl(IDC_CLOSE, CtrlKind::Button, L"닫기", RECT{kWidth - 104, 282, kWidth - 20, 314});
+  AddControl(IDC_QUICK_ACCESS, CtrlKind::CheckBox, L"빠른 실행 도구 모음",
+             RECT{20, 260, kWidth - 20, 282});
+  AddControl(IDC_SAVE, CtrlKind::Button, L"저장", RECT{kWidth - 200, 308, kWidth - 110, 340});
+  AddControl(IDC_CLOSE, CtrlKind::Button, L"닫기", RECT{kWidth - 104, 308, kWidth - 20, 340});
   FillComboFromOptions(IDC_LANGUAGE, L"1:English;2:한국어", settings_.byLanguage);
   FillComboFromOptions(IDC_THEME, ThemeOptions(), settings_.dwRibbonStyle);
   OnCommand(IDC_SAVE, [this] { Save(); });
@@ -71,6 +73,7 @@ void CConfigDlg::Load() {
   CheckDlgButton(IDC_HIDE_ON_EXIT, settings_.byHideOnExit != 0);
   CheckDlgButton(IDC_CONFIRM_ON_EXIT, settings_.byConfirmOnExit != 0);
   CheckDlgButton(IDC_SAVER, settings_.bySaverOn != 0);
+  CheckDlgButton(IDC_QUICK_ACCESS, (settings_.dwUiFlags & kUiFlagQuickAccess) != 0);
 }
 
 void CConfigDlg::Save() {
@@ -84,6 +87,12 @@ void CConfigDlg::Save() {
   settings_.byHideOnExit = IsDlgButtonChecked(IDC_HIDE_ON_EXIT) ? 1 : 0;
   settings_.byConfirmOnExit = IsDlgButtonChecked(IDC_CONFIRM_ON_EXIT) ? 1 : 0;
   settings_.bySaverOn = IsDlgButtonChecked(IDC_SAVER) ? 1 : 0;
+  // Only the quick-access bit is the dialog's; the other interface flags are kept.
+  if (IsDlgButtonChecked(IDC_QUICK_ACCESS)) {
+    settings_.dwUiFlags |= kUiFlagQuickAccess;
+  } else {
+    settings_.dwUiFlags &= ~kUiFlagQuickAccess;
+  }
   if (save_) save_();
   if (callback_) callback_(ctx_, kEventSaved);
 }

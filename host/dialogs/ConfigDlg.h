@@ -1,7 +1,8 @@
 #pragma once
-// The host settings dialog: interface language, theme, the side panes shown at start, and the
-// exit and screen-saver switches of the run settings. Saving writes the run settings, stores
-// them through the save action and reports event 1 ("saved") to the registered callback.
+// The host settings dialog: interface language, theme, the side panes shown at start, the
+// exit and screen-saver switches, and the quick-access bar (bit 0 of the interface flags).
+// Saving writes the run settings, stores them through the save action and reports event 1
+// ("saved") to the registered callback.
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@ class CConfigDlg : public orv::ui::CControlDialog {
     IDC_SAVER,
     IDC_SAVE,
     IDC_CLOSE,
+    IDC_QUICK_ACCESS,
   };
   static constexpr int kEventSaved = 1;
 

@@ -97,3 +97,9 @@ constexpr int kPaneViewCheckIds[] = {973, 968, 972, 970, 971, 966, 967, 790, 969
 constexpr int kFirstThemeId = 1245;
 constexpr int kLastThemeId = 1258;
 constexpr int kDefaultThemeId = 1253;
+
+// Bit 0 of the run settings' interface flags ("UI-Flags"): the ribbon's strip shows the
+// quick-access commands (save, save all, refresh).
+constexpr unsigned kUiFlagQuickAccess = 1u;
+// The quick-access commands in the order the strip shows them.
+constexpr int kQuickAccessCommands[] = {kCmdSave, kCmdSaveAll, kCmdRefresh};

@@ -310,6 +310,8 @@ class CMainFrame : public wxFrame,
   void OnCloseWindow(wxCloseEvent& event);
   void OnFrameCommand(wxCommandEvent& event);
   void OnUpdateFrameCommand(wxUpdateUIEvent& event);
+  // A command of the module view on screen (save, refresh), handed on to that view.
+  void OnModuleViewCommand(wxCommandEvent& event);
   void OnFrameSize(wxSizeEvent& event);
   void OnCaptionLanguage(int language);
   void OnLanguageChanged(int language);

@@ -630,9 +630,12 @@ intptr_t CMainFrame::OnLoginStateChanged(void* ctx, unsigned event, intptr_t val
 void CMainFrame::OnConfigSaved(void* ctx, int event) {
   CMainFrame* frame = Frame(ctx);
   if (frame == nullptr || event != CConfigDlg::kEventSaved) return;
-  const int theme = static_cast<int>(frame->App().RunSettings().dwRibbonStyle);
+  const app_run_setting_s& rs = frame->App().RunSettings();
+  const int theme = static_cast<int>(rs.dwRibbonStyle);
   if (theme != frame->GetThemeId()) frame->ApplyTheme(theme);
   frame->ApplyAllPaneVisibility();
+  if (CMainRibbon* ribbon = frame->GetRibbon())
+    ribbon->ShowQuickAccess((rs.dwUiFlags & kUiFlagQuickAccess) != 0);
 }
 
 int CMainFrame::Logout() {

@@ -157,6 +157,16 @@ void CMainFrame::BindFrameCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnFrameCommand, this, first, last);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFrameCommand, this, first, last);
   }
+  // Save and refresh of the quick-access bar belong to the module view on screen: the frame
+  // hands them to it as the view's own commands.
+  for (int id : {kCmdSave, kCmdRefresh})
+    Bind(wxEVT_MENU, &CMainFrame::OnModuleViewCommand, this, id);
+}
+
+void CMainFrame::OnModuleViewCommand(wxCommandEvent& event) {
+  constexpr UINT kWmCommand = 0x0111;
+  wxWindow* view = mainView_ != nullptr ? mainView_->GetActiveModuleView() : nullptr;
+  if (view != nullptr) GfxSendMessageToWnd(view, kWmCommand, static_cast<WPARAM>(event.GetId()));
 }
 
 void CMainFrame::CreateCaptionBar() {

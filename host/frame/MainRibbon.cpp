@@ -319,10 +319,9 @@ void CMainRibbon::BuildTopStrip() {
     row->Add(button, 0, wxALIGN_CENTER_VERTICAL | flags, Scaled(2));
     tabRowControls_.emplace_back(id, button);
   };
-  // The quick-access commands.
-  if ((rs.dwUiFlags & 1u) != 0) {
-    for (int id : {kCmdSave, kCmdSaveAll, kCmdRefresh}) addButton(id);
-  }
+  // The quick-access commands, shown while the interface flags ask for them (the settings
+  // dialog switches them on and off).
+  for (int id : kQuickAccessCommands) addButton(id);
   row->AddStretchSpacer(1);
 
   const int modeId = IsAdministrator() ? kCmdAdminMode : kCmdUserMode;
@@ -377,6 +376,19 @@ void CMainRibbon::BuildTopStrip() {
   }
   GetTabRowControl(kCmdRibbonExpand)->Hide();
   strip_->SetSizer(row);
+  ShowQuickAccess((rs.dwUiFlags & kUiFlagQuickAccess) != 0);
+}
+
+void CMainRibbon::ShowQuickAccess(bool show) {
+  for (int id : kQuickAccessCommands) {
+    if (wxWindow* button = GetTabRowControl(id)) button->Show(show);
+  }
+  if (strip_ != nullptr) strip_->Layout();
+}
+
+bool CMainRibbon::IsQuickAccessShown() const {
+  const wxWindow* first = GetTabRowControl(kQuickAccessCommands[0]);
+  return first != nullptr && first->IsShown();
 }
 
 wxWindow* CMainRibbon::GetTabRowControl(int id) const {

@@ -102,6 +102,9 @@ class CMainRibbon : public wxPanel {
   void MinimizeRibbon(bool minimise);
   // The login button shows the signed-in state.
   void SetLoginState(bool loggedIn);
+  // Shows or hides the quick-access commands on the strip.
+  void ShowQuickAccess(bool show);
+  bool IsQuickAccessShown() const;
 
   void SetMainView(IModuleTabs* view) { view_ = view; }
   void SetProgramRunner(ProgramRunner runner) { runner_ = std::move(runner); }

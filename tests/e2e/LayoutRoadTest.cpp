@@ -1,20 +1,25 @@
 // The main window's layout after log-in, on the two screen sizes a trading desk most often
 // has: no control lies over another, and no control's caption is cut. And its look: a theme
-// the user picks in the settings restyles the whole frame at once and again at the next start.
+// the user picks in the settings restyles the whole frame at once and again at the next start,
+// and the quick-access bar the user switches on there appears on the ribbon's strip at once.
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "host/dialogs/ConfigDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameTheme.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainRibbon.h"
 #include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/CafeDialogs.h"
@@ -119,6 +124,73 @@ TEST(ThemeRoad, AThemePickedInTheSettingsRestylesTheFrameAndComesBackAtTheNextSt
   orv::test::RoadScreenshot("-theme-restarted");
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
   EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+}
+
+TEST(QuickAccessRoad, SwitchedOnInTheSettingsItsButtonsAppearSaveAllAnswersAndItStays) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  CMainRibbon* ribbon = road.Frame()->GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  wxWindow* saveAll = ribbon->GetTabRowControl(kCmdSaveAll);
+  ASSERT_NE(saveAll, nullptr);
+  EXPECT_FALSE(saveAll->IsShownOnScreen());
+
+  // The caption bar's settings button opens the settings; the check is ticked by a click.
+  CCaptionBar* bar = road.Frame()->GetCaptionBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(road.Until("the caption bar on screen", [&] { return hands::Reachable(bar); }));
+  const RECT settings = bar->GetButtonLayout().buttons[orv::host::kCaptionSettings];
+  hands::ClickAt(
+      bar, wxPoint((settings.left + settings.right) / 2, (settings.top + settings.bottom) / 2));
+  wxDialog* dialog = nullptr;
+  ASSERT_TRUE(road.Until("the settings dialog", [&] {
+    return (dialog = orv::test::windows::ShownDialog(L"환경 설정")) != nullptr;
+  }));
+  auto* check = orv::test::windows::FindById<wxCheckBox>(dialog, CConfigDlg::IDC_QUICK_ACCESS);
+  ASSERT_NE(check, nullptr);
+  ASSERT_FALSE(check->GetValue());
+  ASSERT_TRUE(road.Until("the check on screen", [&] { return hands::Reachable(check); }));
+  hands::ClickWindow(check);
+  ASSERT_TRUE(road.Until("the check ticked", [&] { return check->GetValue(); }));
+  orv::test::RoadScreenshot("-quick-access-ticked");
+  auto* save = orv::test::windows::FindById<wxButton>(dialog, CConfigDlg::IDC_SAVE);
+  ASSERT_NE(save, nullptr);
+  hands::ClickWindow(save);
+  EXPECT_TRUE(road.Until("the quick-access buttons on the strip", [&] {
+    for (int id : kQuickAccessCommands) {
+      wxWindow* button = ribbon->GetTabRowControl(id);
+      if (button == nullptr || !button->IsShownOnScreen()) return false;
+    }
+    return true;
+  }));
+  auto* close = orv::test::windows::FindById<wxButton>(dialog, CConfigDlg::IDC_CLOSE);
+  ASSERT_NE(close, nullptr);
+  hands::ClickWindow(close);
+  EXPECT_TRUE(road.Until("the settings dialog closed", [&] { return !dialog->IsShown(); }));
+  orv::test::RoadScreenshot("-quick-access-shown");
+
+  // Save all from the strip asks every module; nobody is signed in, so nothing saves.
+  ASSERT_TRUE(road.Until("save all on screen", [&] { return hands::Reachable(saveAll); }));
+  hands::ClickWindow(saveAll);
+  EXPECT_TRUE(road.Until("the save-all popup", [&] {
+    const std::vector<std::wstring> texts =
+        orv::test::windows::StaticTexts(road.Frame()->GetOpenPopups());
+    return std::find(texts.begin(), texts.end(), L"Cannot save.") != texts.end();
+  }));
+  orv::test::RoadScreenshot("-quick-access-save-all");
+
+  // Closed and started again: the stored interface flags bring the bar back.
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  ribbon = road.Frame()->GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_TRUE(road.Until("the quick-access buttons at start", [&] {
+    wxWindow* button = ribbon->GetTabRowControl(kCmdSaveAll);
+    return button != nullptr && hands::Reachable(button);
+  }));
+  orv::test::RoadScreenshot("-quick-access-restarted");
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
 }
 
 }  // namespace

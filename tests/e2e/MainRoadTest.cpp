@@ -78,14 +78,7 @@ std::vector<std::string> CsvFields(const std::string& line) {
 
 // The texts of the host's open notice popups.
 std::vector<std::wstring> PopupTexts(CMainFrame* frame) {
-  std::vector<std::wstring> texts;
-  std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
-    if (auto* text = dynamic_cast<wxStaticText*>(window))
-      texts.push_back(text->GetLabel().ToStdWstring());
-    for (wxWindow* child : window->GetChildren()) collect(child);
-  };
-  for (wxWindow* popup : frame->GetOpenPopups()) collect(popup);
-  return texts;
+  return orv::test::windows::StaticTexts(frame->GetOpenPopups());
 }
 
 // The count "(N개)" of the newest popup text that starts with `prefix`; -1 without one.

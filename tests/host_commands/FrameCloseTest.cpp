@@ -482,6 +482,52 @@ TEST(FrameCommands, WatchingLanguageAndSaveAllReachTheModules) {
   EXPECT_EQ(host.app().RunSettings().nLanguageCode, 1);
 }
 
+TEST(FrameCommands, TheSettingsSwitchTheQuickAccessBarWhoseSaveAndRefreshReachTheModuleView) {
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  CMainRibbon* ribbon = frame.GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  app_run_setting_s& rs = host.app().RunSettings();
+  ASSERT_EQ(rs.dwUiFlags & kUiFlagQuickAccess, 0u);
+  EXPECT_FALSE(ribbon->IsQuickAccessShown());
+
+  // The settings dialog's check switches bit 0 of the interface flags and nothing else; the
+  // strip follows as soon as the settings are saved, and the flags are what the save wrote.
+  rs.dwUiFlags = 0x40;
+  frame.RunCommand(kCmdSettings);
+  CConfigDlg* dialog = frame.UserServices().GetConfigDlg();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->IsDlgButtonChecked(CConfigDlg::IDC_QUICK_ACCESS));
+  struct Step {
+    bool checked;
+    uint32_t flags;
+  };
+  for (const Step& step : {Step{true, 0x41u}, Step{false, 0x40u}, Step{true, 0x41u}}) {
+    SCOPED_TRACE(step.checked);
+    dialog->CheckDlgButton(CConfigDlg::IDC_QUICK_ACCESS, step.checked);
+    dialog->Save();
+    EXPECT_EQ(rs.dwUiFlags, step.flags);
+    EXPECT_EQ(orv::win::GetProfileInt("Settings", "UI-Flags", -1), static_cast<int>(step.flags));
+    EXPECT_EQ(ribbon->IsQuickAccessShown(), step.checked);
+    for (int id : kQuickAccessCommands) {
+      wxWindow* button = ribbon->GetTabRowControl(id);
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_EQ(button->IsShown(), step.checked) << id;
+    }
+  }
+  dialog->Load();
+  EXPECT_TRUE(dialog->IsDlgButtonChecked(CConfigDlg::IDC_QUICK_ACCESS));
+
+  // Save and refresh go to the module view on screen as its own commands; save all stays the
+  // frame's command to every module.
+  for (int id : {kCmdSave, kCmdRefresh}) frame.RunCommand(id);
+  EXPECT_EQ(host.log().LinesStartingWith("msg 0x111 id=57603").size(), 1u);
+  EXPECT_EQ(host.log().LinesStartingWith("msg 0x111 id=481").size(), 1u);
+  frame.RunCommand(kCmdSaveAll);
+  EXPECT_EQ(host.log().LinesStartingWith("cmd kind=2 code=7 w=0").size(), 1u);
+  EXPECT_TRUE(host.log().LinesStartingWith("msg 0x111 id=486").empty());
+}
+
 TEST(FrameCommands, HideTakesTheLogInDialogAlongAndShowBringsTheWindowBack) {
   StartedHost host;
   CMainFrame& frame = host.frame();

@@ -38,12 +38,17 @@ std::string Utf8(const wchar_t* text) {
   return text ? orv::support::WideToUtf8(text) : std::string("(null)");
 }
 
+// A command the host hands to the view on screen (its id in WPARAM).
+constexpr UINT kWmCommand = 0x0111;
+
 class ProbeView : public CDbBaseNormalView {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_MODULE_START)
       Record("msg 0x%X start=%s value=%ld", message,
              Utf8(reinterpret_cast<const wchar_t*>(wParam)).c_str(), static_cast<long>(lParam));
+    else if (message == kWmCommand)
+      Record("msg 0x%X id=%lu", message, static_cast<unsigned long>(wParam));
     else
       Record("msg 0x%X", message);
     return 0;

@@ -12,6 +12,8 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace orv::test::windows {
 
@@ -33,6 +35,20 @@ T* FindFirst(wxWindow* window, const std::function<bool(T*)>& accept = nullptr) 
   for (wxWindow* child : window->GetChildren())
     if (T* found = FindFirst<T>(child, accept)) return found;
   return nullptr;
+}
+
+// The labels of the static texts under `windows` (each window itself included), in order.
+inline std::vector<std::wstring> StaticTexts(const std::vector<wxWindow*>& windows) {
+  std::vector<std::wstring> texts;
+  std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+    // By class name: in some of the road's sources the static text's class is not declared
+    // by the time this header is read.
+    if (window->IsKindOf(wxClassInfo::FindClass("wxStaticText")))
+      texts.push_back(window->GetLabel().ToStdWstring());
+    for (wxWindow* child : window->GetChildren()) collect(child);
+  };
+  for (wxWindow* window : windows) collect(window);
+  return texts;
 }
 
 // The shown top-level dialog titled `title`, or null.
