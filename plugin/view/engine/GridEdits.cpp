@@ -348,3 +348,18 @@ void CPelomarEngine::SetCloseOutForAll(bool on, bool holdings) {
   for (const auto& entry : m_stocks.Holdings())
     if (entry.first) entry.first->close_out_on = on ? 1 : 0;
 }
+
+int CPelomarEngine::GiveNewHoldingsTheCloseOutSwitch() {
+  CSingleLock lock(&m_viewLock, TRUE);
+  const bool on = m_option.close_out_before_end != 0;
+  int given = 0;
+  for (const auto& entry : m_stocks.Holdings()) {
+    StockTrade_s* h = entry.first;
+    if (!h || h->is_new == 0) continue;
+    h->is_new = 0;
+    if (!on) continue;
+    h->close_out_on = 1;
+    ++given;
+  }
+  return given;
+}

@@ -2173,6 +2173,61 @@ TEST_F(PelomarViewTest, TheWaitingPopupHidesAfterItsTimeOutUnlessReplaced) {
   block_.pfnCommand = nullptr;
 }
 
+// The header menu of the holdings grid: "숨겨진 열 보이기" shows the hidden columns (the SMS,
+// 재매수 and 청산매도 checks among them), "열 숨기기" hides the clicked one again; the copied
+// captions are the column's title, or every title with its width ('?' before a hidden one's).
+TEST_F(PelomarViewTest, TheHeaderMenuShowsAndHidesColumnsAndCopiesCaptions) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  int closeCol = -1;
+  for (int c = 0; c < grid->GetColumnCount(); ++c)
+    if (grid->GetColumn(c)->itemIndex == CRurezOzadoResultRecord::kColCloseOut) closeCol = c;
+  ASSERT_GE(closeCol, 0);
+  ASSERT_FALSE(grid->GetColumn(closeCol)->visible) << "hidden until the user shows it";
+  const std::wstring all = CPelomarView::ColumnCaptionText(*grid, -1);
+  EXPECT_NE(all.find(L";청산매도:?" + std::to_wstring(grid->GetColumn(closeCol)->width) + L";"),
+            std::wstring::npos);
+  EXPECT_EQ(CPelomarView::ColumnCaptionText(*grid, closeCol), L"청산매도");
+
+  struct Case {
+    int id;
+    bool visible;
+  };
+  for (const Case& c : {Case{679, true}, Case{592, false}, Case{679, true}}) {
+    ASSERT_TRUE(view->RunHeaderMenuCommand(*grid, closeCol, c.id)) << c.id;
+    EXPECT_EQ(grid->GetColumn(closeCol)->visible, c.visible) << c.id;
+  }
+  EXPECT_NE(CPelomarView::ColumnCaptionText(*grid, -1).find(L";청산매도:" +
+                                                            std::to_wstring(grid->GetColumn(closeCol)->width) + L";"),
+            std::wstring::npos);
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, closeCol, 4242));
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The summary row's 청산매도 check shows the all-stocks close-out switch the trading options
+// keep, from the first holdings shown after a start: a switch set before a restart is seen set.
+TEST_F(PelomarViewTest, TheSummaryRowShowsTheAllStocksCloseOutSwitchOfTheOptions) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  AddHeldStock(engine, L"005930", 11000, 10);
+  for (const bool on : {true, false, true}) {
+    engine.Options().close_out_before_end = on ? 1 : 0;
+    engine.PublishHoldings();
+    ASSERT_GE(grid->GetFooterRecordCount(), 1);
+    auto* summary = dynamic_cast<CRurezOzadoResultRecord*>(grid->GetFooterRecord(0));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut), on);
+    EXPECT_EQ(summary->GetItem(CRurezOzadoResultRecord::kColCloseOut)->backColor,
+              on ? 0xE6E022u : 0xFFFFFFu);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
 // The summary row's 청산매도 check sets every holding's close-out switch after its question; a
 // declined question turns the all-stocks switch off, leaves each holding's own switch and
 // unticks the cell; unticking asks nothing. Its 자동매매 check follows the all-stock switch.
