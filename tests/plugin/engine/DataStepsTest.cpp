@@ -262,7 +262,10 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   EXPECT_EQ(hynix->close_out_on, 0);
 
   // Switched off for all stocks, each holding keeping its own: a stock bought now starts off.
+  // The whole record is to be saved, even when only the account items were pending.
+  engine_.Options().changed = 2;
   engine_.SetCloseOutForAll(false, false);
+  EXPECT_EQ(engine_.Options().changed, 1);
   SetBalances(10);
   BalancePass();
   ASSERT_NE(Samsung(), nullptr);
