@@ -1359,6 +1359,26 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The nation combo's choice is the nation the host's market pane names (the trading tick sends
+// it); without a signed-in user no trading market is switched.
+TEST_F(PelomarViewTest, TheNationComboChoosesTheNationTheMarketPaneNames) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* nation = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(1298));
+  ASSERT_NE(nation, nullptr);
+  EXPECT_EQ(view->Engine().TimerState().shownNation, 1);
+  for (const auto& [label, shown] :
+       {std::pair{L"US", 2}, std::pair{L"EU", 3}, std::pair{L"KR", 1}}) {
+    const int index = nation->FindString(wxString(label));
+    ASSERT_NE(index, wxNOT_FOUND) << WideToUtf8(label);
+    nation->SetSelection(index);
+    EXPECT_TRUE(view->OnToolbarControl(1298));
+    EXPECT_EQ(view->Engine().TimerState().shownNation, shown) << WideToUtf8(label);
+  }
+  EXPECT_EQ(view->Engine().CopyOptions().trading_market, 1) << "no market switched";
+  EXPECT_TRUE(view->Destroy());
+}
+
 // What each command's update handler shows, by login and user level.
 TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   CPelomarView* view = CreateView();
