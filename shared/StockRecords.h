@@ -286,7 +286,7 @@ struct alignas(64) StockTrade_s {
   wchar_t code[kStockCodeLen + 1]{};
   double loan_amount = 0;
   int32_t running_index = 0;
-  uint8_t is_new = 0;
+  uint8_t is_new = 0;  // 1 from the balance merge that made it until the engine took it over
   double ratio = 1.0;
 
   double quantity2 = 0;

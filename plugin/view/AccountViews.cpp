@@ -8,6 +8,7 @@
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
+#include "plugin/view/StockRecord.h"
 
 int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& holdings) {
   AddLogMsg(m_nCtrlId, 4, 0, nullptr, L"▶ [UI] 계좌 정보 갱신됨\n", 0);
@@ -33,6 +34,10 @@ int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& holdings) {
     grid->RedrawControl();
   }
   const int added = m_holdingsRows->RefreshHoldingsGrid(holdings.rows);
+  // The summary row's 청산매도 check shows the all-stocks close-out switch, which is kept with
+  // the trading options: also the one loaded at start-up.
+  if (CRurezOzadoResultRecord* summary = m_holdingsRows->SummaryRow())
+    SetCloseOutCell(*summary, holdings.closeOutAll);
   // The totals row follows the rows at once, not only after the next quote pass.
   RefreshOwnGridTotals();
   return added;

@@ -70,6 +70,8 @@ LRESULT CPelomarView::OnGridNotify(ReportNotify& nm) {
       return OnGridItemChecked(nm);
     case orv::ui::NM_RCLICK:
       return OnGridRightClick(nm);
+    case orv::ui::REPORT_NM_HEADER_RCLICK:
+      return OnGridHeaderRightClick(nm);
     default:
       return 0;
   }
@@ -325,7 +327,6 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
 namespace {
 // Backgrounds of the re-buy and close-out checks (COLORREF).
 constexpr COLORREF kReBuyOnBack = 0x00B3B3;  // RGB 179, 179, 0
-constexpr COLORREF kCloseOutOnBack = kAutoTradeOffBack;
 constexpr COLORREF kCheckOffBack = 0xFFFFFF;
 constexpr int kNoticeKind = 8;
 const char* OnOffText(bool on) { return on ? "*설정*" : "*취소(Cancel)*"; }
@@ -346,11 +347,6 @@ std::string CloseOutQuestion(int closeOutTime, const std::string& name, const st
       "이후부터 수익에 관계없이, 분할 매도를 실시합니다.\n\n설정 할까요?\n(수익에 "
       "관계없이, 분할로 청산 매도를 실시하므로, 주의해 주세요)",
       hour, minute, name.c_str(), code.c_str(), hour, minute);
-}
-
-void SetCloseOutCell(Row& row, bool on) {
-  row.SetCheckValue(Row::kColCloseOut, on);
-  row.SetItemBackColor(Row::kColCloseOut, on ? kCloseOutOnBack : kCheckOffBack);
 }
 }  // namespace
 

@@ -130,7 +130,7 @@ int CHoldingsGrid::ApplyQuotes(const std::vector<HoldingRow_s>& holdings,
                                const SYSTEMTIME* checkTime) {
   int written = 0;
   for (const HoldingRow_s& h : holdings)
-    if (Entry* entry = HeldEntry(h)) written += ApplyHoldingRow(entry->row, h, false, checkTime);
+    if (Entry* entry = HeldEntry(h)) written += UpdateHoldingRowQuote(entry->row, h, checkTime);
   return written;
 }
 

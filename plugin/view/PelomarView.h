@@ -230,6 +230,8 @@ class CPelomarView : public CDbBaseNormalView,
   // trading on switches the trading market (the engine's broker requests run off the window
   // thread); a failed switch keeps the market and says so.
   void SwitchMarketFromCombo(int value);
+  // The nation the combo shows, which the host's market pane names (the tick reports it).
+  void SetNationSelection(int nation);
   void SelectComboValue(int id, int64_t value);
   // Fills the toolbar's drop-down lists from their option lists, selecting the current values
   // (the sell-ratio-per-step list is filled, then hidden).
@@ -282,6 +284,15 @@ class CPelomarView : public CDbBaseNormalView,
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   LRESULT OnGridItemButtonClick(orv::ui::ReportNotify& nm);
   LRESULT OnGridRightClick(orv::ui::ReportNotify& nm);
+  // A right click on a grid's column header: the header menu (hide the column, show the hidden
+  // ones, copy the column's caption or all captions with their widths).
+  LRESULT OnGridHeaderRightClick(orv::ui::ReportNotify& nm);
+  // Carries out header menu command `id` (592, 679, 309, 311) on `column` of `grid`; false for
+  // other ids.
+  bool RunHeaderMenuCommand(orv::ui::CMyReportCtrl& grid, int column, int id);
+  // The captions the header menu copies: of `column`, or (column -1) of every column as
+  // "caption:width;" with '?' before the width of a hidden one.
+  static std::wstring ColumnCaptionText(const orv::ui::CMyReportCtrl& grid, int column);
   // A check box of a cell changed: the all-stock 감시 check, the holdings' automatic-trading,
   // SMS, re-buy and close-out checks.
   LRESULT OnGridItemChecked(orv::ui::ReportNotify& nm);

@@ -58,6 +58,11 @@ void SetAutoTradeCell(CRurezOzadoResultRecord& row, bool on) {
                        on ? kAutoTradeOnBack : kAutoTradeOffBack);
 }
 
+void SetCloseOutCell(CRurezOzadoResultRecord& row, bool on) {
+  row.SetCheckValue(CRurezOzadoResultRecord::kColCloseOut, on);
+  row.SetItemBackColor(CRurezOzadoResultRecord::kColCloseOut, on ? kAutoTradeOffBack : kRowWhite);
+}
+
 COLORREF SplitValueBack(double value) {
   if (value >= 10000) return 0xFFFFFF;
   if (value > 100) return 0xF0DEEB;
@@ -357,8 +362,8 @@ void ApplyHoldingSizing(CRurezOzadoResultRecord* row, const HoldingRow_s& h) {
   row->SetNumberValue(kMyItemForeignDown, 0);
 }
 
-bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool full,
-                     const SYSTEMTIME* checkTime) {
+bool UpdateHoldingRowQuote(CRurezOzadoResultRecord* row, const HoldingRow_s& h,
+                           const SYSTEMTIME* checkTime) {
   if (!row || !h.hasStock) return false;
   const double price = h.price;
   const COLORREF rateColor = PriceColor(h.changeRate);
@@ -385,15 +390,22 @@ bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool f
   row->SetTimeValue(kMyItemCheckTime, checkTime ? *checkTime : h.checkTime);
   row->SetTimeValue(kMyItemInTime, h.entryTime);
   row->SetTimeValue(kMyItemOutTime, h.exitTime);
+  SetAutoTradeCell(*row, h.autoTrade);
+  row->SetNumberValue(kMyItemStairs, h.curStep < 0 ? 0 : h.curStep);
+  row->SetNumberValue(kMyItemStairSells, h.stepOrders);
+  return true;
+}
+
+bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool full,
+                     const SYSTEMTIME* checkTime) {
+  if (!UpdateHoldingRowQuote(row, h, checkTime)) return false;
   if (!full) return true;
 
   row->SetNumberValue(kMyItemOrderQty, 0);
   row->SetNumberValue(kMyItemRebuyQty, 0);
   ApplyHoldingSizing(row, h);
-  row->SetNumberValue(kMyItemStairs, h.curStep < 0 ? 0 : h.curStep);
   SetSellRatioCell(*row, h.sellRatio);
   SetStopLossCell(*row, h.stopLossRate);
-  SetAutoTradeCell(*row, h.autoTrade);
   // The level cells show what the sell rules use, which is also what the user edits: the first
   // step's threshold, the step width and the split amount (the sell rate while none is set).
   SetMinProfitCell(*row, h.minTakeProfit);

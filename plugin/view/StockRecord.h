@@ -126,6 +126,7 @@ enum MyStockItem {
   kMyItemSplit = 23,
   kMyItemLevelText = 24,
   kMyItemStairs = 29,
+  kMyItemStairSells = 31,
   kMyItemCheckTime = 32,
   kMyItemInTime = 33,
   kMyItemOutTime = 34,
@@ -173,6 +174,8 @@ void SetMinProfitCell(CRurezOzadoResultRecord& row, double rate);
 void SetIntervalCell(CRurezOzadoResultRecord& row, double interval);
 // The automatic-trading check (13): red when on, the "off" colour when not.
 void SetAutoTradeCell(CRurezOzadoResultRecord& row, bool on);
+// The close-out check (17): its colour when set, white when not.
+void SetCloseOutCell(CRurezOzadoResultRecord& row, bool on);
 COLORREF SplitValueBack(double value);
 
 // The own-stock grid's seven totals.
@@ -186,6 +189,12 @@ struct OwnGridTotals_s {
   double profitRate = 0;  // profit / purchase x 100, 0 without a purchase
 };
 
+// Writes what a quote pass changes of one own-stock row: the prices, quantities and profit
+// figures, the automatic-trading check (a rule may have switched it off) and the step cells
+// (29 계단, 31 계단매도). `checkTime` replaces the holding's check time when given (the price
+// simulation's clock). Answers false for a holding without a stock (nothing is written).
+bool UpdateHoldingRowQuote(CRurezOzadoResultRecord* row, const HoldingRow_s& holding,
+                           const SYSTEMTIME* checkTime = nullptr);
 // Rewrites one own-stock row from the copy of its holding; `full` adds the slow-changing
 // items. `checkTime` replaces the holding's check time when given (the price simulation's
 // clock). Answers false for a holding without a stock (nothing is written).

@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -332,7 +333,7 @@ bool CPelomarView::OnToolbarControl(int id) {
     case 1299: {
       const bool wasOn = m_overseasAutoSwitch != 0;
       m_overseasAutoSwitch = wasOn ? 0 : 1;
-      if (wasOn) m_nationSelection = 1;
+      if (wasOn) SetNationSelection(1);
       if (auto* check = dynamic_cast<wxCheckBox*>(control)) check->SetValue(!wasOn);
       if (wxWindow* nation = m_commandBar->Control(1298)) nation->Enable(m_overseasAutoSwitch == 0);
       return true;
@@ -354,22 +355,33 @@ bool CPelomarView::OnToolbarControl(int id) {
   }
 }
 
+void CPelomarView::SetNationSelection(int nation) {
+  m_nationSelection = nation;
+  m_engine->TimerState().shownNation = nation;
+}
+
 void CPelomarView::SwitchMarketFromCombo(int value) {
-  const int former = m_nationSelection;
-  m_nationSelection = value;
   // Domestic (1) and overseas (2) are trading markets; a signed-in user trades in one of them.
+  // The market pane names the chosen market once the switch to it stands.
   const bool signedIn = m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
   const uint8_t current = m_engine->CopyOptions().trading_market;
   const bool domesticNow = current != 2;
   if (!signedIn || m_nationSwitchOn == 0 || (value != 1 && value != 2) ||
-      (value == 2) == !domesticNow)
+      (value == 2) == !domesticNow) {
+    SetNationSelection(value);
     return;
+  }
+  m_nationSelection = value;
   const CPelomarEngine::MarketChange_s change =
       m_engine->ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
-  if (change.changed) return;
-  // The combo shows the market that is in force.
-  m_nationSelection = former;
-  SelectComboValue(1298, m_engine->CopyOptions().trading_market == 2 ? 2 : 1);
+  if (change.changed) {
+    SetNationSelection(value);
+    return;
+  }
+  // The combo and the market pane show the market that is in force.
+  const int inForce = m_engine->CopyOptions().trading_market == 2 ? 2 : 1;
+  SetNationSelection(inForce);
+  SelectComboValue(1298, inForce);
   if (change.refused) return;
   const std::wstring text =
       std::wstring(value == 2 ? L"해외주식" : L"국내주식") +
@@ -471,6 +483,58 @@ void CPelomarView::RefreshHeaderMenuTexts(int languageId) {
       body->Append(item.id, wxString(text));
     }
   }
+}
+
+LRESULT CPelomarView::OnGridHeaderRightClick(orv::ui::ReportNotify& nm) {
+  wxMenu* header = ContextMenuPopup(0);
+  if (!nm.grid || nm.column < 0 || !header) return 0;
+  // The popup's entries in a menu of its own (the popup stays part of the view's menu).
+  wxMenu menu;
+  for (wxMenuItem* item : header->GetMenuItems())
+    if (!item->IsSubMenu() && !item->IsSeparator())
+      menu.Append(item->GetId(), item->GetItemLabel());
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  // The grid may have changed its columns while the menu was open.
+  if (chosen != wxID_NONE && nm.column < nm.grid->GetColumnCount())
+    RunHeaderMenuCommand(*nm.grid, nm.column, chosen);
+  return 1;
+}
+
+std::wstring CPelomarView::ColumnCaptionText(const orv::ui::CMyReportCtrl& grid, int column) {
+  if (column >= 0) {
+    const orv::ui::ReportColumn* col = grid.GetColumn(column);
+    return col ? col->spec.title : std::wstring();
+  }
+  std::wstring text;
+  for (int c = 0; c < grid.GetColumnCount(); ++c) {
+    const orv::ui::ReportColumn* col = grid.GetColumn(c);
+    text += col->spec.title + L":" + (col->visible ? L"" : L"?") + std::to_wstring(col->width) +
+            L";";
+  }
+  return text;
+}
+
+bool CPelomarView::RunHeaderMenuCommand(orv::ui::CMyReportCtrl& grid, int column, int id) {
+  switch (id) {
+    case 592:
+      grid.ShowColumn(column, false);
+      break;
+    case 679:
+      grid.ShowAllHiddenColumns();
+      break;
+    case 309:
+    case 311: {
+      const std::wstring text = ColumnCaptionText(grid, id == 309 ? column : -1);
+      if (text.empty() || !wxTheClipboard->Open()) return true;
+      wxTheClipboard->SetData(new wxTextDataObject(wxString(text)));
+      wxTheClipboard->Close();
+      return true;
+    }
+    default:
+      return false;
+  }
+  grid.RedrawControl();
+  return true;
 }
 
 void CPelomarView::RefreshToolbarTooltips(int languageId) {

@@ -501,6 +501,99 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 
+// Right-clicks the column header of `col` and chooses entry `index` of the header menu.
+void ChooseInHeaderMenu(RoadHost& road, wxGrid* grid, int col, int index) {
+  hands::Responder user;
+  user.ChooseInMenu(index);
+  const wxPoint cell = hands::CellPoint(grid, 0, col);
+  const wxRect labels = hands::ScreenRect(grid->GetGridColLabelWindow());
+  hands::Click(wxPoint(cell.x, labels.y + labels.height / 2), 3);
+  EXPECT_TRUE(road.Until("the header menu chosen from", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+}
+
+// The holdings grid's 청산매도 column starts hidden: the user shows it from the header menu
+// ("숨겨진 열 보이기"), ticks the summary row's 청산매도 check and answers its question with yes:
+// every holding is ticked. The switch is kept with the trading options: after the program is
+// closed and started again, the holdings read anew show it ticked, the summary row too.
+TEST(MainRoad, TheAllStocksCloseOutSwitchHoldsAcrossARestart) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+
+  wxGrid* own = nullptr;
+  wxGrid* ownFooter = nullptr;
+  int closeCol = -1;
+  // The holdings as the user sees them, the hidden columns shown from the header menu.
+  const auto showHoldings = [&](const char* step) {
+    wxNotebook* tabs = TradingTabs(road.Frame());
+    ASSERT_NE(tabs, nullptr);
+    own = TabGrid(tabs, 1, false);
+    ownFooter = TabGrid(tabs, 1, true);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(ownFooter, nullptr);
+    ASSERT_TRUE(road.Until("the holdings shown", [&] {
+      return own->GetNumberRows() >= 1 && ownFooter->GetNumberRows() >= 1;
+    }, std::chrono::seconds(60)));
+    closeCol = ColumnTitled(own, L"청산매도");
+    ASSERT_GE(closeCol, 0);
+    ASSERT_EQ(own->GetColSize(closeCol), 0) << "the column starts hidden";
+    ChooseInHeaderMenu(road, own, ColumnTitled(own, L"현재가"), 1);  // "숨겨진 열 보이기"
+    ASSERT_TRUE(road.Until("the close-out column shown", [&] {
+      return own->GetColSize(closeCol) > 0 && ownFooter->GetColSize(closeCol) > 0;
+    }));
+    RoadScreenshot(step);
+  };
+  const auto everyRowTicked = [&] {
+    for (int row = 0; row < own->GetNumberRows(); ++row)
+      if (!own->GetTable()->GetValueAsBool(row, closeCol)) return false;
+    return own->GetNumberRows() > 0 && ownFooter->GetTable()->GetValueAsBool(0, closeCol);
+  };
+  ASSERT_NO_FATAL_FAILURE(showHoldings("-closeout-columns"));
+
+  // Automatic trading off for every holding first (on, then off again): nothing is sold here
+  // whatever the time of day.
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickCell(ownFooter, 0, autoCol);
+    ASSERT_TRUE(road.Until("the all-stocks question answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  ASSERT_TRUE(road.Until("the summary row's automatic trading on",
+                         [&] { return ownFooter->GetTable()->GetValueAsBool(0, autoCol); }));
+  hands::ClickCell(own, 0, ColumnTitled(own, L"코드"));
+  ASSERT_TRUE(road.Until("another row chosen", [&] { return own->GetGridCursorRow() == 0; }));
+  hands::ClickCell(ownFooter, 0, autoCol);
+  ASSERT_TRUE(road.Until("the summary row's automatic trading off",
+                         [&] { return !ownFooter->GetTable()->GetValueAsBool(0, autoCol); }));
+
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickCell(ownFooter, 0, closeCol);
+    ASSERT_TRUE(road.Until("the close-out question answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("every holding ticked for the close-out", everyRowTicked));
+  // The user scrolls to the column to look at it.
+  hands::MoveTo(hands::CellPoint(own, 0, closeCol));
+  RoadScreenshot("-closeout-set");
+
+  ASSERT_TRUE(road.CloseWithYes(kStepBound));
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  ASSERT_NO_FATAL_FAILURE(showHoldings("-closeout-restarted-columns"));
+  EXPECT_TRUE(road.Until("the holdings read again ticked for the close-out", everyRowTicked));
+  hands::MoveTo(hands::CellPoint(own, 0, closeCol));
+  RoadScreenshot("-closeout-restarted");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
 // An application whose row asks for the log-in at start opens the log-in dialog over the main
 // window before the user clicks anything; signing in there logs the trading module in.
 TEST(MainRoad, TheLogInDialogOpensAtStartWhenTheApplicationAsksForIt) {

@@ -343,6 +343,14 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   ASSERT_GE(kr, 0);
   ASSERT_GE(us, 0);
   EXPECT_EQ(market->GetSelection(), kr);
+  // The status bar's market pane names the market the view trades in.
+  CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+  const auto paneShows = [&](const wchar_t* text) {
+    return road.Until("the market pane shows the trading market",
+                      [&] { return bar->GetPaneText(ID_STATUS_MARKET) == text; });
+  };
+  EXPECT_TRUE(paneShows(L"국내 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
   orv::test::RoadScreenshot("-market-shown");
 
   const std::string tokenPath = orv::test::DbBrokerPeer::kTokenPath;
@@ -354,6 +362,7 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   }, std::chrono::seconds(30)));
   EXPECT_EQ(market->GetSelection(), us);
   EXPECT_EQ(road.Boxes().size(), boxesBefore) << "the switch to US reported a failure";
+  EXPECT_TRUE(paneShows(L"미국 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
   orv::test::RoadScreenshot("-market-us");
 
   // The broker refuses every token: the switch to KR logs nothing in, the user is told, and the
@@ -383,6 +392,8 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
                     call.text.find("해외주식 거래를 계속합니다") != std::string::npos);
   EXPECT_TRUE(told) << "the failed switch was not told";
   EXPECT_GE(road.BrokerRequests(tokenPath).size(), tokensOnUs + 2) << "KR, then US again";
+  // The pane still names the market in force, never the one that failed.
+  EXPECT_TRUE(paneShows(L"미국 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
   orv::test::RoadScreenshot("-market-kept");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

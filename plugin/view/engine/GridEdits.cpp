@@ -343,8 +343,24 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey
 void CPelomarEngine::SetCloseOutForAll(bool on, bool holdings) {
   CSingleLock lock(&m_viewLock, TRUE);
   m_option.close_out_before_end = on ? 1 : 0;
-  if (m_option.changed == 0) m_option.changed = 1;
+  // The whole record is saved: a pending save of the account items alone would drop it.
+  m_option.changed = 1;
   if (!holdings) return;
   for (const auto& entry : m_stocks.Holdings())
     if (entry.first) entry.first->close_out_on = on ? 1 : 0;
+}
+
+int CPelomarEngine::GiveNewHoldingsTheCloseOutSwitch() {
+  CSingleLock lock(&m_viewLock, TRUE);
+  const bool on = m_option.close_out_before_end != 0;
+  int given = 0;
+  for (const auto& entry : m_stocks.Holdings()) {
+    StockTrade_s* h = entry.first;
+    if (!h || h->is_new == 0) continue;
+    h->is_new = 0;
+    if (!on) continue;
+    h->close_out_on = 1;
+    ++given;
+  }
+  return given;
 }

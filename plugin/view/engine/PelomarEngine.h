@@ -572,6 +572,10 @@ class CPelomarEngine {
   // The options' all-stocks close-out switch; with `holdings` every holding's close-out switch
   // too (without, each holding keeps its own).
   void SetCloseOutForAll(bool on, bool holdings);
+  // Holdings the balance merge made since the last call take the options' all-stocks
+  // close-out switch (so that the switch, kept with the options, holds for the holdings read
+  // after a restart and for those bought later). Answers the holdings that took it on.
+  int GiveNewHoldingsTheCloseOutSwitch();
   // Cell colours of the edits (COLORREF).
   static COLORREF StopLossCellColour(double rate);
   static COLORREF MinTakeProfitCellColour(double rate);

@@ -77,6 +77,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.commission = h.commission;
   r.loanAmount = h.loan_amount;
   r.stepThreshold = h.step_threshold;
+  r.stepOrders = h.step_orders;
   r.checkTime = h.check_time;
   r.entryTime = h.entry_time;
   r.exitTime = h.exit_time;
@@ -147,6 +148,7 @@ HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
   }
   for (const auto& [label, account] : m_accounts)
     if (account) snapshot.accounts.emplace_back(account->key, account->label);
+  snapshot.closeOutAll = m_option.close_out_before_end != 0;
   return snapshot;
 }
 

@@ -73,6 +73,7 @@ struct HoldingRow_s {
   double commission = 0;
   double loanAmount = 0;
   double stepThreshold = 0;
+  double stepOrders = 0;  // sell orders placed in the current step
   SYSTEMTIME checkTime{};
   SYSTEMTIME entryTime{};
   SYSTEMTIME exitTime{};
@@ -92,6 +93,8 @@ using AccountLabels = std::vector<std::pair<uint32_t, std::wstring>>;
 struct HoldingsSnapshot_s {
   std::vector<HoldingRow_s> rows;
   AccountLabels accounts;
+  // The options' all-stocks close-out switch, which the summary row's 청산매도 check shows.
+  bool closeOutAll = false;
 };
 
 // One broker account as the account summary shows it (amounts in won, the ratio in percent).

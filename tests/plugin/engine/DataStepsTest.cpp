@@ -236,6 +236,55 @@ TEST_F(DataSteps, AHoldingTheBalanceDropsLeavesTheOrderQueue) {
   EXPECT_EQ(Samsung(), nullptr);
 }
 
+// The all-stocks close-out switch is kept with the trading options: the holdings a balance
+// pass brings take it (those of the first pass after a start too), a holding already held keeps
+// the switch its user set on it, and with the switch off a new holding starts without it. The
+// summary row's copy names the switch.
+TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
+  const auto holding = [&](const wchar_t* code) {
+    return engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, code, 0);
+  };
+  engine_.Options().close_out_before_end = 1;  // as loaded at start-up
+  SetBalances(0);
+  BalancePass();
+  StockTrade_s* hynix = holding(L"000660");
+  ASSERT_NE(hynix, nullptr);
+  EXPECT_EQ(hynix->close_out_on, 1);
+  EXPECT_TRUE(engine_.SnapshotHoldings().closeOutAll);
+
+  // The user unticks it on one holding: later passes leave that.
+  HoldingKey_s key;
+  key.accountNo = hynix->account_no;
+  key.holdingKind = hynix->holding_kind;
+  key.code = hynix->code;
+  ASSERT_TRUE(engine_.SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, false).found);
+  BalancePass();
+  EXPECT_EQ(hynix->close_out_on, 0);
+
+  // Switched off for all stocks, each holding keeping its own: a stock bought now starts off.
+  // The whole record is to be saved, even when only the account items were pending.
+  engine_.Options().changed = 2;
+  engine_.SetCloseOutForAll(false, false);
+  EXPECT_EQ(engine_.Options().changed, 1);
+  SetBalances(10);
+  BalancePass();
+  ASSERT_NE(Samsung(), nullptr);
+  EXPECT_EQ(Samsung()->close_out_on, 0);
+  EXPECT_EQ(hynix->close_out_on, 0);
+  EXPECT_FALSE(engine_.SnapshotHoldings().closeOutAll);
+
+  // On again for all stocks: a holding that comes back after it was sold takes it.
+  engine_.SetCloseOutForAll(true, false);
+  SetBalances(0);
+  BalancePass();
+  EXPECT_EQ(Samsung(), nullptr);
+  SetBalances(5);
+  BalancePass();
+  ASSERT_NE(Samsung(), nullptr);
+  EXPECT_EQ(Samsung()->close_out_on, 1);
+  EXPECT_EQ(hynix->close_out_on, 0);
+}
+
 TEST_F(DataSteps, AMovedAveragePriceRebuildsTheSellStepsOnce) {
   SetBalances(10);
   BalancePass();

@@ -1359,6 +1359,26 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The nation combo's choice is the nation the host's market pane names (the trading tick sends
+// it); without a signed-in user no trading market is switched.
+TEST_F(PelomarViewTest, TheNationComboChoosesTheNationTheMarketPaneNames) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* nation = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(1298));
+  ASSERT_NE(nation, nullptr);
+  EXPECT_EQ(view->Engine().TimerState().shownNation, 1);
+  for (const auto& [label, shown] :
+       {std::pair{L"US", 2}, std::pair{L"EU", 3}, std::pair{L"KR", 1}}) {
+    const int index = nation->FindString(wxString(label));
+    ASSERT_NE(index, wxNOT_FOUND) << WideToUtf8(label);
+    nation->SetSelection(index);
+    EXPECT_TRUE(view->OnToolbarControl(1298));
+    EXPECT_EQ(view->Engine().TimerState().shownNation, shown) << WideToUtf8(label);
+  }
+  EXPECT_EQ(view->Engine().CopyOptions().trading_market, 1) << "no market switched";
+  EXPECT_TRUE(view->Destroy());
+}
+
 // What each command's update handler shows, by login and user level.
 TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   CPelomarView* view = CreateView();
@@ -2171,6 +2191,61 @@ TEST_F(PelomarViewTest, TheWaitingPopupHidesAfterItsTimeOutUnlessReplaced) {
   EXPECT_EQ(hides(), 3);
   EXPECT_TRUE(view->Destroy());
   block_.pfnCommand = nullptr;
+}
+
+// The header menu of the holdings grid: "숨겨진 열 보이기" shows the hidden columns (the SMS,
+// 재매수 and 청산매도 checks among them), "열 숨기기" hides the clicked one again; the copied
+// captions are the column's title, or every title with its width ('?' before a hidden one's).
+TEST_F(PelomarViewTest, TheHeaderMenuShowsAndHidesColumnsAndCopiesCaptions) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  int closeCol = -1;
+  for (int c = 0; c < grid->GetColumnCount(); ++c)
+    if (grid->GetColumn(c)->itemIndex == CRurezOzadoResultRecord::kColCloseOut) closeCol = c;
+  ASSERT_GE(closeCol, 0);
+  ASSERT_FALSE(grid->GetColumn(closeCol)->visible) << "hidden until the user shows it";
+  const std::wstring all = CPelomarView::ColumnCaptionText(*grid, -1);
+  EXPECT_NE(all.find(L";청산매도:?" + std::to_wstring(grid->GetColumn(closeCol)->width) + L";"),
+            std::wstring::npos);
+  EXPECT_EQ(CPelomarView::ColumnCaptionText(*grid, closeCol), L"청산매도");
+
+  struct Case {
+    int id;
+    bool visible;
+  };
+  for (const Case& c : {Case{679, true}, Case{592, false}, Case{679, true}}) {
+    ASSERT_TRUE(view->RunHeaderMenuCommand(*grid, closeCol, c.id)) << c.id;
+    EXPECT_EQ(grid->GetColumn(closeCol)->visible, c.visible) << c.id;
+  }
+  EXPECT_NE(CPelomarView::ColumnCaptionText(*grid, -1).find(L";청산매도:" +
+                                                            std::to_wstring(grid->GetColumn(closeCol)->width) + L";"),
+            std::wstring::npos);
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, closeCol, 4242));
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The summary row's 청산매도 check shows the all-stocks close-out switch the trading options
+// keep, from the first holdings shown after a start: a switch set before a restart is seen set.
+TEST_F(PelomarViewTest, TheSummaryRowShowsTheAllStocksCloseOutSwitchOfTheOptions) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  AddHeldStock(engine, L"005930", 11000, 10);
+  for (const bool on : {true, false, true}) {
+    engine.Options().close_out_before_end = on ? 1 : 0;
+    engine.PublishHoldings();
+    ASSERT_GE(grid->GetFooterRecordCount(), 1);
+    auto* summary = dynamic_cast<CRurezOzadoResultRecord*>(grid->GetFooterRecord(0));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetCheckValue(CRurezOzadoResultRecord::kColCloseOut), on);
+    EXPECT_EQ(summary->GetItem(CRurezOzadoResultRecord::kColCloseOut)->backColor,
+              on ? 0xE6E022u : 0xFFFFFFu);
+  }
+  EXPECT_TRUE(view->Destroy());
 }
 
 // The summary row's 청산매도 check sets every holding's close-out switch after its question; a

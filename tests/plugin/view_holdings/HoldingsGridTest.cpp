@@ -11,6 +11,7 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
+#include "plugin/view/StockRecord.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
 namespace {
@@ -92,6 +93,42 @@ TEST_F(HoldingsGridTest, QuotesReachTheRowsThatAreStillHeld) {
   Refresh();
   EXPECT_EQ(rows_.ApplyQuotes(quotes.holdings), 1);
   EXPECT_EQ(rows_.RowOf(Key(a))->GetNumberValue(CRurezOzadoResultRecord::kColCurPrice), 71200);
+}
+
+// A quote pass writes what the rules change between account refreshes: a rule that switched
+// automatic trading off (or on) shows in the check and its colour, and the step cells (29 계단,
+// 31 계단매도) follow the step the holding is on and the sells placed in it.
+TEST_F(HoldingsGridTest, QuotesCarryTheAutoTradeCheckAndTheStepCells) {
+  StockTrade_s* a = AddHolding(L"005930", 1);
+  a->auto_trade = 1;
+  Refresh();
+  CRurezOzadoResultRecord* row = rows_.RowOf(Key(a));
+  ASSERT_NE(row, nullptr);
+  struct Case {
+    uint8_t autoTrade;
+    int32_t curStep;
+    double stepOrders;
+    bool checked;
+    COLORREF back;
+    double stairs;
+  };
+  const Case cases[] = {
+      {0, 3, 2, false, kAutoTradeOffBack, 3},
+      {1, 4, 0, true, kAutoTradeOnBack, 4},
+      {1, -1, 0, true, kAutoTradeOnBack, 0},  // before the first step
+  };
+  for (const Case& c : cases) {
+    a->auto_trade = c.autoTrade;
+    a->cur_step = c.curStep;
+    a->step_orders = c.stepOrders;
+    a->stock->cur_price += 10;
+    EXPECT_EQ(rows_.ApplyQuotes(engine_.SnapshotQuotes().holdings), 1);
+    EXPECT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), c.checked);
+    EXPECT_EQ(row->GetItem(CRurezOzadoResultRecord::kColAutoTrade)->backColor, c.back);
+    EXPECT_EQ(row->GetNumberValue(kMyItemStairs), c.stairs);
+    EXPECT_EQ(row->GetNumberValue(kMyItemStairSells), c.stepOrders);
+    EXPECT_EQ(row->GetNumberValue(CRurezOzadoResultRecord::kColCurPrice), a->stock->cur_price);
+  }
 }
 
 TEST_F(HoldingsGridTest, AHoldingFreedByTheEngineLeavesTheGridSafely) {
