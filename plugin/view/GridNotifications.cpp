@@ -3,6 +3,8 @@
 // the row's key), the in-cell buttons and the right-click menu. Rows keep their own values;
 // the engine applies each change under its lock and hands back a copy the row then shows.
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -70,6 +72,8 @@ LRESULT CPelomarView::OnGridNotify(ReportNotify& nm) {
       return OnGridItemChecked(nm);
     case orv::ui::NM_RCLICK:
       return OnGridRightClick(nm);
+    case orv::ui::REPORT_NM_HEADER_RCLICK:
+      return OnGridHeaderRightClick(nm);
     default:
       return 0;
   }
@@ -524,4 +528,59 @@ LRESULT CPelomarView::OnGridRightClick(ReportNotify& nm) {
   wxMenu* menu = nm.ctrlId == IDC_MY_STOCK_GRID ? HoldingsColumnMenu(ItemOf(nm)) : StockMenu();
   GridMenu().OnStockGridContextMenu(nm.ctrlId, nm.row, menu, POINT{screen.x, screen.y});
   return 1;
+}
+
+namespace {
+constexpr int kHideColumnCommand = 592;
+constexpr int kShowHiddenColumnsCommand = 679;
+constexpr int kCopyColumnCaptionCommand = 309;
+constexpr int kCopyAllCaptionsCommand = 311;
+
+void CopyToClipboard(const std::wstring& text) {
+  if (!wxTheClipboard->Open()) return;
+  wxTheClipboard->SetData(new wxTextDataObject(wxString(text)));
+  wxTheClipboard->Close();
+}
+}  // namespace
+
+LRESULT CPelomarView::OnGridHeaderRightClick(ReportNotify& nm) {
+  if (!nm.grid || nm.column < 0) return 0;
+  wxMenu* header = ContextMenuPopup(0);
+  if (!header) return 0;
+  // The header popup is a submenu of the view's context menu: a menu of its own is shown.
+  wxMenu menu;
+  for (wxMenuItem* item : header->GetMenuItems())
+    if (!item->IsSubMenu() && !item->IsSeparator()) menu.Append(item->GetId(), item->GetItemLabel());
+  // The grid may be refilled while the menu is open: it is looked up again by its id.
+  const int id = nm.ctrlId;
+  const int column = nm.column;
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  if (orv::ui::CMyReportCtrl* grid = Grid(id)) RunHeaderMenuCommand(*grid, column, chosen);
+  return 1;
+}
+
+bool CPelomarView::RunHeaderMenuCommand(orv::ui::CMyReportCtrl& grid, int column, int command) {
+  const orv::ui::ReportColumn* clicked = grid.GetColumn(column);
+  switch (command) {
+    case kHideColumnCommand:
+      if (clicked) grid.ShowColumn(column, false);
+      return true;
+    case kShowHiddenColumnsCommand:
+      grid.ShowAllHiddenColumns();
+      return true;
+    case kCopyColumnCaptionCommand:
+      if (clicked) CopyToClipboard(clicked->spec.title);
+      return true;
+    case kCopyAllCaptionsCommand: {
+      // Every column as "title:width;", in the grid's order.
+      std::wstring text;
+      for (int c = 0; c < grid.GetColumnCount(); ++c)
+        if (const orv::ui::ReportColumn* each = grid.GetColumn(c))
+          text += each->spec.title + L":" + std::to_wstring(each->width) + L";";
+      CopyToClipboard(text);
+      return true;
+    }
+    default:
+      return false;
+  }
 }

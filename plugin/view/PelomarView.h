@@ -282,6 +282,11 @@ class CPelomarView : public CDbBaseNormalView,
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   LRESULT OnGridItemButtonClick(orv::ui::ReportNotify& nm);
   LRESULT OnGridRightClick(orv::ui::ReportNotify& nm);
+  // A right click on a grid's column header opens the header menu (열 숨기기, 숨겨진 열 보이기,
+  // 열 타이틀 복사, 전체 열 타이틀 복사) for that column.
+  LRESULT OnGridHeaderRightClick(orv::ui::ReportNotify& nm);
+  // Runs a header-menu command on `column` of `grid`; false for other commands.
+  bool RunHeaderMenuCommand(orv::ui::CMyReportCtrl& grid, int column, int command);
   // A check box of a cell changed: the all-stock 감시 check, the holdings' automatic-trading,
   // SMS, re-buy and close-out checks.
   LRESULT OnGridItemChecked(orv::ui::ReportNotify& nm);

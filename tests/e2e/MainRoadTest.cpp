@@ -417,10 +417,26 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
     })) << "the trading log has no line of the holding's switch";
   }
 
-  // The holding's SMS and 재매수 checks: each tick is told in the host's notice. Its 청산매도
-  // check asks first: "no" leaves the cell unticked, "yes" ticks it; a second click clears it
-  // without a question.
+  // The holding's SMS, 재매수 and 청산매도 columns start hidden: the user right-clicks a column
+  // header and chooses "숨겨진 열 보이기" in the header menu. The SMS and 재매수 checks: each tick
+  // is told in the host's notice. The 청산매도 check asks first: "no" leaves the cell unticked,
+  // "yes" ticks it; a second click clears it without a question.
   {
+    ASSERT_GE(ColumnTitled(own, L"SMS"), 0);
+    ASSERT_FALSE(own->IsColShown(ColumnTitled(own, L"SMS")));
+    {
+      hands::Responder user;
+      user.ChooseInMenu(1);  // "숨겨진 열 보이기"
+      const wxRect labels = own->GetGridColLabelWindow()->GetScreenRect();
+      hands::Click(wxPoint(hands::CellPoint(own, 0, autoCol).x, labels.y + labels.height / 2), 3);
+      EXPECT_TRUE(road.Until("the header menu chosen from", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    for (const wchar_t* title : {L"SMS", L"재매수", L"청산매도"})
+      EXPECT_TRUE(road.Until("the hidden columns shown",
+                             [&] { return own->IsColShown(ColumnTitled(own, title)); }))
+          << wxString(title);
+    RoadScreenshot("-columns-shown");
     const auto notified = [&](const std::wstring& text) {
       for (const std::wstring& shown : PopupTexts(road.Frame()))
         if (shown.find(text) != std::wstring::npos) return true;

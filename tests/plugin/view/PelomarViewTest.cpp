@@ -1719,6 +1719,43 @@ TEST_F(PelomarViewTest, ExcelExportWritesTheSelectedTabsGridAsShown) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The header menu's column commands: "숨겨진 열 보이기" shows the columns the layout starts
+// hidden (the holdings' SMS, 재매수 and 청산매도 checks among them), "열 숨기기" hides the clicked
+// one; other commands are not the header menu's.
+TEST_F(PelomarViewTest, TheHeaderMenuShowsTheHiddenColumnsAndHidesOne) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  orv::ui::CMyReportCtrl* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  const auto columnTitled = [&](const wchar_t* title) {
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+      if (grid->GetColumn(c)->spec.title == title) return c;
+    return -1;
+  };
+  const int sms = columnTitled(L"SMS");
+  const int reBuy = columnTitled(L"재매수");
+  const int closeOut = columnTitled(L"청산매도");
+  const int code = columnTitled(L"코드");
+  ASSERT_TRUE(sms >= 0 && reBuy >= 0 && closeOut >= 0 && code >= 0);
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(grid->GetColumn(code)->visible);
+  // The header menu carries the commands, in the view's language.
+  wxMenu* header = view->ContextMenuPopup(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(header->FindItem(679), nullptr);
+  EXPECT_EQ(header->FindItemByPosition(1)->GetId(), 679);
+
+  EXPECT_TRUE(view->RunHeaderMenuCommand(*grid, code, 679));
+  for (int c : {sms, reBuy, closeOut, code}) EXPECT_TRUE(grid->GetColumn(c)->visible) << c;
+  EXPECT_TRUE(view->RunHeaderMenuCommand(*grid, sms, 592));
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(grid->GetColumn(reBuy)->visible);
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, sms, 451));
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, sms, wxID_NONE));
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(view->Destroy());
+}
+
 // The recommended profit-rate dialog: only for a signed-in user; an old table without the coin
 // row is replaced; the user's confirmed table becomes the view's.
 TEST_F(PelomarViewTest, ProfitRateDialogNeedsALoginAndKeepsTheConfirmedTable) {
