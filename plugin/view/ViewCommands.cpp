@@ -516,6 +516,14 @@ void CPelomarView::ToggleAutoLogin() {
     else
       return;
   }
+  // The login keeps the switch too: a logout asks about the stored login by it.
+  if (m_loginEngine) {
+    CWebLogin& web = m_loginEngine->WebLogin();
+    web.m_autoLogin = AutoLogin();
+    web.m_loginFlags = AutoLogin() ? (web.m_loginFlags | LOGIN_FLAG_AUTO)
+                                   : (web.m_loginFlags & ~LOGIN_FLAG_AUTO);
+  }
+  m_engine->SetAutoLoginOn(AutoLogin() != 0);
   SaveAutoLoginSwitch();
 }
 
