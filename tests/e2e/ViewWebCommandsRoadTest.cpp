@@ -1,11 +1,12 @@
 // The trading view's command menu on the road: the signed-in user opens the record editor's
 // company form ("데이터 입력") and closes it, opens the event page ("이벤트"), which the host shows
-// in its page window with the web server's event list, and sends the program's recent logs to
-// the web server ("앱 로그 분석 요청"), with and without a picture of the screen, answering its
-// question and its outcome, opens the bug-report
-// board ("버그 리포트") and saves the shown grid as an Excel workbook ("엑셀로 출력") under a name
-// typed into the save dialog.
+// in its page window with the web server's event list, sends the program's recent logs to the
+// web server ("앱 로그 분석 요청"), with and without a picture of the screen, answering its
+// question and its outcome, opens the bug-report board ("버그 리포트"), saves the shown grid as
+// an Excel workbook ("엑셀로 출력") under a name typed into the save dialog, and switches
+// automatic login on and off, which the user's saved login keeps.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/propgrid/propgrid.h>
@@ -38,6 +39,7 @@ constexpr int kShareLogsCommand = 1324;
 constexpr int kShareLogsWithScreenCommand = 1325;
 constexpr int kBugReportCommand = 2259;
 constexpr int kExcelExportCommand = 352;
+constexpr int kAutoLoginCommand = 1307;
 const wxString kEditorTitle(L"Add New Inspection Status");
 
 // The shown page window of the host whose address holds `part`, or null.
@@ -205,6 +207,37 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
       if (const orv::xl::Cell* cell = book.Sheet(0)->CellAt(0, c); cell && !cell->text.empty())
         ++titles;
     EXPECT_GT(titles, 3);
+  }
+
+  // "8. ★ 자동로그인 설정": the user switches automatic login on, answering its question, and off
+  // again; each time the signed-in user's saved login in the catalogue keeps the switch.
+  {
+    const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+    const auto savedAutoLogin = [&catalogue] {
+      sqlite3* db = nullptr;
+      int value = -1;
+      if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT auto_login, login_flags FROM WX_LOGIN_SAVED", -1, &stmt,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+          value = sqlite3_column_int(stmt, 0) * 2 + ((sqlite3_column_int(stmt, 1) & 0x80) ? 1 : 0);
+        sqlite3_finalize(stmt);
+      }
+      sqlite3_close(db);
+      return value;  // 3: on in both, 0: off in both
+    };
+    ASSERT_EQ(savedAutoLogin(), 0) << "the log-in saved no login, or saved it with automatic login";
+    for (const int expected : {3, 0}) {
+      hands::Responder user;
+      ChooseCommandInMenu(user, kAutoLoginCommand);
+      user.AnswerBox("QUESTION", "Return");
+      hands::ClickWindow(menuButton);
+      ASSERT_TRUE(road.Until("the auto-login switch saved", [&] {
+        return user.Done() && savedAutoLogin() == expected;
+      }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending())
+                      << ", saved " << savedAutoLogin();
+    }
   }
 
   if (testing::Test::HasFailure()) road.KeepFolders();
