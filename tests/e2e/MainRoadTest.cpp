@@ -499,6 +499,33 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
     hands::ClickCell(own, RowOfCode(own, "000660"), closeCol);
     EXPECT_TRUE(road.Until("the close-out cell cleared", [&] { return !ticked(closeCol); }));
     EXPECT_EQ(road.Boxes().size(), boxesBeforeClear) << "clearing the close-out asked";
+
+    // The summary row's 청산매도 check asks about every holding: "no" leaves it and every row
+    // unticked, "yes" ticks every row, and clearing it clears them all without a question.
+    const auto everyCloseOut = [&](bool on) {
+      for (int row = 0; row < own->GetNumberRows(); ++row)
+        if (own->GetTable()->GetValueAsBool(row, closeCol) != on) return false;
+      return own->GetNumberRows() > 0 && ownFooter->GetTable()->GetValueAsBool(0, closeCol) == on;
+    };
+    const auto answerSummary = [&](const char* key, unsigned modifiers, const char* what) {
+      if (!otherRowFirst()) return false;
+      hands::Responder user;
+      user.AnswerBox("QUESTION", key, modifiers);
+      hands::ClickCell(ownFooter, 0, closeCol);
+      const bool done = road.Until(what, [&] { return user.Done(); });
+      EXPECT_TRUE(done) << "steps not taken: " << testing::PrintToString(user.Pending());
+      return done;
+    };
+    ASSERT_TRUE(answerSummary("n", hands::kAlt, "the all-stocks close-out question refused"));
+    EXPECT_TRUE(road.Until("no holding set to close out", [&] { return everyCloseOut(false); }));
+    ASSERT_TRUE(answerSummary("Return", 0, "the all-stocks close-out question accepted"));
+    EXPECT_TRUE(road.Until("every holding set to close out", [&] { return everyCloseOut(true); }));
+    RoadScreenshot("-summary-close-out");
+    const size_t boxesBeforeSummaryClear = road.Boxes().size();
+    ASSERT_TRUE(otherRowFirst());
+    hands::ClickCell(ownFooter, 0, closeCol);
+    EXPECT_TRUE(road.Until("no holding left to close out", [&] { return everyCloseOut(false); }));
+    EXPECT_EQ(road.Boxes().size(), boxesBeforeSummaryClear) << "clearing the summary check asked";
   }
 
   // With the steps set per stock, the 간격 and 분할률/금액 cells open their menus on a right
