@@ -261,7 +261,14 @@ void CPelomarView::ExportSelectedGridToExcel() {
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return;
   std::wstring path = dialog.GetPath().ToStdWstring();
-  if (std::filesystem::path(path).extension() != L".xlsx") path += L".xlsx";
+  if (std::filesystem::path(path).extension() != L".xlsx") {
+    // The dialog asked about the name as typed; the file with the extension is asked about here.
+    path += L".xlsx";
+    if (std::filesystem::exists(std::filesystem::path(path)) &&
+        orv::win::MessageBox(WideToUtf8(StrPrintfW(L"%ls\n파일이 이미 있습니다. 바꿀까요?", path.c_str())),
+                             "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+  }
   WriteSelectedGridWorkbook(path);
 }
 
