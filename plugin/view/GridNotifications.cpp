@@ -521,3 +521,4 @@ LRESULT CPelomarView::OnGridRightClick(ReportNotify& nm) {
   GridMenu().OnStockGridContextMenu(nm.ctrlId, nm.row, menu, POINT{screen.x, screen.y});
   return 1;
 }
+

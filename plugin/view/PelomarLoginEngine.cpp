@@ -42,12 +42,15 @@ void CPelomarLoginEngine::Install() {
   CWebLogin* web = m_web.get();
   CPelomarEngine* engine = &m_engine;
   m_view.SetLoginHandlers(
-      [web, engine](CPelomarView&, int kind, const wchar_t* const* t, const int* n, uint8_t flag,
-                    int* outCode, wchar_t* outText) {
+      [web, engine](CPelomarView& view, int kind, const wchar_t* const* t, const int* n,
+                    uint8_t flag, int* outCode, wchar_t* outText) {
         const int result = CWebLogin::LoginCallback(web, kind, t[0], t[1], t[2], t[3], t[4], n[0],
                                                     n[1], n[2], n[3], flag, t[5], outCode, outText);
         // A logout asks whether to forget the stored login when the user chose automatic login.
         engine->SetAutoLoginOn(web->m_autoLogin != 0);
+        // The view's auto-login and save-password switches (its command menu's check) are the
+        // ones the user chose in the login dialog.
+        view.SetAccountLoginFlags(web->m_autoLogin, web->m_savePassword);
         return result;
       },
       [web](CPelomarView&, unsigned state, int value1, int value2, const wchar_t* text,

@@ -800,6 +800,10 @@ bool CPelomarView::MakeNextHiddenDialog() {
     case 7:
       CreateStairWatchDialog();
       break;
+    case 8:
+      // The recommended profit-rate dialog, hidden, with the table in force.
+      SetupProfitRateDialog(false);
+      break;
     default:
       m_hiddenDialogStep = -1;
       return false;

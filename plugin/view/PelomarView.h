@@ -388,6 +388,9 @@ class CPelomarView : public CDbBaseNormalView,
   void ToggleSellOneByOne();
   void SetColumnSwitch(int id, bool on);
   void ToggleAutoLogin();
+  // Writes the auto-login switch into the signed-in user's saved login; a failed write is
+  // told. True when written (false also without a user or a saved login).
+  bool SaveAutoLoginSwitch();
   void ToggleLoginWindowAtStart();
   void ToggleNewBuyAutoSell();
   void StartCodeUpdate();
@@ -424,6 +427,11 @@ class CPelomarView : public CDbBaseNormalView,
   // sent, 2 no window, 3 picture not loaded, 4 picture not saved, 5 no log, else the
   // upload's error).
   int CaptureAndShareLogs(int kind, int value, int withScreen);
+  // Command 352 ("엑셀로 출력"): the selected tab's grid to an Excel workbook at the path the
+  // user chooses in a save dialog (the documents folder and "<tab>_<date>.xlsx" offered).
+  void ExportSelectedGridToExcel();
+  // Writes the selected tab's grid to `path`; a failure is shown. True when written.
+  bool WriteSelectedGridWorkbook(const std::wstring& path);
   // The file chosen for a simulation ("" when cancelled): the hook's answer when set, else a
   // file-open dialog.
   std::wstring ChooseSimulationFile();
@@ -729,6 +737,9 @@ class CPelomarView : public CDbBaseNormalView,
   void StopForHost();
   void OnHostRefreshMsg(WPARAM command, LPARAM lParam);
   void PrintWithTarget(int command);
+  // The grid of the selected tab (the print and export target), or null; *sheet gets the
+  // tab's own name when asked.
+  orv::ui::CMyReportCtrl* SelectedTabGrid(std::wstring* name = nullptr);
   void OnPaintView(wxPaintEvent& event);
   void OnMouseDown(wxMouseEvent& event);
   void OnMouseUp(wxMouseEvent& event);

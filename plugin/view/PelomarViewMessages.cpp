@@ -281,14 +281,20 @@ bool CPelomarView::OnViewCommand(int commandId) {
   }
 }
 
+orv::ui::CMyReportCtrl* CPelomarView::SelectedTabGrid(std::wstring* name) {
+  if (!m_tabs) return nullptr;
+  const int ids[3] = {IDC_ALL_STOCK_GRID, IDC_MY_STOCK_GRID, IDC_ORDER_HISTORY_GRID};
+  // The tabs' own names (the all-stock tab's caption also carries its count).
+  const wchar_t* names[3] = {L"전종목 시세", L"보유종목.감시", L"주문 내역"};
+  const int tab = m_tabs->GetSelection();
+  if (tab < 0 || tab >= 3) return nullptr;
+  if (name) *name = names[tab];
+  return Grid(ids[tab]);
+}
+
 void CPelomarView::PrintWithTarget(int command) {
   // The print target: the grid of the selected tab.
-  orv::ui::CMyReportCtrl* grid = nullptr;
-  if (m_tabs) {
-    const int ids[3] = {IDC_ALL_STOCK_GRID, IDC_MY_STOCK_GRID, IDC_ORDER_HISTORY_GRID};
-    const int tab = m_tabs->GetSelection();
-    if (tab >= 0 && tab < 3) grid = Grid(ids[tab]);
-  }
+  orv::ui::CMyReportCtrl* grid = SelectedTabGrid();
   if (!grid) return;
   const bool selection = m_printSelector == 0 && !grid->GetSelectedRecords().empty();
   if (command == ID_PRINT_PREVIEW) {

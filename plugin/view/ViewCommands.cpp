@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
@@ -95,6 +96,14 @@ const ViewCommand kCommands[] = {
     {2263, L"&7. ●공지사항(Notice) 보기 - 중요 공지사항을 읽어주세요", EnableRule::LoggedIn},
     {3172, L"A.  + ★SNS에 오르벨라 홍보하고, 무료 혜택/할인 받기★", EnableRule::LoggedIn},
     {3205, L"이벤트", EnableRule::LoggedIn},
+    {2249, L"내 매매 내역 조회", EnableRule::LoggedIn},
+    {2242, L"내 매매 내역 조회 (주문 내역 탭과 함께 보기)", EnableRule::LoggedIn},
+    {3435, L"내 잔고 변동 내역 조회 (주문별)", EnableRule::LoggedIn},
+    {1506, L"자동매매 설정 원격 제어", EnableRule::LoggedIn},
+    {2259, L"버그 리포트", EnableRule::LoggedIn},
+    {1322, L"사용자 뽐내기 게시판 보기", EnableRule::Always},
+    {3424, L"홈페이지 열기 (웹 브라우저)", EnableRule::Always},
+    {3181, L"커뮤니티 열기 (웹 브라우저)", EnableRule::Always},
     {558, L"데이터 입력", EnableRule::LoggedIn},
     {0, nullptr, EnableRule::Always},
     {1324, L"앱 로그 분석 요청 (로그 전송)", EnableRule::Always},
@@ -107,9 +116,7 @@ const std::pair<int, EnableRule> kOtherRules[] = {
     {57601, EnableRule::LoggedIn}, {57603, EnableRule::LoggedIn}, {597, EnableRule::LoggedIn},
     {667, EnableRule::Always},     {681, EnableRule::LoggedIn},  {394, EnableRule::LoggedIn},
     {2240, EnableRule::LoggedIn},  {3385, EnableRule::LoggedIn}, {2230, EnableRule::Admin},
-    {2241, EnableRule::Admin},     {2259, EnableRule::LoggedIn},
-    {2242, EnableRule::LoggedIn},  {2249, EnableRule::LoggedIn}, {3435, EnableRule::LoggedIn},
-    {1506, EnableRule::LoggedIn},
+    {2241, EnableRule::Admin},
 };
 
 std::wstring Trimmed(const wxString& text) {
@@ -335,6 +342,9 @@ bool CPelomarView::OnCommand(int id) {
     case 1325:
       CaptureAndShareLogs(10, -1, id == 1325 ? 1 : 0);
       return true;
+    case 352:
+      ExportSelectedGridToExcel();
+      return true;
     default:
       return OnViewCommand(id);
   }
@@ -497,11 +507,46 @@ void CPelomarView::ToggleAutoLogin() {
     if (Ask(L"어플 자동 시작시, 로그인 창을 표출하지 않고,\n자동으로 로그인 할까요?\n(매번 "
             L"로그인창이 표출됩니다)\n\n자동으로 로그인 할까요?") == IDYES)
       SetAccountLoginFlags(1, -1);
+    else
+      return;
   } else {
     if (Ask(L"어플 자동 시작시, 로그인 창을 표출할까요?\n(매번 로그인창이 표출됩니다)\n\n로그인 "
             L"창을 표출할까요?") == IDYES)
       SetAccountLoginFlags(0, -1);
+    else
+      return;
   }
+  // The login keeps the switch too: a logout asks about the stored login by it.
+  if (m_loginEngine) {
+    CWebLogin& web = m_loginEngine->WebLogin();
+    web.m_autoLogin = AutoLogin();
+    web.m_loginFlags = AutoLogin() ? (web.m_loginFlags | LOGIN_FLAG_AUTO)
+                                   : (web.m_loginFlags & ~LOGIN_FLAG_AUTO);
+  }
+  m_engine->SetAutoLoginOn(AutoLogin() != 0);
+  SaveAutoLoginSwitch();
+}
+
+bool CPelomarView::SaveAutoLoginSwitch() {
+  // The switch is kept in the signed-in user's saved login (the record each log-in writes).
+  if (!LoggedIn() || !m_loginEngine) return false;
+  CWebLogin& web = m_loginEngine->WebLogin();
+  sqlite3* db = m_loginEngine->PluginDb();
+  SavedLogin_s saved;
+  if (!db || GfxLoadSavedLogin(db, web.LoginInfo().nCompanyIdx, web.m_agencyIdx,
+                               web.m_userId.c_str(), &saved) != 1)
+    return false;
+  const int on = AutoLogin();
+  saved.autoLogin = on;
+  saved.loginFlags = on ? (saved.loginFlags | LOGIN_FLAG_AUTO) : (saved.loginFlags & ~LOGIN_FLAG_AUTO);
+  if (GfxSaveLoginCredentialToLoal(m_pRunSetting, db, time(nullptr), saved.companyIdx,
+                                   saved.agencyIdx, saved.autoLogin, saved.loginFlags,
+                                   saved.marketKind, saved.userIdx, saved.userId.c_str(),
+                                   saved.keyText.c_str(), saved.secretText.c_str(),
+                                   saved.extraText1.c_str(), saved.extraText2.c_str()) == 1)
+    return true;
+  ShowError(L"자동로그인 설정을 저장하지 못했습니다.");
+  return false;
 }
 
 void CPelomarView::ToggleLoginWindowAtStart() {

@@ -493,10 +493,14 @@ LRESULT CPelomarView::OnGridHeaderRightClick(orv::ui::ReportNotify& nm) {
   for (wxMenuItem* item : header->GetMenuItems())
     if (!item->IsSubMenu() && !item->IsSeparator())
       menu.Append(item->GetId(), item->GetItemLabel());
+  // The grid may be refilled while the menu is open: it is looked up again by its id, and the
+  // column must still be one of its columns.
+  const int id = nm.ctrlId;
+  const int column = nm.column;
   const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
-  // The grid may have changed its columns while the menu was open.
-  if (chosen != wxID_NONE && nm.column < nm.grid->GetColumnCount())
-    RunHeaderMenuCommand(*nm.grid, nm.column, chosen);
+  orv::ui::CMyReportCtrl* grid = Grid(id);
+  if (chosen != wxID_NONE && grid && column < grid->GetColumnCount())
+    RunHeaderMenuCommand(*grid, column, chosen);
   return 1;
 }
 

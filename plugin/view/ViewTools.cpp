@@ -1,5 +1,5 @@
-// The trading view's signal-module selection, the start and stop of the price simulation, and
-// the log package sent to the product's developers.
+// The trading view's signal-module selection, the start and stop of the price simulation, the
+// log package sent to the product's developers and the grid export to Excel.
 
 #include <wx/filedlg.h>
 #include <wx/toplevel.h>
@@ -12,9 +12,11 @@
 #include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ScreenCapture.h"
 #include "platform/win/Clock.h"
+#include "platform/win/KnownFolders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/WebReports.h"
+#include "plugin/view/GridWorkbook.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/engine/LogPackage.h"
 #include "plugin/view/engine/WideText.h"
@@ -241,4 +243,42 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
       break;
   }
   return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Excel export
+
+void CPelomarView::ExportSelectedGridToExcel() {
+  std::wstring tab;
+  if (!SelectedTabGrid(&tab)) return;
+  SYSTEMTIME now{};
+  orv::win::GetLocalTime(&now);
+  const std::wstring name =
+      tab + StrPrintfW(L"_%04d%02d%02d.xlsx", now.wYear, now.wMonth, now.wDay);
+  wxFileDialog dialog(this, wxString(L"엑셀로 출력"),
+                      wxString::FromUTF8(orv::win::GetDocumentsFolder()), wxString(name),
+                      wxString(L"Excel Files (*.xlsx)|*.xlsx"),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::wstring path = dialog.GetPath().ToStdWstring();
+  if (std::filesystem::path(path).extension() != L".xlsx") {
+    // The dialog asked about the name as typed; the file with the extension is asked about here.
+    path += L".xlsx";
+    if (std::filesystem::exists(std::filesystem::path(path)) &&
+        orv::win::MessageBox(WideToUtf8(StrPrintfW(L"%ls\n파일이 이미 있습니다. 바꿀까요?", path.c_str())),
+                             "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+  }
+  WriteSelectedGridWorkbook(path);
+}
+
+bool CPelomarView::WriteSelectedGridWorkbook(const std::wstring& path) {
+  std::wstring tab;
+  orv::ui::CMyReportCtrl* grid = SelectedTabGrid(&tab);
+  if (!grid) return false;
+  std::string error;
+  if (ExportGridWorkbook(*grid, WideToUtf8(tab), WideToUtf8(path), &error)) return true;
+  ShowStopError(StrPrintfW(L"엑셀 파일을 저장하지 못했습니다.\n%ls\n(%ls)", path.c_str(),
+                           Utf8ToWide(error).c_str()));
+  return false;
 }

@@ -410,6 +410,117 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
     })) << "the trading log has no line of the holding's switch";
   }
 
+  // The holding's SMS, 재매수 and 청산매도 columns start hidden: the user right-clicks a column
+  // header and chooses "숨겨진 열 보이기" in the header menu. The SMS and 재매수 checks: each tick
+  // is told in the host's notice. The 청산매도 check asks first: "no" leaves the cell unticked,
+  // "yes" ticks it; a second click clears it without a question.
+  {
+    ASSERT_GE(ColumnTitled(own, L"SMS"), 0);
+    ASSERT_FALSE(own->IsColShown(ColumnTitled(own, L"SMS")));
+    {
+      hands::Responder user;
+      user.ChooseInMenu(1);  // "숨겨진 열 보이기"
+      const wxRect labels = own->GetGridColLabelWindow()->GetScreenRect();
+      hands::Click(wxPoint(hands::CellPoint(own, 0, autoCol).x, labels.y + labels.height / 2), 3);
+      EXPECT_TRUE(road.Until("the header menu chosen from", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    for (const wchar_t* title : {L"SMS", L"재매수", L"청산매도"})
+      EXPECT_TRUE(road.Until("the hidden columns shown",
+                             [&] { return own->IsColShown(ColumnTitled(own, title)); }))
+          << wxString(title);
+    RoadScreenshot("-columns-shown");
+    const auto notified = [&](const std::wstring& text) {
+      for (const std::wstring& shown : PopupTexts(road.Frame()))
+        if (shown.find(text) != std::wstring::npos) return true;
+      return false;
+    };
+    const auto ticked = [&](int col) {
+      return own->GetTable()->GetValueAsBool(RowOfCode(own, "000660"), col);
+    };
+    // Another row's code cell first, so that each click on a check is a click of its own.
+    const int codeCol = ColumnTitled(own, L"코드");
+    const auto otherRowFirst = [&] {
+      hands::ClickCell(own, RowOfCode(own, "005930"), codeCol);
+      return road.Until("another row chosen",
+                        [&] { return own->GetGridCursorRow() == RowOfCode(own, "005930"); });
+    };
+    struct Told {
+      const wchar_t* column;
+      const wchar_t* notice;
+    };
+    for (const Told& told : {Told{L"SMS", L"SK하이닉스(000660) SMS 송신 *설정* 되었습니다."},
+                             Told{L"재매수", L"SK하이닉스(000660) 자동 재매수 *설정* 되었습니다."}}) {
+      const int col = ColumnTitled(own, told.column);
+      ASSERT_GE(col, 0) << wxString(told.column);
+      ASSERT_TRUE(otherRowFirst());
+      hands::ClickCell(own, RowOfCode(own, "000660"), col);
+      EXPECT_TRUE(road.Until("the holding's check ticked and told",
+                             [&] { return ticked(col) && notified(told.notice); }))
+          << wxString(told.column);
+    }
+    RoadScreenshot("-sms-rebuy");
+    const int closeCol = ColumnTitled(own, L"청산매도");
+    ASSERT_GE(closeCol, 0);
+    const size_t boxesBefore = road.Boxes().size();
+    {
+      ASSERT_TRUE(otherRowFirst());
+      hands::Responder user;
+      user.AnswerBox("QUESTION", "n", hands::kAlt);
+      hands::ClickCell(own, RowOfCode(own, "000660"), closeCol);
+      EXPECT_TRUE(road.Until("the close-out question refused", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+      EXPECT_TRUE(road.Until("the close-out cell unticked", [&] { return !ticked(closeCol); }));
+    }
+    const auto boxes = road.Boxes();
+    ASSERT_GT(boxes.size(), boxesBefore);
+    EXPECT_EQ(boxes[boxesBefore].text.rfind("종반(", 0), 0u) << boxes[boxesBefore].text;
+    EXPECT_NE(boxes[boxesBefore].text.find("SK하이닉스(000660) 를 "), std::string::npos)
+        << boxes[boxesBefore].text;
+    {
+      ASSERT_TRUE(otherRowFirst());
+      hands::Responder user;
+      user.AnswerBox("QUESTION", "Return");
+      hands::ClickCell(own, RowOfCode(own, "000660"), closeCol);
+      EXPECT_TRUE(road.Until("the close-out question accepted", [&] { return user.Done(); }))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+      EXPECT_TRUE(road.Until("the close-out cell ticked", [&] { return ticked(closeCol); }));
+    }
+    RoadScreenshot("-close-out");
+    const size_t boxesBeforeClear = road.Boxes().size();
+    ASSERT_TRUE(otherRowFirst());
+    hands::ClickCell(own, RowOfCode(own, "000660"), closeCol);
+    EXPECT_TRUE(road.Until("the close-out cell cleared", [&] { return !ticked(closeCol); }));
+    EXPECT_EQ(road.Boxes().size(), boxesBeforeClear) << "clearing the close-out asked";
+
+    // The summary row's 청산매도 check asks about every holding: "no" leaves it and every row
+    // unticked, "yes" ticks every row, and clearing it clears them all without a question.
+    const auto everyCloseOut = [&](bool on) {
+      for (int row = 0; row < own->GetNumberRows(); ++row)
+        if (own->GetTable()->GetValueAsBool(row, closeCol) != on) return false;
+      return own->GetNumberRows() > 0 && ownFooter->GetTable()->GetValueAsBool(0, closeCol) == on;
+    };
+    const auto answerSummary = [&](const char* key, unsigned modifiers, const char* what) {
+      if (!otherRowFirst()) return false;
+      hands::Responder user;
+      user.AnswerBox("QUESTION", key, modifiers);
+      hands::ClickCell(ownFooter, 0, closeCol);
+      const bool done = road.Until(what, [&] { return user.Done(); });
+      EXPECT_TRUE(done) << "steps not taken: " << testing::PrintToString(user.Pending());
+      return done;
+    };
+    ASSERT_TRUE(answerSummary("n", hands::kAlt, "the all-stocks close-out question refused"));
+    EXPECT_TRUE(road.Until("no holding set to close out", [&] { return everyCloseOut(false); }));
+    ASSERT_TRUE(answerSummary("Return", 0, "the all-stocks close-out question accepted"));
+    EXPECT_TRUE(road.Until("every holding set to close out", [&] { return everyCloseOut(true); }));
+    RoadScreenshot("-summary-close-out");
+    const size_t boxesBeforeSummaryClear = road.Boxes().size();
+    ASSERT_TRUE(otherRowFirst());
+    hands::ClickCell(ownFooter, 0, closeCol);
+    EXPECT_TRUE(road.Until("no holding left to close out", [&] { return everyCloseOut(false); }));
+    EXPECT_EQ(road.Boxes().size(), boxesBeforeSummaryClear) << "clearing the summary check asked";
+  }
+
   // With the steps set per stock, the 간격 and 분할률/금액 cells open their menus on a right
   // click; the chosen interval and split amount reach the holding's row.
   {

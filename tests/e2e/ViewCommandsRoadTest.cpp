@@ -137,6 +137,22 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   if (allStocks->GetNumberRows() == 1) EXPECT_EQ(allStocks->GetCellValue(0, code), "000660");
   EXPECT_EQ(tabs->GetSelection(), 0);
   RoadScreenshot("-searched");
+  // The user ticks the found stock's 감시 check, which the row takes, and clears it again.
+  {
+    const int watch = ColumnTitled(allStocks, L"감시");
+    ASSERT_GE(watch, 0);
+    const auto watched = [&] { return allStocks->GetTable()->GetValueAsBool(0, watch); };
+    ASSERT_FALSE(watched());
+    hands::ClickCell(allStocks, 0, watch);
+    EXPECT_TRUE(road.Until("the 감시 check ticked", watched));
+    RoadScreenshot("-watch-check");
+    // Another cell first, so that the second click is not the end of a double click.
+    hands::ClickCell(allStocks, 0, code);
+    ASSERT_TRUE(road.Until("the code cell chosen",
+                           [&] { return allStocks->GetGridCursorCol() == code; }));
+    hands::ClickCell(allStocks, 0, watch);
+    EXPECT_TRUE(road.Until("the 감시 check cleared", [&] { return !watched(); }));
+  }
   click(reset, "the reset button");
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
   EXPECT_TRUE(box->GetValue().empty());

@@ -1,18 +1,24 @@
 // The trading view's command menu on the road: the signed-in user opens the record editor's
 // company form ("데이터 입력") and closes it, opens the event page ("이벤트"), which the host shows
-// in its page window with the web server's event list, and sends the program's recent logs to
-// the web server ("앱 로그 분석 요청"), answering its question and its outcome.
+// in its page window with the web server's event list, sends the program's recent logs to the
+// web server ("앱 로그 분석 요청"), with and without a picture of the screen, answering its
+// question and its outcome, opens the bug-report board ("버그 리포트"), saves the shown grid as
+// an Excel workbook ("엑셀로 출력") under a name typed into the save dialog, and switches
+// automatic login on and off, which the user's saved login keeps.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/propgrid/propgrid.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "host/dialogs/WebPageWnd.h"
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "platform/xl/XlBook.h"
 #include "plugin/community/dataview/DataInputDlg.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
@@ -30,6 +36,10 @@ constexpr int kCommandMenuButton = 4510;
 constexpr int kRecordEditorCommand = 558;
 constexpr int kEventPageCommand = 3205;
 constexpr int kShareLogsCommand = 1324;
+constexpr int kShareLogsWithScreenCommand = 1325;
+constexpr int kBugReportCommand = 2259;
+constexpr int kExcelExportCommand = 352;
+constexpr int kAutoLoginCommand = 1307;
 const wxString kEditorTitle(L"Add New Inspection Status");
 
 // The shown page window of the host whose address holds `part`, or null.
@@ -88,22 +98,28 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
     }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
   }
 
-  // "이벤트": the host's page window shows the server's event list for the signed-in user.
-  {
+  // A page command chosen in the menu: the host's page window shows the page (its address holds
+  // `part`) for the signed-in user; the user closes it again, as it stands over the command bar.
+  const auto openPage = [&](int command, const std::string& part, const std::string& name,
+                            const char* shot) {
     hands::Responder user;
-    ChooseCommandInMenu(user, kEventPageCommand);
+    ChooseCommandInMenu(user, command);
     hands::ClickWindow(menuButton);
     CWebPageWnd* page = nullptr;
-    ASSERT_TRUE(road.Until("the event page", [&] {
-      return user.Done() && (page = ShownPageWith("event/event_list2")) != nullptr;
-    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    const bool shown = road.Until(name, [&] {
+      return user.Done() && (page = ShownPageWith(part)) != nullptr;
+    }, kStepBound);
+    EXPECT_TRUE(shown) << name << ": steps not taken: " << testing::PrintToString(user.Pending());
+    if (!shown) return false;
     const std::string url = page->GetWebUrl();
     EXPECT_NE(url.find("uidx="), std::string::npos) << url;
     EXPECT_EQ(url.find("uidx=0&"), std::string::npos) << url;
-    orv::test::RoadScreenshot("-event-page", 1000);
-    // The user closes the page window, which stands over the command bar.
-    ASSERT_TRUE(CloseWithKeys(road, page, "the event page"));
-  }
+    orv::test::RoadScreenshot(shot, 1000);
+    return CloseWithKeys(road, page, name);
+  };
+
+  // "이벤트": the server's event list.
+  ASSERT_TRUE(openPage(kEventPageCommand, "event/event_list2", "the event page", "-event-page"));
 
   // "앱 로그 분석 요청 (로그 전송)": the user says yes to sending the logs; the web server gets the
   // packed logs with the request's title, and the user is told it went well.
@@ -130,6 +146,98 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
     EXPECT_EQ(boxes[boxesBefore].caption, "QUESTION");
     EXPECT_NE(boxes[boxesBefore].text.find("개발자에게 전달할까요?"), std::string::npos);
     EXPECT_EQ(boxes.back().caption, "INFORMATION") << boxes.back().text;
+  }
+
+  // "앱 로그 분석 요청 (로그 + 화면 전송)": the same with a picture of the program's window, which
+  // the question names and the upload carries as a PNG file.
+  {
+    const size_t boxesBefore = road.Boxes().size();
+    hands::Responder user;
+    ChooseCommandInMenu(user, kShareLogsWithScreenCommand);
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until("the logs and the screen sent", [&] {
+      return user.Done() && road.WebRequests("stock/user_eq_pr_up").size() == 2;
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    const auto uploads = road.WebRequests("stock/user_eq_pr_up");
+    const orv::test::FormPart* data = uploads[1].Part("datafile");
+    const orv::test::FormPart* picture = uploads[1].Part("imgfile");
+    ASSERT_TRUE(data && picture);
+    EXPECT_EQ(data->content.rfind("PK", 0), 0u) << "the logs went as no zip package";
+    EXPECT_EQ(picture->content.rfind("\x89PNG", 0), 0u) << "the screen went as no PNG picture";
+    const auto boxes = road.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 2);
+    EXPECT_NE(boxes[boxesBefore].text.find("capture_app_screen.png"), std::string::npos)
+        << boxes[boxesBefore].text;
+    EXPECT_EQ(boxes.back().caption, "INFORMATION") << boxes.back().text;
+  }
+
+  // "버그 리포트": the web server's board.
+  ASSERT_TRUE(openPage(kBugReportCommand, "bbs/list", "the bug-report board", "-bug-report"));
+
+  // "엑셀로 출력": the save dialog offers a name; the user types a path of their own over it and
+  // presses Return. The workbook holds the shown grid under its tab's name, titles first.
+  {
+    const std::string path = road.ProgramFolder() + "grid-export.xlsx";
+    hands::Responder user;
+    ChooseCommandInMenu(user, kExcelExportCommand);
+    user.Then(
+        "type the workbook's path into the save dialog",
+        [] { return hands::TitledWindowFocused("엑셀로 출력"); },
+        [path] {
+          orv::test::RoadScreenshot("-excel-save-dialog", 0);
+          hands::Key("a", hands::kCtrl);
+          hands::Type(wxString::FromUTF8(path));
+          hands::Key("Return");
+        });
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until("the workbook saved", [&] {
+      return user.Done() && std::filesystem::exists(path);
+    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
+    orv::xl::CXlBook book;
+    std::string error;
+    ASSERT_TRUE(book.LoadXlsx(path, &error)) << error;
+    ASSERT_EQ(book.SheetCount(), 1);
+    const std::string sheet = book.Sheet(0)->Name();
+    EXPECT_TRUE(sheet == "전종목 시세" || sheet == "보유종목.감시" || sheet == "주문 내역") << sheet;
+    // The first row holds the column titles (an untitled column leaves its cell empty).
+    int titles = 0;
+    for (int c = 0; c < book.Sheet(0)->LastColumn(); ++c)
+      if (const orv::xl::Cell* cell = book.Sheet(0)->CellAt(0, c); cell && !cell->text.empty())
+        ++titles;
+    EXPECT_GT(titles, 3);
+  }
+
+  // "8. ★ 자동로그인 설정": the user switches automatic login on, answering its question, and off
+  // again; each time the signed-in user's saved login in the catalogue keeps the switch.
+  {
+    const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+    const auto savedAutoLogin = [&catalogue] {
+      sqlite3* db = nullptr;
+      int value = -1;
+      if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT auto_login, login_flags FROM WX_LOGIN_SAVED", -1, &stmt,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+          value = sqlite3_column_int(stmt, 0) * 2 + ((sqlite3_column_int(stmt, 1) & 0x80) ? 1 : 0);
+        sqlite3_finalize(stmt);
+      }
+      sqlite3_close(db);
+      return value;  // 3: on in both, 0: off in both
+    };
+    ASSERT_EQ(savedAutoLogin(), 0) << "the log-in saved no login, or saved it with automatic login";
+    for (const int expected : {3, 0}) {
+      hands::Responder user;
+      ChooseCommandInMenu(user, kAutoLoginCommand);
+      user.AnswerBox("QUESTION", "Return");
+      hands::ClickWindow(menuButton);
+      ASSERT_TRUE(road.Until("the auto-login switch saved", [&] {
+        return user.Done() && savedAutoLogin() == expected;
+      }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending())
+                      << ", saved " << savedAutoLogin();
+    }
   }
 
   if (testing::Test::HasFailure()) road.KeepFolders();

@@ -27,17 +27,21 @@
 
 #include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/LoginStore.h"
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/ReportCtrl.h"
+#include "platform/ui/model/ReportText.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
+#include "platform/xl/XlBook.h"
 #include "plugin/community/StockGridMenu.h"
 #include "plugin/community/WebEngine.h"
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebReports.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
+#include "plugin/view/GridWorkbook.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
@@ -214,8 +218,13 @@ TEST_F(PelomarViewTest, HiddenDialogsAreMadeAfterStartOrWhenFirstAsked) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(made.empty());
   ASSERT_NE(RecordingOrderPanel::splitAmount, -1);  // the visible panel came at once
-  for (int i = 0; i < 100 && made.size() < all.size(); ++i) PumpFor(20);
+  EXPECT_EQ(view->ProfitRateDialog(), nullptr);
+  for (int i = 0; i < 100 && (made.size() < all.size() || !view->ProfitRateDialog()); ++i)
+    PumpFor(20);
   EXPECT_EQ(made, all);
+  // The recommended profit-rate dialog comes last, hidden.
+  ASSERT_NE(view->ProfitRateDialog(), nullptr);
+  EXPECT_FALSE(view->ProfitRateDialog()->IsShown());
   EXPECT_NE(view->StockBoard(), nullptr);
   EXPECT_EQ(made, all);  // nothing made twice
   EXPECT_TRUE(view->Destroy());
@@ -227,6 +236,7 @@ TEST_F(PelomarViewTest, HiddenDialogsAreMadeAfterStartOrWhenFirstAsked) {
   EXPECT_TRUE(made.empty());
   EXPECT_NE(view->AccountDialog(), nullptr);
   EXPECT_EQ(made, all);
+  EXPECT_NE(view->ProfitRateDialog(), nullptr);
   PumpFor(700);
   EXPECT_EQ(made, all);
   EXPECT_TRUE(view->Destroy());
@@ -1397,6 +1407,8 @@ TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
       {7, 40, 950, true},    {0, 95, 950, false},  {7, 40, 1326, false}, {7, 90, 1326, true},
       {0, 0, 3386, false},   {7, 0, 3386, true},   {0, 0, 3423, true},  {0, 0, 3421, false},
       {7, 89, 2230, false},  {7, 90, 2241, true},  {0, 0, 667, true},   {0, 0, 681, false},
+      {0, 0, 2259, false},   {7, 0, 2259, true},   {0, 0, 1506, false}, {7, 0, 3435, true},
+      {0, 0, 1322, true},    {0, 0, 3424, true},   {0, 0, 3181, true},  {0, 0, 352, false},
   };
   for (const Case& c : cases) {
     login_.nUserIdx = c.userIdx;
@@ -1419,6 +1431,24 @@ TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   EXPECT_EQ(menu->FindItem(956)->GetItemLabelText().ToStdWstring(),
             L"3. 내 정보 변경/전문가 신청 등 : kim/김철수 님");
   EXPECT_FALSE(menu->FindItem(948)->IsEnabled());
+  // The web pages, the trade and balance histories, remote control and the browser pages each
+  // have their entry.
+  const std::pair<int, const wchar_t*> pages[] = {
+      {2249, L"내 매매 내역 조회"},
+      {2242, L"내 매매 내역 조회 (주문 내역 탭과 함께 보기)"},
+      {3435, L"내 잔고 변동 내역 조회 (주문별)"},
+      {1506, L"자동매매 설정 원격 제어"},
+      {2259, L"버그 리포트"},
+      {1322, L"사용자 뽐내기 게시판 보기"},
+      {3424, L"홈페이지 열기 (웹 브라우저)"},
+      {3181, L"커뮤니티 열기 (웹 브라우저)"},
+  };
+  for (const auto& [id, caption] : pages) {
+    wxMenuItem* item = menu->FindItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_EQ(item->GetItemLabelText().ToStdWstring(), caption) << id;
+    EXPECT_TRUE(item->IsEnabled()) << id;
+  }
   EXPECT_FALSE(menu->FindItem(3206)->IsChecked());
   view->OnCommand(3206);
   EXPECT_EQ(view->PriceSearchBox(), 1);
@@ -1625,6 +1655,127 @@ TEST_F(PelomarViewTest, MasterListShowsEveryStockAndTheBoundsFilterIt) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// "엑셀로 출력": the selected tab's grid goes to a workbook as shown, the visible columns'
+// titles first; prices become numbers, codes with leading zeros stay text.
+TEST_F(PelomarViewTest, ExcelExportWritesTheSelectedTabsGridAsShown) {
+  struct NumberCase {
+    const wchar_t* text;
+    bool number;
+    double value;
+  };
+  const NumberCase numbers[] = {
+      {L"70,000", true, 70000}, {L"-1.5", true, -1.5},     {L"0.8", true, 0.8},
+      {L"0", true, 0},          {L" 1,234.5 ", true, 1234.5}, {L"005930", false, 0},
+      {L"00", false, 0},        {L"12.5%", false, 0},      {L"", false, 0},
+      {L"-", false, 0},         {L",100", false, 0},       {L"1.2.3", false, 0},
+      {L"KRW-BTC", false, 0},
+  };
+  for (const NumberCase& c : numbers) {
+    double value = -99;
+    EXPECT_EQ(WorkbookNumber(c.text, &value), c.number) << wxString(c.text);
+    if (c.number) EXPECT_DOUBLE_EQ(value, c.value) << wxString(c.text);
+  }
+
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  login_.nUserIdx = 7;
+  // The command sits in the command menu, enabled for a signed-in user only.
+  EXPECT_TRUE(view->CommandState(352).enable);
+  std::unique_ptr<wxMenu> menu = view->BuildCommandMenu();
+  ASSERT_NE(menu->FindItem(352), nullptr);
+  EXPECT_EQ(menu->FindItem(352)->GetItemLabelText().ToStdWstring(), L"엑셀로 출력");
+
+  view->ShowMasterList(MasterOf({{L"005930", L"보통주", 70000}, {L"000660", L"하이닉스", 900}}));
+  ASSERT_NE(view->TabControl(), nullptr);
+  view->TabControl()->SetSelection(0);
+  orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetRowCount(), 2);
+  const std::string path = dir_.Path() + "/all.xlsx";
+  ASSERT_TRUE(view->WriteSelectedGridWorkbook(Utf8ToWide(path)));
+
+  orv::xl::CXlBook book;
+  std::string error;
+  ASSERT_TRUE(book.LoadXlsx(path, &error)) << error;
+  ASSERT_EQ(book.SheetCount(), 1);
+  const orv::xl::CXlSheet* sheet = book.Sheet(0);
+  EXPECT_EQ(sheet->Name(), "전종목 시세");
+  const std::vector<int> columns = orv::ui::ReportTableColumns(*grid);
+  ASSERT_EQ(sheet->LastColumn(), static_cast<int>(columns.size()));
+  EXPECT_EQ(sheet->LastRow(), 3);
+  int codeColumn = -1, priceColumn = -1;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    // An untitled column has an empty title cell, which the book does not keep.
+    const orv::xl::Cell* cell = sheet->CellAt(0, static_cast<int>(c));
+    const std::string title = cell ? cell->text : std::string();
+    EXPECT_EQ(title, WideToUtf8(grid->GetColumn(columns[c])->spec.title)) << c;
+    if (title == "종목코드") codeColumn = static_cast<int>(c);
+    if (title == "현재가") priceColumn = static_cast<int>(c);
+  }
+  ASSERT_GE(codeColumn, 0);
+  ASSERT_GE(priceColumn, 0);
+  for (int r = 0; r < 2; ++r) {
+    const std::wstring code = grid->GetRowRecord(r)->GetItemCaption(
+        grid->GetColumn(columns[codeColumn])->itemIndex);
+    const orv::xl::Cell* cell = sheet->CellAt(r + 1, codeColumn);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->type, orv::xl::CellType::kString);
+    EXPECT_EQ(cell->text, WideToUtf8(code));
+    const orv::xl::Cell* price = sheet->CellAt(r + 1, priceColumn);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->type, orv::xl::CellType::kNumber);
+    EXPECT_DOUBLE_EQ(price->number, code == L"005930" ? 70000 : 900);
+  }
+
+  // A path that cannot be written is told to the user, and the command reports no success.
+  orv::win::ScriptMessageBoxes({IDOK});
+  EXPECT_FALSE(view->WriteSelectedGridWorkbook(Utf8ToWide(dir_.Path() + "/no/such/folder/x.xlsx")));
+  ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].caption, "ERROR");
+  EXPECT_NE(orv::win::ScriptedMessageBoxCalls()[0].text.find("엑셀 파일을 저장하지 못했습니다."),
+            std::string::npos);
+  orv::win::StopScriptingMessageBoxes();
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The header menu's column commands: "숨겨진 열 보이기" shows the columns the layout starts
+// hidden (the holdings' SMS, 재매수 and 청산매도 checks among them), "열 숨기기" hides the clicked
+// one; other commands are not the header menu's.
+TEST_F(PelomarViewTest, TheHeaderMenuShowsTheHiddenColumnsAndHidesOne) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  orv::ui::CMyReportCtrl* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  const auto columnTitled = [&](const wchar_t* title) {
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+      if (grid->GetColumn(c)->spec.title == title) return c;
+    return -1;
+  };
+  const int sms = columnTitled(L"SMS");
+  const int reBuy = columnTitled(L"재매수");
+  const int closeOut = columnTitled(L"청산매도");
+  const int code = columnTitled(L"코드");
+  ASSERT_TRUE(sms >= 0 && reBuy >= 0 && closeOut >= 0 && code >= 0);
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(grid->GetColumn(code)->visible);
+  // The header menu carries the commands, in the view's language.
+  wxMenu* header = view->ContextMenuPopup(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(header->FindItem(679), nullptr);
+  EXPECT_EQ(header->FindItemByPosition(1)->GetId(), 679);
+
+  EXPECT_TRUE(view->RunHeaderMenuCommand(*grid, code, 679));
+  for (int c : {sms, reBuy, closeOut, code}) EXPECT_TRUE(grid->GetColumn(c)->visible) << c;
+  EXPECT_TRUE(view->RunHeaderMenuCommand(*grid, sms, 592));
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(grid->GetColumn(reBuy)->visible);
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, sms, 451));
+  EXPECT_FALSE(view->RunHeaderMenuCommand(*grid, sms, wxID_NONE));
+  EXPECT_FALSE(grid->GetColumn(sms)->visible);
+  EXPECT_TRUE(view->Destroy());
+}
+
 // The recommended profit-rate dialog: only for a signed-in user; an old table without the coin
 // row is replaced; the user's confirmed table becomes the view's.
 TEST_F(PelomarViewTest, ProfitRateDialogNeedsALoginAndKeepsTheConfirmedTable) {
@@ -1638,7 +1789,8 @@ TEST_F(PelomarViewTest, ProfitRateDialogNeedsALoginAndKeepsTheConfirmedTable) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "ERROR");
   EXPECT_EQ(boxes[0].text, "로그인을 먼저 해주세요");
-  EXPECT_EQ(view->ProfitRateDialog(), nullptr);
+  // The dialog may already be made (hidden) by the start-up; it is not shown.
+  EXPECT_TRUE(!view->ProfitRateDialog() || !view->ProfitRateDialog()->IsShown());
 
   login_.nUserIdx = 7;
   ASSERT_NE(view->LoginEngine(), nullptr);
@@ -1734,6 +1886,42 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   EXPECT_TRUE(view->Engine().StopCodeUpdateThread(3000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
   EXPECT_FALSE(view->Engine().CodeUpdateRunning());
+
+  // Signed in, the auto-login switch goes into the user's saved login, whose sealed texts stay
+  // as they were; a "no" writes nothing.
+  ASSERT_NE(view->LoginEngine(), nullptr);
+  CWebLogin& web = view->LoginEngine()->WebLogin();
+  web.m_userId = L"kim";
+  web.m_agencyIdx = 3;
+  sqlite3* db = view->LoginEngine()->PluginDb();
+  ASSERT_NE(db, nullptr);
+  const int company = web.LoginInfo().nCompanyIdx;
+  ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, db, 1000, company, 3, 0, LOGIN_FLAG_SAVE_PASSWORD,
+                                         1, 7, L"kim", L"key-1", L"secret-1", L"", L""),
+            1);
+  const auto savedLogin = [&] {
+    SavedLogin_s saved;
+    EXPECT_EQ(GfxLoadSavedLogin(db, company, 3, L"kim", &saved), 1);
+    return saved;
+  };
+  ASSERT_EQ(view->AutoLogin(), 0);
+  orv::win::ScriptMessageBoxes({IDYES, IDNO, IDYES});
+  view->OnCommand(1307);
+  SavedLogin_s saved = savedLogin();
+  EXPECT_EQ(saved.autoLogin, 1);
+  EXPECT_EQ(saved.loginFlags, LOGIN_FLAG_AUTO | LOGIN_FLAG_SAVE_PASSWORD);
+  EXPECT_EQ(saved.keyText, L"key-1");
+  EXPECT_EQ(saved.secretText, L"secret-1");
+  EXPECT_EQ(saved.userIdx, 7);
+  view->OnCommand(1307);  // "no": stays on
+  EXPECT_EQ(savedLogin().autoLogin, 1);
+  view->OnCommand(1307);
+  saved = savedLogin();
+  EXPECT_EQ(saved.autoLogin, 0);
+  EXPECT_EQ(saved.loginFlags, static_cast<uint32_t>(LOGIN_FLAG_SAVE_PASSWORD));
+  EXPECT_EQ(saved.keyText, L"key-1");
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 3u);  // no error box
+  orv::win::StopScriptingMessageBoxes();
   login_.nUserIdx = 0;
   EXPECT_TRUE(view->Destroy());
 }

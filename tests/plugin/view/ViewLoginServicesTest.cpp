@@ -220,6 +220,8 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
     wchar_t text[260] = {};
     CPelomarView::LoginCallback(view_, 0, L"user", L"key", L"secret", L"", L"", 8, 1,
                                 c.loginFlags, 0, 0, nullptr, &code, text);
+    // The command menu's auto-login check follows the login dialog's choice.
+    EXPECT_EQ(view_->CommandState(1307).check, c.loginFlags & 0x80 ? 1 : 0);
     orv::win::ScriptMessageBoxes({c.answer});
     view_->OnTimer(PELOMAR_TIMER_LOGOUT);
     const auto calls = orv::win::ScriptedMessageBoxCalls();
@@ -235,7 +237,23 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
     std::free(run_.pCryptedLogin);
     run_.pCryptedLogin = nullptr;
   }
-  EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 3u)
+  // Automatic login chosen at the login and switched off from the command menu: the logout
+  // no longer asks.
+  {
+    int code = 0;
+    wchar_t text[260] = {};
+    CPelomarView::LoginCallback(view_, 0, L"user", L"key", L"secret", L"", L"", 8, 1, 0x80, 0, 0,
+                                nullptr, &code, text);
+    ASSERT_EQ(view_->AutoLogin(), 1);
+    orv::win::ScriptMessageBoxes({IDYES, IDYES});
+    view_->OnCommand(1307);
+    EXPECT_EQ(view_->AutoLogin(), 0);
+    EXPECT_EQ(Web().m_autoLogin, 0);
+    view_->OnTimer(PELOMAR_TIMER_LOGOUT);
+    EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u) << "the logout asked";
+    orv::win::StopScriptingMessageBoxes();
+  }
+  EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
       << "one key check per login";
   EXPECT_TRUE(exchange.TokenRefusals().empty());
 }
