@@ -927,6 +927,7 @@ class CPelomarEngine {
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
   std::atomic<uint32_t> m_quoteApplyMs{0};
+  uint32_t m_applyPass = 0;  // the quote applications made (view lock)
   std::atomic<uint32_t> m_gridRefreshMs{0};
   static constexpr int kChartPassNone = 0;
   static constexpr int kChartPassRunning = 1;
