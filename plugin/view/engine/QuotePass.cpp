@@ -148,8 +148,13 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       total += count;
       if (domestic->m_pollCode != 0) {
         log(L"국내", "ERROR", domestic, count);
+        domestic->m_pollOkLogged = -1;
       } else {
-        log(L"국내", "OK", domestic, count);
+        // Every answered poll of a market where nothing changes would add the same line each
+        // second: the line is written when the polling recovers or the number of prices
+        // changes.
+        if (domestic->m_pollOkLogged != count) log(L"국내", "OK", domestic, count);
+        domestic->m_pollOkLogged = count;
         domestic->m_lastPollTick = start;
       }
     }
