@@ -137,11 +137,12 @@ struct Stock_s {
 
   StockTrade_s* holding = nullptr;  // holding made for this stock by a balance reply
 
-  // Running totals over all holdings, recomputed by each quote application.
+  // Running totals over all holdings, recomputed by each quote application (under the view
+  // lock, so a reader holding it sees a whole pass's totals). run_pass is the application that
+  // last counted the record: the first holding of a pass to reach it starts the totals at 0.
   double run_qty = 0;
   double run_valuation = 0;
-  double prev_run_qty = 0;
-  double prev_run_valuation = 0;
+  uint32_t run_pass = 0;
 
   // Own-list state.
   uint8_t source = 0;
@@ -244,6 +245,10 @@ struct alignas(64) StockTrade_s {
   // thousands of holdings touches two or three cache lines of each rather than a dozen spread
   // over the record.
   Stock_s* stock = nullptr;
+  // The stock record whose market the rule check last read, and that market: the check picks
+  // the fees by market on every quote without reaching into the stock record (a second cache
+  // miss per holding in a large book). Read again whenever `stock` is another record.
+  const Stock_s* rules_stock = nullptr;
   double quantity = 0;
   double avg_price = 0;
   double profit_rate = 0;
@@ -263,11 +268,15 @@ struct alignas(64) StockTrade_s {
   uint8_t auto_trade = 1;
   uint8_t sell_signal = 0;
   uint8_t stairs_rebuild = 1;  // 1: the ladder must be rebuilt before it is used
+  // 1 when the ladder's thresholds never fall from one step to the next (set where the
+  // thresholds are computed): the rule check then finds the step from the last one.
+  uint8_t stairs_ascending = 0;
   uint8_t rules_ready = 0;     // 1 once the holding's step values were taken over
   // The user's switches of the holdings grid: SMS notices, re-buying, the late close-out sale.
   uint8_t sms_on = 0;
   uint8_t rebuy_on = 0;
   uint8_t close_out_on = 0;
+  uint8_t rules_market = 0;  // the market of rules_stock
   // The ladder of profit steps (the rule check and the sell pass).
   StockStair_s stairs[kStockStairCount];
   SYSTEMTIME step_up_time;

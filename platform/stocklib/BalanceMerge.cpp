@@ -101,6 +101,9 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
                                 : row.quantity < holding->quantity ? 2
                                                                    : 0;
       holding->stock = stock;
+      // The record may be a new one at a freed one's address: the rule check reads its market
+      // again.
+      holding->rules_stock = nullptr;
       holding->account = account;
       FillHoldingFigures(holding, r, feeRate, args.taxRate);
     } else {

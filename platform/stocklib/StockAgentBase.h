@@ -308,6 +308,9 @@ class CStockAgentBase {
   uint32_t m_pollInterval = 1000;
   char m_pollMessage[20]{};
   int32_t m_pollCode = 0;
+  // The number of prices of the last poll the application log showed as answered; -1 when
+  // none was or the last poll failed (the quote pass logs a poll like the last one once).
+  int32_t m_pollOkLogged = -1;
   int32_t m_chartPause = 500;
   int32_t m_tuning3 = 50;
   uint8_t m_priceSlot = 0;

@@ -862,10 +862,10 @@ class CPelomarEngine {
   // one runs, hands it the domestic quote list again; with start 0 ends it. 1 while a client
   // runs; 0 for a broker without a quote stream or an agent without a token.
   int StartQuoteWebSockets(CStockAgentBase* agent, int start);
-  // Makes and starts the agent's quote client on `url` with the agent's key, secret and token
-  // and the market code `division`, or hands a running one `targets`; start 0 stops and drops
-  // it. 1 while a client runs.
-  int StartQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
+  // Makes and starts the agent's quote client on the address `url` answers with the agent's
+  // key, secret and token and the market code `division`, or hands a running one `targets`;
+  // start 0 stops and drops it. 1 while a client runs.
+  int StartQuoteThread(CStockAgentBase* agent, int start, const std::function<std::string()>& url,
                        const char* division, StockViewMap* targets);
   // A fresh client for a new login: the one of an earlier login ends first.
   int RestartQuoteWebSockets(CStockAgentBase* agent);
@@ -931,6 +931,7 @@ class CPelomarEngine {
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
   std::atomic<uint32_t> m_quoteApplyMs{0};
+  uint32_t m_applyPass = 0;  // the quote applications made (view lock)
   std::atomic<uint32_t> m_gridRefreshMs{0};
   static constexpr int kChartPassNone = 0;
   static constexpr int kChartPassRunning = 1;

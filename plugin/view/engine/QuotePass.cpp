@@ -148,8 +148,13 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       total += count;
       if (domestic->m_pollCode != 0) {
         log(L"국내", "ERROR", domestic, count);
+        domestic->m_pollOkLogged = -1;
       } else {
-        log(L"국내", "OK", domestic, count);
+        // Every answered poll of a market where nothing changes would add the same line each
+        // second: the line is written when the polling recovers or the number of prices
+        // changes.
+        if (domestic->m_pollOkLogged != count) log(L"국내", "OK", domestic, count);
+        domestic->m_pollOkLogged = count;
         domestic->m_lastPollTick = start;
       }
     }
@@ -206,8 +211,10 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     account->total_further = 0;
   }
   OwningHoldingMap& holdings = m_stocks.Holdings();
-  for (const auto& entry : holdings)
-    if (Stock_s* stock = entry.first->stock) stock->run_qty = stock->run_valuation = 0;
+  // One walk over the holdings: a stock's running totals start at 0 when the first of its
+  // holdings in this pass reaches it (0 is never a pass number, so a new record starts too).
+  if (++m_applyPass == 0) ++m_applyPass;
+  const uint32_t pass = m_applyPass;
 
   double valuationTotal = 0, profitTotal = 0, buyTotal = 0, dayTotal = 0;
   int rowsChanged = 0;
@@ -222,6 +229,10 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
       CheckStockRules(holding, price, ruleArg, &sell);
     }
     const double valuation = price * holding->quantity;
+    if (stock->run_pass != pass) {
+      stock->run_pass = pass;
+      stock->run_qty = stock->run_valuation = 0;
+    }
     stock->run_valuation += valuation;
     stock->run_qty += holding->quantity;
     holding->valuation = valuation;
@@ -248,12 +259,6 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     // only when it is marked sold out: counting it on every pass would rebuild and repaint the
     // whole grid every second of a market where nothing changes.
     if ((!holding->in_grid && holding->quantity > 0) || heldMarkChanged) ++rowsChanged;
-  }
-  for (const auto& entry : holdings) {
-    if (Stock_s* stock = entry.first->stock) {
-      stock->prev_run_qty = stock->run_qty;
-      stock->prev_run_valuation = stock->run_valuation;
-    }
   }
   for (auto& entry : m_accounts)
     if (entry.second) entry.second->recomputing = 0;

@@ -2,6 +2,7 @@
 // down and at the stop-loss, the queueing of sell orders for the sell pass, and the split-sell
 // sizing.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -52,10 +53,32 @@ void ClearStairOrders(StockStair_s& stair) {
 }
 
 // Each step's upper bound is the next step's threshold; the last one's lies `wide` above it.
-void SetStairUppers(StockStair_s* stairs, double wide) {
-  for (int k = 0; k < kStockStairCount; ++k)
-    stairs[k].upper =
-        k + 1 < kStockStairCount ? stairs[k + 1].threshold : stairs[k].threshold + wide;
+// Also notes whether the thresholds ascend (a width of 0 keeps them level, which counts; a
+// negative or not-a-number width does not).
+void SetStairUppers(StockTrade_s* holding, double wide) {
+  StockStair_s* stairs = holding->stairs;
+  bool ascending = true;
+  for (int k = 0; k < kStockStairCount; ++k) {
+    const bool last = k + 1 == kStockStairCount;
+    stairs[k].upper = last ? stairs[k].threshold + wide : stairs[k + 1].threshold;
+    if (!last && !(stairs[k].threshold <= stairs[k + 1].threshold)) ascending = false;
+  }
+  holding->stairs_ascending = ascending ? 1 : 0;
+}
+
+// The step of `rate`: -1 when it is not above the first threshold, else the number of
+// thresholds before the first one it is not above (30 when it is above them all). An
+// ascending ladder is searched from the step the last check found, which reads one or two
+// steps of the ladder instead of every step below the rate.
+int StepOf(const StockTrade_s& holding, double rate) {
+  const StockStair_s* stairs = holding.stairs;
+  int c = 0;
+  if (holding.stairs_ascending) {
+    c = holding.cur_step < 0 ? 0 : std::min(holding.cur_step, kStockStairCount);
+    while (c > 0 && !(rate > stairs[c - 1].threshold)) --c;
+  }
+  while (c < kStockStairCount && rate > stairs[c].threshold) ++c;
+  return c == 0 ? -1 : c;
 }
 
 // Appends `value` as printf's "%.1f" writes it (both round the exact binary value to nearest).
@@ -114,7 +137,11 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   // price of 0 it would read as a loss of 100% and be sold at the market.
   if (!(price > 0)) return 0.0;
   const DWORD now = orv::win::GetTickCount();
-  Stock_s* stock = holding->stock;
+  if (holding->rules_stock != holding->stock) {
+    holding->rules_stock = holding->stock;
+    holding->rules_market = holding->stock->market;
+  }
+  const uint8_t market = holding->rules_market;
 
   // A new holding takes its step values (stop-loss, minimum take-profit, step width, sell
   // ratio) and its ladder before its first check, so that it is never judged on an empty
@@ -124,11 +151,11 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
 
   // 1. Profit rate.
   double buyFee = 0, sellFee = 0, tax = 0;
-  if (stock->market == kMarketDomestic) {
+  if (market == kMarketDomestic) {
     buyFee = m_option.buy_fee_domestic;
     sellFee = m_option.sell_fee_domestic;
     tax = m_option.tax_rate;
-  } else if (stock->market != kMarketCoin) {
+  } else if (market != kMarketCoin) {
     buyFee = m_option.buy_fee_overseas;
     sellFee = m_option.sell_fee_overseas;
     tax = m_option.tax_rate;
@@ -139,12 +166,8 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   holding->shown_profit_rate = rate;
 
   // 2. Current step: the last step whose threshold the rate lies strictly above.
-  int step = -1;
-  double stepThreshold = 0;
-  for (int i = 0; i < kStockStairCount && rate > holding->stairs[i].threshold; ++i) {
-    step = i + 1;
-    stepThreshold = holding->stairs[i].threshold;
-  }
+  const int step = StepOf(*holding, rate);
+  const double stepThreshold = step < 1 ? 0 : holding->stairs[step - 1].threshold;
   holding->cur_step = step;
 
   // 3. Direction against the previous check.
@@ -231,12 +254,15 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
 
   // 10.-11. Signal and queueing.
   holding->sell_signal = sell ? 2 : 0;
-  if (mayQueue == 1 && sell && holding->auto_trade) QueueSellOrder(holding, now);
+  const bool queueing = mayQueue == 1 && sell && holding->auto_trade;
+  if (queueing) QueueSellOrder(holding, now);
 
   // 12.
   if (outSell) *outSell = sell ? 1 : 0;
-  // Only a figure the status line shows: no ordering with other memory is needed.
-  m_ruleCheckMs.store(orv::win::TickElapsed(now, orv::win::GetTickCount()),
+  // Only a figure the status line shows: no ordering with other memory is needed. A check
+  // that queued nothing is arithmetic of well under a millisecond, so the clock is read again
+  // only after queueing (which locks, logs and writes the trading log).
+  m_ruleCheckMs.store(queueing ? orv::win::TickElapsed(now, orv::win::GetTickCount()) : 0,
                       std::memory_order_relaxed);
   return rate;
 }
@@ -334,7 +360,7 @@ int CPelomarEngine::BuildStockLadder(StockTrade_s* holding, int reset) {
     else
       stairs[k].threshold = stairs[k - 1].threshold + (k < kNarrowSteps ? w : wide);
   }
-  SetStairUppers(stairs, wide);
+  SetStairUppers(holding, wide);
   if (reset) {
     holding->step_orders = 0;
     for (StockStair_s& stair : holding->stairs) ClearStairOrders(stair);
@@ -376,7 +402,7 @@ int CPelomarEngine::ComputeStockStairs(StockTrade_s* holding, int reset) {
     if (reset) ClearStairOrders(stairs[i]);
     stairs[i].flag = 0;
   }
-  SetStairUppers(stairs, wide);
+  SetStairUppers(holding, wide);
   return 1;
 }
 

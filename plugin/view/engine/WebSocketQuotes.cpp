@@ -17,24 +17,28 @@ constexpr int kDomesticQuoteList = 0;
 }  // namespace
 
 int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
-  if (start == 0) return StartQuoteThread(agent, 0, std::string(), nullptr, nullptr);
+  if (start == 0) return StartQuoteThread(agent, 0, nullptr, nullptr, nullptr);
   if (!agent || agent->AccessToken().empty()) return 0;
   StockViewMap* targets = &m_quoteLists[kDomesticQuoteList];
+  // Every quote round hands the client its list again: the address (read from the settings
+  // file) is only wanted when a client is made.
   if (agent->m_brokerId == kKiwoomBrokerId) {
-    const std::string url =
-        "wss://" + ReadBrokerWsHost(kKiwoomBrokerId, kKiwoomDefaultWsHost) + "/api/dostk/websocket";
-    return StartQuoteThread(agent, 1, url, "", targets);
+    return StartQuoteThread(agent, 1, [] {
+      return "wss://" + ReadBrokerWsHost(kKiwoomBrokerId, kKiwoomDefaultWsHost) +
+             "/api/dostk/websocket";
+    }, "", targets);
   }
   if (agent->m_brokerId == kDbBrokerId) {
-    const std::string url =
-        "wss://" + ReadBrokerWsHost(kDbBrokerId, kDbBrokerDefaultWsHost) + "/websocket";
-    return StartQuoteThread(agent, 1, url, "J", targets);
+    return StartQuoteThread(agent, 1, [] {
+      return "wss://" + ReadBrokerWsHost(kDbBrokerId, kDbBrokerDefaultWsHost) + "/websocket";
+    }, "J", targets);
   }
   return 0;
 }
 
-int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start, const std::string& url,
-                                   const char* division, StockViewMap* targets) {
+int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start,
+                                     const std::function<std::string()>& url,
+                                     const char* division, StockViewMap* targets) {
   std::shared_ptr<CWebSocketQuoteThread> client;
   if (start == 0) {
     {
@@ -61,7 +65,8 @@ int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start, const st
         made = std::make_shared<CWsQuoteThread_DBSEC>();
       if (made) {
         const CStockAgentBase::RequestCredentials credentials = agent->CredentialsForRequest();
-        made->SetParams(url.c_str(), credentials.key.c_str(), credentials.secret.c_str(),
+        const std::string address = url ? url() : std::string();
+        made->SetParams(address.c_str(), credentials.key.c_str(), credentials.secret.c_str(),
                         credentials.token.c_str(), division);
         made->SetRecordGuard(&m_viewLock, [this] { ApplyPushedQuotes(); });
         made->SetCaCertPemFilePath(agent->CaCertPemFilePath());

@@ -415,6 +415,44 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
   engine_.RunQuotePass(curl_, 1);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticPricePath), 3u) << "polled again at once";
 
+  // The answered polls: a poll like the last one logged adds no line; a recovery after an
+  // error and a change in the number of prices each add one.
+  const auto okLines = [&] { return CountContaining(window_.Logs(), L"국내 시세 조회 OK"); };
+  const auto pollAgain = [&] {
+    clock_.Advance(1000);
+    engine_.RunQuotePass(curl_, 1);
+  };
+  setup_.peer.ClearReply(DbBrokerPeer::kDomesticPricePath);
+  const size_t polls = RequestsTo(DbBrokerPeer::kDomesticPricePath);
+  const int before = okLines();
+  const int errorsBefore = CountContaining(window_.Logs(), L"국내 시세 조회 ERROR");
+  struct Step {
+    const char* what;
+    int quotes;  // 0: the poll is refused
+    int newLines;
+  };
+  const Step steps[] = {{"recovered", 2, 1}, {"same", 2, 0},   {"same again", 2, 0},
+                        {"fewer prices", 1, 1}, {"refused", 0, 0}, {"recovered again", 1, 1}};
+  int lines = before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.quotes == 0) {
+      setup_.peer.SetRawReply(DbBrokerPeer::kDomesticPricePath,
+                              "{\"rsp_cd\":\"9999\",\"rsp_msg\":\"busy\"}");
+    } else {
+      setup_.peer.ClearReply(DbBrokerPeer::kDomesticPricePath);
+      setup_.peer.SetQuotes(step.quotes == 2 ? std::vector<orv::test::DbQuote>{samsung, hynix}
+                                             : std::vector<orv::test::DbQuote>{samsung});
+    }
+    pollAgain();
+    lines += step.newLines;
+    EXPECT_EQ(okLines(), lines);
+  }
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticPricePath), polls + std::size(steps))
+      << "every poll went out";
+  EXPECT_EQ(CountContaining(window_.Logs(), L"국내 시세 조회 ERROR"), errorsBefore + 1)
+      << "every refusal is logged";
+
   // No coin agent: a coin pass asks nobody.
   EXPECT_EQ(engine_.RunQuotePass(curl_, 9), clock_.NowTick());
 }

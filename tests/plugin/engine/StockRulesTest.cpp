@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/TextConv.h"
 #include "plugin/community/HoldingsSyncWorker.h"
 #include "tests/plugin/engine/CommunityWiring.h"
@@ -414,6 +417,89 @@ TEST_F(StockRules, StairsWithStepPricesFromTheBasePrice) {
   EXPECT_DOUBLE_EQ(h->stairs[0].sell_down_price, 9500);
   EXPECT_DOUBLE_EQ(h->stairs[0].step_price, 9600);
   EXPECT_EQ(h->stairs[3].order_count, 0);
+}
+
+// The step is found from the last check's step on an ascending ladder: on every kind of
+// ladder, over rates that wander up, down, jump far and land exactly on thresholds, the step
+// must be the one a walk from the first threshold gives.
+TEST_F(StockRules, StepFromTheLastStepMatchesAWalkFromTheBottom) {
+  const auto walked = [](const StockTrade_s& h, double rate) {
+    int step = -1;
+    for (int i = 0; i < kStockStairCount && rate > h.stairs[i].threshold; ++i) step = i + 1;
+    return step;
+  };
+  struct Ladder {
+    const char* name;
+    double first, width;
+  };
+  const Ladder ladders[] = {
+      {"narrow", 1.0, 0.5}, {"wide", 5.0, 2.0}, {"level", 3.0, 0.0}, {"falling", 40.0, -1.5}};
+  const wchar_t* codes[] = {L"000010", L"000020", L"000030", L"000040"};
+  for (size_t l = 0; l < std::size(ladders); ++l) {
+    const Ladder& ladder = ladders[l];
+    SCOPED_TRACE(ladder.name);
+    StockTrade_s* h = AddHolding(codes[l], L"종목");
+    ASSERT_NE(h, nullptr);
+    h->auto_trade = 0;
+    h->rules_ready = 1;
+    h->min_take_profit = ladder.first;
+    h->step_width = ladder.width;
+    h->stairs_rebuild = 1;
+    std::vector<double> rates;
+    for (double r = -5; r < 140; r += 0.37) rates.push_back(r);
+    for (double r = 140; r > -5; r -= 0.61) rates.push_back(r);
+    for (int i = 0; i < kStockStairCount; i += 3) {
+      rates.push_back(ladder.first + i * ladder.width);  // on a threshold
+      rates.push_back(120.0);
+      rates.push_back(-3.0);
+    }
+    bool stairsBuilt = false;
+    for (double rate : rates) {
+      Check(h, rate, 0);
+      if (!stairsBuilt) {
+        stairsBuilt = true;
+        EXPECT_EQ(h->stairs_ascending, ladder.width >= 0 ? 1 : 0);
+      }
+      // The rate the check computed, not the one asked for, decides (prices round).
+      ASSERT_EQ(h->cur_step, walked(*h, h->profit_rate)) << "rate " << rate;
+      if (h->cur_step >= 1)
+        EXPECT_DOUBLE_EQ(h->step_threshold, h->stairs[h->cur_step - 1].threshold);
+    }
+  }
+}
+
+// The fees are those of the market of the holding's stock record, also after the holding is
+// pointed at another record (a market's list reloaded).
+TEST_F(StockRules, FeesFollowTheMarketOfTheHoldingsStockRecord) {
+  engine_.Options().buy_fee_domestic = 0.015;
+  engine_.Options().sell_fee_domestic = 0.015;
+  engine_.Options().buy_fee_overseas = 0.25;
+  engine_.Options().sell_fee_overseas = 0.25;
+  engine_.Options().tax_rate = 0.2;
+  StockTrade_s* h = AddHolding(L"005930", L"삼성전자");
+  ASSERT_NE(h, nullptr);
+  h->auto_trade = 0;
+  struct Case {
+    uint8_t market;
+    double buyFee, sellFee, tax;
+  };
+  const Case cases[] = {{kMarketDomestic, 0.015, 0.015, 0.2},
+                        {kMarketOverseas, 0.25, 0.25, 0.2},
+                        {kMarketCoin, 0, 0, 0},
+                        {kMarketDomestic, 0.015, 0.015, 0.2}};
+  std::vector<Stock_s*> records;
+  for (const Case& c : cases) {
+    Stock_s* stock = GfxNewStock(c.market);
+    records.push_back(stock);
+    h->stock = stock;
+    const double price = 10700;
+    const double expected =
+        GfxCalculateProfitRate2(kAvg, price, h->quantity, c.buyFee, c.sellFee, c.tax, 0);
+    EXPECT_DOUBLE_EQ(engine_.CheckStockRules(h, price, 0, nullptr), expected)
+        << "market " << static_cast<int>(c.market);
+  }
+  h->stock = nullptr;
+  for (Stock_s* stock : records) GfxStockDataFree(stock);
 }
 
 }  // namespace
