@@ -1,6 +1,7 @@
 #include "plugin/orders/window/OrderFormParts.h"
 
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -194,6 +195,22 @@ bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const Orde
                         L"종목 분석용 데이터 조회중", 3000);
   view.RequestAiAnalysis(stock.market, stock.code);
   return true;
+}
+
+void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,
+                              int codeId, int priceId) {
+  if (selected.found && form.GetDlgItemText(codeId) == selected.code) return;
+  if (!form.GetDlgItemText(priceId).empty()) form.SetDlgItemText(priceId, L"");
+}
+
+void ClearPriceWhileCodeIsTyped(orv::ui::CControlDialog& form, const COrderEntry& entry,
+                                const std::shared_ptr<bool>& alive, int codeId, int priceId) {
+  wxWindow* code = form.GetDlgItem(codeId);
+  if (!code) return;
+  code->Bind(wxEVT_TEXT, [&form, &entry, alive, codeId, priceId](wxCommandEvent& event) {
+    event.Skip();
+    if (*alive) ClearPriceOfAnotherStock(form, entry.SelectedStock(), codeId, priceId);
+  });
 }
 
 int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback) {
