@@ -5,6 +5,8 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <vector>
+
 #include "platform/support/TextConv.h"
 #include "platform/ui/ControlDialog.h"
 #include "platform/ui/IdleWalk.h"
@@ -197,19 +199,32 @@ bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const Orde
   return true;
 }
 
-void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,
-                              int codeId, int priceId) {
+namespace {
+
+void ClearPrices(orv::ui::CControlDialog& form, const OrderStock_s& selected, int codeId,
+                 const int* first, const int* last) {
   if (selected.found && form.GetDlgItemText(codeId) == selected.code) return;
-  if (!form.GetDlgItemText(priceId).empty()) form.SetDlgItemText(priceId, L"");
+  for (const int* id = first; id != last; ++id)
+    if (!form.GetDlgItemText(*id).empty()) form.SetDlgItemText(*id, L"");
+}
+
+}  // namespace
+
+void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,
+                              int codeId, std::initializer_list<int> priceIds) {
+  ClearPrices(form, selected, codeId, priceIds.begin(), priceIds.end());
 }
 
 void ClearPriceWhileCodeIsTyped(orv::ui::CControlDialog& form, const COrderEntry& entry,
-                                const std::shared_ptr<bool>& alive, int codeId, int priceId) {
+                                const std::shared_ptr<bool>& alive, int codeId,
+                                std::initializer_list<int> priceIds) {
   wxWindow* code = form.GetDlgItem(codeId);
   if (!code) return;
-  code->Bind(wxEVT_TEXT, [&form, &entry, alive, codeId, priceId](wxCommandEvent& event) {
+  code->Bind(wxEVT_TEXT, [&form, &entry, alive, codeId,
+                          ids = std::vector<int>(priceIds)](wxCommandEvent& event) {
     event.Skip();
-    if (*alive) ClearPriceOfAnotherStock(form, entry.SelectedStock(), codeId, priceId);
+    if (*alive)
+      ClearPrices(form, entry.SelectedStock(), codeId, ids.data(), ids.data() + ids.size());
   });
 }
 

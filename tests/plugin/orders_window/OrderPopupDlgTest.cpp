@@ -299,7 +299,8 @@ TEST_F(OrderPopupDlgTest, TheFormFollowsThePriceOnlyWhileShownOrWhileAnOrderRuns
 // The price box never shows a price beside a code of another stock: a key typed into the code
 // box empties it at once, the timer keeps it empty beside a code the form has not taken (and
 // fills it again once the box names the selected stock), and the search fills it with the found
-// stock's price or leaves it empty when nothing is found.
+// stock's price or leaves it empty when nothing is found. The second price box (beside the
+// total) goes the same way, but the timer does not refill it.
 TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
@@ -332,6 +333,7 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
     view_->OpenOrderPopup(1, 1, L"005930", 1, 0);
     ASSERT_TRUE(dialog->IsShown());
     ASSERT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
+    ASSERT_EQ(Text(dialog, IDC_OP_PRICE2), L"70,000");
     switch (step.how) {
       case Step::kKeys:
         code->SetValue(step.text);  // sends the text event a key does
@@ -346,6 +348,7 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
         break;
     }
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE2), step.price) << "the second price box";
     // The next tick keeps the box as the step left it (the selected stock's price only beside
     // its own code).
     popup_->Entry().OnTimer();
