@@ -24,32 +24,23 @@ void EnableBackgroundDrag(wxTopLevelWindow* window) {
     wxTimer follow;
   };
   auto drag = std::make_shared<Drag>();
-  auto end = [drag] {
+  auto end = [window, drag] {
+    if (!drag->on) return;
     drag->on = false;
     drag->follow.Stop();
+    if (window->HasCapture()) window->ReleaseMouse();
   };
   // The window goes where the pointer's way since the press takes it. The toolkit hands the
   // program a moving pointer's place only now and then (a drag's last motion may wait for the
   // next event), so the window also looks for the pointer itself while the button is down.
-  //
-  // No pointer grab is taken: while the button is held the display sends every pointer event
-  // to the pressed window anyway, and a grab of the program's own, released from inside the
-  // release's handler, left the toolkit's pointer state behind so that the next click on one of
-  // the window's controls could be lost.
   auto follow = [window, drag] {
+    // The drag ends with the button's release as the window receives it (the pointer state may
+    // show the button up before that).
     if (!drag->on || !wxGetMouseState().LeftIsDown()) return;
     const wxPoint to = drag->windowAtPress + (wxGetMousePosition() - drag->pointerAtPress);
     if (to != window->GetPosition()) window->Move(to);
   };
-  drag->follow.Bind(wxEVT_TIMER, [drag, follow, end](wxTimerEvent&) {
-    // The drag never outlives the button: a release the window did not receive (it went to
-    // another window, or came while a box was up) ends it here.
-    if (drag->on && !wxGetMouseState().LeftIsDown()) {
-      end();
-      return;
-    }
-    follow();
-  });
+  drag->follow.Bind(wxEVT_TIMER, [follow](wxTimerEvent&) { follow(); });
   window->Bind(wxEVT_LEFT_DOWN, [window, drag](wxMouseEvent& event) {
     // A press on a control is the control's: only the window's own background drags.
     if (event.GetEventObject() != window) {
@@ -59,19 +50,30 @@ void EnableBackgroundDrag(wxTopLevelWindow* window) {
     drag->on = true;
     drag->pointerAtPress = window->ClientToScreen(event.GetPosition());
     drag->windowAtPress = window->GetPosition();
+    if (!window->HasCapture()) window->CaptureMouse();
     drag->follow.Start(kFollowMs);
   });
   window->Bind(wxEVT_MOTION, [drag, follow](wxMouseEvent& event) {
-    event.Skip();
-    if (drag->on) follow();
+    if (!drag->on) {
+      event.Skip();
+      return;
+    }
+    follow();
   });
   window->Bind(wxEVT_LEFT_UP, [end](wxMouseEvent& event) {
     event.Skip();
     end();
   });
-  window->Bind(wxEVT_DESTROY, [window, end](wxWindowDestroyEvent& event) {
+  window->Bind(wxEVT_MOUSE_CAPTURE_LOST, [drag](wxMouseCaptureLostEvent&) {
+    drag->on = false;
+    drag->follow.Stop();
+  });
+  window->Bind(wxEVT_DESTROY, [window, drag](wxWindowDestroyEvent& event) {
     event.Skip();
-    if (event.GetEventObject() == window) end();
+    if (event.GetEventObject() == window) {
+      drag->on = false;
+      drag->follow.Stop();
+    }
   });
 }
 
