@@ -14,7 +14,6 @@
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/support/TextConv.h"
-#include "platform/ui/BackgroundDrag.h"
 #include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportDatePicker.h"
 #include "platform/ui/ReportEditPopup.h"
@@ -182,8 +181,6 @@ bool CPwdConfirmDlg::CreateDlg(wxWindow* parent) {
       window->SetWindowStyleFlag(onTop_ ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP));
     }
   });
-  // A press on the vault's background drags it as its caption does.
-  EnableBackgroundDrag(dialog);
   // Escape does not close the vault.
   dialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
     if (event.GetKeyCode() != WXK_ESCAPE) event.Skip();

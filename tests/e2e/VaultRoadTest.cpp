@@ -5,11 +5,9 @@
 // "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
 // never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
-#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -81,33 +79,6 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   }));
   EXPECT_EQ(vault->GetWindow()->GetTitle(), wxString(L"Data"));
   EXPECT_FALSE(vault->IsDlgItemEnabled(CPwdConfirmDlg::IDC_SAVE));
-
-  // The vault is dragged by its background (right of the log-in button): the window follows
-  // the pointer step by step and keeps the pressed point under it.
-  {
-    wxWindow* window = vault->GetWindow();
-    auto origin = [window] { return window->ClientToScreen(wxPoint(0, 0)); };
-    const wxPoint start = origin();
-    const wxPoint grip = start + wxPoint(700, 12);
-    hands::MoveTo(grip);
-    hands::Press();
-    for (int step = 1; step <= 4; ++step) {
-      const wxPoint moved(15 * step, 10 * step);
-      hands::MoveTo(grip + moved);
-      EXPECT_TRUE(road.Until("the vault follows the pointer, step " + std::to_string(step),
-                             [&] { return origin() == start + moved; }))
-          << "the window is at " << origin().x - start.x << "," << origin().y - start.y;
-    }
-    hands::Release();
-    // Let go, the pointer moves on alone; the vault's controls take clicks again (the grid's
-    // cells below).
-    const wxPoint away = grip + wxPoint(90, 90);
-    hands::MoveTo(away);
-    EXPECT_TRUE(road.Until("the pointer moved on", [&] { return wxGetMousePosition() == away; }));
-    wxTheApp->Yield(true);
-    EXPECT_EQ(origin(), start + wxPoint(60, 40)) << "the vault moved after the release";
-    orv::test::RoadScreenshot("-vault-dragged");
-  }
 
   // A wrong password is refused.
   LogInto(road, *vault, "wrong", "ERROR");
