@@ -123,6 +123,31 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   EXPECT_EQ(rows[0].autoTrade, 0);
 
   RoadScreenshot("-ordered");
+
+  // The user types another stock's code: the price boxes, which showed the held stock's price,
+  // empty with the first key and show the new stock's own price once Enter searches it.
+  auto* price = FindById<wxTextCtrl>(dialog, 2194);
+  auto* price2 = FindById<wxTextCtrl>(dialog, 2125);
+  ASSERT_NE(price, nullptr);
+  ASSERT_NE(price2, nullptr);
+  EXPECT_TRUE(road.Until("the held stock's price", [&] { return !price->GetValue().empty(); }));
+  hands::TypeInto(form.code, "005930");
+  EXPECT_TRUE(road.Until("the typed code", [&] { return form.code->GetValue() == "005930"; }));
+  EXPECT_EQ(price->GetValue(), wxString()) << "a price beside the code of another stock";
+  EXPECT_EQ(price2->GetValue(), wxString()) << "a price beside the code of another stock";
+  // A tick of the form's timer passes and leaves the box empty.
+  orv::test::PumpEvents(1500);
+  EXPECT_EQ(price->GetValue(), wxString()) << "the timer wrote the former stock's price back";
+  RoadScreenshot("-code-typed");
+  hands::Key("Return");
+  EXPECT_TRUE(road.Until("the searched stock's name and price", [&] {
+    return form.name->GetValue() == wxString(L"삼성전자") && !price->GetValue().empty();
+  })) << "name " << form.name->GetValue().utf8_string() << ", price "
+      << price->GetValue().utf8_string();
+  // The road's market holds 005930 at 70,000 (the held 000660 trades near 200,000).
+  EXPECT_EQ(price->GetValue(), wxString("70,000"));
+  EXPECT_EQ(price2->GetValue(), wxString("70,000"));
+  RoadScreenshot("-code-searched");
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

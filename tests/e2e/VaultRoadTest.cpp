@@ -104,9 +104,14 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
       {CSecretDataItemRecord::kColIp, L"10.0.0.7"},
       {CSecretDataItemRecord::kColIp + 5, L"비밀번호!"}};
   for (const auto& [col, text] : typed) {
+    const wxPoint clicked = hands::CellPoint(cells, 0, col);
     hands::ClickCell(cells, 0, col);
     ASSERT_TRUE(road.Until("the vault cell " + std::to_string(col) + " selected",
-                           [&] { return cells->GetGridCursorCol() == col; }));
+                           [&] { return cells->GetGridCursorCol() == col; }))
+        << "clicked at " << clicked.x << "," << clicked.y << " where the cell is now at "
+        << hands::CellPoint(cells, 0, col).x << "," << hands::CellPoint(cells, 0, col).y
+        << "; the cursor is at " << cells->GetGridCursorRow() << ","
+        << cells->GetGridCursorCol();
     hands::Type(wxString(text));
     hands::Key("Return");
     ASSERT_TRUE(road.Until("the typed vault cell " + std::to_string(col), [&] {

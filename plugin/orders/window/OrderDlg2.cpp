@@ -649,6 +649,7 @@ void COrderDlg2::BindOrderForm() {
                             event.ControlDown(), event.AltDown()))
       event.Skip();
   });
+  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_AP_CODE, {IDC_AP_PRICE, IDC_AP_PRICE2});
   m_timer = BindOrderCommandsAndTimer(
       m_form.GetHostWindow(), m_alive, [this](int command) { RunOrderCommand(command); },
       *m_entry);
@@ -705,6 +706,8 @@ void COrderDlg2::OnSearch() {
   const OrderStock_s stock = FindStock(1, text);
   if (!stock.found) {
     m_entry->ClearSelectedStock();
+    ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
+                             {IDC_AP_PRICE, IDC_AP_PRICE2});
     return;
   }
   m_entry->SetSelectedStock(stock);
@@ -801,9 +804,15 @@ void COrderDlg2::Focus(OrderField field) {
 }
 
 void COrderDlg2::ShowCodeAndPrice(const std::wstring& code, double price) {
-  // The price follows the market only for a market order of the stock the form still names:
-  // a typed limit price, or a code typed for the next search, stays as the user left it.
-  if (m_orderType != kMarketOrderType || m_form.GetDlgItemText(IDC_AP_CODE) != code) return;
+  // The price follows the market only for a market order of the stock the form still names: a
+  // typed limit price stays as the user left it; beside a code typed for the next search the
+  // box stays empty.
+  if (m_form.GetDlgItemText(IDC_AP_CODE) != code) {
+    ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
+                             {IDC_AP_PRICE, IDC_AP_PRICE2});
+    return;
+  }
+  if (m_orderType != kMarketOrderType) return;
   const std::wstring text = COrderEntry::FormatAmount(price);
   if (m_form.GetDlgItemText(IDC_AP_PRICE) != text) m_form.SetDlgItemText(IDC_AP_PRICE, text);
 }

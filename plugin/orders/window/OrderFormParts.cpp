@@ -1,8 +1,11 @@
 #include "plugin/orders/window/OrderFormParts.h"
 
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/window.h>
+
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "platform/ui/ControlDialog.h"
@@ -194,6 +197,35 @@ bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const Orde
                         L"종목 분석용 데이터 조회중", 3000);
   view.RequestAiAnalysis(stock.market, stock.code);
   return true;
+}
+
+namespace {
+
+void ClearPrices(orv::ui::CControlDialog& form, const OrderStock_s& selected, int codeId,
+                 const int* first, const int* last) {
+  if (selected.found && form.GetDlgItemText(codeId) == selected.code) return;
+  for (const int* id = first; id != last; ++id)
+    if (!form.GetDlgItemText(*id).empty()) form.SetDlgItemText(*id, L"");
+}
+
+}  // namespace
+
+void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,
+                              int codeId, std::initializer_list<int> priceIds) {
+  ClearPrices(form, selected, codeId, priceIds.begin(), priceIds.end());
+}
+
+void ClearPriceWhileCodeIsTyped(orv::ui::CControlDialog& form, const COrderEntry& entry,
+                                const std::shared_ptr<bool>& alive, int codeId,
+                                std::initializer_list<int> priceIds) {
+  wxWindow* code = form.GetDlgItem(codeId);
+  if (!code) return;
+  code->Bind(wxEVT_TEXT, [&form, &entry, alive, codeId,
+                          ids = std::vector<int>(priceIds)](wxCommandEvent& event) {
+    event.Skip();
+    if (*alive)
+      ClearPrices(form, entry.SelectedStock(), codeId, ids.data(), ids.data() + ids.size());
+  });
 }
 
 int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback) {

@@ -5,6 +5,7 @@
 // commands, the amount presets and the small helpers of their combos.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,16 @@ bool HandleOrderFormKey(IOrderViewServices& view, const COrderEntry& entry,
 // popup shows and the stock goes to the view's AI worker, whose answer fills the order
 // dialog's analysis page. True when the analysis was asked for.
 bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const OrderStock_s& stock);
+
+// The price boxes show only the price of the stock the code box names: beside any other text
+// (a code being typed, a code the search did not find) they are emptied. An order from an empty
+// price box takes the stock's own price. The second form binds it to the user's typing in the
+// code box (the form's own writes send no text event); nothing runs once `*alive` is false.
+void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,
+                              int codeId, std::initializer_list<int> priceIds);
+void ClearPriceWhileCodeIsTyped(orv::ui::CControlDialog& form, const COrderEntry& entry,
+                                const std::shared_ptr<bool>& alive, int codeId,
+                                std::initializer_list<int> priceIds);
 
 // The value of a combo's selection, or `fallback` when nothing is selected.
 int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback);

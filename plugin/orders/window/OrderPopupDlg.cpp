@@ -257,6 +257,7 @@ void COrderPopupDlg::BindHandlers() {
   m_form.OnCommand(IDC_OP_TOTAL_BUTTON, [this] { OnTotal(); });
   m_form.OnCommand(IDC_OP_SEARCH, [this] { OnSearch(); });
   m_form.OnCommand(IDC_OP_CODE, [this] { OnSearch(); });
+  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_OP_CODE, {IDC_OP_PRICE, IDC_OP_PRICE2});
   m_form.OnCommand(IDC_OP_AI, [this] { OnAiRequest(); });
   m_form.OnCommand(IDC_OP_HELP, [this] { m_view.OpenOrderHelpPage(); });
   m_form.OnCommand(IDC_OP_PASSWORD, [this] { m_view.ResetOrderPopupFlag(); });
@@ -324,6 +325,8 @@ void COrderPopupDlg::OnSearch() {
   const OrderStock_s stock = FindStock(market, text);
   if (!stock.found) {
     m_entry->ClearSelectedStock();
+    ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
+                               {IDC_OP_PRICE, IDC_OP_PRICE2});
     return;
   }
   m_entry->SetSelectedStock(stock);
@@ -332,7 +335,9 @@ void COrderPopupDlg::OnSearch() {
   if (!m_portalUrl.empty()) Navigate(m_portal, m_portalUrl);
   ShowCode(stock.code);
   m_form.SetDlgItemText(IDC_OP_NAME, stock.name);
-  m_form.SetDlgItemText(IDC_OP_PRICE, COrderEntry::FormatAmount(stock.price));
+  const std::wstring price = COrderEntry::FormatAmount(stock.price);
+  m_form.SetDlgItemText(IDC_OP_PRICE, price);
+  m_form.SetDlgItemText(IDC_OP_PRICE2, price);
   if (!stock.code.empty()) m_view.SetCurStock(stock.market, stock.code);
 }
 
@@ -571,6 +576,11 @@ void COrderPopupDlg::ShowCodeAndPrice(const std::wstring& code, double price) {
   // code), but never over a code the user has typed and the form has not taken yet.
   const std::wstring shown = m_form.GetDlgItemText(IDC_OP_CODE);
   if (shown != code && shown == m_codeTaken) ShowCode(code);
+  if (m_form.GetDlgItemText(IDC_OP_CODE) != code) {
+    ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
+                               {IDC_OP_PRICE, IDC_OP_PRICE2});
+    return;
+  }
   const std::wstring text = COrderEntry::FormatAmount(price);
   if (m_form.GetDlgItemText(IDC_OP_PRICE) != text) m_form.SetDlgItemText(IDC_OP_PRICE, text);
 }

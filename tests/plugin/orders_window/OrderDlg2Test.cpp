@@ -491,8 +491,9 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
   } cases[] = {
       {L" 005930 ", L"005930", L"삼성전자", L"70,000"},
       {L"SK하이닉스", L"000660", L"SK하이닉스", L"198,000"},
-      // A US stock is not searched: the boxes stay as the last search left them.
-      {L"AAPL", L"AAPL", L"SK하이닉스", L"198,000"},
+      // A US stock is not searched: the name stays as the last search left it, but the price
+      // box shows no price beside a code of no stock found.
+      {L"AAPL", L"AAPL", L"SK하이닉스", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
@@ -538,13 +539,14 @@ TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {
   panel_->Entry().OnTimer();
   EXPECT_EQ(Box(IDC_AP_PRICE), L"69,500");
 
-  // A code typed for the next search is not written back either.
+  // A code typed for the next search is not written back either, and the price box beside it
+  // no longer shows the former stock's price.
   panel_->Form().SelectComboByValue(IDC_AP_ORDER_TYPE, 3);
   panel_->Form().SendCommand(IDC_AP_ORDER_TYPE);
   Type(IDC_AP_CODE, L"000660");
   panel_->Entry().OnTimer();
   EXPECT_EQ(Box(IDC_AP_CODE), L"000660");
-  EXPECT_EQ(Box(IDC_AP_PRICE), L"69,500");
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"");
 }
 
 // Cash or credit: the radio buttons and the credit kind combo show one choice; a credit order

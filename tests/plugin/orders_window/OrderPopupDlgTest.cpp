@@ -296,4 +296,64 @@ TEST_F(OrderPopupDlgTest, TheFormFollowsThePriceOnlyWhileShownOrWhileAnOrderRuns
   EXPECT_TRUE(popup->TimerRunning());
 }
 
+// The price box never shows a price beside a code of another stock: a key typed into the code
+// box empties it at once, the timer keeps it empty beside a code the form has not taken (and
+// fills it again once the box names the selected stock), and the search fills it with the found
+// stock's price or leaves it empty when nothing is found. The second price box (beside the
+// total) goes the same way, but the timer does not refill it.
+TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(popup_, nullptr);
+  auto* code = FindById<wxTextCtrl>(dialog, IDC_OP_CODE);
+  ASSERT_NE(code, nullptr);
+  auto enter = [&] {
+    wxCommandEvent event(wxEVT_TEXT_ENTER, IDC_OP_CODE);
+    event.SetEventObject(code);
+    code->GetEventHandler()->ProcessEvent(event);
+  };
+  struct Step {
+    const char* what;
+    const wchar_t* text;
+    enum { kKeys, kQuiet, kEnter } how;
+    const wchar_t* price;
+  };
+  // Each step starts from the form showing 005930 at its price (70,000).
+  const Step steps[] = {
+      {"a code half typed", L"0006", Step::kKeys, L""},
+      {"another stock's code typed", L"000660", Step::kKeys, L""},
+      {"the same stock's code typed again", L"005930", Step::kKeys, L"70,000"},
+      {"a code written without key events, then a tick", L"000660", Step::kQuiet, L""},
+      {"another stock's code searched", L"000660", Step::kEnter, L"198,000"},
+      {"a code searched that is no stock", L"999999", Step::kEnter, L""},
+      {"a name searched", L"SK하이닉스", Step::kEnter, L"198,000"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    view_->OpenOrderPopup(1, 1, L"005930", 1, 0);
+    ASSERT_TRUE(dialog->IsShown());
+    ASSERT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
+    ASSERT_EQ(Text(dialog, IDC_OP_PRICE2), L"70,000");
+    switch (step.how) {
+      case Step::kKeys:
+        code->SetValue(step.text);  // sends the text event a key does
+        break;
+      case Step::kQuiet:
+        code->ChangeValue(step.text);
+        popup_->Entry().OnTimer();
+        break;
+      case Step::kEnter:
+        code->SetValue(step.text);
+        enter();
+        break;
+    }
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE2), step.price) << "the second price box";
+    // The next tick keeps the box as the step left it (the selected stock's price only beside
+    // its own code).
+    popup_->Entry().OnTimer();
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
+  }
+}
+
 }  // namespace
