@@ -260,7 +260,9 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_NE(combo, nullptr);
   ASSERT_NE(combo->GetTextCtrl(), nullptr);
   const size_t listsBefore = road.WebRequests("agc/clients_list").size();
-  const wxDateTime next = picker->GetValue() + wxDateSpan::Day();
+  // The picker starts with no date; the period ends today.
+  EXPECT_FALSE(picker->GetValue().IsValid());
+  const wxDateTime next = wxDateTime::Today() + wxDateSpan::Day();
   // The picker takes a whole date as it is typed over the selected text.
   wxTextCtrl* dateText = combo->GetTextCtrl();
   hands::ClickWindow(dateText);
