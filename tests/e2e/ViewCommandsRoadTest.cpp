@@ -271,9 +271,8 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
       if (w == picker) return true;
     return false;
   }));
-  // Typed as the picker shows its dates (month/day/year, the year whole or in two digits).
-  const wxString typed =
-      next.Format(dateText->GetValue().length() == 10 ? L"%m/%d/%Y" : L"%x");
+  // Typed as the picker shows its dates (month/day/year, the year whole: it shows the century).
+  const wxString typed = next.Format(L"%m/%d/%Y");
   hands::Key("a", hands::kCtrl);
   hands::Type(typed);
   hands::Key("Tab");
