@@ -1,4 +1,5 @@
 #include "plugin/view/PelomarView.h"
+#include "plugin/view/StockGrids.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -252,6 +253,12 @@ class CPelomarView::EngineWindow : public IEngineWindow {
         if (auto* grid = view_.Grid(id)) grid->RedrawControl();
     });
   }
+  // An order's sound: queued in the window thread's table and played there at once.
+  void PlayAlertSound(int sound) override {
+    view_.m_messageSink->RunOnUi([this, sound] {
+      if (view_.QueueAlertSound(sound, 1)) view_.PlayQueuedAlertSounds();
+    });
+  }
   void AddOrderHistoryRow(const OrderHistoryRow_s& row) override {
     view_.m_messageSink->RunOnUi([this, row] { view_.AddOrderHistoryRow(row); });
   }
@@ -495,7 +502,12 @@ LRESULT CPelomarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CPelomarView::OnInitialUpdate() {
   ++m_initialUpdates;
-  if (m_viewState & VIEW_STATE_INITIALIZED) return;  // later updates only refresh
+  if (m_viewState & VIEW_STATE_INITIALIZED) {
+    // A later update only refreshes the account controls and the columns shown.
+    UpdateAccountControls();
+    UpdateColumnVisibility();
+    return;
+  }
   m_viewState |= VIEW_STATE_INITIALIZED;
   m_tickStamp = orv::win::GetTickCount();
 
@@ -503,6 +515,7 @@ void CPelomarView::OnInitialUpdate() {
   SetSharedWnds(m_pSharedWnds);  // the block's records and connections, taken again
   if (m_agencyIndex < 1 && m_pRunSetting) m_agencyIndex = m_pRunSetting->nAgencyIdx;
   PrepareFolders();
+  LoadAlertSounds();
   LoadTradingOptions();
   PrepareRunSettings();
   OpenDailyLogs();
@@ -687,6 +700,8 @@ void CPelomarView::CreateTabsAndGrids() {
   if (auto* w = orv::ui::GfxInitReportCtrl2(*m_orderHistoryGrid, m_tabs, IDC_ORDER_HISTORY_GRID,
                                             m_myGridLayout)) {
     m_orderHistoryGrid->FreezeColumns(28);
+    // The order-history tab leaves out the auto-trading switches and sell options (13 to 23).
+    GfxGridShowColsByRange(*m_orderHistoryGrid, 0, 12, 24, -1);
     if (auto* column = m_orderHistoryGrid->GetColumn(32)) column->spec.title = L"주문시각";
     m_orderHistoryGrid->ShowColumn(32, true);
     m_tabs->AddPage(w->GetWindow(), wxString(L"주문 내역"));
@@ -894,6 +909,7 @@ bool CPelomarView::OnTimer(int timerId) {
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
       StartHiddenDialogs();
+      PlayQueuedAlertSounds();
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();
       return true;
     case PELOMAR_TIMER_2:

@@ -474,6 +474,10 @@ class CPelomarView : public CDbBaseNormalView,
   void RequestAiAnalysis(uint8_t market, const std::wstring& code);
   // Sets the flag of an alert-sound entry; null for a negative or unknown index.
   AlertSound_s* QueueAlertSound(int index, uint8_t flag);
+  // Loads the alert-sound table from the program folder's "wavfiles" folder (start-up).
+  void LoadAlertSounds();
+  // Plays the queued alert sounds once each (the 500 ms tick, and an order's sound at once).
+  int PlayQueuedAlertSounds();
   int ResetOrderPopupFlag() { m_orderPopupFlag = 0; return 0; }
   void ShowOrderPopup(bool show, bool centre);
   void ShowCafeDlg(bool show, int flag, int tab);

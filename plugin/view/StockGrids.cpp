@@ -180,3 +180,13 @@ int CPelomarView::ShowQuotes(const QuotesSnapshot_s& quotes) {
   if (changed > 0) m_allStockGrid->RedrawControl();
   return changed;
 }
+
+void GfxGridShowColsByRange(orv::ui::CMyReportCtrl& grid, int first1, int last1, int first2,
+                            int last2) {
+  const int count = grid.GetColumnCount();
+  auto inRange = [count](int c, int first, int last) {
+    return first >= 0 && c >= first && c <= (last < 0 ? count - 1 : last);
+  };
+  for (int c = 0; c < count; ++c)
+    if (!inRange(c, first1, last1) && !inRange(c, first2, last2)) grid.ShowColumn(c, false);
+}

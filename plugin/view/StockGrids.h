@@ -30,3 +30,9 @@ int FillMasterGridRows(orv::ui::CMyReportCtrl& grid,
 MasterGridCounts_s FilterMasterGridRows(orv::ui::CMyReportCtrl& grid,
                                         const MasterGridFilter_s& filter,
                                         const std::function<int(double)>& priceInRange, int mode);
+
+// Limits the grid to the columns from `first1` to `last1` and from `first2` to `last2`
+// (inclusive column positions; a last of -1 runs to the last column): every other column is
+// hidden, and those inside keep what their layout says (a column the layout hides stays hidden).
+void GfxGridShowColsByRange(orv::ui::CMyReportCtrl& grid, int first1, int last1, int first2,
+                            int last2);

@@ -676,7 +676,8 @@ void CPelomarView::OnDateCloseUp(int id) {
   if (m_dateChangeState != 1 && m_dateChangeState != 2) return;
   auto* picker =
       m_commandBar ? dynamic_cast<wxDatePickerCtrl*>(m_commandBar->Control(id)) : nullptr;
-  if (picker) {
+  // A picker still holding no date leaves its end of the period as it is.
+  if (picker && picker->GetValue().IsValid()) {
     const wxDateTime d = picker->GetValue();
     SYSTEMTIME& t = id == 899 ? m_queryFrom : m_queryTo;
     t.wYear = static_cast<WORD>(d.GetYear());

@@ -253,10 +253,13 @@ int CPelomarView::OnCreateControl(int id) {
       break;
     case 899:
     case 434: {
+      // The pickers get the query period, then are marked as holding no date: the period
+      // stays the view's until the user picks a date.
       const SYSTEMTIME& t = id == 899 ? m_queryFrom : m_queryTo;
+      auto* picker = static_cast<wxDatePickerCtrl*>(control);
       if (t.wYear)
-        static_cast<wxDatePickerCtrl*>(control)->SetValue(
-            wxDateTime(t.wDay, static_cast<wxDateTime::Month>(t.wMonth - 1), t.wYear));
+        picker->SetValue(wxDateTime(t.wDay, static_cast<wxDateTime::Month>(t.wMonth - 1), t.wYear));
+      if (picker->HasFlag(wxDP_ALLOWNONE)) picker->SetValue(wxInvalidDateTime);
       break;
     }
     default:

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/SoundPlayer.h"
 #include "plugin/view/engine/TextFormat.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
@@ -108,6 +109,17 @@ AlertSound_s* CPelomarView::QueueAlertSound(int index, uint8_t flag) {
   AlertSound_s& sound = sounds[static_cast<size_t>(index)];
   if (!sound.path.empty()) sound.queued = flag;
   return &sound;
+}
+
+void CPelomarView::LoadAlertSounds() {
+  m_engine->ClearAlertSounds();
+  m_engine->AlertSounds() = LoadAlertSoundTable(m_engine->ProgramFolder());
+}
+
+int CPelomarView::PlayQueuedAlertSounds() {
+  return ::PlayQueuedAlertSounds(m_engine->AlertSounds(), [](const std::wstring& path) {
+    return orv::ui::PlayWaveFile(WideToUtf8(path));
+  });
 }
 
 void CPelomarView::ShowOrderPopup(bool show, bool centre) {

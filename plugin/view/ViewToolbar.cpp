@@ -173,7 +173,8 @@ bool CViewCommandBar::CreateControl(int id) {
       break;
     case K::Date:
       control = new wxDatePickerCtrl(this, id, wxDefaultDateTime, wxDefaultPosition,
-                                     wxSize(static_cast<int>(110 * scale_), height));
+                                     wxSize(static_cast<int>(110 * scale_), height),
+                                     wxDP_DEFAULT | wxDP_SHOWCENTURY | wxDP_ALLOWNONE);
       break;
     case K::Button: {
       // A picture and the caption, as wide as they need.

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,19 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
-  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  // The program folder has the buy sound, and the desktop's player (first on PATH) writes down
+  // what it was given to play.
+  const std::string played = road.Root() + "played.txt";
+  const std::string bin = road.Root() + "bin/";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(road.ProgramFolder() + "wavfiles");
+  std::ofstream(road.ProgramFolder() + "wavfiles/buy.wav") << "RIFF";
+  std::ofstream(bin + "paplay") << "#!/bin/sh\necho \"$1\" >> '" << played << "'\n";
+  std::filesystem::permissions(bin + "paplay", std::filesystem::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  ASSERT_TRUE(road.StartHost(&error)) << error;
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
@@ -99,6 +113,15 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   }
   EXPECT_TRUE(asked) << "no question before the order";
   EXPECT_TRUE(told) << "no outcome box";
+  // The buy's alert sound was played.
+  EXPECT_TRUE(road.Until("the buy sound played", [&] {
+    std::ifstream in(played);
+    std::string line;
+    while (std::getline(in, line))
+      if (line == road.ProgramFolder() + "wavfiles/buy.wav") return true;
+    return false;
+  }));
+  setenv("PATH", oldPath.c_str(), 1);
   // Nothing goes out again.
   orv::test::PumpEvents(3000);
   EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1);

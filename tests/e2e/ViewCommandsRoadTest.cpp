@@ -276,7 +276,9 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   ASSERT_NE(combo, nullptr);
   ASSERT_NE(combo->GetTextCtrl(), nullptr);
   const size_t listsBefore = road.WebRequests("agc/clients_list").size();
-  const wxDateTime next = picker->GetValue() + wxDateSpan::Day();
+  // The picker starts with no date; the period ends today.
+  EXPECT_FALSE(picker->GetValue().IsValid());
+  const wxDateTime next = wxDateTime::Today() + wxDateSpan::Day();
   // The picker takes a whole date as it is typed over the selected text.
   wxTextCtrl* dateText = combo->GetTextCtrl();
   hands::ClickWindow(dateText);
@@ -285,9 +287,8 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
       if (w == picker) return true;
     return false;
   }));
-  // Typed as the picker shows its dates (month/day/year, the year whole or in two digits).
-  const wxString typed =
-      next.Format(dateText->GetValue().length() == 10 ? L"%m/%d/%Y" : L"%x");
+  // Typed as the picker shows its dates (month/day/year, the year whole: it shows the century).
+  const wxString typed = next.Format(L"%m/%d/%Y");
   hands::Key("a", hands::kCtrl);
   hands::Type(typed);
   hands::Key("Tab");

@@ -21,6 +21,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
+#include "plugin/view/engine/AlertSounds.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
@@ -86,12 +87,6 @@ struct TradingTimerState_s {
   std::wstring sessionFormat;
   std::wstring sessionText;
   std::wstring statusText;  // the timing report
-};
-
-// One alert sound of the view's sound table.
-struct AlertSound_s {
-  std::wstring path;
-  uint8_t queued = 0;  // set by QueueAlertSound, cleared when played
 };
 
 // The automatic stop-loss rate table, read from its text ("name=a,b,c[,comment];...").

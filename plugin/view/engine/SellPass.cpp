@@ -432,9 +432,8 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   RecordOrderRow(args, values, result, quote.cur_price);
 
   if ((args.flags & kOrderFlagSound) && m_alertSoundOn.load() != 0) {
+    // The sound table is the window thread's: the window side queues and plays the entry.
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
-    if (sound < static_cast<int>(m_alertSounds.size()) && !m_alertSounds[sound].path.empty())
-      m_alertSounds[sound].queued = 1;
     if (m_window) m_window->PlayAlertSound(sound);
   }
   if ((args.flags & kOrderFlagHistory) && m_window && args.stock) {

@@ -35,9 +35,6 @@ constexpr int QueuedOrderValue(int simulationMode) {
 // The simulation mode a queued order was decided under (0: real prices).
 constexpr int SimulationOfQueuedOrder(int value) { return value < 0 ? -value : 0; }
 
-// Alert sounds of the view's sound table.
-constexpr int kAlertSoundBuy = 0;
-constexpr int kAlertSoundSell = 1;
 
 // The arguments of one order.
 struct TradeOrderArgs_s {

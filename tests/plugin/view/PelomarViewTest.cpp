@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
@@ -31,6 +32,7 @@
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
+#include "platform/ui/SoundPlayer.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/ui/model/ReportText.h"
 #include "platform/win/MessageBox.h"
@@ -155,6 +157,13 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(view->Grid(IDC_ALL_STOCK_GRID)->GetColumnCount(), 78 + 60);
   EXPECT_EQ(view->Grid(IDC_MY_STOCK_GRID)->GetColumnCount(), 73 + 60);
   EXPECT_EQ(view->Grid(IDC_ORDER_HISTORY_GRID)->GetColumn(32)->spec.title, L"주문시각");
+  // The order-history tab leaves out the auto-trading switches and sell options, and keeps
+  // the rows' code, name and order time; the own-stock tab shows those switches.
+  for (int c : {13, 18, 23})
+    EXPECT_FALSE(view->Grid(IDC_ORDER_HISTORY_GRID)->GetColumn(c)->visible) << c;
+  for (int c : {10, 11, 32})
+    EXPECT_TRUE(view->Grid(IDC_ORDER_HISTORY_GRID)->GetColumn(c)->visible) << c;
+  EXPECT_TRUE(view->Grid(IDC_MY_STOCK_GRID)->GetColumn(13)->visible);
 
   // Run settings, folders and logs.
   EXPECT_STREQ(run_.szModuleKind, L"주식");
@@ -170,6 +179,27 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(RecordingOrderPanel::splitAmount, 50);
   // "체크중" first, then the view's own server mode (no login yet: no flags).
   EXPECT_EQ(RecordingOrderPanel::serverModes, (std::vector<std::wstring>{L"0:체크중", L"0:-"}));
+
+  // The query period is the last 30 days; its two pickers hold no date until one is picked,
+  // and a picker cleared again leaves the period as it is.
+  EXPECT_EQ(view->QueryFrom().wYear * 10000 + view->QueryFrom().wMonth * 100 +
+                view->QueryFrom().wDay,
+            std::stoi(wxDateTime::Now().Subtract(wxDateSpan::Days(30)).Format("%Y%m%d").ToStdString()));
+  for (int id : {899, 434}) {
+    auto* picker = dynamic_cast<wxDatePickerCtrl*>(view->CommandBar()->Control(id));
+    ASSERT_NE(picker, nullptr) << id;
+    EXPECT_FALSE(picker->GetValue().IsValid()) << id;
+  }
+  auto* fromPicker = dynamic_cast<wxDatePickerCtrl*>(view->CommandBar()->Control(899));
+  fromPicker->SetValue(wxDateTime(5, wxDateTime::Feb, 2024));
+  view->OnDateChanged(899);
+  view->OnDateCloseUp(899);
+  EXPECT_EQ(view->QueryFrom().wYear * 10000 + view->QueryFrom().wMonth * 100 + view->QueryFrom().wDay,
+            20240205);
+  fromPicker->SetValue(wxInvalidDateTime);
+  view->OnDateChanged(899);
+  view->OnDateCloseUp(899);
+  EXPECT_EQ(view->QueryFrom().wYear, 2024);
 
   // No auto login stored: no id or password in the dialog's text.
   EXPECT_EQ(view->CredentialText(), L"0\t\t\t\t0\t0");
@@ -345,6 +375,42 @@ TEST_F(PelomarViewTest, OrdersAddRowsToTheOrderHistoryTabAndCountThemInItsCaptio
   EXPECT_EQ(view->AddOrderHistoryRow(row), nullptr);
   EXPECT_EQ(view->OrderHistoryCount(), 2);
   EXPECT_TRUE(view->Destroy());
+}
+
+// The alert sounds come from the program folder's "wavfiles" folder: an order's buy or sell
+// sound plays at once, a queued entry (the monitoring view's alert) on the next tick, each
+// once; an entry whose file is missing is never played.
+TEST_F(PelomarViewTest, AlertSoundsPlayFromTheWaveFilesOnce) {
+  fs::create_directories(dir_.Path() + "/wavfiles");
+  for (const char* name : {"buy.wav", "alert.wav"})
+    std::ofstream(dir_.Path() + "/wavfiles/" + name) << "RIFF";
+  std::vector<std::string> played;
+  orv::ui::SetSoundSink([&played](const std::string& path) {
+    played.push_back(fs::path(path).filename().string());
+    return true;
+  });
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  const std::vector<AlertSound_s>& table = view->Engine().AlertSounds();
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[kAlertSoundSell].path, L"");  // no sell.wav
+
+  // An order's sound: the sell pass asks the window side from its worker.
+  view->Engine().Window()->PlayAlertSound(kAlertSoundBuy);
+  view->Engine().Window()->PlayAlertSound(kAlertSoundSell);
+  EXPECT_TRUE(orv::test::PumpUntil([&] { return !played.empty(); }, 5000));
+  EXPECT_EQ(played, (std::vector<std::string>{"buy.wav"}));
+
+  // The monitoring view's alert waits for the tick; a second tick plays nothing more.
+  ASSERT_NE(view->QueueAlertSound(kAlertSoundCondition, 1), nullptr);
+  EXPECT_EQ(view->QueueAlertSound(-1, 1), nullptr);
+  EXPECT_EQ(view->QueueAlertSound(3, 1), nullptr);
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  EXPECT_EQ(played, (std::vector<std::string>{"buy.wav", "alert.wav"}));
+  EXPECT_EQ(view->Engine().AlertSounds()[kAlertSoundCondition].queued, 0);
+  EXPECT_TRUE(view->Destroy());
+  orv::ui::SetSoundSink(nullptr);
 }
 
 // The per-order report's insert reaches the order table through the view's hook, which the
