@@ -132,7 +132,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     return result;
   };
 
-  for (auto& entry : m_agents) {
+  for (auto& entry : m_sessions.Map()) {
     if (!IsRunning()) break;
     CStockAgentBase* agent = entry.second.get();
     if (!agent) continue;

@@ -300,16 +300,6 @@ void CPelomarEngine::WriteNoticeTradingLine(int code, const wchar_t* text) {
 // ---------------------------------------------------------------------------------------
 // Data and lookups
 
-uint32_t CPelomarEngine::MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
-  return (static_cast<uint32_t>(marketKind) << 16) | (static_cast<uint32_t>(brokerId) << 8) |
-         instance;
-}
-
-CStockAgentBase* CPelomarEngine::FindAgent(uint32_t key) const {
-  auto it = m_agents.find(key);
-  return it == m_agents.end() ? nullptr : it->second.get();
-}
-
 const std::wstring& CPelomarEngine::ResolveCaCertPath() {
   m_caCertPath = m_programFolder + L"Settings/cacert.pem";
   struct stat info {};
@@ -501,8 +491,7 @@ void CPelomarEngine::FreeStockData() {
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }
   GfxGroupInfoMapClear(&m_accounts);
-  m_agents.clear();
-  ClearTokenRetries();
-  m_roles = AgentRoles_s();
+  m_sessions.FreeAll();
+  m_sessions.Roles() = AgentRoles_s();
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }

@@ -21,6 +21,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
+#include "plugin/view/engine/AgentSessions.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
@@ -56,18 +57,6 @@ enum class EngineWorker : int {
   kCoinQuote = 9,   // CoinQuoteThreadProc: coin quotes
 };
 constexpr int kEngineWorkerCount = 10;
-
-// Agent pointers kept by role; none owned, all point into the agent map.
-struct AgentRoles_s {
-  CStockAgentBase* primary = nullptr;       // set by the user login
-  CStockAgentBase* marketData = nullptr;    // set by the user login
-  CStockAgentBase* currentLogin = nullptr;  // the one the last market switch logged in
-  CStockAgentBase* defaultDomestic = nullptr;
-  CStockAgentBase* data = nullptr;
-  CStockAgentBase* overseas = nullptr;
-  CStockAgentBase* firstCoin = nullptr;      // first logged-in coin agent
-  CStockAgentBase* firstOverseas = nullptr;  // first logged-in overseas agent
-};
 
 // What the trading tick keeps between ticks (user-interface thread only).
 struct TradingTimerState_s {
@@ -238,7 +227,7 @@ class CPelomarEngine {
   // number of successful logins. The workers are stopped meanwhile and the broker requests go
   // out on a network step of the window; a switch asked for while one runs is refused (0).
   int SwitchTradingMarket(CURL* curl);
-  bool MarketSwitchRunning() const { return m_marketSwitching.load() != 0; }
+  bool MarketSwitchRunning() const { return m_sessions.MarketSwitching(); }
   // The market combo's switch: makes `market` (1 domestic, 2 overseas) the trading market and
   // switches to it. When no login succeeds the former market is put back and its agents are
   // logged in again, so the user keeps trading where he was. Never places an order.
@@ -255,27 +244,29 @@ class CPelomarEngine {
   int RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch, int forceSwitch);
   // How long an agent waits after its `failures`-th failed token renewal in a row before it is
   // tried again: 5 s, doubling with every further failure, at most 5 minutes.
-  static constexpr uint64_t kTokenRetryFirstMs = 5000;
-  static constexpr uint64_t kTokenRetryMaxMs = 300000;
-  static uint64_t TokenRetryDelayMs(int failures);
+  static constexpr uint64_t kTokenRetryFirstMs = CAgentSessions::kRetryFirstMs;
+  static constexpr uint64_t kTokenRetryMaxMs = CAgentSessions::kRetryMaxMs;
+  static uint64_t TokenRetryDelayMs(int failures) { return CAgentSessions::RetryDelayMs(failures); }
   // The failed renewals in a row of the agent with this key (0 while its token is live).
-  int TokenRenewalFailures(uint32_t agentKey) const;
+  int TokenRenewalFailures(uint32_t agentKey) const { return m_sessions.Failures(agentKey); }
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
   // auto-login option on, asks whether to forget the auto-login data. Answers 0. The brokers'
   // log-out requests go out on a network step of the window (IEngineWindow::RunNetworkStep).
   int LogoutUser(CURL* curl, int ask);
-  bool LogoutRunning() const { return m_logoutRunning.load() != 0; }
+  bool LogoutRunning() const { return m_sessions.LogoutRunning(); }
   // A login or log-out replaces or logs out the agents (workers suspended): the tick keeps off
   // the agent map meanwhile, since the requests run while the window thread turns its events.
-  void SetAgentsReplacing(bool on) { m_agentsReplacing.store(on ? 1 : 0); }
-  bool AgentsReplacing() const { return m_agentsReplacing.load() != 0; }
-  AgentRoles_s& AgentRoles() { return m_roles; }
-  std::map<uint8_t, int32_t>& InstanceCounts() { return m_instanceCounts; }
+  void SetAgentsReplacing(bool on) { m_sessions.SetReplacing(on); }
+  bool AgentsReplacing() const { return m_sessions.Replacing(); }
+  AgentRoles_s& AgentRoles() { return m_sessions.Roles(); }
+  std::map<uint8_t, int32_t>& InstanceCounts() { return m_sessions.InstanceCounts(); }
+  // The broker sessions' own state (agents, roles, failed renewals, login credentials).
+  CAgentSessions& Sessions() { return m_sessions; }
   // The account, key and secret of the user login (used by an overseas market switch when the
   // overseas slot has no key).
   void SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
                                const std::wstring& secret);
-  void SetAutoLoginOn(bool on) { m_autoLoginOn = on; }
+  void SetAutoLoginOn(bool on) { m_sessions.SetAutoLoginOn(on); }
   // The user-interface thread's HTTP handle (made on first use).
   CURL* UiCurl();
   // Frees the stock, holding, account and agent data (not the configuration). Call only while
@@ -326,9 +317,11 @@ class CPelomarEngine {
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
-  static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance);
-  std::map<uint32_t, std::unique_ptr<CStockAgentBase>>& Agents() { return m_agents; }
-  CStockAgentBase* FindAgent(uint32_t key) const;
+  static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
+    return CAgentSessions::MakeKey(marketKind, brokerId, instance);
+  }
+  CAgentSessions::AgentMap& Agents() { return m_sessions.Map(); }
+  CStockAgentBase* FindAgent(uint32_t key) const { return m_sessions.Find(key); }
 
   // Folders and the CA file handed to the agents.
   void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
@@ -920,9 +913,6 @@ class CPelomarEngine {
   std::atomic<int> m_simulationRunning{0};
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_quotePassesInFlight{0};
-  std::atomic<int> m_agentsReplacing{0};
-  std::atomic<int> m_logoutRunning{0};
-  std::atomic<int> m_marketSwitching{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
@@ -957,7 +947,6 @@ class CPelomarEngine {
   void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
                               int code, const wchar_t* error);
   void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
-  void ClearTokenRetries();
   // The quote stream of the agent, if it has one, sends the agent's current token from now on.
   void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
@@ -1023,16 +1012,8 @@ class CPelomarEngine {
   std::wstring m_programFolder;
   std::wstring m_caCertPath;
 
-  std::map<uint32_t, std::unique_ptr<CStockAgentBase>> m_agents;
-  // Agents whose token renewal failed, by agent key: the failures in a row and the 64-bit tick
-  // (NowTick64) of the next try. Written by the renewal on the account worker, read by the
-  // tick's check; only under m_tokenRetryLock, which is never held over a request.
-  struct TokenRetry_s {
-    int failures = 0;
-    uint64_t nextTry = 0;
-  };
-  std::map<uint32_t, TokenRetry_s> m_tokenRetries;
-  mutable std::mutex m_tokenRetryLock;
+  // The agents, their roles, failed token renewals and the login credentials.
+  CAgentSessions m_sessions;
   GroupInfoMap m_accounts;
   // What the account passes noted of each account (by the owning agent's key), under the
   // view lock: failed deposit queries in a row and the broker's last refusal.
@@ -1132,12 +1113,6 @@ class CPelomarEngine {
   std::atomic<int> m_aiBusy{0};
   std::atomic<int> m_aiTokensTotal{0};
   std::atomic<int> m_allStockGridBusy{0};
-  AgentRoles_s m_roles;
-  std::map<uint8_t, int32_t> m_instanceCounts;
-  std::wstring m_loginAccount;
-  std::wstring m_loginKey;
-  std::wstring m_loginSecret;
-  bool m_autoLoginOn = false;
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 
   std::atomic<int> m_sellPassRunning{0};
