@@ -172,7 +172,7 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   m_sessions.Add(key, std::move(made));
   if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());
   agent->m_masterStocks = &m_stocks.Master();
-  agent->SetAccListPtr(&m_accounts);
+  agent->SetAccListPtr(&m_accounts.Map());
   agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
   // No order reaches a broker while the price simulation runs.
   agent->SetSimulationFlag(&m_simulationRunning);
@@ -205,7 +205,7 @@ int CPelomarEngine::DeleteAllStockAgents() {
   {
     // The account records live in the agents: the map that points at them goes first.
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_accounts.clear();
+    m_accounts.Clear();
   }
   const int visited = m_sessions.FreeAll();
   AgentRoles_s& roles = m_sessions.Roles();

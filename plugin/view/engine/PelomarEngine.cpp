@@ -308,12 +308,6 @@ const std::wstring& CPelomarEngine::ResolveCaCertPath() {
   return m_caCertPath;
 }
 
-group_info_s* CPelomarEngine::FindAccount(const wchar_t* accountNo) const {
-  if (!accountNo || !*accountNo) return nullptr;
-  auto it = m_accounts.find(accountNo);
-  return it == m_accounts.end() ? nullptr : it->second;
-}
-
 int CPelomarEngine::GetMyStockCount(wchar_t* buffer, size_t bufferLen) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockViewMap& list = m_stocks.MyList(CStockLists::kMyDomestic);
@@ -490,7 +484,7 @@ void CPelomarEngine::FreeStockData() {
     for (int i = 0; i < CStockLists::kMyListCount; ++i)
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }
-  GfxGroupInfoMapClear(&m_accounts);
+  m_accounts.Clear();
   m_sessions.FreeAll();
   m_sessions.Roles() = AgentRoles_s();
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);

@@ -21,6 +21,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
+#include "plugin/view/engine/AccountBook.h"
 #include "plugin/view/engine/AgentSessions.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "plugin/view/engine/EngineUser.h"
@@ -312,7 +313,9 @@ class CPelomarEngine {
   StockViewMap& QuoteList(int index) { return m_quoteLists[index]; }
   StockViewMap& SpareStocks() { return m_spareStocks; }
   HoldingViewMap& OrderQueue() { return m_orderQueue; }
-  GroupInfoMap& Accounts() { return m_accounts; }
+  GroupInfoMap& Accounts() { return m_accounts.Map(); }
+  // The accounts and what the account passes noted of them (under the view lock).
+  CAccountBook& AccountBook() { return m_accounts; }
   CPriceSeries& PriceSeries() { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
@@ -397,7 +400,7 @@ class CPelomarEngine {
 
   // --- Small lookups ---
   // The account of a number compared case-insensitively; null for a null or empty number.
-  group_info_s* FindAccount(const wchar_t* accountNo) const;
+  group_info_s* FindAccount(const wchar_t* accountNo) const { return m_accounts.Find(accountNo); }
   // Entries of the domestic own list; with a buffer and a non-empty list writes
   // "<name>(<code>)외 총 <n>개" into it (bounded).
   int GetMyStockCount(wchar_t* buffer = nullptr, size_t bufferLen = 0);
@@ -1014,14 +1017,8 @@ class CPelomarEngine {
 
   // The agents, their roles, failed token renewals and the login credentials.
   CAgentSessions m_sessions;
-  GroupInfoMap m_accounts;
-  // What the account passes noted of each account (by the owning agent's key), under the
-  // view lock: failed deposit queries in a row and the broker's last refusal.
-  struct AccountStatus_s {
-    int32_t errors = 0;
-    std::wstring message;
-  };
-  std::map<uint32_t, AccountStatus_s> m_accountStatus;
+  // The accounts and their notes, under the view lock.
+  CAccountBook m_accounts;
   // The quotes last handed to the window, by master record (SnapshotQuotes sends only what
   // changed since); the code tells a record freed and made anew at the same place.
   std::unordered_map<const Stock_s*, StockQuoteRow_s> m_postedQuotes;

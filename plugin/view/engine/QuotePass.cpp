@@ -198,7 +198,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
                                           int ruleArg, int* outRowsChanged, int redraw) {
   const DWORD start = orv::win::GetTickCount();
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  for (auto& entry : m_accounts) {
+  for (auto& entry : m_accounts.Map()) {
     group_info_s* account = entry.second;
     if (!account) continue;
     account->recomputing = 1;
@@ -255,7 +255,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
       stock->prev_run_valuation = stock->run_valuation;
     }
   }
-  for (auto& entry : m_accounts)
+  for (auto& entry : m_accounts.Map())
     if (entry.second) entry.second->recomputing = 0;
   m_totalValuation.store(valuationTotal);
 

@@ -94,7 +94,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       bool accountsEmpty;
       {
         orv::win::CSingleLock lock(&m_viewLock, TRUE);
-        accountsEmpty = m_accounts.empty();
+        accountsEmpty = m_accounts.Empty();
       }
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
