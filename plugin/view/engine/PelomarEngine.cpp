@@ -468,7 +468,7 @@ void CPelomarEngine::FreeStockData() {
     DropQueueIndexUnderLock();
     // What a simulation noted points at the records freed here, and so do the copies made for
     // the window and the quotes last posted to it.
-    m_simulationUndo.Clear();
+    m_simulation.Undo().Clear();
     m_readyQuotes.reset();
     m_readyHoldings.reset();
     m_postedQuotes.clear();

@@ -29,7 +29,7 @@
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/PriceLog.h"
 #include "plugin/view/engine/SignalModules.h"
-#include "plugin/view/engine/SimulationUndo.h"
+#include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
 #include "plugin/view/engine/TradeOrders.h"
 #include "plugin/view/engine/WebServices.h"
@@ -760,7 +760,8 @@ class CPelomarEngine {
                       double* outResult);
 
   // --- Price simulation (PriceSimulation.cpp; simulation worker) ---
-  // The mode lives in m_simulationRunning (0 none, 1 price-log replay, 2 change rates).
+  // The mode (0 none, 1 price-log replay, 2 change rates) is the simulation part's own
+  // (m_simulation); m_simulationRunning is its alias for readers.
   static constexpr int kSimulationReplay = 1;
   static constexpr int kSimulationRates = 2;
   static constexpr int kSimulationStartHhmm = 859;
@@ -782,16 +783,14 @@ class CPelomarEngine {
   void RunPriceSimulation();
   // The simulation worker's step: busy while RunPriceSimulation runs.
   void RunSimulationStep();
-  int SimulationMode() const { return m_simulationRunning.load(); }
+  int SimulationMode() const { return m_simulation.Mode(); }
   // True until the worker is out of its run (a stop drops the mode at once; the worker leaves
   // its loop a moment later, and no new run is armed before).
-  bool SimulationBusy() const {
-    return m_simulationBusy.load() != 0 || m_simulationInRun.load() != 0;
-  }
+  bool SimulationBusy() const { return m_simulation.Busy(); }
   // Progress of the run in percent, and the record being replayed / the record count.
-  double SimulationProgress() const { return m_simulationProgress.load(); }
-  int SimulationPosition() const { return m_simulationPosition.load(); }
-  int SimulationCount() const { return m_simulationCount.load(); }
+  double SimulationProgress() const { return m_simulation.Progress().load(); }
+  int SimulationPosition() const { return m_simulation.Position().load(); }
+  int SimulationCount() const { return m_simulation.Count().load(); }
 
   // --- Accounts and balances (Accounts.cpp) ---
   // Deposits and balances through every agent; answers the holdings all QueryBalance calls
@@ -913,7 +912,15 @@ class CPelomarEngine {
   std::atomic<int> m_accountSummaryDue{0};
   std::atomic<int> m_quotesApplied{0};   // set by a quote pass, consumed by the tick
   std::atomic<uint32_t> m_lastCafeListTick{0};
-  std::atomic<int> m_simulationRunning{0};
+
+ private:
+  // The price simulation's own state (PriceSimulation.cpp), declared before the alias below.
+  CSimulationState m_simulation;
+
+ public:
+  // The simulation's mode (read by the rules, the sell pass and the agents; only the
+  // simulation part changes it).
+  std::atomic<int>& m_simulationRunning = m_simulation.ModeFlag();
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_quotePassesInFlight{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
@@ -1077,20 +1084,6 @@ class CPelomarEngine {
   CSignalModules m_signals;
   // Stocks the user put on automatic buying, by code (under the view lock).
   StockViewMap m_autoBuyRegistry;
-  // The price simulation's state (the mode is m_simulationRunning).
-  std::atomic<int> m_simulationBusy{0};
-  std::atomic<int> m_simulationInRun{0};  // 1 while the worker is inside a run
-  std::atomic<double> m_simulationProgress{0};
-  std::atomic<int> m_simulationPosition{0};
-  std::atomic<int> m_simulationCount{0};
-  std::mutex m_simulationFileLock;
-  std::string m_simulationFile;
-  // Counts the runs armed; a worker's run goes on only while it is the current one.
-  std::atomic<int> m_simulationRunId{0};
-  // Set by a stop: ends the worker's pause between two records or steps.
-  orv::win::CEvent m_simulationWake;
-  // What the run changes and its end puts back (under the view lock).
-  SimulationUndo_s m_simulationUndo;
   void RunReplaySimulation(int run);
   void RunRateSimulation(int run);
   // True while `run` is the current run and nothing stopped it.

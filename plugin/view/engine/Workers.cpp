@@ -77,11 +77,9 @@ void CPelomarEngine::RunQuoteCycle(CURL* curl, int market) {
 }
 
 void CPelomarEngine::RunSimulationStep() {
-  m_simulationInRun.store(1);
-  m_simulationBusy.store(1);
+  m_simulation.EnterRun();
   RunPriceSimulation();
-  m_simulationBusy.store(0);
-  m_simulationInRun.store(0);
+  m_simulation.LeaveRun();
 }
 
 void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
