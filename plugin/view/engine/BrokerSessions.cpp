@@ -235,8 +235,7 @@ int CPelomarEngine::LogoutAllStockAgents() {
   }
   // Logged out: nothing is to be renewed any more.
   m_sessions.ClearRetries();
-  m_chartPass.store(kChartPassNone);
-  m_chartPassArmed.store(0);
+  m_charts.Clear();
   return count;
 }
 
@@ -607,8 +606,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
     m_user.Set(std::move(loggedOut));
   }
   if (m_window) m_window->ClearViewAfterLogout();
-  m_chartPass.store(kChartPassNone);
-  m_chartPassArmed.store(0);
+  m_charts.Clear();
   if (suspended)
     FreeStockData();
   else

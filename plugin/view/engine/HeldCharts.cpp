@@ -83,20 +83,20 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
           kChartCaption, 0);
     agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
                         &candles, &json, &dates, &dayPrices, 1);
-    m_chartRequests.fetch_add(1);
+    m_charts.CountRequest();
     orv::win::Sleep(pause);
     candles.clear();
     json.clear();
     dates.clear();
     agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                         &candles, &json, &dates, &minutePrices, 1);
-    m_chartRequests.fetch_add(1);
+    m_charts.CountRequest();
     orv::win::Sleep(pause);
     if (market == kMarketDomestic) {
       std::string rows, series;
       agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &rows, &series,
                              nullptr, nullptr, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       // Short selling only the data agent offers.
       if (dataAgent) {
         dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &rows,
@@ -153,15 +153,15 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
       std::deque<double> prices;
       agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       orv::win::Sleep(pause);
       agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       orv::win::Sleep(pause);
       agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &candles, &json,
                              nullptr, nullptr, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       // Short selling only the data agent offers.
       if (CStockAgentBase* dataAgent = LiveDataAgent()) {
         dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &candles,

@@ -23,6 +23,7 @@
 #include "platform/win/Thread.h"
 #include "plugin/view/engine/AccountBook.h"
 #include "plugin/view/engine/AgentSessions.h"
+#include "plugin/view/engine/ChartPass.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
@@ -886,7 +887,7 @@ class CPelomarEngine {
   // The data agent while it is still one of the view's agents (null otherwise).
   CStockAgentBase* LiveDataAgent() const;
   // Calls counted by QueryStockListCharts/QueryHeldStockCharts (GetChartData + GetBuyTrendData).
-  int ChartRequestCount() const { return m_chartRequests.load(); }
+  int ChartRequestCount() const { return m_charts.Requests(); }
 
   // The view's popup-mode byte: popups show only when one of its three low bits is set.
   std::atomic<int> m_popupMode{7};
@@ -901,12 +902,16 @@ class CPelomarEngine {
 
   // Shared between the workers and the user-interface thread.
   std::atomic<int> m_quotePolling{0};  // 1 while price polling is wanted
-  std::atomic<int> m_chartPass{0};     // kChartPass... below; one store marks it done
-  // 1 once the master codes of a login are loaded: only then does an account pass start the
-  // one-time chart pass (a refresh before the log-in would spend it on no agents). Cleared
-  // with the chart pass by a logout.
-  std::atomic<int> m_chartPassArmed{0};
-  std::atomic<int> m_chartPassResult{0};
+
+ private:
+  // The held-stock chart pass's own state (HeldCharts.cpp), declared before its aliases.
+  CChartPass m_charts;
+
+ public:
+  // The chart pass's state (kChartPass... below) and result, for their readers; only the
+  // chart part changes them.
+  std::atomic<int>& m_chartPass = m_charts.State();
+  std::atomic<int>& m_chartPassResult = m_charts.Result();
   std::atomic<int> m_accountRefresh{0};  // set by the account worker, consumed by the tick
   // Set after every account pass; the tick hands the account summary over.
   std::atomic<int> m_accountSummaryDue{0};
@@ -928,9 +933,9 @@ class CPelomarEngine {
   std::atomic<uint32_t> m_ruleCheckMs{0};
   std::atomic<uint32_t> m_quoteApplyMs{0};
   std::atomic<uint32_t> m_gridRefreshMs{0};
-  static constexpr int kChartPassNone = 0;
-  static constexpr int kChartPassRunning = 1;
-  static constexpr int kChartPassDone = 2;
+  static constexpr int kChartPassNone = CChartPass::kNone;
+  static constexpr int kChartPassRunning = CChartPass::kRunning;
+  static constexpr int kChartPassDone = CChartPass::kDone;
   // A trading-log line that names no stock: `text` stands in the name and result columns.
   void WriteNoticeTradingLine(int code, const wchar_t* text);
 
@@ -1073,7 +1078,6 @@ class CPelomarEngine {
   int m_splitOrderBase = 50;
   std::atomic<int> m_quoteListsChanged{1};
   std::atomic<double> m_totalValuation{0};
-  std::atomic<int> m_chartRequests{0};
   std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
   std::atomic<int> m_codeUpdateStop{0};
   // The foreign-list download's thread (started by the master-code worker, joined at the stop)
