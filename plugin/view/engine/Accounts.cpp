@@ -132,7 +132,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     return result;
   };
 
-  for (auto& entry : m_agents) {
+  for (auto& entry : m_sessions.Map()) {
     if (!IsRunning()) break;
     CStockAgentBase* agent = entry.second.get();
     if (!agent) continue;
@@ -140,14 +140,12 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
       popup(StrPrintfW(L"%ls[%ls] 계좌 목록 조회중.\r\n잠시만 기다려 주세요\n", agent->m_brokerName,
                        user.c_str()),
             L"계좌 목록 조회", 0);
-      const int deposit = agent->QueryDeposit(curl, &m_accounts, nullptr, 0);
+      const int deposit = agent->QueryDeposit(curl, &m_accounts.Map(), nullptr, 0);
       // The summary shows an account whose deposit cannot be read with its failures and the
       // broker's word; a read clears both.
       const std::wstring refusal = deposit == kAgentOk ? std::wstring() : agent->GetLastMessage();
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
-      AccountStatus_s& status = m_accountStatus[agent->m_key];
-      status.errors = deposit == kAgentOk ? 0 : status.errors + 1;
-      status.message = refusal;
+      m_accounts.NoteDeposit(agent->m_key, deposit == kAgentOk, refusal);
     }
 
     const bool coin = agent->m_marketKind == kCoinAgentKind;
@@ -303,17 +301,12 @@ int CPelomarEngine::SetSplitOrderBaseAmount(int changed) {
 int CPelomarEngine::SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int,
                                        int) {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  group_info_s* account = FindAccount(accountNo);
-  if (!account) return 0;
-  account->password = WideToUtf8(password ? password : L"");
-  return 1;
+  return m_accounts.SetPassword(accountNo, WideToUtf8(password ? password : L""));
 }
 
 int CPelomarEngine::SetPasswordForAllAccounts(const wchar_t* password) {
   if (!password || !*password) return 0;
   const std::string narrow = WideToUtf8(password);
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  for (auto& entry : m_accounts)
-    if (entry.second) entry.second->password = narrow;
-  return static_cast<int>(m_accounts.size());
+  return m_accounts.SetPasswordForAll(narrow);
 }

@@ -84,7 +84,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   };
 
   // The default agent, or the first one of the stock's market.
-  CStockAgentBase* agent = m_roles.defaultDomestic;
+  CStockAgentBase* agent = m_sessions.Roles().defaultDomestic;
   if (agent && agent->m_marketKind != stock->market) agent = FindStockAgentByMarket(stock->market);
   if (!agent) {
     LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +

@@ -97,9 +97,7 @@ CURL* CPelomarEngine::UiCurl() {
 
 void CPelomarEngine::SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
                                              const std::wstring& secret) {
-  m_loginAccount = account;
-  m_loginKey = key;
-  m_loginSecret = secret;
+  m_sessions.SetLoginCredentials(LoginCredentials_s{account, key, secret});
 }
 
 std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, uint8_t brokerId,
@@ -154,15 +152,7 @@ std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, u
 CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t brokerId,
                                                int32_t instance, uint8_t* outInstance,
                                                const wchar_t* displayName) {
-  if (instance < 1) {
-    auto it = m_instanceCounts.find(brokerId);
-    if (it == m_instanceCounts.end()) {
-      m_instanceCounts.emplace(brokerId, 1);
-      instance = 1;
-    } else {
-      instance = ++it->second;
-    }
-  }
+  if (instance < 1) instance = m_sessions.NextInstance(brokerId);
   const auto instanceByte = static_cast<uint8_t>(instance & 0xFF);
   if (outInstance) *outInstance = instanceByte;
   const uint32_t key = MakeAgentKey(marketKind, brokerId, instanceByte);
@@ -178,11 +168,11 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   // find the account by it.
   agent->m_accountRecord.key = key;
   agent->m_domesticRecord.key = key;
-  if (agent->m_dataAgent) m_roles.data = agent;
-  m_agents.emplace(key, std::move(made));
+  if (agent->m_dataAgent) m_sessions.Roles().data = agent;
+  m_sessions.Add(key, std::move(made));
   if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());
   agent->m_masterStocks = &m_stocks.Master();
-  agent->SetAccListPtr(&m_accounts);
+  agent->SetAccListPtr(&m_accounts.Map());
   agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
   // No order reaches a broker while the price simulation runs.
   agent->SetSimulationFlag(&m_simulationRunning);
@@ -208,30 +198,23 @@ uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
 }
 
 CStockAgentBase* CPelomarEngine::FindStockAgentByMarket(uint8_t marketKind) const {
-  for (const auto& entry : m_agents)
-    if (entry.second && entry.second->m_marketKind == marketKind) return entry.second.get();
-  return nullptr;
+  return m_sessions.FindByMarket(marketKind);
 }
 
 int CPelomarEngine::DeleteAllStockAgents() {
-  int visited = 0;
   {
     // The account records live in the agents: the map that points at them goes first.
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_accounts.clear();
+    m_accounts.Clear();
   }
-  for (auto& entry : m_agents) {
-    entry.second.reset();
-    ++visited;
-  }
-  m_agents.clear();
-  ClearTokenRetries();
-  CStockAgentBase* firstCoin = m_roles.firstCoin;
-  CStockAgentBase* firstOverseas = m_roles.firstOverseas;
-  m_roles = AgentRoles_s();
+  const int visited = m_sessions.FreeAll();
+  AgentRoles_s& roles = m_sessions.Roles();
+  CStockAgentBase* firstCoin = roles.firstCoin;
+  CStockAgentBase* firstOverseas = roles.firstOverseas;
+  roles = AgentRoles_s();
   // These two are kept as they were (they point at agents that are gone until set again).
-  m_roles.firstCoin = firstCoin;
-  m_roles.firstOverseas = firstOverseas;
+  roles.firstCoin = firstCoin;
+  roles.firstOverseas = firstOverseas;
   {
     // The configuration is read under the view lock.
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
@@ -240,20 +223,19 @@ int CPelomarEngine::DeleteAllStockAgents() {
       m_option.domestic.logged_in[i] = 0;
     }
   }
-  m_instanceCounts.clear();
+  m_sessions.InstanceCounts().clear();
   return visited;
 }
 
 int CPelomarEngine::LogoutAllStockAgents() {
   int count = 0;
-  for (auto& entry : m_agents) {
+  for (auto& entry : m_sessions.Map()) {
     if (entry.second) entry.second->Logout();
     ++count;
   }
   // Logged out: nothing is to be renewed any more.
-  ClearTokenRetries();
-  m_chartPass.store(kChartPassNone);
-  m_chartPassArmed.store(0);
+  m_sessions.ClearRetries();
+  m_charts.Clear();
   return count;
 }
 
@@ -287,6 +269,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
   wchar_t error[kErrorTextLen] = {};
   int code = 0;
   int handled = 0;
+  AgentRoles_s& roles = m_sessions.Roles();
 
   auto& dom = m_option.domestic;
   for (int i = 0; i < kDomesticBrokerSlots; ++i) {
@@ -310,9 +293,9 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                        slot.secret.c_str(), &code, error, kErrorTextLen);
     setSlot(dom.logged_in[i], result);
     if (result == 1) {
-      if (!m_roles.defaultDomestic || agent->m_brokerId == m_option.default_domestic_broker)
-        m_roles.defaultDomestic = agent;
-      if (agent->m_brokerId == m_option.data_broker) m_roles.data = agent;
+      if (!roles.defaultDomestic || agent->m_brokerId == m_option.default_domestic_broker)
+        roles.defaultDomestic = agent;
+      if (agent->m_brokerId == m_option.data_broker) roles.data = agent;
     }
     LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
     ++handled;
@@ -334,8 +317,8 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                              slot.secret.c_str(), &code, error, kErrorTextLen);
           setSlot(ovs.logged_in[0], result);
           if (result == 1) {
-            if (!m_roles.firstOverseas) m_roles.firstOverseas = agent;
-            m_roles.overseas = agent;
+            if (!roles.firstOverseas) roles.firstOverseas = agent;
+            roles.overseas = agent;
           }
           LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
         }
@@ -365,7 +348,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
           LoginSlotAgent(curl, agent, coin.broker_id[i], slot.account.c_str(), slot.key.c_str(),
                          slot.secret.c_str(), &code, error, kErrorTextLen);
       setSlot(coin.logged_in[i], result);
-      if (result == 1 && !m_roles.firstCoin) m_roles.firstCoin = agent;
+      if (result == 1 && !roles.firstCoin) roles.firstCoin = agent;
       LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
       ++handled;
     }
@@ -376,13 +359,13 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
 int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   // One switch at a time: the window turns its events while the requests run, so the combo
   // can be chosen again meanwhile.
-  if (m_marketSwitching.exchange(1) != 0) {
+  if (!m_sessions.BeginMarketSwitch()) {
     LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
     return 0;
   }
   // A log-out frees the agents the switch would use.
   if (LogoutRunning()) {
-    m_marketSwitching.store(0);
+    m_sessions.EndMarketSwitch();
     LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
     return 0;
   }
@@ -395,7 +378,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   if (!SuspendWorkers()) {
     LogApp(L"마켓 변경 취소: 작업 스레드가 끝나지 않았습니다");
     ResumeWorkers();
-    m_marketSwitching.store(0);
+    m_sessions.EndMarketSwitch();
     return 0;
   }
 
@@ -404,10 +387,11 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
   // under the lock.
   const uint8_t market = m_option.trading_market;
+  AgentRoles_s& roles = m_sessions.Roles();
   const std::wstring user = SlotText(User()->login.szUserId);
   // The overseas login falls back on the user login's account and keys: they are taken from
   // the agent that login signed in, before the agents go.
-  if (CStockAgentBase* primary = m_roles.primary) {
+  if (CStockAgentBase* primary = roles.primary) {
     const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
     if (!keys.key.empty() && !keys.secret.empty())
       SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
@@ -437,7 +421,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
             GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i], nullptr, name.c_str());
         if (!agent) continue;
         agent->m_slotIndex = static_cast<uint8_t>(i);
-        m_roles.currentLogin = agent;
+        roles.currentLogin = agent;
         const std::wstring key = SlotText(dom.app_key[i]);
         const std::wstring secret = SlotText(dom.app_secret[i]);
         if (agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0) == 1)
@@ -447,19 +431,20 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
       if (m_window)
         m_window->ShowWaitingPopup(true, L"해외주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
                                    L"해외주식 로그인중", 3000);
+      const std::shared_ptr<const LoginCredentials_s> login = m_sessions.LoginCredentials();
       auto& ovs = m_option.overseas;
       const std::wstring name = SlotText(ovs.name[0]);
       CStockAgentBase* agent =
           GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], nullptr, name.c_str());
       if (agent) {
-        m_roles.currentLogin = agent;
+        roles.currentLogin = agent;
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
         const int result =
             !key.empty() && !secret.empty()
                 ? agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0)
-                : agent->Login(curl, NullIfEmpty(m_loginAccount), m_loginKey.c_str(),
-                               m_loginSecret.c_str(), nullptr, nullptr, 0);
+                : agent->Login(curl, NullIfEmpty(login->account), login->key.c_str(),
+                               login->secret.c_str(), nullptr, nullptr, 0);
         count = result == 1 ? 1 : 0;
       }
     }
@@ -472,18 +457,18 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   ResumeWorkers();
 
-  if (m_roles.currentLogin && count >= 1) {
+  if (roles.currentLogin && count >= 1) {
     m_quotePolling.store(1);
-    if (market != kKindOverseas) StartQuoteWebSockets(m_roles.currentLogin, 1);
+    if (market != kKindOverseas) StartQuoteWebSockets(roles.currentLogin, 1);
     SetWorkEvent(EngineWorker::kMasterCode);
   }
-  m_marketSwitching.store(0);
+  m_sessions.EndMarketSwitch();
   return count;
 }
 
 CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, uint8_t market) {
   MarketChange_s change;
-  if (m_marketSwitching.load() != 0 || LogoutRunning()) {
+  if (m_sessions.MarketSwitching() || LogoutRunning()) {
     change.refused = true;
     return change;
   }
@@ -510,21 +495,18 @@ CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, u
 int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
                                       int forceSwitch) {
   const uint64_t now = NowTick64();
-  if (m_agents.empty()) {
+  const CAgentSessions::AgentMap& agents = m_sessions.Map();
+  if (agents.empty()) {
     if (outSmallest) *outSmallest = 0;
     return 0;
   }
-  std::map<uint32_t, TokenRetry_s> retries;
-  {
-    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-    retries = m_tokenRetries;
-  }
-  const int total = static_cast<int>(m_agents.size());
+  const std::map<uint32_t, CAgentSessions::TokenRetry_s> retries = m_sessions.Retries();
+  const int total = static_cast<int>(agents.size());
   int position = 0;
   int due = 0;
   bool anyExpiry = false;
   int64_t smallest = 0;
-  for (auto& entry : m_agents) {
+  for (auto& entry : agents) {
     ++position;
     CStockAgentBase* agent = entry.second.get();
     if (!agent) continue;
@@ -562,42 +544,14 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
   return due;
 }
 
-uint64_t CPelomarEngine::TokenRetryDelayMs(int failures) {
-  uint64_t delay = kTokenRetryFirstMs;
-  for (int i = 1; i < failures && delay < kTokenRetryMaxMs; ++i) delay *= 2;
-  return delay < kTokenRetryMaxMs ? delay : kTokenRetryMaxMs;
-}
-
-int CPelomarEngine::TokenRenewalFailures(uint32_t agentKey) const {
-  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-  const auto found = m_tokenRetries.find(agentKey);
-  return found == m_tokenRetries.end() ? 0 : found->second.failures;
-}
-
-bool CPelomarEngine::LiveTokenDue() const {
-  const uint64_t now = NowTick64();
-  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-  for (const auto& entry : m_agents) {
-    const CStockAgentBase* agent = entry.second.get();
-    if (!agent || agent->m_tokenExpiry == 0 || m_tokenRetries.count(entry.first)) continue;
-    if (static_cast<int64_t>(agent->m_tokenExpiry - now) <= kTokenDueMs) return true;
-  }
-  return false;
-}
+bool CPelomarEngine::LiveTokenDue() const { return m_sessions.LiveTokenDue(NowTick64(), kTokenDueMs); }
 
 void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent,
                                             int position, int total, int code,
                                             const wchar_t* error) {
-  int failures = 0;
-  uint64_t delay = 0;
-  {
-    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-    TokenRetry_s& retry = m_tokenRetries[key];
-    failures = ++retry.failures;
-    delay = TokenRetryDelayMs(failures);
-    // Counted from the failure's end: a request that ran into its time-out has taken its time.
-    retry.nextTry = NowTick64() + delay;
-  }
+  // Counted from the failure's end: a request that ran into its time-out has taken its time.
+  const int failures = m_sessions.NoteRenewalFailed(key, NowTick64()).failures;
+  const uint64_t delay = TokenRetryDelayMs(failures);
   const unsigned long long seconds = delay / 1000;
   const wchar_t* why = error && *error ? error : L"-";
   wchar_t line[kLogLineLen + 1];
@@ -614,15 +568,7 @@ void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase&
 
 void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
                                       int total) {
-  int failures = 0;
-  {
-    std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-    const auto found = m_tokenRetries.find(key);
-    if (found != m_tokenRetries.end()) {
-      failures = found->second.failures;
-      m_tokenRetries.erase(found);
-    }
-  }
+  const int failures = m_sessions.NoteRenewed(key);
   if (failures > 0) {
     wchar_t line[kLogLineLen + 1];
     if (EnglishInterface())
@@ -636,17 +582,12 @@ void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int 
   RenewQuoteStreamToken(agent);
 }
 
-void CPelomarEngine::ClearTokenRetries() {
-  std::lock_guard<std::mutex> lock(m_tokenRetryLock);
-  m_tokenRetries.clear();
-}
-
 int CPelomarEngine::LogoutUser(CURL*, int ask) {
   // Workers use the agents and the data freed below: they end first.
   // One log-out at a time (its request runs while the window turns its events).
-  if (m_logoutRunning.exchange(1) != 0) return 0;
+  if (!m_sessions.BeginLogout()) return 0;
   const bool suspended = SuspendWorkers();
-  if (CStockAgentBase* primary = m_roles.primary) {
+  if (CStockAgentBase* primary = m_sessions.Roles().primary) {
     // The broker's log-out goes out off the window thread; the tick keeps off the agents
     // meanwhile, and nothing frees them before it has returned.
     SetAgentsReplacing(true);
@@ -665,16 +606,15 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
     m_user.Set(std::move(loggedOut));
   }
   if (m_window) m_window->ClearViewAfterLogout();
-  m_chartPass.store(kChartPassNone);
-  m_chartPassArmed.store(0);
+  m_charts.Clear();
   if (suspended)
     FreeStockData();
   else
     LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 데이터를 유지합니다");
   ResumeWorkers();
-  m_logoutRunning.store(0);
+  m_sessions.EndLogout();
 
-  if (m_autoLoginOn && ask != 0 && m_window &&
+  if (m_sessions.AutoLoginOn() && ask != 0 && m_window &&
       m_window->ShowMessageBox(
           L"로그아웃 되었지만, 자동로그인 정보는 보존되어 있습니다.\n\n자동로그인 정보를 "
           L"지울까요?\n(공용PC에서는 꼭 지우시길 권장합니다)",

@@ -35,10 +35,8 @@ void StoreEnvelope(StockSeries_s& series, const std::deque<double>& prices, int 
 }  // namespace
 
 CStockAgentBase* CPelomarEngine::LiveDataAgent() const {
-  if (!m_roles.data) return nullptr;
-  for (const auto& entry : m_agents)
-    if (entry.second.get() == m_roles.data) return m_roles.data;
-  return nullptr;
+  CStockAgentBase* data = m_sessions.Roles().data;
+  return m_sessions.Holds(data) ? data : nullptr;
 }
 
 int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBase* agent,
@@ -46,9 +44,7 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
   if (!agent || !list) return 0;
   // The first-coin and first-overseas roles outlive a logout: only an agent still in the map
   // is asked.
-  bool live = false;
-  for (const auto& entry : m_agents) live = live || entry.second.get() == agent;
-  if (!live) return 0;
+  if (!m_sessions.Holds(agent)) return 0;
   std::vector<Stock_s*> stocks;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
@@ -87,20 +83,20 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
           kChartCaption, 0);
     agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
                         &candles, &json, &dates, &dayPrices, 1);
-    m_chartRequests.fetch_add(1);
+    m_charts.CountRequest();
     orv::win::Sleep(pause);
     candles.clear();
     json.clear();
     dates.clear();
     agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                         &candles, &json, &dates, &minutePrices, 1);
-    m_chartRequests.fetch_add(1);
+    m_charts.CountRequest();
     orv::win::Sleep(pause);
     if (market == kMarketDomestic) {
       std::string rows, series;
       agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &rows, &series,
                              nullptr, nullptr, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       // Short selling only the data agent offers.
       if (dataAgent) {
         dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &rows,
@@ -132,7 +128,7 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
   int result = 0;
   if (listsEmpty) {
     // Before any poll list exists, the domestic holdings are charted.
-    CStockAgentBase* agent = m_roles.defaultDomestic;
+    CStockAgentBase* agent = m_sessions.Roles().defaultDomestic;
     std::vector<Stock_s*> held;
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
@@ -157,15 +153,15 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
       std::deque<double> prices;
       agent->GetChartData(curl, copy.get(), copy->code, kDayCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       orv::win::Sleep(pause);
       agent->GetChartData(curl, copy.get(), copy->code, kMinuteCandles, kCandleStep, kCandleCount,
                           &candles, &json, &dates, &prices, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       orv::win::Sleep(pause);
       agent->GetBuyTrendData(curl, copy.get(), copy->code, kTrendKind, kTrendDays, &candles, &json,
                              nullptr, nullptr, 1);
-      m_chartRequests.fetch_add(1);
+      m_charts.CountRequest();
       // Short selling only the data agent offers.
       if (CStockAgentBase* dataAgent = LiveDataAgent()) {
         dataAgent->GetShortSellingData(curl, copy.get(), copy->code, kShortSellingDays, &candles,
@@ -174,10 +170,10 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
       MergeChart(m_viewLock, stock, *copy);
     }
   } else {
-    result =
-        QueryStockListCharts(curl, kMarketDomestic, m_roles.defaultDomestic, &m_quoteLists[0]) +
-        QueryStockListCharts(curl, kMarketCoin, m_roles.firstCoin, &m_quoteLists[2]) +
-        QueryStockListCharts(curl, kMarketOverseas, m_roles.firstOverseas, &m_quoteLists[1]);
+    const AgentRoles_s& roles = m_sessions.Roles();
+    result = QueryStockListCharts(curl, kMarketDomestic, roles.defaultDomestic, &m_quoteLists[0]) +
+             QueryStockListCharts(curl, kMarketCoin, roles.firstCoin, &m_quoteLists[2]) +
+             QueryStockListCharts(curl, kMarketOverseas, roles.firstOverseas, &m_quoteLists[1]);
   }
   if (popups) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   return result;

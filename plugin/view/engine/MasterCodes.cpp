@@ -58,12 +58,12 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     overseasOn = m_option.overseas_on != 0;
   }
-  CStockAgentBase* dataAgent = m_roles.marketData;
+  CStockAgentBase* dataAgent = m_sessions.Roles().marketData;
   if (dataAgent && dataAgent->m_marketId == kMarketIdDomestic) {
     loadDomestic(dataAgent);
     domesticLoaded = true;
   }
-  for (auto& entry : m_agents) {
+  for (auto& entry : m_sessions.Map()) {
     if (!IsRunning()) break;
     CStockAgentBase* agent = entry.second.get();
     if (!agent) continue;

@@ -300,28 +300,12 @@ void CPelomarEngine::WriteNoticeTradingLine(int code, const wchar_t* text) {
 // ---------------------------------------------------------------------------------------
 // Data and lookups
 
-uint32_t CPelomarEngine::MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
-  return (static_cast<uint32_t>(marketKind) << 16) | (static_cast<uint32_t>(brokerId) << 8) |
-         instance;
-}
-
-CStockAgentBase* CPelomarEngine::FindAgent(uint32_t key) const {
-  auto it = m_agents.find(key);
-  return it == m_agents.end() ? nullptr : it->second.get();
-}
-
 const std::wstring& CPelomarEngine::ResolveCaCertPath() {
   m_caCertPath = m_programFolder + L"Settings/cacert.pem";
   struct stat info {};
   if (stat(WideToUtf8(m_caCertPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     m_caCertPath.clear();
   return m_caCertPath;
-}
-
-group_info_s* CPelomarEngine::FindAccount(const wchar_t* accountNo) const {
-  if (!accountNo || !*accountNo) return nullptr;
-  auto it = m_accounts.find(accountNo);
-  return it == m_accounts.end() ? nullptr : it->second;
 }
 
 int CPelomarEngine::GetMyStockCount(wchar_t* buffer, size_t bufferLen) {
@@ -484,7 +468,7 @@ void CPelomarEngine::FreeStockData() {
     DropQueueIndexUnderLock();
     // What a simulation noted points at the records freed here, and so do the copies made for
     // the window and the quotes last posted to it.
-    m_simulationUndo.Clear();
+    m_simulation.Undo().Clear();
     m_readyQuotes.reset();
     m_readyHoldings.reset();
     m_postedQuotes.clear();
@@ -500,9 +484,8 @@ void CPelomarEngine::FreeStockData() {
     for (int i = 0; i < CStockLists::kMyListCount; ++i)
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }
-  GfxGroupInfoMapClear(&m_accounts);
-  m_agents.clear();
-  ClearTokenRetries();
-  m_roles = AgentRoles_s();
+  m_accounts.Clear();
+  m_sessions.FreeAll();
+  m_sessions.Roles() = AgentRoles_s();
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }

@@ -21,14 +21,17 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
+#include "plugin/view/engine/AccountBook.h"
+#include "plugin/view/engine/AgentSessions.h"
 #include "plugin/view/engine/AlertSounds.h"
+#include "plugin/view/engine/ChartPass.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/PriceLog.h"
 #include "plugin/view/engine/SignalModules.h"
-#include "plugin/view/engine/SimulationUndo.h"
+#include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
 #include "plugin/view/engine/TradeOrders.h"
 #include "plugin/view/engine/WebServices.h"
@@ -57,18 +60,6 @@ enum class EngineWorker : int {
   kCoinQuote = 9,   // CoinQuoteThreadProc: coin quotes
 };
 constexpr int kEngineWorkerCount = 10;
-
-// Agent pointers kept by role; none owned, all point into the agent map.
-struct AgentRoles_s {
-  CStockAgentBase* primary = nullptr;       // set by the user login
-  CStockAgentBase* marketData = nullptr;    // set by the user login
-  CStockAgentBase* currentLogin = nullptr;  // the one the last market switch logged in
-  CStockAgentBase* defaultDomestic = nullptr;
-  CStockAgentBase* data = nullptr;
-  CStockAgentBase* overseas = nullptr;
-  CStockAgentBase* firstCoin = nullptr;      // first logged-in coin agent
-  CStockAgentBase* firstOverseas = nullptr;  // first logged-in overseas agent
-};
 
 // What the trading tick keeps between ticks (user-interface thread only).
 struct TradingTimerState_s {
@@ -233,7 +224,7 @@ class CPelomarEngine {
   // number of successful logins. The workers are stopped meanwhile and the broker requests go
   // out on a network step of the window; a switch asked for while one runs is refused (0).
   int SwitchTradingMarket(CURL* curl);
-  bool MarketSwitchRunning() const { return m_marketSwitching.load() != 0; }
+  bool MarketSwitchRunning() const { return m_sessions.MarketSwitching(); }
   // The market combo's switch: makes `market` (1 domestic, 2 overseas) the trading market and
   // switches to it. When no login succeeds the former market is put back and its agents are
   // logged in again, so the user keeps trading where he was. Never places an order.
@@ -250,27 +241,29 @@ class CPelomarEngine {
   int RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch, int forceSwitch);
   // How long an agent waits after its `failures`-th failed token renewal in a row before it is
   // tried again: 5 s, doubling with every further failure, at most 5 minutes.
-  static constexpr uint64_t kTokenRetryFirstMs = 5000;
-  static constexpr uint64_t kTokenRetryMaxMs = 300000;
-  static uint64_t TokenRetryDelayMs(int failures);
+  static constexpr uint64_t kTokenRetryFirstMs = CAgentSessions::kRetryFirstMs;
+  static constexpr uint64_t kTokenRetryMaxMs = CAgentSessions::kRetryMaxMs;
+  static uint64_t TokenRetryDelayMs(int failures) { return CAgentSessions::RetryDelayMs(failures); }
   // The failed renewals in a row of the agent with this key (0 while its token is live).
-  int TokenRenewalFailures(uint32_t agentKey) const;
+  int TokenRenewalFailures(uint32_t agentKey) const { return m_sessions.Failures(agentKey); }
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
   // auto-login option on, asks whether to forget the auto-login data. Answers 0. The brokers'
   // log-out requests go out on a network step of the window (IEngineWindow::RunNetworkStep).
   int LogoutUser(CURL* curl, int ask);
-  bool LogoutRunning() const { return m_logoutRunning.load() != 0; }
+  bool LogoutRunning() const { return m_sessions.LogoutRunning(); }
   // A login or log-out replaces or logs out the agents (workers suspended): the tick keeps off
   // the agent map meanwhile, since the requests run while the window thread turns its events.
-  void SetAgentsReplacing(bool on) { m_agentsReplacing.store(on ? 1 : 0); }
-  bool AgentsReplacing() const { return m_agentsReplacing.load() != 0; }
-  AgentRoles_s& AgentRoles() { return m_roles; }
-  std::map<uint8_t, int32_t>& InstanceCounts() { return m_instanceCounts; }
+  void SetAgentsReplacing(bool on) { m_sessions.SetReplacing(on); }
+  bool AgentsReplacing() const { return m_sessions.Replacing(); }
+  AgentRoles_s& AgentRoles() { return m_sessions.Roles(); }
+  std::map<uint8_t, int32_t>& InstanceCounts() { return m_sessions.InstanceCounts(); }
+  // The broker sessions' own state (agents, roles, failed renewals, login credentials).
+  CAgentSessions& Sessions() { return m_sessions; }
   // The account, key and secret of the user login (used by an overseas market switch when the
   // overseas slot has no key).
   void SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
                                const std::wstring& secret);
-  void SetAutoLoginOn(bool on) { m_autoLoginOn = on; }
+  void SetAutoLoginOn(bool on) { m_sessions.SetAutoLoginOn(on); }
   // The user-interface thread's HTTP handle (made on first use).
   CURL* UiCurl();
   // Frees the stock, holding, account and agent data (not the configuration). Call only while
@@ -316,14 +309,18 @@ class CPelomarEngine {
   StockViewMap& QuoteList(int index) { return m_quoteLists[index]; }
   StockViewMap& SpareStocks() { return m_spareStocks; }
   HoldingViewMap& OrderQueue() { return m_orderQueue; }
-  GroupInfoMap& Accounts() { return m_accounts; }
+  GroupInfoMap& Accounts() { return m_accounts.Map(); }
+  // The accounts and what the account passes noted of them (under the view lock).
+  CAccountBook& AccountBook() { return m_accounts; }
   CPriceSeries& PriceSeries() { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
-  static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance);
-  std::map<uint32_t, std::unique_ptr<CStockAgentBase>>& Agents() { return m_agents; }
-  CStockAgentBase* FindAgent(uint32_t key) const;
+  static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
+    return CAgentSessions::MakeKey(marketKind, brokerId, instance);
+  }
+  CAgentSessions::AgentMap& Agents() { return m_sessions.Map(); }
+  CStockAgentBase* FindAgent(uint32_t key) const { return m_sessions.Find(key); }
 
   // Folders and the CA file handed to the agents.
   void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
@@ -399,7 +396,7 @@ class CPelomarEngine {
 
   // --- Small lookups ---
   // The account of a number compared case-insensitively; null for a null or empty number.
-  group_info_s* FindAccount(const wchar_t* accountNo) const;
+  group_info_s* FindAccount(const wchar_t* accountNo) const { return m_accounts.Find(accountNo); }
   // Entries of the domestic own list; with a buffer and a non-empty list writes
   // "<name>(<code>)외 총 <n>개" into it (bounded).
   int GetMyStockCount(wchar_t* buffer = nullptr, size_t bufferLen = 0);
@@ -763,7 +760,8 @@ class CPelomarEngine {
                       double* outResult);
 
   // --- Price simulation (PriceSimulation.cpp; simulation worker) ---
-  // The mode lives in m_simulationRunning (0 none, 1 price-log replay, 2 change rates).
+  // The mode (0 none, 1 price-log replay, 2 change rates) is the simulation part's own
+  // (m_simulation); m_simulationRunning is its alias for readers.
   static constexpr int kSimulationReplay = 1;
   static constexpr int kSimulationRates = 2;
   static constexpr int kSimulationStartHhmm = 859;
@@ -785,16 +783,14 @@ class CPelomarEngine {
   void RunPriceSimulation();
   // The simulation worker's step: busy while RunPriceSimulation runs.
   void RunSimulationStep();
-  int SimulationMode() const { return m_simulationRunning.load(); }
+  int SimulationMode() const { return m_simulation.Mode(); }
   // True until the worker is out of its run (a stop drops the mode at once; the worker leaves
   // its loop a moment later, and no new run is armed before).
-  bool SimulationBusy() const {
-    return m_simulationBusy.load() != 0 || m_simulationInRun.load() != 0;
-  }
+  bool SimulationBusy() const { return m_simulation.Busy(); }
   // Progress of the run in percent, and the record being replayed / the record count.
-  double SimulationProgress() const { return m_simulationProgress.load(); }
-  int SimulationPosition() const { return m_simulationPosition.load(); }
-  int SimulationCount() const { return m_simulationCount.load(); }
+  double SimulationProgress() const { return m_simulation.Progress().load(); }
+  int SimulationPosition() const { return m_simulation.Position().load(); }
+  int SimulationCount() const { return m_simulation.Count().load(); }
 
   // --- Accounts and balances (Accounts.cpp) ---
   // Deposits and balances through every agent; answers the holdings all QueryBalance calls
@@ -890,7 +886,7 @@ class CPelomarEngine {
   // The data agent while it is still one of the view's agents (null otherwise).
   CStockAgentBase* LiveDataAgent() const;
   // Calls counted by QueryStockListCharts/QueryHeldStockCharts (GetChartData + GetBuyTrendData).
-  int ChartRequestCount() const { return m_chartRequests.load(); }
+  int ChartRequestCount() const { return m_charts.Requests(); }
 
   // The view's popup-mode byte: popups show only when one of its three low bits is set.
   std::atomic<int> m_popupMode{7};
@@ -905,32 +901,41 @@ class CPelomarEngine {
 
   // Shared between the workers and the user-interface thread.
   std::atomic<int> m_quotePolling{0};  // 1 while price polling is wanted
-  std::atomic<int> m_chartPass{0};     // kChartPass... below; one store marks it done
-  // 1 once the master codes of a login are loaded: only then does an account pass start the
-  // one-time chart pass (a refresh before the log-in would spend it on no agents). Cleared
-  // with the chart pass by a logout.
-  std::atomic<int> m_chartPassArmed{0};
-  std::atomic<int> m_chartPassResult{0};
+
+ private:
+  // The held-stock chart pass's own state (HeldCharts.cpp), declared before its aliases.
+  CChartPass m_charts;
+
+ public:
+  // The chart pass's state (kChartPass... below) and result, for their readers; only the
+  // chart part changes them.
+  std::atomic<int>& m_chartPass = m_charts.State();
+  std::atomic<int>& m_chartPassResult = m_charts.Result();
   std::atomic<int> m_accountRefresh{0};  // set by the account worker, consumed by the tick
   // Set after every account pass; the tick hands the account summary over.
   std::atomic<int> m_accountSummaryDue{0};
   std::atomic<int> m_quotesApplied{0};   // set by a quote pass, consumed by the tick
   std::atomic<uint32_t> m_lastCafeListTick{0};
-  std::atomic<int> m_simulationRunning{0};
+
+ private:
+  // The price simulation's own state (PriceSimulation.cpp), declared before the alias below.
+  CSimulationState m_simulation;
+
+ public:
+  // The simulation's mode (read by the rules, the sell pass and the agents; only the
+  // simulation part changes it).
+  std::atomic<int>& m_simulationRunning = m_simulation.ModeFlag();
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_quotePassesInFlight{0};
-  std::atomic<int> m_agentsReplacing{0};
-  std::atomic<int> m_logoutRunning{0};
-  std::atomic<int> m_marketSwitching{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
   std::atomic<uint32_t> m_quoteApplyMs{0};
   uint32_t m_applyPass = 0;  // the quote applications made (view lock)
   std::atomic<uint32_t> m_gridRefreshMs{0};
-  static constexpr int kChartPassNone = 0;
-  static constexpr int kChartPassRunning = 1;
-  static constexpr int kChartPassDone = 2;
+  static constexpr int kChartPassNone = CChartPass::kNone;
+  static constexpr int kChartPassRunning = CChartPass::kRunning;
+  static constexpr int kChartPassDone = CChartPass::kDone;
   // A trading-log line that names no stock: `text` stands in the name and result columns.
   void WriteNoticeTradingLine(int code, const wchar_t* text);
 
@@ -957,7 +962,6 @@ class CPelomarEngine {
   void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
                               int code, const wchar_t* error);
   void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
-  void ClearTokenRetries();
   // The quote stream of the agent, if it has one, sends the agent's current token from now on.
   void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
@@ -1023,24 +1027,10 @@ class CPelomarEngine {
   std::wstring m_programFolder;
   std::wstring m_caCertPath;
 
-  std::map<uint32_t, std::unique_ptr<CStockAgentBase>> m_agents;
-  // Agents whose token renewal failed, by agent key: the failures in a row and the 64-bit tick
-  // (NowTick64) of the next try. Written by the renewal on the account worker, read by the
-  // tick's check; only under m_tokenRetryLock, which is never held over a request.
-  struct TokenRetry_s {
-    int failures = 0;
-    uint64_t nextTry = 0;
-  };
-  std::map<uint32_t, TokenRetry_s> m_tokenRetries;
-  mutable std::mutex m_tokenRetryLock;
-  GroupInfoMap m_accounts;
-  // What the account passes noted of each account (by the owning agent's key), under the
-  // view lock: failed deposit queries in a row and the broker's last refusal.
-  struct AccountStatus_s {
-    int32_t errors = 0;
-    std::wstring message;
-  };
-  std::map<uint32_t, AccountStatus_s> m_accountStatus;
+  // The agents, their roles, failed token renewals and the login credentials.
+  CAgentSessions m_sessions;
+  // The accounts and their notes, under the view lock.
+  CAccountBook m_accounts;
   // The quotes last handed to the window, by master record (SnapshotQuotes sends only what
   // changed since); the code tells a record freed and made anew at the same place.
   std::unordered_map<const Stock_s*, StockQuoteRow_s> m_postedQuotes;
@@ -1088,7 +1078,6 @@ class CPelomarEngine {
   int m_splitOrderBase = 50;
   std::atomic<int> m_quoteListsChanged{1};
   std::atomic<double> m_totalValuation{0};
-  std::atomic<int> m_chartRequests{0};
   std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
   std::atomic<int> m_codeUpdateStop{0};
   // The foreign-list download's thread (started by the master-code worker, joined at the stop)
@@ -1099,20 +1088,6 @@ class CPelomarEngine {
   CSignalModules m_signals;
   // Stocks the user put on automatic buying, by code (under the view lock).
   StockViewMap m_autoBuyRegistry;
-  // The price simulation's state (the mode is m_simulationRunning).
-  std::atomic<int> m_simulationBusy{0};
-  std::atomic<int> m_simulationInRun{0};  // 1 while the worker is inside a run
-  std::atomic<double> m_simulationProgress{0};
-  std::atomic<int> m_simulationPosition{0};
-  std::atomic<int> m_simulationCount{0};
-  std::mutex m_simulationFileLock;
-  std::string m_simulationFile;
-  // Counts the runs armed; a worker's run goes on only while it is the current one.
-  std::atomic<int> m_simulationRunId{0};
-  // Set by a stop: ends the worker's pause between two records or steps.
-  orv::win::CEvent m_simulationWake;
-  // What the run changes and its end puts back (under the view lock).
-  SimulationUndo_s m_simulationUndo;
   void RunReplaySimulation(int run);
   void RunRateSimulation(int run);
   // True while `run` is the current run and nothing stopped it.
@@ -1132,12 +1107,6 @@ class CPelomarEngine {
   std::atomic<int> m_aiBusy{0};
   std::atomic<int> m_aiTokensTotal{0};
   std::atomic<int> m_allStockGridBusy{0};
-  AgentRoles_s m_roles;
-  std::map<uint8_t, int32_t> m_instanceCounts;
-  std::wstring m_loginAccount;
-  std::wstring m_loginKey;
-  std::wstring m_loginSecret;
-  bool m_autoLoginOn = false;
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 
   std::atomic<int> m_sellPassRunning{0};

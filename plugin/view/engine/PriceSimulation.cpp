@@ -90,13 +90,8 @@ void CopyPrices(To& to, const From& from) {
 int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
   if (mode != kSimulationReplay && mode != kSimulationRates) return 0;
   // A run still ending (its worker not yet out of its loop) is not joined by a new one.
-  if (m_simulationRunning.load() != 0 || m_simulationBusy.load() != 0 ||
-      m_simulationInRun.load() != 0)
-    return 0;
-  {
-    std::lock_guard<std::mutex> lock(m_simulationFileLock);
-    m_simulationFile = path;
-  }
+  if (!m_simulation.Idle()) return 0;
+  m_simulation.SetFile(path);
   int count = 1;
   if (mode == kSimulationRates) {
     // The worker is idle (no mode, not busy): the series is the user-interface thread's now.
@@ -108,30 +103,31 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
     // From the mode on, every rule check decides on simulated prices: the holdings' state is
     // noted in the same step.
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_simulationUndo.Clear();
+    SimulationUndo_s& undo = m_simulation.Undo();
+    undo.Clear();
     for (const auto& entry : m_stocks.Holdings())
-      m_simulationUndo.holdings.push_back({entry.first, OpenOrderKey(*entry.first), *entry.first});
-    m_simulationWake.Reset();
-    m_simulationRunId.fetch_add(1);
-    m_simulationRunning.store(mode);
+      undo.holdings.push_back({entry.first, OpenOrderKey(*entry.first), *entry.first});
+    m_simulation.Arm(mode);
   }
   SetWorkEvent(EngineWorker::kSimulation);
   return count;
 }
 
 void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
-  if (m_simulationUndo.prices.count(stock)) return;
-  SimulationUndo_s::Prices& noted = m_simulationUndo.prices[stock];
+  SimulationUndo_s& undo = m_simulation.Undo();
+  if (undo.prices.count(stock)) return;
+  SimulationUndo_s::Prices& noted = undo.prices[stock];
   noted.code = stock->code;
   CopyPrices(noted.prices, *stock);
 }
 
 bool CPelomarEngine::EndPriceSimulationUnderLock() {
-  if (m_simulationRunning.load() == 0) return false;
+  if (m_simulation.Mode() == 0) return false;
+  SimulationUndo_s& undo = m_simulation.Undo();
   // Holdings noted at the start get their state back; a holding the balance brought in during
   // the run starts as a new one would.
   std::map<const StockTrade_s*, const SimulationUndo_s::Holding*> noted;
-  for (const SimulationUndo_s::Holding& entry : m_simulationUndo.holdings)
+  for (const SimulationUndo_s::Holding& entry : undo.holdings)
     noted[entry.holding] = &entry;
   const StockTrade_s fresh{};
   for (const auto& entry : m_stocks.Holdings()) {
@@ -150,41 +146,40 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
         if (held.second == noted) return held.second;
     return nullptr;
   };
-  for (const auto& entry : m_simulationUndo.prices)
+  for (const auto& entry : undo.prices)
     if (Stock_s* stock = listed(entry.first, entry.second.code))
       CopyPrices(*stock, entry.second.prices);
   // Orders decided on simulated prices leave the queue; real ones stay.
   for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
     it = SimulationOfQueuedOrder(it->second) != 0 ? m_orderQueue.erase(it) : std::next(it);
   DropQueueIndexUnderLock();
-  m_simulationUndo.Clear();
-  m_simulationRunning.store(0);
+  undo.Clear();
+  m_simulation.Drop();
   // The grids show the prices put back at the next tick.
   PrepareQuotesForWindow();
   return true;
 }
 
 void CPelomarEngine::StopPriceSimulation() {
-  m_simulationBusy.store(0);
+  m_simulation.StopWorker();
   bool ended;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     ended = EndPriceSimulationUnderLock();
   }
-  m_simulationWake.Set();
+  m_simulation.Wake().Set();
   if (ended) WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
 }
 
 bool CPelomarEngine::SimulationGoesOn(int run) const {
-  return IsRunning() && m_simulationBusy.load() != 0 && m_simulationRunning.load() != 0 &&
-         m_simulationRunId.load() == run;
+  return IsRunning() && m_simulation.GoesOn(run);
 }
 
 void CPelomarEngine::PauseSimulation(DWORD ms) {
   if (m_stopEvent)
-    orv::win::WaitForAny({m_stopEvent.get(), &m_simulationWake}, ms);
+    orv::win::WaitForAny({m_stopEvent.get(), &m_simulation.Wake()}, ms);
   else
-    m_simulationWake.Wait(ms);
+    m_simulation.Wake().Wait(ms);
 }
 
 void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
@@ -198,8 +193,8 @@ void CPelomarEngine::RunPriceSimulation() {
   int run;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    mode = m_simulationRunning.load();
-    run = m_simulationRunId.load();
+    mode = m_simulation.Mode();
+    run = m_simulation.CurrentRun();
   }
   if (mode == kSimulationReplay)
     RunReplaySimulation(run);
@@ -208,26 +203,22 @@ void CPelomarEngine::RunPriceSimulation() {
   {
     // The run's own end (a stop may have ended it already).
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    if (m_simulationRunId.load() == run) EndPriceSimulationUnderLock();
+    if (m_simulation.CurrentRun() == run) EndPriceSimulationUnderLock();
   }
   ShowSimulationPopup(L"시뮬레이션 종료 되었습니다.\n창은 닫으셔도 됩니다\n", L"시세 시뮬레이션 종료",
                       kEndedPopupMs);
 }
 
 void CPelomarEngine::RunReplaySimulation(int run) {
-  m_simulationProgress.store(0);
-  std::string path;
-  {
-    std::lock_guard<std::mutex> lock(m_simulationFileLock);
-    path = m_simulationFile;
-  }
+  m_simulation.Progress().store(0);
+  const std::string path = m_simulation.File();
   wchar_t text[200];
   std::swprintf(text, sizeof text / sizeof text[0],
                 L"%04d 이후 데이터 읽는중\n잠시만 기다려 주세요\n", kSimulationStartHhmm);
   ShowSimulationPopup(text, L"시뮬레이션 데이터 읽는중", kReadingPopupMs);
   const int count = m_priceSeries.ReadPriceLog(path, 1, kSimulationStartHhmm, nullptr);
-  m_simulationCount.store(count);
-  m_simulationPosition.store(0);
+  m_simulation.Count().store(count);
+  m_simulation.Position().store(0);
   if (count > 0) {
     std::swprintf(text, sizeof text / sizeof text[0],
                   L"%04d 이후 데이터부터 %d개 시뮬레이션\n창을 닫으셔도 됩니다\n",
@@ -239,7 +230,7 @@ void CPelomarEngine::RunReplaySimulation(int run) {
     for (int position = 0; position < count; ++position) {
       if (!SimulationGoesOn(run) || m_signedInUser.load() <= 0) break;
       const PriceLogRecord_s& record = records[position];
-      m_simulationPosition.store(position);
+      m_simulation.Position().store(position);
       const int64_t stamp = RecordMs(record);
       if (position > 0) {
         // A gap of a minute or more (a pause in the log) is not waited for.
@@ -250,7 +241,7 @@ void CPelomarEngine::RunReplaySimulation(int run) {
       }
       previous = stamp;
       const double progress = (position + 1) * 100.0 / count;
-      m_simulationProgress.store(progress);
+      m_simulation.Progress().store(progress);
       bool found = false;
       {
         // A stop during the pause has put the real prices back: nothing is written after it.
@@ -282,8 +273,8 @@ void CPelomarEngine::RunReplaySimulation(int run) {
   }
   PauseWorker(kRunEndPauseMs);
   m_priceSeries.ClearPriceSeries();
-  m_simulationCount.store(0);
-  m_simulationPosition.store(0);
+  m_simulation.Count().store(0);
+  m_simulation.Position().store(0);
 }
 
 void CPelomarEngine::RunRateSimulation(int run) {
@@ -301,10 +292,10 @@ void CPelomarEngine::RunRateSimulation(int run) {
         held.push_back(stock);
       }
   }
-  m_simulationCount.store(static_cast<int>(rates.size()));
+  m_simulation.Count().store(static_cast<int>(rates.size()));
   for (size_t k = 0;; ++k) {
     const double rate = rates[k % rates.size()];
-    m_simulationPosition.store(static_cast<int>(k % rates.size()));
+    m_simulation.Position().store(static_cast<int>(k % rates.size()));
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
       if (!SimulationGoesOn(run)) break;
@@ -319,6 +310,6 @@ void CPelomarEngine::RunRateSimulation(int run) {
     PauseSimulation(kSimulationRateStepMs);
   }
   m_priceSeries.ClearPriceSeries();
-  m_simulationCount.store(0);
-  m_simulationPosition.store(0);
+  m_simulation.Count().store(0);
+  m_simulation.Position().store(0);
 }

@@ -138,7 +138,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   auto stillThere = [&](CStockAgentBase* agent) { return IsRunning() && FindAgent(agent->m_key); };
 
   if (market == 1 || market == 2) {
-    CStockAgentBase* domestic = m_roles.defaultDomestic;
+    CStockAgentBase* domestic = m_sessions.Roles().defaultDomestic;
     if (domestic && domestic->m_marketKind == 1 &&
         (m_currentMarket.load() == 1 || domestic->m_priceUpdates <= 0) &&
         intervalPassed(domestic)) {
@@ -158,7 +158,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
         domestic->m_lastPollTick = start;
       }
     }
-    CStockAgentBase* overseas = m_roles.overseas;
+    CStockAgentBase* overseas = m_sessions.Roles().overseas;
     if (overseas && m_currentMarket.load() == 2 && overseas->m_marketKind == kMarketOverseas &&
         intervalPassed(overseas)) {
       const int count = poll(overseas, kOverseasList, kOverseasPauseMs);
@@ -170,7 +170,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   } else if (market == kMarketCoin) {
     bool krwSeen = false;
     bool btcSeen = false;
-    for (auto& entry : m_agents) {
+    for (auto& entry : m_sessions.Map()) {
       if (!IsRunning()) break;
       CStockAgentBase* agent = entry.second.get();
       if (!agent || agent->m_marketKind != kCoinAgentKind) continue;
@@ -203,7 +203,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
                                           int ruleArg, int* outRowsChanged, int redraw) {
   const DWORD start = orv::win::GetTickCount();
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  for (auto& entry : m_accounts) {
+  for (auto& entry : m_accounts.Map()) {
     group_info_s* account = entry.second;
     if (!account) continue;
     account->recomputing = 1;
@@ -260,7 +260,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     // whole grid every second of a market where nothing changes.
     if ((!holding->in_grid && holding->quantity > 0) || heldMarkChanged) ++rowsChanged;
   }
-  for (auto& entry : m_accounts)
+  for (auto& entry : m_accounts.Map())
     if (entry.second) entry.second->recomputing = 0;
   m_totalValuation.store(valuationTotal);
 

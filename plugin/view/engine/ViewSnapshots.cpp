@@ -146,7 +146,7 @@ HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
     h->in_grid = h->quantity > 0 ? 1 : 0;
     if (h->in_grid) snapshot.rows.push_back(MakeHoldingRow(*h));
   }
-  for (const auto& [label, account] : m_accounts)
+  for (const auto& [label, account] : m_accounts.Map())
     if (account) snapshot.accounts.emplace_back(account->key, account->label);
   snapshot.closeOutAll = m_option.close_out_before_end != 0;
   return snapshot;
@@ -203,18 +203,16 @@ AccountSummarySnapshot_s CPelomarEngine::SnapshotAccountSummary() {
   std::map<const group_info_s*, int> held;
   for (const auto& entry : m_stocks.Holdings())
     if (entry.first->quantity > 0 && entry.first->account) ++held[entry.first->account];
-  for (const auto& [label, account] : m_accounts) {
+  for (const auto& [label, account] : m_accounts.Map()) {
     if (!account) continue;
     const group_info_s& a = *account;
     AccountSummaryRow_s row;
     row.label = label;
     const CStockAgentBase* agent = a.agent;
     row.brokerId = agent ? agent->m_brokerId : 0;
-    auto status = m_accountStatus.find(a.key);
-    if (status != m_accountStatus.end()) {
-      row.errors = status->second.errors;
-      row.message = status->second.message;
-    }
+    CAccountBook::Status_s status = m_accounts.StatusOf(a.key);
+    row.errors = status.errors;
+    row.message = std::move(status.message);
     row.checked = a.query_count > 0 && row.errors == 0 ? 1 : 0;
     auto count = held.find(account);
     row.holdings = count == held.end() ? 0 : count->second;
@@ -453,11 +451,8 @@ bool CPelomarEngine::FindStockCopy(uint8_t market, const std::wstring& text, Sto
 }
 
 std::vector<std::wstring> CPelomarEngine::AccountLabelList() {
-  std::vector<std::wstring> labels;
   CSingleLock lock(&m_viewLock, TRUE);
-  for (const auto& [label, account] : m_accounts)
-    if (account) labels.push_back(label);
-  return labels;
+  return m_accounts.Labels();
 }
 
 bool CPelomarEngine::HasAccountLabel(const std::wstring& label) {
@@ -467,9 +462,7 @@ bool CPelomarEngine::HasAccountLabel(const std::wstring& label) {
 
 bool CPelomarEngine::FirstAccountKey(uint32_t* key) {
   CSingleLock lock(&m_viewLock, TRUE);
-  if (m_accounts.empty() || !m_accounts.begin()->second) return false;
-  if (key) *key = m_accounts.begin()->second->key;
-  return true;
+  return m_accounts.FirstKey(key);
 }
 
 bool CPelomarEngine::HasHeldStocks() {

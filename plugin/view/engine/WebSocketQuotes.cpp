@@ -151,7 +151,7 @@ int CPelomarEngine::RestartQuoteWebSockets(CStockAgentBase* agent) {
 
 void CPelomarEngine::RefreshQuoteStream() {
   if (m_signedInUser.load() <= 0 || !IsRunning()) return;
-  if (CStockAgentBase* primary = m_roles.primary) StartQuoteWebSockets(primary, 1);
+  if (CStockAgentBase* primary = m_sessions.Roles().primary) StartQuoteWebSockets(primary, 1);
 }
 
 void CPelomarEngine::ApplyPushedQuotes() {

@@ -77,11 +77,9 @@ void CPelomarEngine::RunQuoteCycle(CURL* curl, int market) {
 }
 
 void CPelomarEngine::RunSimulationStep() {
-  m_simulationInRun.store(1);
-  m_simulationBusy.store(1);
+  m_simulation.EnterRun();
   RunPriceSimulation();
-  m_simulationBusy.store(0);
-  m_simulationInRun.store(0);
+  m_simulation.LeaveRun();
 }
 
 void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
@@ -94,7 +92,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       bool accountsEmpty;
       {
         orv::win::CSingleLock lock(&m_viewLock, TRUE);
-        accountsEmpty = m_accounts.empty();
+        accountsEmpty = m_accounts.Empty();
       }
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
@@ -103,7 +101,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       if (chart == kChartPassDone) {
         SetWorkEvent(EngineWorker::kQuote);
         SetWorkEvent(EngineWorker::kCoinQuote);
-      } else if (chart != kChartPassRunning && m_chartPassArmed.load() != 0) {
+      } else if (chart != kChartPassRunning && m_charts.Armed()) {
         // Before the master codes of a login (a refresh pressed before it) there is nothing to
         // chart: the pass waits for the account pass the master codes start.
         SetWorkEvent(EngineWorker::kChart);
@@ -151,7 +149,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       ResetWorkEvent(worker);
       LoadMasterCodes(curl, m_masterCodeCount.load(), 0);
       m_lastAccountQueryTick.store(orv::win::GetTickCount());
-      m_chartPassArmed.store(1);
+      m_charts.Arm();
       SetWorkEvent(EngineWorker::kAccount);
       // Trading goes first: the board's portal lists load aside, while balances and quotes run.
       if (IsRunning()) StartForeignListDownload();
@@ -163,9 +161,8 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
         break;
       }
       ResetWorkEvent(worker);
-      m_chartPass.store(kChartPassRunning);
-      m_chartPassResult.store(QueryHeldStockCharts(curl));
-      m_chartPass.store(kChartPassDone);
+      m_charts.Begin();
+      m_charts.Finish(QueryHeldStockCharts(curl));
       SetWorkEvent(EngineWorker::kQuote);
       SetWorkEvent(EngineWorker::kCoinQuote);
       PauseWorker(kAfterStepPauseMs);

@@ -1,0 +1,128 @@
+#pragma once
+// The broker sessions' own state: the agents by key and the roles some of them play, the
+// instance numbers handed out per broker, the token renewals that failed, the user login's
+// credentials and the session switches (agents being replaced, a log-out or a market switch
+// running).
+//
+// Who changes what: the agent map, the roles and the instance numbers change only while the
+// workers are suspended (a login, a market switch, a log-out) or before they start; the
+// workers and the tick only look agents up. The failed renewals are written by the account
+// worker and read by the tick, under their own lock, which is never held over a request. The
+// credentials are an immutable copy: a change replaces it whole, and a reader keeps the copy
+// it took however often it is replaced meanwhile. The switches are atomic.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/support/Published.h"
+
+class CStockAgentBase;
+
+// Agent pointers kept by role; none owned, all point into the agent map.
+struct AgentRoles_s {
+  CStockAgentBase* primary = nullptr;       // set by the user login
+  CStockAgentBase* marketData = nullptr;    // set by the user login
+  CStockAgentBase* currentLogin = nullptr;  // the one the last market switch logged in
+  CStockAgentBase* defaultDomestic = nullptr;
+  CStockAgentBase* data = nullptr;
+  CStockAgentBase* overseas = nullptr;
+  CStockAgentBase* firstCoin = nullptr;      // first logged-in coin agent
+  CStockAgentBase* firstOverseas = nullptr;  // first logged-in overseas agent
+};
+
+// The account, key and secret of the user login (an overseas market switch logs in with them
+// when the overseas slot has no key).
+struct LoginCredentials_s {
+  std::wstring account;
+  std::wstring key;
+  std::wstring secret;
+};
+
+class CAgentSessions {
+ public:
+  using AgentMap = std::map<uint32_t, std::unique_ptr<CStockAgentBase>>;
+
+  CAgentSessions();
+  ~CAgentSessions();
+  CAgentSessions(const CAgentSessions&) = delete;
+  CAgentSessions& operator=(const CAgentSessions&) = delete;
+
+  // --- Agents (key = market kind << 16 | broker id << 8 | instance) ---
+  static uint32_t MakeKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance);
+  CStockAgentBase* Find(uint32_t key) const;
+  // The first agent in key order whose own market kind is `marketKind`, or null.
+  CStockAgentBase* FindByMarket(uint8_t marketKind) const;
+  // True while `agent` is one of the map's agents (a role may point at one freed since).
+  bool Holds(const CStockAgentBase* agent) const;
+  // Takes the agent under `key` (an agent already there is kept); answers the one held.
+  CStockAgentBase* Add(uint32_t key, std::unique_ptr<CStockAgentBase> agent);
+  // Frees every agent in key order and forgets their failed renewals; answers the number of
+  // map entries visited. The roles are left to the caller (some keep theirs).
+  int FreeAll();
+  AgentMap& Map() { return m_agents; }
+  const AgentMap& Map() const { return m_agents; }
+
+  // --- Roles and instance numbers ---
+  AgentRoles_s& Roles() { return m_roles; }
+  const AgentRoles_s& Roles() const { return m_roles; }
+  // The broker's next instance number (1 for its first agent).
+  int32_t NextInstance(uint8_t brokerId);
+  std::map<uint8_t, int32_t>& InstanceCounts() { return m_instanceCounts; }
+
+  // --- Failed token renewals, by agent key ---
+  struct TokenRetry_s {
+    int failures = 0;
+    uint64_t nextTry = 0;  // the 64-bit tick of the next try
+  };
+  // How long an agent waits after its `failures`-th failed renewal in a row: 5 s, doubling
+  // with every further failure, at most 5 minutes.
+  static constexpr uint64_t kRetryFirstMs = 5000;
+  static constexpr uint64_t kRetryMaxMs = 300000;
+  static uint64_t RetryDelayMs(int failures);
+  // A copy of every agent's retry state, taken at once.
+  std::map<uint32_t, TokenRetry_s> Retries() const;
+  // The failed renewals in a row of the agent (0 while its token is live).
+  int Failures(uint32_t key) const;
+  // Counts one more failure at tick `now` and schedules the next try; answers the new state.
+  TokenRetry_s NoteRenewalFailed(uint32_t key, uint64_t now);
+  // Forgets the agent's failures; answers how many there were.
+  int NoteRenewed(uint32_t key);
+  void ClearRetries();
+  // True when an agent with a live token (not one waiting to retry a failed renewal) has
+  // `dueMs` or less left at tick `now`. Reads the map: not while agents are replaced.
+  bool LiveTokenDue(uint64_t now, int64_t dueMs) const;
+
+  // --- The user login's credentials (an immutable copy; a change replaces it whole) ---
+  void SetLoginCredentials(LoginCredentials_s credentials);
+  std::shared_ptr<const LoginCredentials_s> LoginCredentials() const { return m_login.Get(); }
+  void SetAutoLoginOn(bool on) { m_autoLoginOn.store(on); }
+  bool AutoLoginOn() const { return m_autoLoginOn.load(); }
+
+  // --- Session switches ---
+  // A login or log-out replaces or logs out the agents: the tick keeps off the map meanwhile.
+  void SetReplacing(bool on) { m_replacing.store(on ? 1 : 0); }
+  bool Replacing() const { return m_replacing.load() != 0; }
+  // One log-out and one market switch at a time: Begin answers false while one runs.
+  bool BeginLogout() { return m_logoutRunning.exchange(1) == 0; }
+  void EndLogout() { m_logoutRunning.store(0); }
+  bool LogoutRunning() const { return m_logoutRunning.load() != 0; }
+  bool BeginMarketSwitch() { return m_marketSwitching.exchange(1) == 0; }
+  void EndMarketSwitch() { m_marketSwitching.store(0); }
+  bool MarketSwitching() const { return m_marketSwitching.load() != 0; }
+
+ private:
+  AgentMap m_agents;
+  AgentRoles_s m_roles;
+  std::map<uint8_t, int32_t> m_instanceCounts;
+  mutable std::mutex m_retryLock;
+  std::map<uint32_t, TokenRetry_s> m_retries;  // under m_retryLock
+  orv::Published<LoginCredentials_s> m_login;
+  std::atomic<bool> m_autoLoginOn{false};
+  std::atomic<int> m_replacing{0};
+  std::atomic<int> m_logoutRunning{0};
+  std::atomic<int> m_marketSwitching{0};
+};
