@@ -115,10 +115,14 @@ int AddCafeStockRows(CMyReportCtrl& grid, double screenScale,
                      const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex,
                      bool withValues, uint8_t manager) {
   const std::map<std::wstring, CCafeStockRecord*> shownRows = CafeRowsByCode(grid);
+  // New rows follow in code order, whatever the order handed over.
+  std::map<std::wstring, const CafeRecStock_s*> byCode;
+  for (const CafeRecStock_s& stock : stocks)
+    if (!stock.code.empty()) byCode.emplace(stock.code, &stock);
   int added = 0;
   int built = 0;  // new rows and rows built again
-  for (const CafeRecStock_s& stock : stocks) {
-    if (stock.code.empty()) continue;
+  for (const auto& entry : byCode) {
+    const CafeRecStock_s& stock = *entry.second;
     CCafeStockRecord* outdated = nullptr;
     if (const auto shown = shownRows.find(stock.code); shown != shownRows.end()) {
       if (!withValues) continue;

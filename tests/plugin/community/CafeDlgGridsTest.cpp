@@ -107,7 +107,8 @@ TEST_F(CafeDlgGridsTest, GroupFillerListsEveryCafeAndSelectsTheWantedOne) {
 }
 
 TEST_F(CafeDlgGridsTest, RowFillerRunTwiceGivesTheSameRows) {
-  EXPECT_EQ(G().FillRecItemRows(stocks, 7, 0, false), 0);
+  // Rows come in code order, whatever the order handed over.
+  EXPECT_EQ(G().FillRecItemRows({stocks[2], stocks[0], stocks[1]}, 7, 0, false), 0);
   const std::vector<std::wstring> first = {L"000660 *** 1", L"005930 삼성전자 2",
                                            L"AAPL 애플 3"};
   EXPECT_EQ(Rows(G().InterestGrid()), first);
