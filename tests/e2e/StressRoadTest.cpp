@@ -177,6 +177,7 @@ class CafeItemsServer {
     web.On("GET", "/stock/cafe_rec_items_list2", [state = state_](const RecordedRequest&) {
       std::unique_lock<std::mutex> lock(state->mutex);
       PeerReply reply;
+      ++state->answered;
       if (state->holdNext) {
         state->holdNext = false;
         state->holding = true;
@@ -202,6 +203,11 @@ class CafeItemsServer {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->answer = std::move(cafe);
   }
+  // The downloads asked for so far.
+  size_t Asked() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->answered;
+  }
   bool Holding() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->holding;
@@ -219,6 +225,7 @@ class CafeItemsServer {
     std::condition_variable changed;
     bool holdNext = false;
     bool holding = false;
+    size_t answered = 0;
     WebServerCafe answer, landing, after;
   };
   std::shared_ptr<State> state_;
@@ -609,9 +616,12 @@ TEST_F(StressRoad, TheUserDeletesCafeRowsWhileTheCafeDownloadsLand) {
   ASSERT_NE(dialog, nullptr) << "the cafe dialog did not open";
   wxGrid* interest = ReportGrid(dialog, kCafeInterestGridId);
   ASSERT_NE(interest, nullptr);
-  ASSERT_TRUE(road_.Until("the cafe's three recommendations",
-                          [&] { return interest->GetNumberRows() == 3; }, kStepBound))
-      << interest->GetNumberRows() << " rows";
+  // Shown, the dialog empties its rows and asks for the cafe again: the rows counted are those of
+  // a download asked for since.
+  const size_t askedAtOpen = items.Asked();
+  ASSERT_TRUE(road_.Until("the cafe's three recommendations", [&] {
+    return items.Asked() > askedAtOpen && interest->GetNumberRows() == 3;
+  }, std::chrono::seconds(60))) << interest->GetNumberRows() << " rows";
   const int nameCol = ColumnTitled(interest, L"종목명");
   const int stateCol = ColumnTitled(interest, L"구분");
   const int profitCol = ColumnTitled(interest, L"손익");
