@@ -112,17 +112,21 @@ function(_orv_link_closure target out)
   set(${out} ${_seen} PARENT_SCOPE)
 endfunction()
 
-# orv_check_includes(FOLDERS folder... FORBID regex REASON text)
+# orv_check_includes(FOLDERS folder... FORBID regex [ALLOW regex] REASON text)
 #   Fails the configuration when a source or header file under one of the folders (relative to
-#   the project) has an #include line that matches the regex: a library below another may link
-#   nothing of it, and may not reach its headers either.
+#   the project) has an #include line that matches the FORBID regex and not the ALLOW regex (the
+#   included path, from its opening quote): a library below another may link nothing of it, and
+#   may not reach its headers either, but for the interfaces ALLOW names.
 function(orv_check_includes)
-  cmake_parse_arguments(ARG "" "FORBID;REASON" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FORBID;ALLOW;REASON" "FOLDERS" ${ARGN})
   foreach(_folder ${ARG_FOLDERS})
     file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${_folder}/*.h
          ${PROJECT_SOURCE_DIR}/${_folder}/*.cpp)
     foreach(_file ${_files})
       file(STRINGS ${_file} _hits REGEX "^[ \t]*#[ \t]*include[ \t]+\"${ARG_FORBID}")
+      if(ARG_ALLOW)
+        list(FILTER _hits EXCLUDE REGEX "^[ \t]*#[ \t]*include[ \t]+\"(${ARG_ALLOW})")
+      endif()
       if(_hits)
         file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
         message(FATAL_ERROR "include check: ${_rel} includes ${_hits}; ${ARG_REASON}")

@@ -29,14 +29,6 @@ constexpr int kStockCodeLen = 46;
 // Candles kept per chart series of a stock.
 constexpr int kStockSeriesLen = 200;
 
-// Slots of a stock's row-reference table: one grid row per kind of grid that shows the stock.
-constexpr int kRowSlotCafeInterest = 0;  // the cafe dialog's cafe-interest grid
-constexpr int kRowSlotCafeData = 1;      // the cafe data view's grid
-constexpr int kRowSlotCellButton = 2;    // the cafe dialog's expert grid and other button grids
-constexpr int kRowSlotBoardWatch = 3;    // the split-buy board's watch grid
-constexpr int kRowSlotMonitoring = 4;    // the monitoring view's grid
-constexpr int kStockRowSlotCount = 5;
-
 // Market kinds.
 constexpr uint8_t kMarketDomestic = 1;
 constexpr uint8_t kMarketOverseas = 2;
@@ -179,10 +171,6 @@ struct Stock_s {
   uint8_t auto_buy = 0;
   uint64_t last_auto_buy_tick = 0;
   double sim_base_price = 0;
-
-  // Grid rows showing this stock, one per kind of grid (kRowSlot...). A row points back at
-  // its stock; whoever empties a grid unlinks its rows first.
-  void* row_refs[kStockRowSlotCount]{};
 
   // Listing texts, flags and indicators the stock grids show.
   StockListing_s listing;

@@ -1,10 +1,10 @@
 #include "plugin/community/CafeDlgGrids.h"
 
-#include <cwchar>
+#include <map>
+#include <memory>
 
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/GridConstraints.h"
-#include "shared/StockRecords.h"
 
 using orv::ui::CMyReportCtrl;
 using orv::ui::CMyReportRecordBase;
@@ -13,8 +13,6 @@ namespace {
 
 // The name a row shows for a stock the user's membership does not open.
 constexpr const wchar_t* kMaskedName = L"***";
-// The "no value" of a stock's cafe rates.
-constexpr double kNoCafeRate = -100.0;
 
 constexpr int kFrozenColumns = 2;
 
@@ -24,14 +22,13 @@ void InitGrid(CMyReportCtrl& grid, int id, const char* layout) {
   grid.FreezeColumns(kFrozenColumns);
 }
 
-// The row of `grid` that is `record`, found by address alone (a stale pointer is never read).
-CCafeStockRecord* FindGridRow(const CMyReportCtrl& grid, const void* record) {
-  if (!record) return nullptr;
-  for (int i = 0; i < grid.GetRecordCount(); ++i) {
-    CMyReportRecordBase* row = grid.GetRecord(i);
-    if (row == record) return dynamic_cast<CCafeStockRecord*>(row);
-  }
-  return nullptr;
+// The recommended-stock rows of `grid` by the code they show.
+std::map<std::wstring, CCafeStockRecord*> CafeRowsByCode(const CMyReportCtrl& grid) {
+  std::map<std::wstring, CCafeStockRecord*> rows;
+  for (int i = 0; i < grid.GetRecordCount(); ++i)
+    if (auto* row = dynamic_cast<CCafeStockRecord*>(grid.GetRecord(i)); row && row->HasStock())
+      rows.emplace(row->GetStockCode(), row);
+  return rows;
 }
 
 }  // namespace
@@ -98,11 +95,9 @@ int RecordIndex(const CMyReportCtrl& grid, const CMyReportRecordBase* record) {
 // True when a shown row no longer matches what the download says of the recommendation's
 // standing: its approval, its state or the viewer's manager flag chose the row's name and
 // buttons when it was built, so it has to be built again.
-bool ShownRowOutdated(const CCafeStockRecord& row, const Stock_s& stock, int32_t cafeIndex,
-                      const CafeRecItemValues_s& item, uint8_t manager) {
-  const int32_t cafe = cafeIndex >= 1 ? cafeIndex : stock.cafe_index;
-  const int32_t approval = cafe == stock.cafe_index && stock.cafe_approved != 0 ? 1 : 0;
-  const int32_t state = item.closed ? kCafeStateDone : kCafeStateBuying;
+bool ShownRowOutdated(const CCafeStockRecord& row, const CafeRecStock_s& stock, uint8_t manager) {
+  const int32_t approval = stock.approved != 0 ? 1 : 0;
+  const int32_t state = stock.values.closed ? kCafeStateDone : kCafeStateBuying;
   if (static_cast<int32_t>(row.GetNumberValue(CCafeStockRecord::kColApproval)) != approval ||
       row.GetOptionsValue(CCafeStockRecord::kColState) != state)
     return true;
@@ -116,57 +111,48 @@ bool ShownRowOutdated(const CCafeStockRecord& row, const Stock_s& stock, int32_t
 
 }  // namespace
 
-int AddCafeStockRows(CMyReportCtrl& grid, int slot, double screenScale,
-                     const std::map<std::wstring, Stock_s*>& items, int32_t cafeIndex,
-                     const std::map<std::wstring, CafeRecItemValues_s>* values, uint8_t manager) {
+int AddCafeStockRows(CMyReportCtrl& grid, double screenScale,
+                     const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex,
+                     bool withValues, uint8_t manager) {
+  const std::map<std::wstring, CCafeStockRecord*> shownRows = CafeRowsByCode(grid);
+  // New rows follow in code order, whatever the order handed over.
+  std::map<std::wstring, const CafeRecStock_s*> byCode;
+  for (const CafeRecStock_s& stock : stocks)
+    if (!stock.code.empty()) byCode.emplace(stock.code, &stock);
   int added = 0;
   int built = 0;  // new rows and rows built again
-  for (const auto& entry : items) {
-    Stock_s* stock = entry.second;
-    if (!stock) continue;
-    if (cafeIndex >= 1) stock->cafe_index = cafeIndex;
-    const CafeRecItemValues_s* item = nullptr;
-    if (values) {
-      const auto found = values->find(entry.first);
-      if (found != values->end()) item = &found->second;
-    }
-    // Shown already: the slot's row is in the grid and shows this stock.
+  for (const auto& entry : byCode) {
+    const CafeRecStock_s& stock = *entry.second;
     CCafeStockRecord* outdated = nullptr;
-    CCafeStockRecord* shown = FindGridRow(grid, stock->row_refs[slot]);
-    if (shown && shown->GetStock() == stock) {
-      if (!item) continue;
-      if (!ShownRowOutdated(*shown, *stock, cafeIndex, *item, manager)) {
-        RefreshCafeRow(*shown, *item);
+    if (const auto shown = shownRows.find(stock.code); shown != shownRows.end()) {
+      if (!withValues) continue;
+      if (!ShownRowOutdated(*shown->second, stock, manager)) {
+        RefreshCafeRow(*shown->second, stock.values);
         continue;
       }
-      // Built again in its place (below): the stock points at the new row.
-      stock->row_refs[slot] = nullptr;
-      shown->SetStock(nullptr);
-      outdated = shown;
+      // Built again in its place (below).
+      outdated = shown->second;
     }
     ++built;
     int32_t number = outdated ? static_cast<int32_t>(outdated->GetNumberValue(
                                     CCafeStockRecord::kColNo))
                               : ++added;
-    const bool open = cafeIndex == stock->cafe_index && stock->cafe_approved != 0;
+    const bool open = stock.approved != 0;
     CafeStockValues_s rowValues;
     int32_t state = 0;
-    if (item) {
-      rowValues = MakeCafeRowValues(*item, open ? 1 : 0, manager);
-      if (item->recIndex >= 1) number = item->recIndex;
-      state = item->closed ? kCafeStateDone : kCafeStateBuying;
+    if (withValues) {
+      rowValues = MakeCafeRowValues(stock.values, open ? 1 : 0, manager);
+      if (stock.values.recIndex >= 1) number = stock.values.recIndex;
+      state = stock.values.closed ? kCafeStateDone : kCafeStateBuying;
     }
-    auto* row = new CCafeStockRecord(screenScale, number, cafeIndex, state, stock->nation,
-                                     stock->market_letter, stock->code,
-                                     open ? stock->name : std::wstring(kMaskedName), nullptr,
-                                     rowValues);
-    row->SetStock(stock);
-    stock->row_refs[slot] = row;
+    auto row = std::make_unique<CCafeStockRecord>(
+        screenScale, number, cafeIndex, state, stock.nation, stock.marketLetter, stock.code,
+        open ? stock.name : std::wstring(kMaskedName), stock.market, rowValues);
     if (outdated) {
-      grid.InsertRecord(RecordIndex(grid, outdated), std::unique_ptr<CCafeStockRecord>(row));
+      grid.InsertRecord(RecordIndex(grid, outdated), std::move(row));
       grid.RemoveRecord(outdated);
     } else {
-      grid.AddRecord(row);
+      grid.AddRecord(row.release());
     }
   }
   if (built == 0)
@@ -187,24 +173,6 @@ int32_t FillCafeColumnAndPicker(CMyReportCtrl& grid, const CafeMap& cafes, CafeP
   return GfxFillGroupsToConstraints(options, cafes, picker, select);
 }
 
-std::map<std::wstring, Stock_s*> TakeCafeStocks(
-    std::map<std::wstring, std::unique_ptr<Stock_s>>& stocks, const CafeSnapshot_s& snapshot) {
-  std::map<std::wstring, Stock_s*> items;
-  for (const CafeRecStock_s& recStock : snapshot.recStocks) {
-    std::unique_ptr<Stock_s>& stock = stocks[recStock.code];
-    if (!stock) stock = std::make_unique<Stock_s>();
-    std::wcsncpy(stock->code, recStock.code.c_str(), kStockCodeLen);
-    stock->code[kStockCodeLen] = L'\0';
-    stock->name = recStock.name;
-    stock->market = recStock.market;
-    stock->market_letter = recStock.marketLetter;
-    stock->nation = recStock.nation;
-    stock->cafe_approved = recStock.approved;
-    items.emplace(recStock.code, stock.get());
-  }
-  return items;
-}
-
 CCafeDlgGrids::CCafeDlgGrids() {
   InitGrid(m_interestGrid, kCafeInterestGridId, kCafeInterestGridLayout);
   InitGrid(m_expertGrid, kCafeExpertGridId, kCafeExpertGridLayout);
@@ -218,10 +186,7 @@ CCafeDlgGrids::CCafeDlgGrids() {
   GfxFillMemberLevelConstraints(m_memberGrid.GetColumnEditOptions(5), 0, 1);
 }
 
-CCafeDlgGrids::~CCafeDlgGrids() {
-  // The stocks go with this object; no slot of theirs may point at a freed row meanwhile.
-  ClearRecGrids();
-}
+CCafeDlgGrids::~CCafeDlgGrids() = default;
 
 int32_t CCafeDlgGrids::FillCafeGroups(const CafeMap& cafes, int32_t select) {
   if (select < 0) select = m_currentCafe;
@@ -234,37 +199,19 @@ void CCafeDlgGrids::SelectCafe(int32_t cafe) {
   m_picker.selected = m_currentCafe;
 }
 
-int CCafeDlgGrids::FillRecItemRows(const std::map<std::wstring, Stock_s*>& items,
-                                   int32_t cafeIndex, int /*unused*/, bool clearFirst,
-                                   const std::map<std::wstring, CafeRecItemValues_s>* values) {
+int CCafeDlgGrids::FillRecItemRows(const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex,
+                                   int /*unused*/, bool clearFirst, bool withValues) {
   if (clearFirst) ClearRecGrids();
-  AddCafeStockRows(m_interestGrid, kRowSlotCafeInterest, m_screenScale, items, cafeIndex, values,
+  AddCafeStockRows(m_interestGrid, m_screenScale, stocks, cafeIndex, withValues,
                    m_managerFlag ? 1 : 0);
   return 0;
 }
 
 void CCafeDlgGrids::ClearRecGrids() {
-  UnlinkGridRows(m_interestGrid, kRowSlotCafeInterest, true);
-  UnlinkGridRows(m_expertGrid, kRowSlotCellButton, true);
   m_interestGrid.ResetContent();
   m_interestGrid.RedrawControl();
   m_expertGrid.ResetContent();
   m_expertGrid.RedrawControl();
-}
-
-void CCafeDlgGrids::UnlinkGridRows(CMyReportCtrl& grid, int slot, bool detach) {
-  for (int i = 0; i < grid.GetRecordCount(); ++i) {
-    auto* row = dynamic_cast<CCafeStockRecord*>(grid.GetRecord(i));
-    if (!row || !row->GetStock()) continue;
-    Stock_s* stock = row->GetStock();
-    stock->cafe_index = 0;
-    stock->cafe_state = 0;
-    stock->cafe_rates[0] = kNoCafeRate;
-    stock->cafe_rates[1] = kNoCafeRate;
-    if (slot >= 0 && slot < kStockRowSlotCount && stock->row_refs[slot])
-      stock->row_refs[slot] = nullptr;
-    if (detach) row->SetStock(nullptr);
-  }
 }
 
 void CCafeDlgGrids::FillCafeGroups(const CafeSnapshotPtr& snapshot) {
@@ -276,13 +223,9 @@ void CCafeDlgGrids::FillCafeRows(const CafeSnapshotPtr& snapshot) {
   // The rows show one cafe: the stocks of another cafe replace them, not join them.
   if (snapshot->recItemsCafe != m_rowsCafe) {
     ClearRecGrids();
-    m_stocks.clear();
     m_rowsCafe = snapshot->recItemsCafe;
   }
-  std::map<std::wstring, CafeRecItemValues_s> values;
-  for (const CafeRecStock_s& recStock : snapshot->recStocks)
-    values.emplace(recStock.code, recStock.values);
-  FillRecItemRows(TakeCafeStocks(m_stocks, *snapshot), snapshot->recItemsCafe, 0, false, &values);
+  FillRecItemRows(snapshot->recStocks, snapshot->recItemsCafe, 0, false, true);
 }
 
 void CCafeDlgGrids::SetCafeManagerFlags(int managerFlag, bool chiefManager) {

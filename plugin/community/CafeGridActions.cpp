@@ -7,7 +7,6 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/community/WebText.h"
 #include "plugin/rows/CafeStockRecord.h"
-#include "shared/StockRecords.h"
 
 using orv::ui::CMyReportCtrl;
 using orv::ui::CMyReportRecordBase;
@@ -49,6 +48,7 @@ int Box(const std::wstring& text, const char* caption, UINT type) {
 void ErrorBox(const std::wstring& text) {
   Box(text, "ERROR", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
+void NoticeBox(const std::wstring& text) { Box(text, "NOTIFICATION", MB_OK | MB_ICONWARNING); }
 
 // How the composer's prices are entered for the stock (after a sell or rebuy button).
 void ShowPriceGuide(const wchar_t* tag, const CafeStockInfo_s& stock, double recPrice) {
@@ -84,8 +84,16 @@ CMyReportRecordBase* FindCafeRowByCode(const CMyReportCtrl& grid, const std::wst
   return nullptr;
 }
 
-int CafeRowSlotOfGrid(int ctrlId) {
-  return ctrlId == kCafeInterestGridId ? kRowSlotCafeInterest : kRowSlotCellButton;
+std::wstring MakeCafeRowGoneText(const std::wstring& name, const std::wstring& code) {
+  return FormatW(L"%ls(%ls) 종목의 행이 그 사이 새로 받은 추천 목록에서 없어졌거나 바뀌었습니다.\n"
+                 L"선택하신 명령은 실행하지 않았습니다. 목록을 확인하신 후 다시 선택해 주세요.",
+                 name.c_str(), code.c_str());
+}
+
+std::wstring MakeCafeRowGoneAfterRemovalText(const std::wstring& name, const std::wstring& code) {
+  return FormatW(L"%ls(%ls)(을)를 자동매수 목록에서 해제했습니다.\n"
+                 L"이 종목의 행은 그 사이 새로 받은 추천 목록에서 이미 없어졌습니다.",
+                 name.c_str(), code.c_str());
 }
 
 CafeRecRowValues_s ReadCafeRecRow(const CMyReportRecordBase& row) {
@@ -212,13 +220,9 @@ void CCafeGridActions::OnNameButton(CMyReportCtrl& grid, CMyReportRecordBase& ro
       // The question let the window's messages run: a cafe download may have built the grid's
       // rows again meanwhile, so the row is found anew by its stock code (`row` may be freed).
       CMyReportRecordBase* current = FindCafeRowByCode(grid, v.code);
-      if (!current) return;
-      // The row's stock must not keep pointing at the row that goes.
-      if (auto* cafeRow = dynamic_cast<CCafeStockRecord*>(current)) {
-        const int slot = CafeRowSlotOfGrid(grid.GetCtrlId());
-        if (Stock_s* own = cafeRow->GetStock(); own && own->row_refs[slot] == cafeRow)
-          own->row_refs[slot] = nullptr;
-        cafeRow->SetStock(nullptr);
+      if (!current) {
+        NoticeBox(MakeCafeRowGoneAfterRemovalText(stock.name, stock.code));
+        return;
       }
       current->SetModified(false);
       grid.RemoveRecord(current);
@@ -268,15 +272,20 @@ void CCafeGridActions::OnGridRightClick(ReportNotify& nm) {
 
 void CCafeGridActions::ShowRecMenu(CMyReportCtrl& grid, CMyReportRecordBase& row, POINT pt) {
   if (ReadCafeRecRow(row).approval != 1) return;
+  // The menu works on the row's key; `row` is not touched once the menu is open.
   const std::wstring code = row.GetTextValue(CCafeStockRecord::kColCode);
+  const std::wstring name = row.GetTextValue(CCafeStockRecord::kColName);
   const std::shared_ptr<bool> alive = m_alive;
   const int command = m_host.TrackRecMenu(pt);
   if (command == 0 || !*alive) return;
   // The menu let the window's messages run: the row is found anew by its stock code, and a
-  // row gone meanwhile, or built again without the approval, runs nothing.
+  // row gone meanwhile, or built again without the approval, runs nothing; the user is told.
   CMyReportRecordBase* current = FindCafeRowByCode(grid, code);
-  if (current && ReadCafeRecRow(*current).approval == 1)
-    RunRecMenuCommand(grid, *current, command);
+  if (!current || ReadCafeRecRow(*current).approval != 1) {
+    NoticeBox(MakeCafeRowGoneText(name, code));
+    return;
+  }
+  RunRecMenuCommand(grid, *current, command);
 }
 
 void CCafeGridActions::RunRecMenuCommand(CMyReportCtrl& grid, CMyReportRecordBase& row,

@@ -45,14 +45,18 @@ extern const CafeRecMenuItem_s kCafeRecMenu[7];
 constexpr int kCafeGridActionFirstId = 2255;
 constexpr int kCafeGridActionLastId = 3380;
 
-// Row slots of the stocks the rows show.
-int CafeRowSlotOfGrid(int ctrlId);
-
 // The recommended-stock row of `grid` that shows `code` (a grid shows a stock once), or null.
 // A handler finds its row again this way after a message box or a menu: a cafe download that
 // lands meanwhile may have built the rows again and freed the one the user acted on.
 orv::ui::CMyReportRecordBase* FindCafeRowByCode(const orv::ui::CMyReportCtrl& grid,
                                                 const std::wstring& code);
+
+// What the user is told when the row a menu command was chosen for is gone, or no longer
+// approved, once the menu has closed: the command did not run.
+std::wstring MakeCafeRowGoneText(const std::wstring& name, const std::wstring& code);
+// What the user is told when the stock left the auto-buy list after the "결과" button's
+// question but its row had gone meanwhile.
+std::wstring MakeCafeRowGoneAfterRemovalText(const std::wstring& name, const std::wstring& code);
 
 // The values a handler reads from a recommended-stock row.
 struct CafeRecRowValues_s {
@@ -177,7 +181,8 @@ class CCafeGridActions {
   LRESULT OnGridValueChanged(orv::ui::ReportNotify& nm);
   void OnGridRightClick(orv::ui::ReportNotify& nm);
   // Shows the menu for the row; the command runs on the row found again by its code after the
-  // menu closes (none when it is gone).
+  // menu closes. When that row is gone, or no longer approved, nothing runs and the user is
+  // told so (MakeCafeRowGoneText).
   void ShowRecMenu(orv::ui::CMyReportCtrl& grid, orv::ui::CMyReportRecordBase& row, POINT pt);
   // Runs a command of the recommendation menu for the row.
   void RunRecMenuCommand(orv::ui::CMyReportCtrl& grid, orv::ui::CMyReportRecordBase& row,

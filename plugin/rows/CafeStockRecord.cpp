@@ -1,7 +1,5 @@
 #include "plugin/rows/CafeStockRecord.h"
 
-#include "shared/StockRecords.h"
-
 const char* const kCafeInterestGridLayout =
     ":?5;No:25;카페:?30;구분:?g50;국가:c30;마켓:?30;코드:?50;종목명:130;매수/매도:?c30;관심:?20;"
     "추천가:>50;종료손익:>50;현재가:>50;등락율:>45;손익:>55;경과:>22;경과:>22;일별손익:>50;"
@@ -42,10 +40,8 @@ COLORREF ChangeRateColor(double rate) {
 CCafeStockRecord::CCafeStockRecord(double screenScale, int32_t rowNumber, int32_t cafeIndex,
                                    int32_t state, int32_t nation, char market,
                                    const std::wstring& code, const std::wstring& name,
-                                   Stock_s* stock, const CafeStockValues_s& v)
-    : CStockGridRecord(stock ? stock->market : 0, stock ? std::wstring(stock->code) : code),
-      m_screenScale(screenScale),
-      m_stock(stock) {
+                                   uint8_t stockMarket, const CafeStockValues_s& v)
+    : CStockGridRecord(stockMarket, code), m_screenScale(screenScale) {
   // A price with 0 decimals is drawn as a whole number: the price is no percentage, so the
   // cell shows no percent sign after it.
   const char* priceFormat = HasFractionalPrices(market) ? "%.4f" : "%.0f";

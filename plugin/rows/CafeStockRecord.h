@@ -7,8 +7,6 @@
 
 #include "plugin/rows/RowItems.h"
 
-struct Stock_s;
-
 // Grid layouts (entry n is column n). The two recommended-stock layouts differ only in the
 // title of column 3.
 extern const char* const kCafeInterestGridLayout;
@@ -65,8 +63,9 @@ struct CafeStockValues_s {
   uint8_t manager = 0;  // the viewer manages the cafe
 };
 
-// The row points at a stock record of the window that shows it (the window's own copy of a
-// recommended stock, never the engine's), and the stock points back through its row slot.
+// The row holds the key of its stock (market kind and code) and shows the values it was built
+// with: it points at no stock record, so a download that replaces the stocks never leaves a
+// row pointing at a freed one. Whoever acts on a row finds the stock by the key.
 class CCafeStockRecord : public CStockGridRecord {
  public:
   enum Column {
@@ -94,17 +93,14 @@ class CCafeStockRecord : public CStockGridRecord {
   };
 
   // rowNumber 0 marks a row without number: no check item and no buttons but "인증".
-  // `stock` may be null; the row then shows no stock.
+  // The row's key is (stockMarket, code); `market` is the market character it shows.
   CCafeStockRecord(double screenScale, int32_t rowNumber, int32_t cafeIndex, int32_t state,
                    int32_t nation, char market, const std::wstring& code, const std::wstring& name,
-                   Stock_s* stock, const CafeStockValues_s& values);
+                   uint8_t stockMarket, const CafeStockValues_s& values);
   ~CCafeStockRecord() override;
 
-  Stock_s* GetStock() const { return m_stock; }
-  void SetStock(Stock_s* stock) { m_stock = stock; }
   double GetScreenScale() const { return m_screenScale; }
 
  private:
   double m_screenScale = 1.0;
-  Stock_s* m_stock = nullptr;
 };

@@ -37,16 +37,6 @@ namespace {
 constexpr auto kStepBound = std::chrono::seconds(30);
 constexpr const char* kHeldCode = "000660";
 
-// The body grid of the report grid window of an id under `window`.
-wxGrid* ReportGrid(wxWindow* window, int id) {
-  wxWindow* panel = FindById<wxWindow>(window, id);
-  if (!panel) return nullptr;
-  if (auto* grid = dynamic_cast<wxGrid*>(panel)) return grid;
-  for (wxWindow* child : panel->GetChildren())
-    if (auto* grid = dynamic_cast<wxGrid*>(child)) return grid;
-  return nullptr;
-}
-
 // The sandbox's market started and the user logged in; then as OpenCafeDialogFromHeldStock.
 wxDialog* LogInAndOpenCafeDialog(RoadHost& road) {
   std::string error;

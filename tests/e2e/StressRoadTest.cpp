@@ -9,16 +9,26 @@
 // out and in again: the log-in is accepted, the frame's title names the user, and the cafe view
 // and its client page are back in reach. At the end the order table holds the buys once each,
 // and the user logs out, which empties the cafe grid and sends nothing more.
+//
+// Cafe rows are deleted the same way, while the quotes poll: in the cafe dialog the user presses
+// a finished recommendation's "결과" button and, while its question is open, the cafe's next
+// download lands and refreshes or rebuilds the rows; the user answers yes, and the row that
+// shows the stock then goes, once, with no error, and stays gone through the downloads after.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +39,8 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/community/dataview/CafeDataView.h"
+#include "plugin/rows/CafeStockRecord.h"
+#include "sandbox/Sandbox.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
 #include "tests/e2e/road/FileDialogs.h"
@@ -37,9 +49,15 @@
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
+#include "tests/peers/WebServerPeer.h"
 
 using orv::test::DbBrokerPeer;
+using orv::test::PeerReply;
+using orv::test::RecordedRequest;
 using orv::test::RoadHost;
+using orv::test::WebServerCafe;
+using orv::test::WebServerCafeItem;
+using orv::test::WebServerPeer;
 using orv::test::RoadScreenshot;
 namespace hands = orv::test::hands;
 using namespace orv::test::grids;
@@ -104,6 +122,125 @@ std::string ErrorTexts(const std::vector<orv::win::MessageBoxCall>& boxes, size_
   for (const orv::win::MessageBoxCall& call : boxes)
     if (call.caption == "ERROR" && seen++ >= skip) text += "\n" + call.text;
   return text;
+}
+
+// The sandbox member as a plain member of a cafe (neither its manager nor a sub-manager) whose
+// three recommendations of stocks the member does not hold are finished: each row offers the
+// member its "결과" button, which takes the stock off the auto-buy list and deletes the row.
+WebServerCafe MemberCafe() {
+  WebServerCafe cafe;
+  cafe.idx = 1;
+  cafe.title = "샌드박스 회원 카페";
+  cafe.managerName = "샌드박스 매니저";
+  cafe.managerTel = "01000000001";
+  cafe.managerIdx = orv::test::SandboxAccount::kUserIdx + 1;
+  cafe.subManagerIdx = orv::test::SandboxAccount::kUserIdx + 2;
+  cafe.members = {{orv::test::SandboxAccount::kUserIdx, orv::test::SandboxAccount::kUserId,
+                   "샌드박스"}};
+  const std::pair<const char*, const char*> stocks[] = {
+      {"035420", "NAVER"}, {"005380", "현대차"}, {"035720", "카카오"}};
+  for (const auto& [code, name] : stocks) {
+    WebServerCafeItem item{1, code, name};
+    item.buyPrice = 100000;
+    item.targetPrice = 105000;
+    item.cutPrice = 95000;
+    item.minProfitRate = 5;
+    item.losscutRate = 5;
+    item.profitRate = 1.5;
+    item.buyMsg = "샌드박스 추천 사유";
+    item.closed = 1;
+    cafe.items.push_back(item);
+  }
+  return cafe;
+}
+
+WebServerCafeItem* ItemOf(WebServerCafe& cafe, const std::string& code) {
+  for (WebServerCafeItem& item : cafe.items)
+    if (item.code == code) return &item;
+  return nullptr;
+}
+
+// The web server's downloads of the cafe's recommendations, in the road's hand: the road sets
+// what they answer and can hold the next one until it lets it go, so that it lands while a
+// question box is open. A held request that nobody lets go ends when this object does (or after
+// a minute), never keeping the peer from stopping.
+class CafeItemsServer {
+ public:
+  explicit CafeItemsServer(WebServerCafe cafe) : state_(std::make_shared<State>()) {
+    state_->answer = std::move(cafe);
+  }
+  ~CafeItemsServer() { Release(); }
+  CafeItemsServer(const CafeItemsServer&) = delete;
+  CafeItemsServer& operator=(const CafeItemsServer&) = delete;
+
+  void Install(WebServerPeer& web) {
+    web.On("GET", "/stock/cafe_rec_items_list2", [state = state_](const RecordedRequest&) {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      PeerReply reply;
+      ++state->answered;
+      if (state->holdNext) {
+        state->holdNext = false;
+        state->holding = true;
+        state->changed.wait_for(lock, std::chrono::minutes(1), [&] { return !state->holding; });
+        state->holding = false;
+        reply.body = WebServerPeer::CafeItemsJson(state->landing);
+        state->answer = state->after;
+      } else {
+        reply.body = WebServerPeer::CafeItemsJson(state->answer);
+      }
+      return reply;
+    });
+  }
+  // The next download is held; let go, it answers `landing`, and the downloads after it `after`.
+  void HoldNext(WebServerCafe landing, WebServerCafe after) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->holdNext = true;
+    state_->landing = std::move(landing);
+    state_->after = std::move(after);
+  }
+  // The downloads from now on answer `cafe`.
+  void Answer(WebServerCafe cafe) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->answer = std::move(cafe);
+  }
+  // The downloads asked for so far.
+  size_t Asked() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->answered;
+  }
+  bool Holding() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->holding;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->holdNext = false;
+    state_->holding = false;
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdNext = false;
+    bool holding = false;
+    size_t answered = 0;
+    WebServerCafe answer, landing, after;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// How far inside the right edge of a cafe row's name cell the middle of its "결과" button lies:
+// the cell ends with "결과" and "인증", each drawn as wide as its caption and a padding of 8
+// pixels, and at least 27 pixels wide.
+int ResultButtonFromRight(wxGrid* grid) {
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  auto width = [&dc](const wchar_t* caption) {
+    return std::max(27, dc.GetTextExtent(wxString(caption)).x + 8);
+  };
+  return width(L"인증") + width(L"결과") / 2;
 }
 
 class StressRoad : public testing::Test {
@@ -459,6 +596,117 @@ TEST_F(StressRoad, LoggingOutAndInAgainWorksEveryTime) {
   EXPECT_EQ(broker.OrdersReceived(), ordersAtStart) << "orders at the broker:" << OrdersSent();
   EXPECT_EQ(BoxesCaptioned("ERROR"), errorsAtStart)
       << "error boxes came up:" << ErrorTexts(road_.Boxes(), errorsAtStart);
+  ASSERT_TRUE(road_.CloseWithYes(kStepBound)) << "the main window did not close";
+}
+
+
+// The user deletes cafe rows in the cafe dialog while the quotes poll and the cafe's downloads
+// land: each time the next download is held until the row's "결과" question is open, then lands
+// under it, building the row again (its recommendation reopened) or refreshing its numbers; the
+// user answers yes and the row that shows the stock goes, with no error and no word of a row
+// gone. The server no longer lists the deleted stocks, so the downloads after leave them gone.
+TEST_F(StressRoad, TheUserDeletesCafeRowsWhileTheCafeDownloadsLand) {
+  WebServerCafe cafe = MemberCafe();
+  road_.Market().Web().ServeCafes({cafe});
+  CafeItemsServer items(cafe);
+  items.Install(road_.Market().Web());
+  std::wstring loginError;
+  ASSERT_EQ(road_.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  wxDialog* dialog = OpenCafeDialogFromHeldStock(road_, kStepBound);
+  ASSERT_NE(dialog, nullptr) << "the cafe dialog did not open";
+  wxGrid* interest = ReportGrid(dialog, kCafeInterestGridId);
+  ASSERT_NE(interest, nullptr);
+  // Shown, the dialog empties its rows and asks for the cafe again: the rows counted are those of
+  // a download asked for since.
+  const size_t askedAtOpen = items.Asked();
+  ASSERT_TRUE(road_.Until("the cafe's three recommendations", [&] {
+    return items.Asked() > askedAtOpen && interest->GetNumberRows() == 3;
+  }, std::chrono::seconds(60))) << interest->GetNumberRows() << " rows";
+  const int nameCol = ColumnTitled(interest, L"종목명");
+  const int stateCol = ColumnTitled(interest, L"구분");
+  const int profitCol = ColumnTitled(interest, L"손익");
+  ASSERT_TRUE(nameCol >= 0 && stateCol >= 0 && profitCol >= 0);
+  const size_t errorsAtStart = BoxesCaptioned("ERROR");
+  const size_t noticesAtStart = BoxesCaptioned("NOTIFICATION");
+  const size_t pollsAtStart = PricePolls();
+  auto cell = [&](const char* code, int col) {
+    const int row = RowOfCode(interest, code);
+    return row < 0 ? std::wstring() : interest->GetCellValue(row, col).ToStdWstring();
+  };
+
+  const struct {
+    const char* code;
+    const char* name;
+    bool reopened;  // the landing download reopens the recommendation: the row is built again
+  } rounds[] = {{"035420", "NAVER", true}, {"005380", "현대차", false}};
+  WebServerCafe listed = cafe;
+  int rowsLeft = 3;
+  for (const auto& r : rounds) {
+    const std::string name = std::string(r.code) + ": ";
+    SCOPED_TRACE(r.code);
+    WebServerCafe landing = listed;
+    WebServerCafeItem* item = ItemOf(landing, r.code);
+    ASSERT_NE(item, nullptr);
+    if (r.reopened)
+      item->closed = 0;
+    else
+      item->profitRate = 9.5;
+    auto landed = [&, reopened = r.reopened, code = r.code] {
+      return reopened ? cell(code, stateCol) == L"매수 진행중" : cell(code, profitCol) == L"9.5%";
+    };
+    ASSERT_FALSE(landed());
+    // The server withdraws the stock after this download.
+    listed.items.erase(std::remove_if(listed.items.begin(), listed.items.end(),
+                                      [&](const WebServerCafeItem& i) { return i.code == r.code; }),
+                       listed.items.end());
+    items.HoldNext(landing, listed);
+    // The cafe worker asks for the recommendations every 30 seconds.
+    ASSERT_TRUE(road_.Until(name + "the next cafe download held", [&] { return items.Holding(); },
+                            std::chrono::seconds(60)));
+    const int row = RowOfCode(interest, r.code);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(cell(r.code, stateCol), L"완료");
+    const std::string question = std::string(r.name) + "(을)를 자동매수 목록에서 해제/삭제할까요?";
+    const size_t asked = BoxesCaptioned("QUESTION", question);
+    {
+      hands::Responder user;
+      user.Then("the download let go under the question",
+                [] { return hands::TitledWindowFocused("QUESTION"); }, [&] { items.Release(); });
+      user.Then("yes once the download landed",
+                [&] { return landed() && hands::TitledWindowFocused("QUESTION"); },
+                [] { hands::Key("Return"); });
+      ASSERT_TRUE(road_.Until(name + "the row's buttons in reach", [&] { return hands::Reachable(interest); }));
+      hands::ClickCell(interest, row, nameCol, ResultButtonFromRight(interest));
+      ASSERT_TRUE(road_.Until(name + "the question answered after the download landed",
+                              [&] { return user.Done(); }, kStepBound))
+          << "steps not taken: " << testing::PrintToString(user.Pending());
+    }
+    EXPECT_EQ(BoxesCaptioned("QUESTION", question), asked + 1);
+    --rowsLeft;
+    EXPECT_TRUE(road_.Until(name + "the row gone", [&] {
+      return RowOfCode(interest, r.code) < 0 && interest->GetNumberRows() == rowsLeft;
+    }));
+    // The row was there when the user answered: nobody is told of a row gone.
+    EXPECT_EQ(BoxesCaptioned("NOTIFICATION"), noticesAtStart);
+    EXPECT_EQ(BoxesCaptioned("ERROR"), errorsAtStart)
+        << "error boxes came up:" << ErrorTexts(road_.Boxes(), errorsAtStart);
+    if (r.reopened) RoadScreenshot("-cafe-rows");
+  }
+
+  // A later download leaves the deleted stocks gone and reaches the row that is left.
+  ItemOf(listed, "035720")->profitRate = -2.5;
+  items.Answer(listed);
+  EXPECT_TRUE(road_.Until("a later download's numbers on the row left",
+                          [&] { return cell("035720", profitCol) == L"-2.5%"; },
+                          std::chrono::seconds(60)));
+  EXPECT_EQ(interest->GetNumberRows(), 1);
+  EXPECT_LT(RowOfCode(interest, "035420"), 0);
+  EXPECT_LT(RowOfCode(interest, "005380"), 0);
+  // The quotes polled all along, no order went out and no error was shown.
+  EXPECT_GE(PricePolls(), pollsAtStart + 3);
+  EXPECT_EQ(BoxesCaptioned("ERROR"), errorsAtStart)
+      << "error boxes came up:" << ErrorTexts(road_.Boxes(), errorsAtStart);
+  EXPECT_TRUE(CloseWithKeys(road_, dialog, "the cafe dialog"));
   ASSERT_TRUE(road_.CloseWithYes(kStepBound)) << "the main window did not close";
 }
 

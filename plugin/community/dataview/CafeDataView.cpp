@@ -210,8 +210,6 @@ CCafeDataView::~CCafeDataView() {
   ClosePreview();
   // A view deleted with its parent never went through Destroy.
   SaveColumnLayout();
-  // No stock may keep pointing at a row that goes with the grid.
-  CCafeDlgGrids::UnlinkGridRows(m_cafeGrid, kRowSlotCafeData, true);
 }
 
 bool CCafeDataView::Destroy() {
@@ -480,16 +478,15 @@ void CCafeDataView::EmptyCafeGrid() {
 }
 
 void CCafeDataView::EmptyStockRows() {
-  CCafeDlgGrids::UnlinkGridRows(m_cafeGrid, kRowSlotCafeData, true);
   m_cafeGrid.ResetContent();
   m_cafeGrid.Populate();
   m_rowsCafe = -1;
 }
 
-int CCafeDataView::AddCafeItemRows(const std::map<std::wstring, Stock_s*>& items,
-                                   int32_t cafeIndex, int /*unused*/, bool clearFirst) {
+int CCafeDataView::AddCafeItemRows(const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex,
+                                   int /*unused*/, bool clearFirst) {
   if (clearFirst) EmptyStockRows();
-  AddCafeStockRows(m_cafeGrid, kRowSlotCafeData, Scale(), items, cafeIndex);
+  AddCafeStockRows(m_cafeGrid, Scale(), stocks, cafeIndex);
   return 0;
 }
 
@@ -522,10 +519,9 @@ void CCafeDataView::FillCafeRows(const CafeSnapshotPtr& snapshot) {
   // The rows show one cafe: the stocks of another cafe replace them.
   if (snapshot->recItemsCafe != m_rowsCafe) {
     EmptyStockRows();
-    m_stocks.clear();
     m_rowsCafe = snapshot->recItemsCafe;
   }
-  AddCafeItemRows(TakeCafeStocks(m_stocks, *snapshot), snapshot->recItemsCafe, 0, false);
+  AddCafeItemRows(snapshot->recStocks, snapshot->recItemsCafe, 0, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -584,7 +580,7 @@ int CCafeDataView::FetchClientList(CURL* curl, const wchar_t* keyword, int page,
   m_clients->SetUser(m_pRunSetting, m_pLoginInfo);
   const int parsed = m_clients->Fetch(curl, keyword, page, count, refill);
   if (refill) FillGroupPicker();
-  m_editedRecord = nullptr;
+  m_editedKey = {};
   ShowClientCount(static_cast<int>(m_clients->Records().size()));
   return parsed;
 }
@@ -616,7 +612,7 @@ void CCafeDataView::ReloadClientListQuietly() {
   auto show = [this, job] {
     m_clients->FinishFetch(*job, true);
     FillGroupPicker();
-    m_editedRecord = nullptr;
+    m_editedKey = {};
     ShowClientCount(static_cast<int>(m_clients->Records().size()));
     FillPageList();
   };
@@ -778,10 +774,10 @@ void CCafeDataView::OnEditClient() {
                          "ERROR", MB_OK | MB_ICONERROR);
     return;
   }
-  // The row is kept as the edited record; the editor opens on its inspection form, without an
-  // owner view (its labels are the captions). A client's own values are edited by a double
-  // click on its row.
-  m_editedRecord = rows.front();
+  // The row is kept, by its key, as the edited record; the editor opens on its inspection form,
+  // without an owner view (its labels are the captions). A client's own values are edited by a
+  // double click on its row.
+  m_editedKey = m_clients->KeyOf(*rows.front());
   CDataInputDlg dialog(this, nullptr, kEditorCompany, 0, nullptr, nullptr);
   dialog.SetMode(kEditorInspection);
   dialog.DoModal();

@@ -35,7 +35,6 @@ class wxMenu;
 class wxDatePickerCtrl;
 class wxTimer;
 class CCafeViewToolbar;
-struct Stock_s;
 
 namespace orv::ui {
 class ReportGridWindow;
@@ -124,9 +123,9 @@ class CCafeDataView : public CDbBaseNormalView,
   void FillPageList();
   // The picked page of the client grid.
   int FetchGridPage(CURL* curl, int gridId, bool refill);
-  // Adds a cafe grid row for every stock of `items` not shown yet (row slot of this view).
-  int AddCafeItemRows(const std::map<std::wstring, Stock_s*>& items, int32_t cafeIndex,
-                      int unused, bool clearFirst);
+  // Adds a cafe grid row for every stock of `stocks` not shown yet (rows hold the stocks' keys).
+  int AddCafeItemRows(const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex, int unused,
+                      bool clearFirst);
   // Fills column 2 of the cafe grid and the cafe picker; `select` negative: the selected cafe.
   // Answers the cafe the picker now selects.
   int32_t FillCafeConstraints(const CafeMap& cafes, int32_t select);
@@ -259,10 +258,9 @@ class CCafeDataView : public CDbBaseNormalView,
   wxChoice* m_pagePicker = nullptr;
   wxButton* m_countButton = nullptr;
   std::vector<int32_t> m_groupValues;
-  CWX_CLIENTS_Record* m_editedRecord = nullptr;
-
-  // The view's own records of the recommended stocks its rows point at (never the engine's).
-  std::map<std::wstring, std::unique_ptr<Stock_s>> m_stocks;
+  // The client the inspection form was opened for, by key (the list may be fetched again and
+  // its rows freed while the form is open).
+  CClientList::RowKey_s m_editedKey;
   int32_t m_rowsCafe = -1;  // the cafe whose stocks the rows show
   std::vector<int32_t> m_pickerValues;  // the cafe index of each picker entry
 

@@ -30,7 +30,6 @@ class wxTimerEvent;
 class wxWindow;
 class ICafeViewServices;
 class CStockRecDlg;
-struct Stock_s;
 
 namespace orv::ui {
 class BackgroundJob;

@@ -16,7 +16,6 @@
 #include "plugin/community/WebReports.h"
 #include "plugin/community/window/CafeDlg.h"
 #include "plugin/community/CafeViewServices.h"
-#include "shared/StockRecords.h"
 
 class CCafeDlgGridHost : public ICafeGridHost {
  public:

@@ -101,6 +101,16 @@ inline bool ChooseInRowMenu(RoadHost& road, wxGrid* grid, int row, int col, int 
   return effect();
 }
 
+// The body grid of the report grid window of an id under `window` (a cafe dialog's grid).
+inline wxGrid* ReportGrid(wxWindow* window, int id) {
+  wxWindow* panel = FindById<wxWindow>(window, id);
+  if (!panel) return nullptr;
+  if (auto* grid = dynamic_cast<wxGrid*>(panel)) return grid;
+  for (wxWindow* child : panel->GetChildren())
+    if (auto* grid = dynamic_cast<wxGrid*>(child)) return grid;
+  return nullptr;
+}
+
 // The user clicks a read-only combo box's field and steps to the entry at `index` with the
 // arrow keys, as the toolkit's combo box takes them; true once it is selected.
 inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {

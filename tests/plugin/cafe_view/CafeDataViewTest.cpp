@@ -119,11 +119,9 @@ TEST_F(CafeDataViewTest, TheWorkersResultsFillThePickerAndRowsAndAPickAsksForTha
   for (int pass = 0; pass < 2; ++pass)
     cafe->FillCafeRows(Snapshot(7, {{L"005930", 1}, {L"000660", 0}}));
   EXPECT_EQ(Rows(grid), (std::vector<std::wstring>{L"000660 ***", L"005930 종목005930"}));
-  // The rows point at the view's own stocks through the view's row slot.
+  // The rows hold their stocks' keys.
   auto* row = static_cast<CCafeStockRecord*>(grid.GetRecord(1));
-  ASSERT_NE(row->GetStock(), nullptr);
-  EXPECT_EQ(row->GetStock()->row_refs[kRowSlotCafeData], row);
-  EXPECT_EQ(row->GetStock()->row_refs[kRowSlotCafeInterest], nullptr);
+  EXPECT_EQ(row->GetStockCode(), L"005930");
   // Another cafe's stocks replace them.
   cafe->FillCafeRows(Snapshot(3, {{L"035420", 1}}));
   EXPECT_EQ(Rows(grid), (std::vector<std::wstring>{L"035420 종목035420"}));

@@ -1,10 +1,8 @@
-// The cafe dialog's grids and their fillers: the cafe picker and column, the recommended-stock
-// rows with their stock slots, and the unlinking before the grids are emptied.
+// The cafe dialog's grids and their fillers: the cafe picker and column, and the
+// recommended-stock rows, which hold their stocks' keys.
 
 #include <gtest/gtest.h>
 
-#include <cwchar>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +10,6 @@
 #include "plugin/community/CafeDlgGrids.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/ClientRecords.h"
-#include "shared/StockRecords.h"
 
 namespace {
 
@@ -25,15 +22,16 @@ CafeRecordPtr Cafe(int32_t index, const wchar_t* title) {
   return cafe;
 }
 
-// A recommended stock as the master list keeps it.
-std::unique_ptr<Stock_s> MakeStock(const wchar_t* code, const wchar_t* name, uint8_t approved,
-                                   char market = '1', int8_t nation = 1) {
-  auto stock = std::make_unique<Stock_s>();
-  std::wcsncpy(stock->code, code, kStockCodeLen);
-  stock->name = name;
-  stock->cafe_approved = approved;
-  stock->market_letter = market;
-  stock->nation = nation;
+// A recommended stock as a cafe download hands it over.
+CafeRecStock_s RecStock(const wchar_t* code, const wchar_t* name, uint8_t approved,
+                        char market = '1', int8_t nation = 1, uint8_t marketKind = 1) {
+  CafeRecStock_s stock;
+  stock.market = marketKind;
+  stock.marketLetter = market;
+  stock.nation = nation;
+  stock.code = code;
+  stock.name = name;
+  stock.approved = approved;
   return stock;
 }
 
@@ -51,21 +49,13 @@ std::vector<std::wstring> Rows(CMyReportCtrl& grid) {
 
 class CafeDlgGridsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    stocks.push_back(MakeStock(L"005930", L"삼성전자", 1));
-    stocks.push_back(MakeStock(L"000660", L"SK하이닉스", 0));
-    stocks.push_back(MakeStock(L"AAPL", L"애플", 1, 'N', 2));
-    for (auto& stock : stocks) items[stock->code] = stock.get();
-  }
-  // The grids go before the stocks their rows point at.
-  void TearDown() override { grids.reset(); }
+  CCafeDlgGrids& G() { return grids; }
 
-  Stock_s* At(const wchar_t* code) { return items.at(code); }
-  CCafeDlgGrids& G() { return *grids; }
-
-  std::vector<std::unique_ptr<Stock_s>> stocks;
-  std::map<std::wstring, Stock_s*> items;
-  std::unique_ptr<CCafeDlgGrids> grids = std::make_unique<CCafeDlgGrids>();
+  // By code, as the downloads list them.
+  const std::vector<CafeRecStock_s> stocks = {RecStock(L"000660", L"SK하이닉스", 0),
+                                              RecStock(L"005930", L"삼성전자", 1),
+                                              RecStock(L"AAPL", L"애플", 1, 'N', 2, 5)};
+  CCafeDlgGrids grids;
 };
 
 TEST_F(CafeDlgGridsTest, GridsAreMadeWithTheirLayoutsFrozenColumnsAndOptionLists) {
@@ -117,137 +107,79 @@ TEST_F(CafeDlgGridsTest, GroupFillerListsEveryCafeAndSelectsTheWantedOne) {
 }
 
 TEST_F(CafeDlgGridsTest, RowFillerRunTwiceGivesTheSameRows) {
-  EXPECT_EQ(G().FillRecItemRows(items, 7, 0, false), 0);
+  // Rows come in code order, whatever the order handed over.
+  EXPECT_EQ(G().FillRecItemRows({stocks[2], stocks[0], stocks[1]}, 7, 0, false), 0);
   const std::vector<std::wstring> first = {L"000660 *** 1", L"005930 삼성전자 2",
                                            L"AAPL 애플 3"};
   EXPECT_EQ(Rows(G().InterestGrid()), first);
   EXPECT_EQ(G().InterestGrid().GetRowCount(), 3);  // populated
-  G().FillRecItemRows(items, 7, 0, false);
+  std::vector<uint64_t> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(G().InterestGrid().GetRecord(i)->GetRecordId());
+  G().FillRecItemRows(stocks, 7, 0, false);
   EXPECT_EQ(Rows(G().InterestGrid()), first);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(G().InterestGrid().GetRecord(i)->GetRecordId(), ids[i]);
   EXPECT_TRUE(G().ExpertGrid().GetRecordCount() == 0);
 
-  for (auto& stock : stocks) {
-    auto* row = static_cast<CCafeStockRecord*>(stock->row_refs[kRowSlotCafeInterest]);
+  for (int i = 0; i < 3; ++i) {
+    const CafeRecStock_s& stock = stocks[static_cast<size_t>(i)];
+    auto* row = dynamic_cast<CCafeStockRecord*>(G().InterestGrid().GetRecord(i));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->GetStock(), stock.get());
-    EXPECT_EQ(stock->cafe_index, 7);
+    // The row holds its stock's key.
+    EXPECT_EQ(row->GetStockCode(), stock.code);
+    EXPECT_EQ(row->GetStockMarket(), stock.market);
     // A new row: its stock's nation and market, the check, "인증" only, values at 0.
     EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColCafe), 7);
     EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColState), 0);
-    EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColNation), stock->nation);
+    EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColNation), stock.nation);
     EXPECT_EQ(row->GetItemCaption(CCafeStockRecord::kColMarket),
-              std::wstring(1, stock->market_letter));
+              std::wstring(1, stock.marketLetter));
     EXPECT_FALSE(row->GetCheckValue(CCafeStockRecord::kColInterest));
     ASSERT_EQ(row->GetItem(CCafeStockRecord::kColName)->buttons.size(), 1u);
     EXPECT_EQ(row->GetItem(CCafeStockRecord::kColName)->buttons[0].caption, L"인증");
     EXPECT_EQ(row->GetNumberValue(CCafeStockRecord::kColCurPrice), 0);
   }
-  EXPECT_EQ(At(L"AAPL")->row_refs[kRowSlotCafeInterest] != nullptr, true);
-  auto* overseas = static_cast<CCafeStockRecord*>(At(L"AAPL")->row_refs[kRowSlotCafeInterest]);
-  EXPECT_EQ(overseas->GetItemCaption(CCafeStockRecord::kColCurPrice), L"0.0000");
+  EXPECT_EQ(G().InterestGrid().GetRecord(2)->GetItemCaption(CCafeStockRecord::kColCurPrice),
+            L"0.0000");
 }
 
 TEST_F(CafeDlgGridsTest, AStockWhoseRowLeftTheGridGetsANewOne) {
-  G().FillRecItemRows(items, 7, 0, false);
-  auto* removed = static_cast<CCafeStockRecord*>(At(L"005930")->row_refs[kRowSlotCafeInterest]);
-  ASSERT_TRUE(G().InterestGrid().RemoveRecord(removed));  // the slot now holds a freed row
-  G().FillRecItemRows(items, 7, 0, false);
-  EXPECT_EQ(Rows(G().InterestGrid()),
-            (std::vector<std::wstring>{L"000660 *** 1", L"AAPL 애플 3", L"005930 삼성전자 1"}));
-  auto* renewed = static_cast<CCafeStockRecord*>(At(L"005930")->row_refs[kRowSlotCafeInterest]);
-  EXPECT_EQ(renewed->GetStock(), At(L"005930"));
-
-  // A slot holding another stock's row is not taken for this stock's.
-  At(L"000660")->row_refs[kRowSlotCafeInterest] = renewed;
-  G().FillRecItemRows(items, 7, 0, false);
+  G().FillRecItemRows(stocks, 7, 0, false);
+  ASSERT_TRUE(G().InterestGrid().RemoveRecord(G().InterestGrid().GetRecord(1)));
+  // Rows of another kind in the grid are no stock's row.
+  G().InterestGrid().AddRecord(new CWX_CLIENTS_Record(ClientValues_s(), false));
+  G().FillRecItemRows(stocks, 7, 0, false);
   EXPECT_EQ(G().InterestGrid().GetRecordCount(), 4);
-  EXPECT_EQ(static_cast<CCafeStockRecord*>(At(L"000660")->row_refs[kRowSlotCafeInterest])
-                ->GetStock(),
-            At(L"000660"));
+  auto rows = Rows(G().InterestGrid());
+  rows.erase(rows.begin() + 2);  // the client row
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"000660 *** 1", L"AAPL 애플 3", L"005930 삼성전자 1"}));
 }
 
-TEST_F(CafeDlgGridsTest, NameIsMaskedUnlessApprovedInThisCafe) {
+TEST_F(CafeDlgGridsTest, NameIsMaskedUnlessApproved) {
   const struct {
-    const char* what;
-    int32_t cafe, stockCafe;
     uint8_t approved;
     const wchar_t* name;
-  } cases[] = {{"approved in the cafe", 7, 0, 1, L"삼성전자"},
-               {"not approved", 7, 0, 0, L"***"},
-               {"no cafe given, stock of another cafe", 0, 3, 1, L"***"},
-               {"no cafe given, stock without cafe", 0, 0, 1, L"삼성전자"}};
+  } cases[] = {{1, L"삼성전자"}, {0, L"***"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.approved);
     CCafeDlgGrids grids;
-    auto stock = MakeStock(L"005930", L"삼성전자", c.approved);
-    stock->cafe_index = c.stockCafe;
-    grids.FillRecItemRows({{stock->code, stock.get()}}, c.cafe, 0, false);
+    grids.FillRecItemRows({RecStock(L"005930", L"삼성전자", c.approved)}, 7, 0, false);
     ASSERT_EQ(grids.InterestGrid().GetRecordCount(), 1);
     EXPECT_EQ(grids.InterestGrid().GetRecord(0)->GetItemCaption(CCafeStockRecord::kColName),
               c.name);
-    grids.ClearRecGrids();
   }
 }
 
-TEST_F(CafeDlgGridsTest, ClearingUnlinksEveryStockBeforeTheRowsGo) {
-  G().FillRecItemRows(items, 7, 0, false);
-  // A row of the expert grid with its stock in slot 2.
-  auto expertStock = MakeStock(L"035420", L"NAVER", 1);
-  auto* expertRow = new CCafeStockRecord(1.0, 1, 7, 2, 1, '1', L"035420", L"NAVER",
-                                         expertStock.get(), CafeStockValues_s());
-  G().ExpertGrid().AddRecord(expertRow);
-  expertStock->row_refs[kRowSlotCellButton] = expertRow;
-  expertStock->cafe_index = 7;
-  expertStock->cafe_state = 4;
-  At(L"005930")->cafe_state = 2;
-  At(L"005930")->cafe_rates[0] = 5.5;
-  At(L"005930")->row_refs[kRowSlotCafeData] = expertRow;  // another grid's slot stays
-
+TEST_F(CafeDlgGridsTest, ClearingEmptiesBothGridsAndTheNextFillNumbersFromOne) {
+  G().FillRecItemRows(stocks, 7, 0, false);
+  G().ExpertGrid().AddRecord(new CCafeStockRecord(1.0, 1, 7, 2, 1, '1', L"035420", L"NAVER", 1,
+                                                  CafeStockValues_s()));
   G().ClearRecGrids();
   EXPECT_EQ(G().InterestGrid().GetRecordCount(), 0);
   EXPECT_EQ(G().ExpertGrid().GetRecordCount(), 0);
-  stocks.push_back(std::move(expertStock));
-  for (auto& stock : stocks) {
-    EXPECT_EQ(stock->row_refs[kRowSlotCafeInterest], nullptr);
-    EXPECT_EQ(stock->row_refs[kRowSlotCellButton], nullptr);
-    EXPECT_EQ(stock->cafe_index, 0);
-    EXPECT_EQ(stock->cafe_state, 0);
-    EXPECT_EQ(stock->cafe_rates[0], -100.0);
-    EXPECT_EQ(stock->cafe_rates[1], -100.0);
-  }
-  EXPECT_NE(At(L"005930")->row_refs[kRowSlotCafeData], nullptr);
-  // Filled again after the clear: fresh rows numbered from 1.
-  G().FillRecItemRows(items, 7, 0, true);
+  G().FillRecItemRows(stocks, 7, 0, false);
+  G().FillRecItemRows(stocks, 7, 0, true);
   EXPECT_EQ(Rows(G().InterestGrid()), (std::vector<std::wstring>{
                                           L"000660 *** 1", L"005930 삼성전자 2", L"AAPL 애플 3"}));
-}
-
-TEST_F(CafeDlgGridsTest, UnlinkingBySlotAndDetachLeavesOtherRowKindsAlone) {
-  CMyReportCtrl grid;
-  grid.InitColumns(std::string_view(kCafeInterestGridLayout));
-  auto* stockRow = new CCafeStockRecord(1.0, 1, 7, 1, 1, '1', L"005930", L"삼성전자",
-                                        At(L"005930"), CafeStockValues_s());
-  grid.AddRecord(stockRow);
-  grid.AddRecord(new CWX_CLIENTS_Record(ClientValues_s(), false));
-  auto* bare = new CCafeStockRecord(1.0, 2, 7, 1, 1, '1', L"X", L"X", nullptr, {});
-  grid.AddRecord(bare);
-  const struct {
-    int slot;
-    bool detach;
-  } cases[] = {{-1, false}, {kRowSlotCafeData, false}, {kRowSlotCafeData, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.slot);
-    Stock_s* stock = At(L"005930");
-    stockRow->SetStock(stock);
-    stock->row_refs[kRowSlotCafeData] = stockRow;
-    stock->cafe_index = 7;
-    CCafeDlgGrids::UnlinkGridRows(grid, c.slot, c.detach);
-    EXPECT_EQ(stock->cafe_index, 0);
-    EXPECT_EQ(stock->row_refs[kRowSlotCafeData] == nullptr, c.slot >= 0);
-    EXPECT_EQ(stockRow->GetStock() == nullptr, c.detach);
-    EXPECT_EQ(grid.GetRecordCount(), 3);
-  }
-  EXPECT_EQ(bare->GetStock(), nullptr);
 }
 
 // The cafe downloads' results as the dialog's filler receives them.
@@ -259,8 +191,8 @@ TEST_F(CafeDlgGridsTest, DownloadsFillTheRowsOfOneCafe) {
     data->recStocks = std::move(recStocks);
     return CafeSnapshotPtr(data);
   };
-  const CafeRecStock_s samsung{1, '1', 1, L"005930", L"삼성전자", 1};
-  const CafeRecStock_s hynix{1, '2', 1, L"000660", L"SK하이닉스", 0};
+  const CafeRecStock_s samsung = RecStock(L"005930", L"삼성전자", 1);
+  const CafeRecStock_s hynix = RecStock(L"000660", L"SK하이닉스", 0, '2');
   ICafeFiller& filler = G();
   filler.FillCafeGroups(snapshot(7, {}));
   EXPECT_EQ(G().CurrentCafe(), 7);

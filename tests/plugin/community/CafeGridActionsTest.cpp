@@ -17,7 +17,6 @@
 #include "plugin/community/CafeDlgGrids.h"
 #include "plugin/community/CafeGridActions.h"
 #include "plugin/rows/CafeStockRecord.h"
-#include "shared/StockRecords.h"
 
 namespace {
 
@@ -161,7 +160,7 @@ class CafeGridActionsTest : public ::testing::Test {
     v.buyReason = L"실적 개선";
     v.manager = 1;
     auto* row = new CCafeStockRecord(1.0, spec.number, 7, spec.state, 1, '1', spec.code,
-                                     spec.name, nullptr, v);
+                                     spec.name, 1, v);
     Grid().AddRecord(row);
     Grid().Populate();
     return row;
@@ -467,10 +466,7 @@ TEST_F(CafeGridActionsTest, InfoSellAndRebuyButtons) {
 }
 
 TEST_F(CafeGridActionsTest, ResultButtonRemovesTheStockAndItsRowOnYes) {
-  auto stock = std::make_unique<Stock_s>();
   CCafeStockRecord* row = AddRow({L"005930", L"삼성전자", 3, 1, 1, 70000, 0, 0, 0, 2});
-  row->SetStock(stock.get());
-  stock->row_refs[kRowSlotCafeInterest] = row;
 
   orv::win::ScriptMessageBoxes({IDNO});
   Button(row, kCafeButtonResult);
@@ -485,7 +481,6 @@ TEST_F(CafeGridActionsTest, ResultButtonRemovesTheStockAndItsRowOnYes) {
   EXPECT_EQ(host.removed, std::vector<std::wstring>{L"005930"});
   EXPECT_EQ(Grid().GetRecordCount(), 0);
   EXPECT_EQ(Grid().GetRowCount(), 0);
-  EXPECT_EQ(stock->row_refs[kRowSlotCafeInterest], nullptr);
 }
 
 // A cafe download as the dialog receives it: the recommended stocks of `cafe`, each buying
@@ -525,18 +520,22 @@ std::vector<std::wstring> RowCodes(const CMyReportCtrl& grid) {
 
 // A cafe download that lands while the question of the "결과" button is open builds the rows
 // again (the stock's recommendation finished) or replaces them (another cafe): after "yes" the
-// row that shows the stock now goes, or nothing when no row shows it any more.
+// stock leaves the auto-buy list and the row that shows it now goes; when no row shows it any
+// more the user is told so.
 TEST_F(CafeGridActionsTest, ResultButtonActsOnTheRowThatShowsTheStockAfterTheQuestion) {
   struct Case {
     const char* what;
     CafeSnapshotPtr landing;
     std::vector<std::wstring> rowsAfter;
+    const char* notice;  // null: none
   } cases[] = {
       {"the row is built again",
        CafeDownload(7, {{L"005930", L"삼성전자", 1, 1}, {L"035420", L"NAVER", 1, 0}}),
-       {L"035420"}},
+       {L"035420"}, nullptr},
       {"another cafe's rows replace it", CafeDownload(8, {{L"000660", L"SK하이닉스", 1, 0}}),
-       {L"000660"}},
+       {L"000660"},
+       "삼성전자(005930)(을)를 자동매수 목록에서 해제했습니다.\n"
+       "이 종목의 행은 그 사이 새로 받은 추천 목록에서 이미 없어졌습니다."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -546,13 +545,20 @@ TEST_F(CafeGridActionsTest, ResultButtonActsOnTheRowThatShowsTheStockAfterTheQue
         CafeDownload(7, {{L"005930", L"삼성전자", 1, 0}, {L"035420", L"NAVER", 1, 0}}));
     CMyReportRecordBase* row = FindCafeRowByCode(Grid(), L"005930");
     ASSERT_NE(row, nullptr);
-    orv::win::ScriptMessageBoxes({IDYES});
+    orv::win::ScriptMessageBoxes({IDYES, IDOK});
+    bool landed = false;
     orv::win::SetMessageBoxObserver([&](const orv::win::MessageBoxCall&) {
-      grids.FillCafeRows(c.landing);
+      if (!landed) grids.FillCafeRows(c.landing);
+      landed = true;
     });
     Button(row, kCafeButtonResult);
     orv::win::SetMessageBoxObserver(nullptr);
-    EXPECT_EQ(Boxes().size(), 1u);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.notice ? 2u : 1u);
+    if (c.notice) {
+      EXPECT_EQ(boxes[1].caption, "NOTIFICATION");
+      EXPECT_EQ(boxes[1].text, c.notice);
+    }
     EXPECT_EQ(host.removed, std::vector<std::wstring>{L"005930"});
     EXPECT_EQ(RowCodes(Grid()), c.rowsAfter);
     EXPECT_EQ(Grid().GetRowCount(), static_cast<int>(c.rowsAfter.size()));
@@ -561,7 +567,7 @@ TEST_F(CafeGridActionsTest, ResultButtonActsOnTheRowThatShowsTheStockAfterTheQue
 
 // A download that lands while the recommendation menu is open: the command runs for the row
 // that shows the stock now; a row gone meanwhile, or built again without the membership's
-// approval, runs nothing, and above all places no order.
+// approval, runs nothing, above all places no order, and the user is told why.
 TEST_F(CafeGridActionsTest, MenuCommandRunsOnlyForTheRowThatStillShowsTheStock) {
   struct Case {
     const char* what;
@@ -583,13 +589,25 @@ TEST_F(CafeGridActionsTest, MenuCommandRunsOnlyForTheRowThatStillShowsTheStock) 
     host.bought.clear();
     host.whileMenuOpen = [&] { grids.FillCafeRows(c.landing); };
     host.menuChoice = ID_REC_MENU_BUY;
-    orv::win::ScriptMessageBoxes({});
+    orv::win::ScriptMessageBoxes({IDOK});
     RightClick(row);
     host.whileMenuOpen = nullptr;
     EXPECT_EQ(host.menuShown, 1);
     host.menuShown = 0;
     EXPECT_EQ(host.bought, c.runs ? std::vector<std::wstring>{L"005930"}
                                   : std::vector<std::wstring>{});
+    const auto boxes = Boxes();
+    if (c.runs) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "NOTIFICATION");
+      EXPECT_EQ(boxes[0].text, WideToUtf8(MakeCafeRowGoneText(L"삼성전자", L"005930")));
+      EXPECT_EQ(boxes[0].text.rfind("삼성전자(005930) 종목의 행이 그 사이 새로 받은 추천 목록에서 "
+                                    "없어졌거나 바뀌었습니다.\n선택하신 명령은 실행하지 않았습니다.",
+                                    0),
+                0u);
+    }
   }
 }
 
@@ -639,13 +657,14 @@ TEST_F(CafeGridActionsTest, InterestTickTellsTheViewOnlyForApprovedRows) {
 
 TEST(CafeRowValues, DownloadedRecommendationsBuildRowsWithTheirNumbersAndButtons) {
   CCafeDlgGrids grids;
-  auto stock = std::make_unique<Stock_s>();
-  std::wcsncpy(stock->code, L"005930", kStockCodeLen);
-  stock->name = L"삼성전자";
-  stock->cafe_approved = 1;
-  stock->market_letter = '1';
-  stock->nation = 1;
-  CafeRecItemValues_s item;
+  CafeRecStock_s stock;
+  stock.market = 1;
+  stock.code = L"005930";
+  stock.name = L"삼성전자";
+  stock.approved = 1;
+  stock.marketLetter = '1';
+  stock.nation = 1;
+  CafeRecItemValues_s& item = stock.values;
   item.recIndex = 41;
   item.tradeSide = 1;
   item.recPrice = 70000;
@@ -653,10 +672,9 @@ TEST(CafeRowValues, DownloadedRecommendationsBuildRowsWithTheirNumbersAndButtons
   item.cutPrice = 66500;
   item.profit = 2.5;
   item.buyReason = L"실적 개선";
-  const std::map<std::wstring, CafeRecItemValues_s> values{{L"005930", item}};
 
   grids.SetCafeManagerFlags(1, false);
-  grids.FillRecItemRows({{L"005930", stock.get()}}, 7, 0, false, &values);
+  grids.FillRecItemRows({stock}, 7, 0, false, true);
   ASSERT_EQ(grids.InterestGrid().GetRecordCount(), 1);
   CMyReportRecordBase* row = grids.InterestGrid().GetRecord(0);
   const CafeRecRowValues_s read = ReadCafeRecRow(*row);
@@ -675,8 +693,7 @@ TEST(CafeRowValues, DownloadedRecommendationsBuildRowsWithTheirNumbersAndButtons
 
   // The next download's numbers reach the row shown already.
   item.profit = -1.25;
-  const std::map<std::wstring, CafeRecItemValues_s> later{{L"005930", item}};
-  grids.FillRecItemRows({{L"005930", stock.get()}}, 7, 0, false, &later);
+  grids.FillRecItemRows({stock}, 7, 0, false, true);
   ASSERT_EQ(grids.InterestGrid().GetRecordCount(), 1);
   EXPECT_EQ(grids.InterestGrid().GetRecord(0), row);
   EXPECT_EQ(ReadCafeRecRow(*row).profit, -1.25);
@@ -698,25 +715,21 @@ std::vector<std::wstring> NamesAndButtons(CMyReportCtrl& grid) {
 
 TEST(CafeRowValues, ARowWhoseStandingChangedIsBuiltAgainInItsPlace) {
   CCafeDlgGrids grids;
-  std::vector<std::unique_ptr<Stock_s>> stocks;
-  std::map<std::wstring, Stock_s*> items;
-  std::map<std::wstring, CafeRecItemValues_s> values;
+  std::vector<CafeRecStock_s> stocks;
   for (const auto& [code, name] : {std::pair{L"000660", L"SK하이닉스"}, {L"005930", L"삼성전자"}}) {
-    auto stock = std::make_unique<Stock_s>();
-    std::wcsncpy(stock->code, code, kStockCodeLen);
-    stock->name = name;
-    stock->cafe_approved = 1;
-    stock->market_letter = '1';
-    items[code] = stock.get();
-    CafeRecItemValues_s item;
-    item.recIndex = static_cast<int32_t>(10 + stocks.size());
-    item.tradeSide = 1;
-    values[code] = item;
-    stocks.push_back(std::move(stock));
+    CafeRecStock_s stock;
+    stock.market = 1;
+    stock.code = code;
+    stock.name = name;
+    stock.approved = 1;
+    stock.marketLetter = '1';
+    stock.values.recIndex = static_cast<int32_t>(10 + stocks.size());
+    stock.values.tradeSide = 1;
+    stocks.push_back(stock);
   }
   CMyReportCtrl& grid = grids.InterestGrid();
   // Rows listed before their values: numbered by place, only "인증".
-  grids.FillRecItemRows(items, 7, 0, false);
+  grids.FillRecItemRows(stocks, 7, 0, false);
   EXPECT_EQ(NamesAndButtons(grid),
             (std::vector<std::wstring>{L"SK하이닉스 인증", L"삼성전자 인증"}));
 
@@ -734,17 +747,16 @@ TEST(CafeRowValues, ARowWhoseStandingChangedIsBuiltAgainInItsPlace) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    stocks[1]->cafe_approved = step.approvedSecond;
-    values[L"005930"].closed = step.closedSecond;
+    stocks[1].approved = step.approvedSecond;
+    stocks[1].values.closed = step.closedSecond;
     grids.SetCafeManagerFlags(step.managerFlag, false);
-    grids.FillRecItemRows(items, 7, 0, false, &values);
+    grids.FillRecItemRows(stocks, 7, 0, false, true);
     EXPECT_EQ(NamesAndButtons(grid), step.rows);
-    // Each stock points at its row, which points back; the numbers are the server's.
+    // Each row holds its stock's key; the numbers are the server's.
     for (int i = 0; i < 2; ++i) {
       auto* row = dynamic_cast<CCafeStockRecord*>(grid.GetRecord(i));
       ASSERT_NE(row, nullptr);
-      EXPECT_EQ(row->GetStock(), stocks[static_cast<size_t>(i)].get());
-      EXPECT_EQ(stocks[static_cast<size_t>(i)]->row_refs[kRowSlotCafeInterest], row);
+      EXPECT_EQ(row->GetStockCode(), stocks[static_cast<size_t>(i)].code);
       EXPECT_EQ(ReadCafeRecRow(*row).recNumber, 10 + i);
     }
   }

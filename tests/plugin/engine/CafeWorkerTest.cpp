@@ -509,11 +509,9 @@ TEST_F(CafeWorker, DownloadsFillTheCafeDialogsGrids) {
   auto* row = static_cast<CCafeStockRecord*>(grids.InterestGrid().GetRecord(1));
   EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColNation), master->nation);
   EXPECT_EQ(row->GetItemCaption(CCafeStockRecord::kColMarket), L"1");
-  // The rows point at the dialog's own stock records, never at the master list's.
-  ASSERT_NE(row->GetStock(), nullptr);
-  EXPECT_NE(row->GetStock(), master);
-  EXPECT_EQ(master->row_refs[kRowSlotCafeInterest], nullptr);
-  EXPECT_EQ(row->GetStock()->row_refs[kRowSlotCafeInterest], row);
+  // The rows hold the master stocks' keys.
+  EXPECT_EQ(row->GetStockCode(), L"005930");
+  EXPECT_EQ(row->GetStockMarket(), master->market);
 
   // Without the dialog the downloads reach the grids no more.
   engine_.Cafe().SetDialogFiller(nullptr);

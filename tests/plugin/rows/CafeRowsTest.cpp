@@ -68,10 +68,9 @@ class CafeGrid : public ::testing::Test {
   CCafeStockRecord* Add(int32_t rowNumber, int32_t state, char market,
                         const CafeStockValues_s& v, double scale = 1.0) {
     return static_cast<CCafeStockRecord*>(grid.AddRecord(new CCafeStockRecord(
-        scale, rowNumber, 7, state, 1, market, L"005930", L"삼성전자", &stock, v)));
+        scale, rowNumber, 7, state, 1, market, L"005930", L"삼성전자", 1, v)));
   }
   CMyReportCtrl grid;
-  Stock_s stock;
 };
 
 TEST(CafeLayouts, RecommendedLayoutsHaveAColumnPerCellAndDifferOnlyInColumnThree) {
@@ -95,7 +94,9 @@ TEST(CafeLayouts, RecommendedLayoutsHaveAColumnPerCellAndDifferOnlyInColumnThree
 TEST_F(CafeGrid, RowShowsEveryValueInItsColumnWithItsFormat) {
   CCafeStockRecord* row = Add(3, kCafeStateBuying, '1', FullValues());
   ASSERT_EQ(row->GetItemCount(), kCafeStockColumns);
-  EXPECT_EQ(row->GetStock(), &stock);
+  // The row holds its stock's key.
+  EXPECT_EQ(row->GetStockCode(), L"005930");
+  EXPECT_EQ(row->GetStockMarket(), 1);
   const std::pair<int, std::wstring> captions[] = {
       {0, L""},        {1, L"3"},           {2, L"7"},           {3, L"매수 진행중"},
       {4, L"KR"},      {5, L"1"},           {6, L"005930"},      {7, L"삼성전자"},
