@@ -119,7 +119,8 @@ void TypeIntoProperty(orv::test::hands::Responder& user, const wchar_t* label, c
         wxPropertyGrid* form = ShownForm();
         wxPGProperty* property = form ? form->GetPropertyByLabel(name) : nullptr;
         return (property && property->GetValueAsString() == wxString(value)) ||
-               std::chrono::steady_clock::now() - *typed > std::chrono::seconds(15);
+               std::chrono::steady_clock::now() - *typed >
+                   std::chrono::seconds(15) * orv::test::RoadSlowdown();
       },
       [name, value] {
         wxPropertyGrid* form = ShownForm();

@@ -246,7 +246,8 @@ TEST(MonitoringRoad, TheScanListsTheModulesStocksAndTheHostClosesInTheMiddleOfIt
   // The host closes with the scan running; the view's end joins the worker.
   const auto before = std::chrono::steady_clock::now();
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - before,
+            std::chrono::seconds(10) * orv::test::RoadSlowdown());
 }
 
 // Condition searches on the road: the user logs in with the sandbox's Kiwoom account, whose

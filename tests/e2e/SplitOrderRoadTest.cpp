@@ -66,12 +66,15 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   // The buys of 000660 the broker received (the engine's own rules may sell the holding
   // meanwhile: those are not the split's).
   DbBrokerPeer& broker = road.Market().Broker();
+  const auto isBuy = [](const orv::test::RecordedRequest& request) {
+    return request.body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
+           request.body.find("000660") != std::string::npos;
+  };
   const auto buys = [&] {
     int count = 0;
     for (const orv::test::RecordedRequest& request :
          road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
-      count += request.body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
-               request.body.find("000660") != std::string::npos;
+      count += isBuy(request);
     return count;
   };
   const int buysBefore = buys();
@@ -91,8 +94,10 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
       road.Until("the first part's outcome answered", [&] { return user.Pending().size() == 1; }));
   EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
       << form.message->GetValue().utf8_string();
-  // The next order the broker receives, the second part, is executed and its reply fails.
-  broker.QueueOrderFaults({GetParam()}, "08819", kLateReply);
+  // The next buy of 000660 the broker receives, the second part, is executed and its reply
+  // fails. The engine's own rules may sell the holding meanwhile: those sales are answered
+  // normally and leave the fault to the part (on a slow machine a sale came first).
+  broker.QueueOrderFaults({GetParam()}, "08819", kLateReply, isBuy);
 
   // While the split counts down, the user looks up another stock in the dialog (the form's
   // one-second timer, which shows the ordered stock's price, leaves the typed code alone).

@@ -530,11 +530,13 @@ bool DbBrokerPeer::TokenAccepted(const std::string& authorization) const {
 }
 
 void DbBrokerPeer::QueueOrderFaults(const std::vector<OrderFault>& faults, const std::string& code,
-                                    std::chrono::milliseconds faultDelay) {
+                                    std::chrono::milliseconds faultDelay,
+                                    std::function<bool(const RecordedRequest&)> onlyFor) {
   std::lock_guard<std::mutex> lock(mutex_);
   orderFaults_.insert(orderFaults_.end(), faults.begin(), faults.end());
   notAcceptedCode_ = code;
   faultDelay_ = faultDelay;
+  orderFaultsFor_ = std::move(onlyFor);
 }
 
 void DbBrokerPeer::QueueTokenFaults(const std::vector<OrderFault>& faults, const std::string& code,
@@ -655,7 +657,7 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
   } else if (path == kDomesticOrderPath || path == kOverseasOrderPath) {
     ++ordersReceived_;
     OrderFault fault = OrderFault::kNone;
-    if (!orderFaults_.empty()) {
+    if (!orderFaults_.empty() && (!orderFaultsFor_ || orderFaultsFor_(request))) {
       fault = orderFaults_.front();
       orderFaults_.erase(orderFaults_.begin());
     }

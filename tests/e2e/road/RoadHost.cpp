@@ -75,6 +75,14 @@ bool KnownToolkitWarning(const std::string& line) {
 
 }  // namespace
 
+int RoadSlowdown() {
+#ifdef ORV_ROAD_SLOWDOWN
+  return ORV_ROAD_SLOWDOWN;
+#else
+  return 1;
+#endif
+}
+
 void PumpEvents(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
@@ -337,13 +345,13 @@ int RoadHost::LogIn(std::wstring* error, int broker, const char* userId) {
 }
 
 bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound) {
-  const auto until = Clock::now() + bound;
+  const auto until = Clock::now() + bound * RoadSlowdown();
   const size_t depth = waits_.size();
   waits_.push_back(until);
   // Fires from within whatever loop the toolkit runs; it acts only for the innermost wait and
   // only once the pumping has gone past the bound by the grace: a pump of 50 ms that has not
   // come back by then is held by a modal loop the road started and did not end.
-  constexpr auto kGrace = std::chrono::seconds(5);
+  const auto kGrace = std::chrono::seconds(5) * RoadSlowdown();
   bool reported = false;
   wxTimer watchdog;
   watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

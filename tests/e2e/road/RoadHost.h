@@ -69,7 +69,8 @@ class RoadHost {
   // The user clicks the ribbon's button of `command`, bringing up its page first; false when
   // the ribbon has no such button.
   bool ClickRibbonButton(int command);
-  // Pumps the host's events until done() holds or `bound` runs out; done()'s last answer.
+  // Pumps the host's events until done() holds or `bound` (times RoadSlowdown()) runs out;
+  // done()'s last answer.
   // A click or key that opens a modal window (a dialog, a message box, a popup menu) runs its
   // loop inside this pumping, where the bound is not looked at: when the window thread is
   // still held in such a loop a few seconds past the bound, the wait fails the test with the
@@ -132,6 +133,11 @@ class RoadHost {
   HostWindows windows_;
   bool started_ = false;
 };
+
+// How many times longer than written a road waits for a step: 1 in a normal build; under a
+// sanitizer, whose program runs several times slower, the factor the build gives, so that a
+// bound made for the normal build's speed holds there too.
+int RoadSlowdown();
 
 // Runs the wx event loop's pending work for `ms` milliseconds.
 void PumpEvents(int ms);

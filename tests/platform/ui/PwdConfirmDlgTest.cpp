@@ -494,6 +494,16 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
     SCOPED_TRACE(c.path);
     std::atomic<int> served{0};
     WindowThreadGate gate;
+    // The server's answer is made before the request: sealing takes the password's many
+    // rounds, which under a sanitizer's slowness alone would outlast the transfer's timeout.
+    std::string answer = "{\"err\":\"0\",\"idx\":\"1\"}";
+    if (std::string(c.path) == "/data/crypted_data_list") {
+      std::string sealed;
+      ASSERT_EQ(support::SealWithPassword("pw", "P3\t서버\t1\tserver\n", &sealed),
+                support::kCryptOk);
+      answer = "{\"err\":\"0\",\"idx\":\"1\",\"mod_date\":\"2026-12-11 09:00:00\","
+               "\"crypted_data\":\"" + sealed + "\"}";
+    }
     peer_.On("POST", c.path, [&](const test::RecordedRequest&) {
       test::PeerReply reply;
       ++served;
@@ -501,14 +511,7 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
         reply.status = 500;  // the window thread was stuck: the transfer fails
         return reply;
       }
-      if (std::string(c.path) == "/data/crypted_data_up") {
-        reply.body = "{\"err\":\"0\",\"idx\":\"1\"}";
-      } else {
-        std::string sealed;
-        support::SealWithPassword("pw", "P3\t서버\t1\tserver\n", &sealed);
-        reply.body = "{\"err\":\"0\",\"idx\":\"1\",\"mod_date\":\"2026-12-11 09:00:00\","
-                     "\"crypted_data\":\"" + sealed + "\"}";
-      }
+      reply.body = answer;
       return reply;
     });
     gate.Arm(dlg_, c.button);  // the second click: no question, no request
