@@ -66,16 +66,24 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   // The buys of 000660 the broker received (the engine's own rules may sell the holding
   // meanwhile: those are not the split's).
   DbBrokerPeer& broker = road.Market().Broker();
-  const auto isBuy = [](const orv::test::RecordedRequest& request) {
-    return request.body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
-           request.body.find("000660") != std::string::npos;
+  const auto isSplitBuy = [](const std::string& body) {
+    return body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
+           body.find("000660") != std::string::npos;
   };
   const auto buys = [&] {
     int count = 0;
     for (const orv::test::RecordedRequest& request :
          road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
-      count += isBuy(request);
+      count += isSplitBuy(request.body);
     return count;
+  };
+  // Every order the broker received, for a failure's reader.
+  const auto orders = [&] {
+    std::string text;
+    for (const orv::test::RecordedRequest& request :
+         road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
+      text += "\n  " + request.body;
+    return text;
   };
   const int buysBefore = buys();
 
@@ -94,10 +102,9 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
       road.Until("the first part's outcome answered", [&] { return user.Pending().size() == 1; }));
   EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
       << form.message->GetValue().utf8_string();
-  // The next buy of 000660 the broker receives, the second part, is executed and its reply
-  // fails. The engine's own rules may sell the holding meanwhile: those sales are answered
-  // normally and leave the fault to the part (on a slow machine a sale came first).
-  broker.QueueOrderFaults({GetParam()}, "08819", kLateReply, isBuy);
+  // The split's next buy, the second part, is executed and its reply fails. A sale the engine's
+  // own rules send meanwhile is answered as usual and does not take the fault.
+  broker.QueueOrderFaults({GetParam()}, "08819", kLateReply, isSplitBuy);
 
   // While the split counts down, the user looks up another stock in the dialog (the form's
   // one-second timer, which shows the ordered stock's price, leaves the typed code alone).
@@ -124,7 +131,8 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   };
   ASSERT_TRUE(road.WaitFor(
       watch([&] { return form.message->GetValue().Find(L"미확인") != wxNOT_FOUND; }), kPartBound))
-      << "no unknown outcome in the dialog; it reads " << form.message->GetValue().utf8_string();
+      << "no unknown outcome in the dialog; it reads " << form.message->GetValue().utf8_string()
+      << "; the broker's orders:" << orders();
   const wxString line = form.message->GetValue();
   EXPECT_NE(line.Find(L"주문 결과[미확인]"), wxNOT_FOUND) << line.utf8_string();
   EXPECT_NE(line.Find(heldName + L"(000660)"), wxNOT_FOUND)

@@ -345,8 +345,10 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   // A double click on the first log line marks it; Return on the chosen line takes the mark
   // away (a second double click at once would be taken as a triple click).
   CLogListCtrl* list = frame->GetLogViewWnd()->GetList();
-  ASSERT_TRUE(road.Until("the log list on screen",
-                         [&] { return hands::Reachable(list) && list->GetItemCount() > 0; }));
+  // The reload lays the panes out again: the line is measured once the list holds its place.
+  ASSERT_TRUE(road.Until("the log list on screen", [&] {
+    return hands::Reachable(list) && list->GetItemCount() > 0 && hands::ReadyToClick(list);
+  }));
   list->EnsureVisible(0);
   wxRect line;
   ASSERT_TRUE(list->GetItemRect(0, line));

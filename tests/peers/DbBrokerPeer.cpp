@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "tests/peers/PeerJson.h"
 
@@ -531,12 +532,12 @@ bool DbBrokerPeer::TokenAccepted(const std::string& authorization) const {
 
 void DbBrokerPeer::QueueOrderFaults(const std::vector<OrderFault>& faults, const std::string& code,
                                     std::chrono::milliseconds faultDelay,
-                                    std::function<bool(const RecordedRequest&)> onlyFor) {
+                                    std::function<bool(const std::string& body)> only) {
   std::lock_guard<std::mutex> lock(mutex_);
   orderFaults_.insert(orderFaults_.end(), faults.begin(), faults.end());
   notAcceptedCode_ = code;
   faultDelay_ = faultDelay;
-  orderFaultsFor_ = std::move(onlyFor);
+  orderFaultsOnly_ = std::move(only);
 }
 
 void DbBrokerPeer::QueueTokenFaults(const std::vector<OrderFault>& faults, const std::string& code,
@@ -657,7 +658,7 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
   } else if (path == kDomesticOrderPath || path == kOverseasOrderPath) {
     ++ordersReceived_;
     OrderFault fault = OrderFault::kNone;
-    if (!orderFaults_.empty() && (!orderFaultsFor_ || orderFaultsFor_(request))) {
+    if (!orderFaults_.empty() && (!orderFaultsOnly_ || orderFaultsOnly_(request.body))) {
       fault = orderFaults_.front();
       orderFaults_.erase(orderFaults_.begin());
     }

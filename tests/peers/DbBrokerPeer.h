@@ -223,11 +223,11 @@ class DbBrokerPeer {
     kNotAccepted
   };
   // The next orders meet these faults, one each, in order; later orders are answered normally.
-  // With `onlyFor`, only the orders it picks meet them (a road's own orders, while the
-  // program's rules may send others meanwhile).
+  // With `only`, just the orders whose request body it accepts meet them (an order the program
+  // sends by its own rules meanwhile is answered normally and leaves the faults queued).
   void QueueOrderFaults(const std::vector<OrderFault>& faults, const std::string& code = "08819",
                         std::chrono::milliseconds faultDelay = std::chrono::milliseconds(3000),
-                        std::function<bool(const RecordedRequest&)> onlyFor = nullptr);
+                        std::function<bool(const std::string& body)> only = nullptr);
   // The next token requests meet these faults, one each, in order, as orders do (kNotAccepted:
   // a refusal with `code`; kTimeout: the token comes after `faultDelay`); later ones are
   // answered normally.
@@ -298,7 +298,7 @@ class DbBrokerPeer {
   std::vector<DbHoldingRow> domesticRows_;
   int lastOrderNo_ = 1000;
   std::vector<OrderFault> orderFaults_;
-  std::function<bool(const RecordedRequest&)> orderFaultsFor_;
+  std::function<bool(const std::string&)> orderFaultsOnly_;
   std::vector<OrderFault> tokenFaults_;
   std::string tokenRefusalCode_;
   std::chrono::milliseconds tokenFaultDelay_{3000};

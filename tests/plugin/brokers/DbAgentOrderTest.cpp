@@ -290,6 +290,27 @@ TEST(CoinOrderReplyTest, OrderReplyAndIdText) {
   EXPECT_EQ(text, nullptr);
 }
 
+// The broker's fault can be kept for one stock's orders: another order sent meanwhile is
+// answered as usual and leaves the fault for the order it was meant for.
+TEST_F(DbOrderTest, AFaultKeptForOneStocksOrdersPassesOverTheOthers) {
+  peer_.QueueOrderFaults({DbBrokerPeer::OrderFault::kNotAccepted}, "08819",
+                         std::chrono::milliseconds(3000), [](const std::string& body) {
+                           return body.find("\"IsuNo\":\"000660\"") != std::string::npos;
+                         });
+  Order other;
+  EXPECT_EQ(Place(&other), 0);
+  EXPECT_EQ(other.success, 1) << "the fault hit an order it was not kept for";
+  Order meant;
+  meant.code = "000660";
+  EXPECT_NE(Place(&meant), 0);
+  EXPECT_EQ(meant.success, 0) << "the fault never reached the order it was kept for";
+  Order after;
+  after.code = "000660";
+  EXPECT_EQ(Place(&after), 0);
+  EXPECT_EQ(after.success, 1) << "the fault was met twice";
+  EXPECT_EQ(peer_.OrdersReceived(), 3);
+}
+
 // A broker that keeps its connections open, as brokers do: an order whose reply is lost
 // after the broker executed it.
 class DbOrderFaultTest : public DbOrderTest {
