@@ -9,6 +9,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/popupwin.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -257,6 +258,8 @@ void WaitUntilSettled(wxWindow* window) {
   if (g_inResponder) return;
   using Clock = std::chrono::steady_clock;
   wxWindow* top = wxGetTopLevelParent(window);
+  for (wxWindow* w = window; w; w = w->GetParent())
+    if (dynamic_cast<wxPopupWindow*>(w)) top = nullptr;
   auto place = [&] {
     return std::make_pair(ScreenRect(window), top ? ScreenRect(top) : wxRect());
   };
@@ -269,7 +272,10 @@ void WaitUntilSettled(wxWindow* window) {
           last = now;
           since = Clock::now();
         }
-        const bool inside = !top || top == window || now.second.Contains(now.first);
+        // Only a frame or dialog is sized late by the window manager; a popup (a choice's open
+        // list) is placed by the toolkit and may hold its list partly outside itself.
+        const bool inside = !dynamic_cast<wxTopLevelWindow*>(top) || top == window ||
+                            now.second.Contains(now.first);
         return inside && Clock::now() - since >= std::chrono::milliseconds(150);
       },
       5000);
