@@ -150,10 +150,8 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
         log(L"국내", "ERROR", domestic, count);
         domestic->m_pollOkLogged = -1;
       } else {
-        // Every answered poll of a market where nothing changes would add the same line each
-        // second: the line is written when the polling recovers or the number of prices
-        // changes.
-        if (domestic->m_pollOkLogged != count) log(L"국내", "OK", domestic, count);
+        // Every answered poll is logged: the log's last line shows that polling goes on.
+        log(L"국내", "OK", domestic, count);
         domestic->m_pollOkLogged = count;
         domestic->m_lastPollTick = start;
       }

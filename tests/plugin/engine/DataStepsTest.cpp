@@ -415,8 +415,7 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
   engine_.RunQuotePass(curl_, 1);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticPricePath), 3u) << "polled again at once";
 
-  // The answered polls: a poll like the last one logged adds no line; a recovery after an
-  // error and a change in the number of prices each add one.
+  // Every answered poll adds its line, a refused one its error line only.
   const auto okLines = [&] { return CountContaining(window_.Logs(), L"국내 시세 조회 OK"); };
   const auto pollAgain = [&] {
     clock_.Advance(1000);
@@ -431,7 +430,7 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
     int quotes;  // 0: the poll is refused
     int newLines;
   };
-  const Step steps[] = {{"recovered", 2, 1}, {"same", 2, 0},   {"same again", 2, 0},
+  const Step steps[] = {{"recovered", 2, 1}, {"same", 2, 1},   {"same again", 2, 1},
                         {"fewer prices", 1, 1}, {"refused", 0, 0}, {"recovered again", 1, 1}};
   int lines = before;
   for (const Step& step : steps) {
