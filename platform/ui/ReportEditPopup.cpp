@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/model/ReportCtrl.h"
@@ -21,12 +22,14 @@ EditPopup* g_open = nullptr;
 class EditPopup : public wxPopupTransientWindow {
  public:
   EditPopup(wxWindow* parent, CMyReportCtrl& model, CMyReportRecordBase* record, int column,
-            const std::wstring& text, int width, int height, int flags)
+            const std::wstring& text, int width, int height, int flags, EditPopupRow findRow)
       : wxPopupTransientWindow(parent, wxBORDER_SIMPLE),
         model_(&model),
         recordId_(record->GetRecordId()),
         column_(column),
-        flags_(flags) {
+        flags_(flags),
+        shown_(text),
+        findRow_(std::move(findRow)) {
     edit_ = new wxTextCtrl(this, wxID_ANY, wxString(text), wxDefaultPosition,
                            wxSize(width, height), wxTE_MULTILINE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -62,12 +65,25 @@ class EditPopup : public wxPopupTransientWindow {
   void OnDismiss() override { Close((flags_ & kEditPopupStoreOnClose) != 0); }
 
  private:
-  void Store() { CommitCellText(*model_, recordId_, column_, edit_->GetValue().ToStdWstring()); }
+  void Store() {
+    const std::wstring text = edit_->GetValue().ToStdWstring();
+    if (!findRow_.find) {
+      CommitCellText(*model_, recordId_, column_, text);
+      return;
+    }
+    if (CMyReportRecordBase* row = findRow_.find()) {
+      CommitCellText(*model_, row->GetRecordId(), column_, text);
+    } else if (text != shown_ && findRow_.gone) {
+      findRow_.gone(text);
+    }
+  }
 
   CMyReportCtrl* model_;
   uint64_t recordId_;
   int column_;
   int flags_;
+  std::wstring shown_;  // the cell's text when the pop-up opened
+  EditPopupRow findRow_;
   wxTextCtrl* edit_ = nullptr;
   bool closed_ = false;
 };
@@ -91,7 +107,7 @@ void PopupUnderCell(wxPopupTransientWindow* popup, wxWindow* focus, wxGrid* body
 }
 
 wxWindow* GfxShowReportCtrlEditPopup(ReportGridWindow* grid, int row, int column, int width,
-                                     int height, int flags) {
+                                     int height, int flags, EditPopupRow findRow) {
   if (!grid) return nullptr;
   CMyReportCtrl* model = grid->GetModel();
   wxGrid* body = grid->GetBodyGrid();
@@ -100,7 +116,7 @@ wxWindow* GfxShowReportCtrlEditPopup(ReportGridWindow* grid, int row, int column
   if (!record || !model->GetCell(row, column)) return nullptr;
   CloseReportEditPopup(false);
   auto* popup = new EditPopup(body, *model, record, column, record->GetItemCaption(column),
-                              width, height, flags);
+                              width, height, flags, std::move(findRow));
   g_open = popup;
   PopupUnderCell(popup, popup->GetChildren().front(), body, row, column);
   return popup;

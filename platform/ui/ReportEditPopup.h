@@ -6,6 +6,7 @@
 // without a change.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class wxGrid;
@@ -15,6 +16,7 @@ class wxWindow;
 namespace orv::ui {
 
 class CMyReportCtrl;
+class CMyReportRecordBase;
 class ReportGridWindow;
 
 // What the grid's cell pop-ups share. Stores `text` in the cell of the row of `recordId` through
@@ -30,12 +32,22 @@ void PopupUnderCell(wxPopupTransientWindow* popup, wxWindow* focus, wxGrid* body
 // Flags of GfxShowReportCtrlEditPopup.
 constexpr int kEditPopupStoreOnClose = 1;  // closing stores the text (else only Ctrl+Enter)
 
+// How the pop-up finds its row again when it stores. By default the row is found by its record
+// id, and a row gone meanwhile (the grid rebuilt) drops the text. An owner whose rows are built
+// again under new ids passes `find`, which answers the row by the owner's own key (or null), and
+// `gone`, which is told the typed text when the row is gone and the text differs from what the
+// cell showed when the pop-up opened.
+struct EditPopupRow {
+  std::function<CMyReportRecordBase*()> find;
+  std::function<void(const std::wstring& text)> gone;
+};
+
 // Opens the pop-up (width x height pixels) for the cell at shown row `row`, column `column`
 // of the grid. Answers the pop-up window, or null when the cell does not exist. A cell that
 // refuses the edit shows its text and keeps it. One pop-up is open at a time: a new one closes
 // the last.
 wxWindow* GfxShowReportCtrlEditPopup(ReportGridWindow* grid, int row, int column, int width,
-                                     int height, int flags);
+                                     int height, int flags, EditPopupRow findRow = {});
 
 // The pop-up that is open, or null (the edit box is its only child).
 wxWindow* OpenReportEditPopup();

@@ -96,6 +96,15 @@ std::wstring MakeCafeRowGoneAfterRemovalText(const std::wstring& name, const std
                  name.c_str(), code.c_str());
 }
 
+std::wstring MakeCafeReasonRowGoneText(const std::wstring& name, const std::wstring& code,
+                                       const std::wstring& typed) {
+  return FormatW(L"%ls(%ls) 종목의 행이 그 사이 새로 받은 추천 목록에서 없어져서, 입력하신 "
+                 L"내용을 저장하지 못했습니다.\n목록을 확인하신 후 다시 입력해 주세요.\n\n"
+                 L"입력하신 내용:\n",
+                 name.c_str(), code.c_str()) +
+         typed;
+}
+
 CafeRecRowValues_s ReadCafeRecRow(const CMyReportRecordBase& row) {
   CafeRecRowValues_s v;
   v.recNumber = RowNumber(row);
@@ -162,8 +171,19 @@ LRESULT CCafeGridActions::OnGridButtonClick(ReportNotify& nm) {
     OnNameButton(*nm.grid, *nm.record, buttonId);
   } else if (nm.column == CCafeStockRecord::kColBuyReason ||
              nm.column == CCafeStockRecord::kColSellReason) {
-    // The reason may be longer than its cell: it is read and edited in a pop-up.
-    m_host.ShowCellEditor(*nm.grid, nm.row, nm.column, kReasonEditWidth, kReasonEditHeight);
+    // The reason may be longer than its cell: it is read and edited in a pop-up. A download
+    // that lands while it is open may build the rows again: when the edit ends the row is found
+    // again by its stock code, and a row gone meanwhile is told to the user with the typed text
+    // rather than dropping it.
+    CMyReportCtrl* grid = nm.grid;
+    const std::wstring code = nm.record->GetTextValue(CCafeStockRecord::kColCode);
+    const std::wstring name = nm.record->GetTextValue(CCafeStockRecord::kColName);
+    m_host.ShowCellEditor(
+        *nm.grid, nm.row, nm.column, kReasonEditWidth, kReasonEditHeight,
+        [grid, code] { return FindCafeRowByCode(*grid, code); },
+        [name, code](const std::wstring& typed) {
+          NoticeBox(MakeCafeReasonRowGoneText(name, code, typed));
+        });
   }
   return 0;
 }

@@ -58,6 +58,11 @@ std::wstring MakeCafeRowGoneText(const std::wstring& name, const std::wstring& c
 // question but its row had gone meanwhile.
 std::wstring MakeCafeRowGoneAfterRemovalText(const std::wstring& name, const std::wstring& code);
 
+// What the user is told when the row whose reason was being edited in the pop-up is gone once
+// the edit ends: the typed text was not stored; it is shown so that it can be entered again.
+std::wstring MakeCafeReasonRowGoneText(const std::wstring& name, const std::wstring& code,
+                                       const std::wstring& typed);
+
 // The values a handler reads from a recommended-stock row.
 struct CafeRecRowValues_s {
   int32_t recNumber = 0;
@@ -155,9 +160,13 @@ class ICafeGridHost {
   // Shows the recommendation menu at the point and answers the chosen command (0: none).
   virtual int TrackRecMenu(POINT pt) = 0;
   virtual void CopyToClipboard(const std::wstring& text) = 0;
-  // The cell edit pop-up (width x height) of a shown row's cell.
+  // The cell edit pop-up (width x height) of a shown row's cell. When the edit ends the pop-up
+  // stores into the row `findRow` answers then; when it answers null and the text was changed,
+  // `rowGone` is told the typed text.
   virtual void ShowCellEditor(orv::ui::CMyReportCtrl& grid, int row, int column, int width,
-                              int height) = 0;
+                              int height,
+                              std::function<orv::ui::CMyReportRecordBase*()> findRow,
+                              std::function<void(const std::wstring& typed)> rowGone) = 0;
 };
 
 // The recommendation status text of the buy rows of `rows` (the trading view's stocks found by

@@ -148,19 +148,26 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   RoadScreenshot("-ordered");
 
   // The user types another stock's code: the price boxes, which showed the held stock's price,
-  // empty with the first key and show the new stock's own price once Enter searches it.
+  // and the name and total boxes empty with the first key and show the new stock's own price,
+  // name and total once Enter searches it.
   auto* price = FindById<wxTextCtrl>(dialog, 2194);
   auto* price2 = FindById<wxTextCtrl>(dialog, 2125);
+  auto* total = FindById<wxTextCtrl>(dialog, 2210);
   ASSERT_NE(price, nullptr);
   ASSERT_NE(price2, nullptr);
+  ASSERT_NE(total, nullptr);
   EXPECT_TRUE(road.Until("the held stock's price", [&] { return !price->GetValue().empty(); }));
+  EXPECT_FALSE(form.name->GetValue().empty());
   hands::TypeInto(form.code, "005930");
   EXPECT_TRUE(road.Until("the typed code", [&] { return form.code->GetValue() == "005930"; }));
   EXPECT_EQ(price->GetValue(), wxString()) << "a price beside the code of another stock";
   EXPECT_EQ(price2->GetValue(), wxString()) << "a price beside the code of another stock";
-  // A tick of the form's timer passes and leaves the box empty.
+  EXPECT_EQ(form.name->GetValue(), wxString()) << "a name beside the code of another stock";
+  EXPECT_EQ(total->GetValue(), wxString()) << "a total beside the code of another stock";
+  // A tick of the form's timer passes and leaves the boxes empty.
   orv::test::PumpEvents(1500);
   EXPECT_EQ(price->GetValue(), wxString()) << "the timer wrote the former stock's price back";
+  EXPECT_EQ(form.name->GetValue(), wxString()) << "the timer wrote the former stock's name back";
   RoadScreenshot("-code-typed");
   hands::Key("Return");
   EXPECT_TRUE(road.Until("the searched stock's name and price", [&] {
@@ -170,6 +177,7 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   // The road's market holds 005930 at 70,000 (the held 000660 trades near 200,000).
   EXPECT_EQ(price->GetValue(), wxString("70,000"));
   EXPECT_EQ(price2->GetValue(), wxString("70,000"));
+  EXPECT_EQ(total->GetValue(), wxString("210,000")) << "3 shares at 70,000";
   RoadScreenshot("-code-searched");
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -97,14 +97,16 @@ class CCafeDlgGridHost : public ICafeGridHost {
     wxTheClipboard->Close();
   }
 
-  void ShowCellEditor(orv::ui::CMyReportCtrl& grid, int row, int column, int width,
-                      int height) override {
+  void ShowCellEditor(orv::ui::CMyReportCtrl& grid, int row, int column, int width, int height,
+                      std::function<orv::ui::CMyReportRecordBase*()> findRow,
+                      std::function<void(const std::wstring&)> rowGone) override {
     orv::ui::ReportGridWindow* window = grid.GetCtrlId() == kCafeInterestGridId
                                             ? m_dialog.m_interestGrid
                                             : m_dialog.m_expertGrid;
     if (window)
       orv::ui::GfxShowReportCtrlEditPopup(window, row, column, width, height,
-                                          orv::ui::kEditPopupStoreOnClose);
+                                          orv::ui::kEditPopupStoreOnClose,
+                                          {std::move(findRow), std::move(rowGone)});
   }
 
  private:

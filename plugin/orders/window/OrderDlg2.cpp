@@ -649,7 +649,8 @@ void COrderDlg2::BindOrderForm() {
                             event.ControlDown(), event.AltDown()))
       event.Skip();
   });
-  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_AP_CODE, {IDC_AP_PRICE, IDC_AP_PRICE2});
+  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_AP_CODE,
+                             {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
   m_timer = BindOrderCommandsAndTimer(
       m_form.GetHostWindow(), m_alive, [this](int command) { RunOrderCommand(command); },
       *m_entry);
@@ -707,13 +708,14 @@ void COrderDlg2::OnSearch() {
   if (!stock.found) {
     m_entry->ClearSelectedStock();
     ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
-                             {IDC_AP_PRICE, IDC_AP_PRICE2});
+                             {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
     return;
   }
   m_entry->SetSelectedStock(stock);
   m_form.SetDlgItemText(IDC_AP_CODE, stock.code);
   m_form.SetDlgItemText(IDC_AP_NAME, stock.name);
   m_form.SetDlgItemText(IDC_AP_PRICE, COrderEntry::FormatAmount(stock.price));
+  OnTotal();
   m_view.AppendToCodeList(stock.code);
 }
 
@@ -809,9 +811,12 @@ void COrderDlg2::ShowCodeAndPrice(const std::wstring& code, double price) {
   // box stays empty.
   if (m_form.GetDlgItemText(IDC_AP_CODE) != code) {
     ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
-                             {IDC_AP_PRICE, IDC_AP_PRICE2});
+                             {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
     return;
   }
+  // Back beside its own code, the stock's name shows again.
+  const std::wstring& name = m_entry->SelectedStock().name;
+  if (m_form.GetDlgItemText(IDC_AP_NAME) != name) m_form.SetDlgItemText(IDC_AP_NAME, name);
   if (m_orderType != kMarketOrderType) return;
   const std::wstring text = COrderEntry::FormatAmount(price);
   if (m_form.GetDlgItemText(IDC_AP_PRICE) != text) m_form.SetDlgItemText(IDC_AP_PRICE, text);

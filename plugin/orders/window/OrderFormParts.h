@@ -78,8 +78,9 @@ bool HandleOrderFormKey(IOrderViewServices& view, const COrderEntry& entry,
 // dialog's analysis page. True when the analysis was asked for.
 bool RequestStockAnalysis(IOrderViewServices& view, IOrderDesk& desk, const OrderStock_s& stock);
 
-// The price boxes show only the price of the stock the code box names: beside any other text
-// (a code being typed, a code the search did not find) they are emptied. An order from an empty
+// The price boxes (and the name and total boxes passed with them) show only the stock the code
+// box names: beside any other text (a code being typed, a code the search did not find) they
+// are emptied, so no other stock's name, price or total stands beside a typed code. An order from an empty
 // price box takes the stock's own price. The second form binds it to the user's typing in the
 // code box (the form's own writes send no text event); nothing runs once `*alive` is false.
 void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s& selected,

@@ -257,7 +257,8 @@ void COrderPopupDlg::BindHandlers() {
   m_form.OnCommand(IDC_OP_TOTAL_BUTTON, [this] { OnTotal(); });
   m_form.OnCommand(IDC_OP_SEARCH, [this] { OnSearch(); });
   m_form.OnCommand(IDC_OP_CODE, [this] { OnSearch(); });
-  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_OP_CODE, {IDC_OP_PRICE, IDC_OP_PRICE2});
+  ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_OP_CODE,
+                             {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});
   m_form.OnCommand(IDC_OP_AI, [this] { OnAiRequest(); });
   m_form.OnCommand(IDC_OP_HELP, [this] { m_view.OpenOrderHelpPage(); });
   m_form.OnCommand(IDC_OP_PASSWORD, [this] { m_view.ResetOrderPopupFlag(); });
@@ -326,7 +327,7 @@ void COrderPopupDlg::OnSearch() {
   if (!stock.found) {
     m_entry->ClearSelectedStock();
     ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
-                               {IDC_OP_PRICE, IDC_OP_PRICE2});
+                               {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});
     return;
   }
   m_entry->SetSelectedStock(stock);
@@ -338,6 +339,7 @@ void COrderPopupDlg::OnSearch() {
   const std::wstring price = COrderEntry::FormatAmount(stock.price);
   m_form.SetDlgItemText(IDC_OP_PRICE, price);
   m_form.SetDlgItemText(IDC_OP_PRICE2, price);
+  OnTotal();
   if (!stock.code.empty()) m_view.SetCurStock(stock.market, stock.code);
 }
 
@@ -578,9 +580,12 @@ void COrderPopupDlg::ShowCodeAndPrice(const std::wstring& code, double price) {
   if (shown != code && shown == m_codeTaken) ShowCode(code);
   if (m_form.GetDlgItemText(IDC_OP_CODE) != code) {
     ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
-                               {IDC_OP_PRICE, IDC_OP_PRICE2});
+                               {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});
     return;
   }
+  // Back beside its own code, the stock's name shows again.
+  const std::wstring& name = m_entry->SelectedStock().name;
+  if (m_form.GetDlgItemText(IDC_OP_NAME) != name) m_form.SetDlgItemText(IDC_OP_NAME, name);
   const std::wstring text = COrderEntry::FormatAmount(price);
   if (m_form.GetDlgItemText(IDC_OP_PRICE) != text) m_form.SetDlgItemText(IDC_OP_PRICE, text);
 }

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DemoDialog.h"
 #include "platform/ui/NoticePopup.h"
@@ -272,6 +274,44 @@ TEST_F(GridGui, AnEditPopupStoresOnlyIntoTheRowItWasOpenedOn) {
   EXPECT_EQ(model.GetRowRecord(1)->GetTextValue(4), successor);
   EXPECT_TRUE(dlg->notes.empty());
   Pump(50);
+}
+
+// An owner whose rows are built again under new ids finds the pop-up's row by its own key when
+// the pop-up closes: the text goes into the row it answers; with no row, the owner is told the
+// text, unless it is the text the cell showed (nothing is lost then).
+TEST_F(GridGui, AnEditPopupWithTheOwnersFinderStoresIntoTheRowItFinds) {
+  CMyReportCtrl& model = dlg->grid;
+  const struct {
+    const char* what;
+    bool rowFound;
+    bool typed;
+    bool told;
+  } cases[] = {
+      {"the rows built again: the owner's row takes the text", true, true, false},
+      {"the row gone: the owner is told the text", false, true, true},
+      {"the row gone, nothing typed: nothing to tell", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMyReportRecordBase* found = nullptr;
+    std::vector<std::wstring> told;
+    EditPopupRow row{[&found] { return found; },
+                     [&told](const std::wstring& text) { told.push_back(text); }};
+    wxWindow* popup =
+        GfxShowReportCtrlEditPopup(dlg->gridWindow, 1, 4, 200, 80, kEditPopupStoreOnClose, row);
+    ASSERT_NE(popup, nullptr);
+    if (c.typed) dynamic_cast<wxTextCtrl*>(popup->GetChildren().front())->SetValue(L"다시 찾은 행");
+    // The opened row goes; the owner's key now names another row (or none).
+    ASSERT_TRUE(model.RemoveRecord(model.GetRowRecord(1)));
+    if (c.rowFound) found = model.GetRowRecord(2);
+    const std::wstring other = model.GetRowRecord(1)->GetTextValue(4);
+    CloseReportEditPopup(true);
+    if (c.rowFound) EXPECT_EQ(found->GetTextValue(4), L"다시 찾은 행");
+    EXPECT_EQ(model.GetRowRecord(1)->GetTextValue(4), other) << "a row the owner did not name";
+    EXPECT_EQ(told, c.told ? std::vector<std::wstring>{L"다시 찾은 행"}
+                           : std::vector<std::wstring>{});
+    Pump(50);
+  }
 }
 
 TEST_F(GridGui, ClosingTheGridReleasesItsRendererAndOptionEditor) {

@@ -86,8 +86,15 @@ class FakeHost : public ICafeGridHost {
     return menuChoice;
   }
   void CopyToClipboard(const std::wstring& text) override { clipboard.push_back(text); }
-  void ShowCellEditor(CMyReportCtrl&, int row, int column, int, int) override {
+  // What the last editor stores into when its edit ends, and whom it tells of a row gone.
+  std::function<CMyReportRecordBase*()> editorRow;
+  std::function<void(const std::wstring&)> editorRowGone;
+  void ShowCellEditor(CMyReportCtrl&, int row, int column, int, int,
+                      std::function<CMyReportRecordBase*()> findRow,
+                      std::function<void(const std::wstring&)> rowGone) override {
     editors.emplace_back(row, column);
+    editorRow = std::move(findRow);
+    editorRowGone = std::move(rowGone);
   }
 };
 
@@ -616,6 +623,43 @@ TEST_F(CafeGridActionsTest, ReasonButtonsOpenTheCellEditor) {
   Button(row, kCafeButtonReason, CCafeStockRecord::kColBuyReason);
   Button(row, kCafeButtonReason, CCafeStockRecord::kColSellReason);
   EXPECT_EQ(host.editors, (std::vector<std::pair<int, int>>{{0, 23}, {0, 24}}));
+}
+
+// A download that lands while the reason pop-up is open builds the rows again: when the edit
+// ends the pop-up's row is the one that now shows the stock, found by its code; once the stock
+// has left the list, the user is told (the stock named, the typed text shown) instead of the
+// text being dropped.
+TEST_F(CafeGridActionsTest, TheReasonEditorFindsItsRowAgainByTheStock) {
+  AddRow(kHynixSell);
+  CMyReportRecordBase* row = AddRow(kSamsungBuy);
+  Button(row, kCafeButtonReason, CCafeStockRecord::kColBuyReason);
+  ASSERT_TRUE(host.editorRow && host.editorRowGone);
+  EXPECT_EQ(host.editorRow(), row);
+  const uint64_t openedId = row->GetRecordId();
+
+  // The rows built again, in another order, under new record ids.
+  Grid().ResetContent();
+  CMyReportRecordBase* rebuilt = AddRow(kSamsungBuy);
+  AddRow(kHynixSell);
+  ASSERT_NE(rebuilt->GetRecordId(), openedId);
+  EXPECT_EQ(host.editorRow(), rebuilt);
+  EXPECT_TRUE(Boxes().empty());
+
+  // The stock gone from the list: no row, and the user is told.
+  Grid().RemoveRecord(rebuilt);
+  Grid().Populate();
+  EXPECT_EQ(host.editorRow(), nullptr);
+  host.editorRowGone(L"새 매수 이유");
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "NOTIFICATION");
+  EXPECT_EQ(boxes[0].text,
+            WideToUtf8(MakeCafeReasonRowGoneText(L"삼성전자", L"005930", L"새 매수 이유")));
+  EXPECT_EQ(boxes[0].text.rfind("삼성전자(005930) 종목의 행이 그 사이 새로 받은 추천 목록에서 "
+                                "없어져서",
+                                0),
+            0u);
+  EXPECT_NE(boxes[0].text.find("새 매수 이유"), std::string::npos);
 }
 
 TEST_F(CafeGridActionsTest, InterestTickTellsTheViewOnlyForApprovedRows) {

@@ -6,9 +6,11 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <atomic>
@@ -20,12 +22,15 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/ui/JobProgressBox.h"
+#include "platform/ui/ReportEditPopup.h"
+#include "platform/ui/ReportGridWindow.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/community/CafeDlgGrids.h"
 #include "platform/xl/XlBook.h"
 #include "plugin/community/WebEngine.h"
 #include "plugin/community/window/CafeDlg.h"
+#include "plugin/rows/CafeStockRecord.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/peers/WebServerPeer.h"
@@ -439,6 +444,68 @@ TEST_F(CafeDlgImportTest, ClosingTheDialogStopsTheMemberImportAfterTheRequestUnd
   ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text,
             "1개의 정보가 입력되었습니다.\n(취소되어 나머지는 보내지 않았습니다.)");
+}
+
+// The reason cell's "..." opens the edit pop-up. A download that builds the rows again while it
+// is open does not lose the typed text: it goes into the row that now shows the stock; when the
+// stock has left the list, a box names it instead.
+TEST_F(CafeDlgTest, TheReasonPopupFindsItsStocksRowAgainWhenTheEditEnds) {
+  orv::ui::CMyReportCtrl& grid = dialog_->Grids().InterestGrid();
+  auto addRow = [&grid](int32_t number, const wchar_t* code, const wchar_t* name) {
+    CafeStockValues_s v;
+    v.tradeSide = 1;
+    v.approval = 1;
+    v.manager = 1;
+    v.buyReason = L"실적 개선";
+    grid.AddRecord(new CCafeStockRecord(1.0, number, 7, 1, 1, '1', code, name, 1, v));
+    grid.Populate();
+  };
+  auto rowOf = [&grid](const wchar_t* code) {
+    for (int i = 0; i < grid.GetRecordCount(); ++i)
+      if (grid.GetRecord(i)->GetTextValue(CCafeStockRecord::kColCode) == code)
+        return grid.GetRecord(i);
+    return static_cast<orv::ui::CMyReportRecordBase*>(nullptr);
+  };
+  view_->ShowCafeDlg(true, 0, 0);
+  ASSERT_TRUE(dialog_->GetWindow()->IsShown());
+  orv::ui::ReportGridWindow* window = dialog_->InterestGridWindow();
+  ASSERT_NE(window, nullptr);
+  const int column = CCafeStockRecord::kColBuyReason;
+  auto openAndType = [&](int row, const wchar_t* text) {
+    const int width = window->GetBodyGrid()->GetColSize(column);
+    ASSERT_TRUE(window->ClickCell(row, column, width - 11)) << "the reason button";
+    wxWindow* popup = orv::ui::OpenReportEditPopup();
+    ASSERT_NE(popup, nullptr);
+    auto* edit = dynamic_cast<wxTextCtrl*>(popup->GetChildren().front());
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(text);
+  };
+
+  orv::win::ScriptMessageBoxes({IDOK});
+  // Built again in another order while the pop-up is open: the text goes to 005930's new row.
+  addRow(1, L"000660", L"SK하이닉스");
+  addRow(2, L"005930", L"삼성전자");
+  openAndType(1, L"신제품 출시");
+  grid.ResetContent();
+  addRow(1, L"005930", L"삼성전자");
+  addRow(2, L"000660", L"SK하이닉스");
+  orv::ui::CloseReportEditPopup(true);
+  EXPECT_EQ(rowOf(L"005930")->GetTextValue(column), L"신제품 출시");
+  EXPECT_EQ(rowOf(L"000660")->GetTextValue(column), L"실적 개선");
+  EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+
+  // The stock gone from the list meanwhile: the user is told, the other row keeps its text.
+  openAndType(0, L"다시 쓸 이유");
+  grid.RemoveRecord(rowOf(L"005930"));
+  grid.Populate();
+  orv::ui::CloseReportEditPopup(true);
+  EXPECT_EQ(rowOf(L"000660")->GetTextValue(column), L"실적 개선");
+  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "NOTIFICATION");
+  EXPECT_EQ(boxes[0].text,
+            WideToUtf8(MakeCafeReasonRowGoneText(L"삼성전자", L"005930", L"다시 쓸 이유")));
+  PumpUntil([] { return false; }, 50);
 }
 
 TEST_F(CafeDlgTest, TheAutoBuyCommandOnlySwitchesTheWatchOff) {

@@ -491,9 +491,9 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
   } cases[] = {
       {L" 005930 ", L"005930", L"삼성전자", L"70,000"},
       {L"SK하이닉스", L"000660", L"SK하이닉스", L"198,000"},
-      // A US stock is not searched: the name stays as the last search left it, but the price
-      // box shows no price beside a code of no stock found.
-      {L"AAPL", L"AAPL", L"SK하이닉스", L""},
+      // A US stock is not searched: beside a code of no stock found neither a name nor a price
+      // shows.
+      {L"AAPL", L"AAPL", L"", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
@@ -514,6 +514,11 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
   panel_->Form().SelectComboByValue(IDC_AP_AMOUNT_PRESET, 1000000);
   panel_->Form().SendCommand(IDC_AP_AMOUNT_PRESET);
   EXPECT_EQ(Box(IDC_AP_TOTAL), L"1,000,000");
+  // A search fills the total of the found stock at once.
+  Type(IDC_AP_QUANTITY, L"2");
+  Type(IDC_AP_CODE, L"000660");
+  panel_->Form().SendCommand(IDC_AP_SEARCH);
+  EXPECT_EQ(Box(IDC_AP_TOTAL), L"396,000");
 }
 
 TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {
@@ -543,9 +548,24 @@ TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {
   // no longer shows the former stock's price.
   panel_->Form().SelectComboByValue(IDC_AP_ORDER_TYPE, 3);
   panel_->Form().SendCommand(IDC_AP_ORDER_TYPE);
+  panel_->Form().SendCommand(IDC_AP_TOTAL_BUTTON);
+  ASSERT_EQ(Box(IDC_AP_TOTAL), L"69,500");
   Type(IDC_AP_CODE, L"000660");
   panel_->Entry().OnTimer();
   EXPECT_EQ(Box(IDC_AP_CODE), L"000660");
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"");
+  // Nor the former stock's name or total.
+  EXPECT_EQ(Box(IDC_AP_NAME), L"");
+  EXPECT_EQ(Box(IDC_AP_TOTAL), L"");
+  // The stock's own code again: the tick shows its name beside it again.
+  Type(IDC_AP_CODE, L"005930");
+  panel_->Entry().OnTimer();
+  EXPECT_EQ(Box(IDC_AP_NAME), L"삼성전자");
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"72,000");
+
+  // A key typed into the code box empties the boxes at once, before any tick.
+  FindById<wxTextCtrl>(panel_->GetWindow(), IDC_AP_CODE)->SetValue(L"0006");
+  EXPECT_EQ(Box(IDC_AP_NAME), L"");
   EXPECT_EQ(Box(IDC_AP_PRICE), L"");
 }
 

@@ -232,7 +232,8 @@ TEST_F(OrderPopupDlgTest, TheTimerKeepsACodeTheUserIsTyping) {
     code->ChangeValue(typed);
     pump(2200);
     EXPECT_EQ(Text(dialog, IDC_OP_CODE), typed);
-    EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"SK하이닉스");
+    // Beside a code the form has not taken, no stock's name shows.
+    EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"");
   }
   enter();
   EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
@@ -300,7 +301,8 @@ TEST_F(OrderPopupDlgTest, TheFormFollowsThePriceOnlyWhileShownOrWhileAnOrderRuns
 // box empties it at once, the timer keeps it empty beside a code the form has not taken (and
 // fills it again once the box names the selected stock), and the search fills it with the found
 // stock's price or leaves it empty when nothing is found. The second price box (beside the
-// total) goes the same way, but the timer does not refill it.
+// total), the name box and the total box go the same way; the timer refills the name but not
+// the second price or the total.
 TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
@@ -317,23 +319,32 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
     const wchar_t* text;
     enum { kKeys, kQuiet, kEnter } how;
     const wchar_t* price;
+    const wchar_t* name;
+    const wchar_t* total;
   };
-  // Each step starts from the form showing 005930 at its price (70,000).
+  // Each step starts from the form showing 2 shares of 005930 at its price (70,000).
   const Step steps[] = {
-      {"a code half typed", L"0006", Step::kKeys, L""},
-      {"another stock's code typed", L"000660", Step::kKeys, L""},
-      {"the same stock's code typed again", L"005930", Step::kKeys, L"70,000"},
-      {"a code written without key events, then a tick", L"000660", Step::kQuiet, L""},
-      {"another stock's code searched", L"000660", Step::kEnter, L"198,000"},
-      {"a code searched that is no stock", L"999999", Step::kEnter, L""},
-      {"a name searched", L"SK하이닉스", Step::kEnter, L"198,000"},
+      {"a code half typed", L"0006", Step::kKeys, L"", L"", L""},
+      {"another stock's code typed", L"000660", Step::kKeys, L"", L"", L""},
+      {"the same stock's code typed again", L"005930", Step::kKeys, L"70,000", L"삼성전자",
+       L"140,000"},
+      {"a code written without key events, then a tick", L"000660", Step::kQuiet, L"", L"", L""},
+      {"another stock's code searched", L"000660", Step::kEnter, L"198,000", L"SK하이닉스",
+       L"396,000"},
+      {"a code searched that is no stock", L"999999", Step::kEnter, L"", L"", L""},
+      {"a name searched", L"SK하이닉스", Step::kEnter, L"198,000", L"SK하이닉스", L"396,000"},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    view_->OpenOrderPopup(1, 1, L"005930", 1, 0);
+  auto open = [&] {
+    view_->OpenOrderPopup(1, 1, L"005930", 2, 0);
     ASSERT_TRUE(dialog->IsShown());
     ASSERT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
     ASSERT_EQ(Text(dialog, IDC_OP_PRICE2), L"70,000");
+    ASSERT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
+    ASSERT_EQ(Text(dialog, IDC_OP_TOTAL), L"140,000");
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    open();
     switch (step.how) {
       case Step::kKeys:
         code->SetValue(step.text);  // sends the text event a key does
@@ -349,11 +360,24 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
     }
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE2), step.price) << "the second price box";
-    // The next tick keeps the box as the step left it (the selected stock's price only beside
-    // its own code).
+    EXPECT_EQ(Text(dialog, IDC_OP_NAME), step.name);
+    EXPECT_EQ(Text(dialog, IDC_OP_TOTAL), step.total);
+    // The next tick keeps the boxes as the step left them (the selected stock's price and name
+    // only beside its own code).
     popup_->Entry().OnTimer();
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
+    EXPECT_EQ(Text(dialog, IDC_OP_NAME), step.name);
   }
+
+  // Another code half typed, then the stock's own code again: the boxes stay empty until the
+  // tick, which shows the stock's price and name beside its code again.
+  open();
+  code->SetValue(L"0006");
+  code->SetValue(L"005930");
+  EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"");
+  popup_->Entry().OnTimer();
+  EXPECT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
+  EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
 }
 
 }  // namespace
