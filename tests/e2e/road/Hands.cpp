@@ -150,6 +150,29 @@ std::vector<Window> ClientWindows() {
   return out;
 }
 
+// True when `w` is `outer` or lies inside it.
+bool Within(Window w, Window outer) {
+  Display* d = X();
+  for (Window current = w; current != 0 && current != PointerRoot;) {
+    if (current == outer) return true;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, current, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (current == root) break;
+    current = parent;
+  }
+  return false;
+}
+
+Window KeyboardFocus() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(X(), &focus, &revert);
+  return focus;
+}
+
 bool Viewable(Window w) {
   XWindowAttributes attributes;
   return XGetWindowAttributes(X(), w, &attributes) && attributes.map_state == IsViewable;
@@ -303,12 +326,77 @@ bool HasFocus(wxWindow* field) {
     if (w == field) return true;
   return false;
 }
+
+// The toolkit's own answers, looked up at run time like XidOf.
+struct Toolkit {
+  using Ask = int (*)(void*);
+  using Focus = void* (*)(void*);
+  using Ancestor = int (*)(void*, void*);
+  Ask windowActive = reinterpret_cast<Ask>(dlsym(RTLD_DEFAULT, "gtk_window_is_active"));
+  Focus windowFocus = reinterpret_cast<Focus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+  Ancestor isAncestor = reinterpret_cast<Ancestor>(dlsym(RTLD_DEFAULT, "gtk_widget_is_ancestor"));
+  bool Complete() const { return windowActive && windowFocus && isAncestor; }
+};
+const Toolkit& Gtk() {
+  static const Toolkit toolkit;
+  return toolkit;
+}
+
+// True when the toolkit holds its window active (it has seen the keyboard arrive) and gives
+// the window's keys to the field or a part of it (a multi-line field's text view).
+bool ToolkitGivesKeysTo(wxWindow* field) {
+  const Toolkit& gtk = Gtk();
+  wxWindow* top = wxGetTopLevelParent(field);
+  if (!gtk.Complete() || !top || !top->GetHandle() || !field->GetHandle()) return false;
+  void* focus = gtk.windowFocus(top->GetHandle());
+  return gtk.windowActive(top->GetHandle()) && focus &&
+         (focus == field->GetHandle() || gtk.isAncestor(focus, field->GetHandle()));
+}
+
+// True when the keys typed now reach the field: the keyboard's X focus is in the field's
+// top-level window and the toolkit gives that window's keys to the field. The wrapper's focus
+// (wxWindow::FindFocus) is no proof either way: it names a field the dialog focused before the
+// window manager handed the dialog the keyboard, and under load it was seen naming the dialog's
+// panel for good while the toolkit had given the field the focus, so that the wait for it ran
+// out with the field focused on screen and empty.
+bool KeysReach(wxWindow* field) {
+  const unsigned long xid = XidOf(wxGetTopLevelParent(field));
+  return xid != 0 && Within(KeyboardFocus(), xid) && ToolkitGivesKeysTo(field);
+}
+
+// Where the keys went, for a failed step's reader.
+void TellKeyboard(wxWindow* field, const char* what) {
+  wxWindow* top = wxGetTopLevelParent(field);
+  wxWindow* focus = wxWindow::FindFocus();
+  const Window keyboard = KeyboardFocus();
+  const unsigned long xid = XidOf(top);
+  std::fprintf(stderr,
+               "hands: %s: X focus 0x%lx, the field's top level 0x%lx (%s, %s), the toolkit "
+               "gives it the keys: %s, wrapper focus %s%s\n",
+               what, static_cast<unsigned long>(keyboard), xid,
+               top ? top->GetLabel().utf8_string().c_str() : "",
+               Within(keyboard, xid) ? "holds the X focus" : "without the X focus",
+               ToolkitGivesKeysTo(field) ? "yes" : "no",
+               focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string().c_str()
+                     : "none",
+               HasFocus(field) ? " (the field)" : "");
+}
 }  // namespace
 
 bool TypeInto(wxWindow* field, const wxString& text) {
-  // Keys go where the focus is when they arrive: the click must have taken the focus first.
-  ClickWindow(field);
-  if (!PumpUntil([field] { return HasFocus(field); }, 10000)) return false;
+  // Keys go where the keyboard's focus is when they arrive: the click must have given it to
+  // the field first. A click the window manager took while still placing the window is given
+  // again, as a user would.
+  bool reached = false;
+  for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+    if (attempt > 0) TellKeyboard(field, "the click did not bring the keyboard, clicking again");
+    ClickWindow(field);
+    reached = PumpUntil([field] { return KeysReach(field); }, attempt < 2 ? 4000 : 10000);
+  }
+  if (!reached) {
+    TellKeyboard(field, "the keyboard never reached the field");
+    return false;
+  }
   auto* textCtrl = dynamic_cast<wxTextCtrl*>(field);
   // The field is emptied first, and seen empty, before the text is typed: a field that already
   // held the text (the log-in dialog keeps the last user's id) would otherwise pass the check at
@@ -323,7 +411,9 @@ bool TypeInto(wxWindow* field, const wxString& text) {
   // A field that fills itself again when emptied (a number that shows 0) is typed over.
   if (!emptied) Key("a", kCtrl);
   if (!text.empty()) Type(text);
-  return !textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000);
+  if (!textCtrl || PumpUntil([&] { return textCtrl->GetValue() == text; }, 10000)) return true;
+  TellKeyboard(field, ("the field holds \"" + textCtrl->GetValue().utf8_string() + "\"").c_str());
+  return false;
 }
 
 namespace {
@@ -443,24 +533,11 @@ bool ClickTitledWindow(const std::string& title) {
 
 // True when the keyboard's focus is in the shown window titled `title`.
 bool TitledWindowFocused(const std::string& title) {
-  Display* d = X();
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(d, &focus, &revert);
+  const Window focus = KeyboardFocus();
   for (Window w : ClientWindows()) {
     std::string name = PropertyText(w, "_NET_WM_NAME");
     if (name.empty()) name = PropertyText(w, "WM_NAME");
-    if (name != title || !Viewable(w)) continue;
-    for (Window current = focus; current != 0 && current != PointerRoot;) {
-      if (current == w) return true;
-      Window root = 0, parent = 0;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(d, current, &root, &parent, &children, &count)) break;
-      if (children) XFree(children);
-      if (current == root) break;
-      current = parent;
-    }
+    if (name == title && Viewable(w) && Within(focus, w)) return true;
   }
   return false;
 }

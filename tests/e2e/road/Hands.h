@@ -55,9 +55,11 @@ bool ReadyToClick(wxWindow* window, std::chrono::milliseconds hold = std::chrono
 // Clicks a window in its middle (or at `local`, client coordinates).
 void ClickWindow(wxWindow* window, int button = 1);
 void ClickAt(wxWindow* window, const wxPoint& local, int button = 1);
-// Clicks a text field, waits for it to take the focus, deletes what it holds (a text control is
-// seen empty first, unless it fills itself again) and types `text`; true once a text control
-// shows the text (false when the focus or the text never came). Not for use inside a Responder's step: it runs the event loop.
+// Clicks a text field, waits until the keyboard's X focus is in its top-level window and the
+// toolkit gives that window's keys to the field (clicking again when the click brought neither),
+// deletes what it holds (a text control is seen empty first, unless it fills itself again) and
+// types `text`; true once a text control shows the text (false when the focus or the text never
+// came). Not for use inside a Responder's step: it runs the event loop.
 bool TypeInto(wxWindow* field, const wxString& text);
 
 // Grid cells: the screen point of a cell, `fromRight` pixels inside its right edge (where the
