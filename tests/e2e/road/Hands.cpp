@@ -469,8 +469,32 @@ wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
   return window->ClientToScreen(wxPoint(x, y));
 }
 
+namespace {
+// True when the top-level window the user sees at `screen` is `window`'s own (no popup or
+// notice of the program lies over that point).
+bool PointReachable(wxWindow* window, const wxPoint& screen) {
+  const unsigned long xid = XidOf(wxGetTopLevelParent(window));
+  if (xid == 0) return false;
+  Display* d = X();
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), screen.x, screen.y, &x, &y,
+                        &child);
+  return child != 0 && child == RootChildOf(xid);
+}
+}  // namespace
+
 void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {
-  Click(CellPoint(grid, row, col, fromRight), button);
+  wxPoint point = CellPoint(grid, row, col, fromRight);
+  // A notice the program shows in a corner may lie over the cell for a few seconds: the user
+  // waits until the cell can be seen (bounded; clicked all the same after).
+  if (!g_inResponder && !PointReachable(grid, point)) {
+    if (!PumpUntil([&] { return PointReachable(grid, point); }, 15000))
+      std::fprintf(stderr, "hands: the cell (%d,%d) stayed covered at %d,%d\n", row, col, point.x,
+                   point.y);
+    point = CellPoint(grid, row, col, fromRight);
+  }
+  Click(point, button);
 }
 
 bool ClickTab(wxNotebook* tabs, int page) {
