@@ -545,7 +545,8 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
     {
       hands::Responder user;
       user.ChooseInMenu(12);  // "100만원씩 분할매도"
-      hands::ClickCell(own, RowOfCode(own, "000660"), splitCol, -1, 3);
+      // On the cell's text at its left: its in-cell buttons take the right part of the cell.
+      hands::ClickCell(own, RowOfCode(own, "000660"), splitCol, own->GetColSize(splitCol) - 12, 3);
       EXPECT_TRUE(road.Until("the split-amount menu chosen from", [&] { return user.Done(); }))
           << "steps not taken: " << testing::PrintToString(user.Pending());
     }

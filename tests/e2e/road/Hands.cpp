@@ -230,18 +230,24 @@ wxPoint Middle(wxWindow* window) {
   return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
 }
 
-bool Reachable(wxWindow* window) {
-  if (!window || !window->IsShownOnScreen() || !window->IsEnabled()) return false;
-  wxWindow* top = wxGetTopLevelParent(window);
-  const unsigned long xid = XidOf(top);
+namespace {
+// True when the top-level window the user sees at `screen` is `window`'s own (no other window,
+// popup or notice of the program lies over that point).
+bool PointReachable(wxWindow* window, const wxPoint& screen) {
+  const unsigned long xid = XidOf(wxGetTopLevelParent(window));
   if (xid == 0) return false;
-  const wxPoint middle = Middle(window);
   Display* d = X();
   Window child = 0;
   int x = 0, y = 0;
-  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), middle.x, middle.y, &x, &y,
+  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), screen.x, screen.y, &x, &y,
                         &child);
   return child != 0 && child == RootChildOf(xid);
+}
+}  // namespace
+
+bool Reachable(wxWindow* window) {
+  if (!window || !window->IsShownOnScreen() || !window->IsEnabled()) return false;
+  return PointReachable(window, Middle(window));
 }
 
 bool ReadyToClick(wxWindow* window, std::chrono::milliseconds hold) {
@@ -468,21 +474,6 @@ wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
   auto* window = reinterpret_cast<wxWindow*>(grid->CellToGridWindow(row, col));
   return window->ClientToScreen(wxPoint(x, y));
 }
-
-namespace {
-// True when the top-level window the user sees at `screen` is `window`'s own (no popup or
-// notice of the program lies over that point).
-bool PointReachable(wxWindow* window, const wxPoint& screen) {
-  const unsigned long xid = XidOf(wxGetTopLevelParent(window));
-  if (xid == 0) return false;
-  Display* d = X();
-  Window child = 0;
-  int x = 0, y = 0;
-  XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), screen.x, screen.y, &x, &y,
-                        &child);
-  return child != 0 && child == RootChildOf(xid);
-}
-}  // namespace
 
 void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {
   wxPoint point = CellPoint(grid, row, col, fromRight);
