@@ -202,7 +202,7 @@ CPelomarView::CommandUi_s CPelomarView::CommandState(int id) const {
       ui.check = m_sellOneByOne;
       break;
     case 687:
-      ui.check = m_engine->m_simulationRunning.load() == 2 ? 1 : 0;
+      ui.check = m_engine->SimulationMode() == 2 ? 1 : 0;
       break;
     case 1307:
       ui.check = AutoLogin();

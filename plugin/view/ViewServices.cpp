@@ -470,9 +470,7 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   return m_orderPanel->SetOrderForm(preset);
 }
 
-bool CPelomarView::PriceSimulationRunning() const {
-  return m_engine->m_simulationRunning.load() != 0;
-}
+bool CPelomarView::PriceSimulationRunning() const { return m_engine->SimulationMode() != 0; }
 
 // The order form's stop: the engine puts back what the run changed before the mode drops.
 void CPelomarView::StopPriceSimulation() { m_engine->StopPriceSimulation(); }

@@ -227,7 +227,7 @@ int CPelomarEngine::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
     }
     if (list) inserted += m_stocks.InsertStockIntoList(list, stock);
   }
-  m_quoteListsChanged.store(1);
+  m_quotes.MarkListsChanged();
   return inserted;
 }
 

@@ -230,11 +230,11 @@ int CPelomarEngine::ClearMyStockList(bool force) {
   m_stocks.SetSavedMyStockText(L"");
   // The cleared stocks are no longer polled, unless held or selected.
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  StockViewMap& polled = m_quoteLists[kDomesticPollList];
+  StockViewMap& polled = m_quotes.List(kDomesticPollList);
   const StockViewMap& held = m_stocks.Held(CStockLists::kHeldDomestic);
   for (const std::wstring& code : cleared) {
     auto found = polled.find(code);
-    if (found == polled.end() || held.count(code) || found->second == m_curStock) continue;
+    if (found == polled.end() || held.count(code) || found->second == m_quotes.Selected()) continue;
     polled.erase(found);
   }
   return static_cast<int>(cleared.size());

@@ -175,7 +175,7 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   agent->SetAccListPtr(&m_accounts.Map());
   agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
   // No order reaches a broker while the price simulation runs.
-  agent->SetSimulationFlag(&m_simulationRunning);
+  agent->SetSimulationFlag(&m_simulation.ModeFlag());
   return agent;
 }
 
@@ -369,7 +369,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
     LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
     return 0;
   }
-  m_quotePolling.store(0);
+  m_quotes.SetPolling(false);
   if (m_window)
     m_window->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
                                L"마켓 변경중", 3000);
@@ -458,7 +458,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   ResumeWorkers();
 
   if (roles.currentLogin && count >= 1) {
-    m_quotePolling.store(1);
+    m_quotes.SetPolling(true);
     if (market != kKindOverseas) StartQuoteWebSockets(roles.currentLogin, 1);
     SetWorkEvent(EngineWorker::kMasterCode);
   }

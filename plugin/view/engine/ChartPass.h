@@ -17,10 +17,9 @@ class CChartPass {
   static constexpr int kDone = 2;
 
   // kNone, kRunning or kDone; one store marks it done.
-  std::atomic<int>& State() { return m_state; }
-  const std::atomic<int>& State() const { return m_state; }
+  int State() const { return m_state.load(); }
   // What the last pass answered.
-  std::atomic<int>& Result() { return m_result; }
+  int Result() const { return m_result.load(); }
 
   // Only once the master codes of a login are loaded does an account pass start the pass (a
   // refresh before the log-in would spend it on no agents).

@@ -120,13 +120,8 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
         true,
         StrPrintfW(L"%ls님, 잔고종목 차트 조회중.\r\n잠시만 기다려 주세요\n", user.c_str()).c_str(),
         kChartCaption, 0);
-  bool listsEmpty;
-  {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    listsEmpty = m_quoteLists[0].empty() && m_quoteLists[1].empty() && m_quoteLists[2].empty();
-  }
   int result = 0;
-  if (listsEmpty) {
+  if (m_quotes.PollListsEmpty()) {
     // Before any poll list exists, the domestic holdings are charted.
     CStockAgentBase* agent = m_sessions.Roles().defaultDomestic;
     std::vector<Stock_s*> held;
@@ -171,9 +166,15 @@ int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
     }
   } else {
     const AgentRoles_s& roles = m_sessions.Roles();
-    result = QueryStockListCharts(curl, kMarketDomestic, roles.defaultDomestic, &m_quoteLists[0]) +
-             QueryStockListCharts(curl, kMarketCoin, roles.firstCoin, &m_quoteLists[2]) +
-             QueryStockListCharts(curl, kMarketOverseas, roles.firstOverseas, &m_quoteLists[1]);
+    // Each list is copied when its turn comes: stocks added while another list is charted
+    // are charted too.
+    auto chartList = [&](uint8_t market, CStockAgentBase* agent, int list) {
+      const std::unique_ptr<StockViewMap> copy = m_quotes.CopyList(list);
+      return QueryStockListCharts(curl, market, agent, copy.get());
+    };
+    result = chartList(kMarketDomestic, roles.defaultDomestic, CQuoteState::kDomesticList);
+    result += chartList(kMarketCoin, roles.firstCoin, CQuoteState::kCoinKrwList);
+    result += chartList(kMarketOverseas, roles.firstOverseas, CQuoteState::kOverseasList);
   }
   if (popups) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   return result;

@@ -29,7 +29,7 @@ int Index(EngineWorker worker) { return static_cast<int>(worker); }
 }  // namespace
 
 CPelomarEngine::CPelomarEngine(IEngineWindow* window)
-    : m_window(window), m_stocks(m_viewLock, window) {
+    : m_window(window), m_quotes(m_viewLock), m_stocks(m_viewLock, window) {
   std::copy(std::begin(kDefaultTradingHours), std::end(kDefaultTradingHours), m_tradingHours);
   SetDefaultStockOptions(&m_option);
   SyncStockListOptions();
@@ -469,9 +469,8 @@ void CPelomarEngine::FreeStockData() {
     // What a simulation noted points at the records freed here, and so do the copies made for
     // the window and the quotes last posted to it.
     m_simulation.Undo().Clear();
-    m_readyQuotes.reset();
+    m_quotes.ForgetPosted();
     m_readyHoldings.reset();
-    m_postedQuotes.clear();
     GfxStockTradeDataMap3Free(&m_stocks.Holdings(), 0);
     GfxStockDataListFree2(&m_spareStocks, 0, 0, 0);
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
@@ -479,8 +478,9 @@ void CPelomarEngine::FreeStockData() {
     for (int i = 0; i < CStockLists::kWatchCount; ++i)
       GfxStockDataListFree2(&m_stocks.Watch(i), 0, 1, 0);
     m_autoBuyRegistry.clear();
-    m_curStock = nullptr;
-    for (auto& quotes : m_quoteLists) GfxStockDataListFree2(&quotes, 0, 1, 0);
+    m_quotes.SetSelected(nullptr);
+    for (int i = 0; i < CQuoteState::kListCount; ++i)
+      GfxStockDataListFree2(&m_quotes.List(i), 0, 1, 0);
     for (int i = 0; i < CStockLists::kMyListCount; ++i)
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }

@@ -30,6 +30,7 @@
 #include "plugin/view/engine/EngineWindow.h"
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/PriceLog.h"
+#include "plugin/view/engine/QuoteState.h"
 #include "plugin/view/engine/SignalModules.h"
 #include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
@@ -306,7 +307,8 @@ class CPelomarEngine {
   CStockLists& Stocks() { return m_stocks; }
   CDailyLogs& Logs() { return m_logs; }
   IEngineWindow* Window() const { return m_window; }
-  StockViewMap& QuoteList(int index) { return m_quoteLists[index]; }
+  // A poll list (under the view lock).
+  StockViewMap& QuoteList(int index) { return m_quotes.List(index); }
   StockViewMap& SpareStocks() { return m_spareStocks; }
   HoldingViewMap& OrderQueue() { return m_orderQueue; }
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
@@ -761,7 +763,7 @@ class CPelomarEngine {
 
   // --- Price simulation (PriceSimulation.cpp; simulation worker) ---
   // The mode (0 none, 1 price-log replay, 2 change rates) is the simulation part's own
-  // (m_simulation); m_simulationRunning is its alias for readers.
+  // (m_simulation); readers take it through SimulationMode().
   static constexpr int kSimulationReplay = 1;
   static constexpr int kSimulationRates = 2;
   static constexpr int kSimulationStartHhmm = 859;
@@ -838,7 +840,7 @@ class CPelomarEngine {
   // stock the master list lacks clears it. Answers what RebuildQuoteLists answers for the
   // stock's market.
   int SetCurStock(uint8_t market, const wchar_t* code);
-  void MarkQuoteListsChanged() { m_quoteListsChanged.store(1); }
+  void MarkQuoteListsChanged() { m_quotes.MarkListsChanged(); }
   // Asks for the stock grids to be rebuilt and merges the changed own lists into the poll
   // lists at once (after the split-buy board saved its stocks).
   void RefreshAllStockGrids() {
@@ -846,7 +848,11 @@ class CPelomarEngine {
     MarkQuoteListsChanged();
     RebuildQuoteLists(0, 0);
   }
-  double TotalValuation() const { return m_totalValuation.load(); }
+  double TotalValuation() const { return m_quotes.TotalValuation(); }
+  // The quote part's own state: poll lists, polling, passes, the quotes handed to the window,
+  // the real-time client and its condition searches.
+  CQuoteState& Quotes() { return m_quotes; }
+  const CQuoteState& Quotes() const { return m_quotes; }
 
   // --- Real-time quotes (WebSocketQuotes.cpp) ---
   // Starts (start 1) the quote client of the agent's broker over its WebSocket host, or, when
@@ -860,22 +866,14 @@ class CPelomarEngine {
                        const char* division, StockViewMap* targets);
   // A fresh client for a new login: the one of an earlier login ends first.
   int RestartQuoteWebSockets(CStockAgentBase* agent);
-  bool QuoteStreamRunning() const { return m_quoteStreamRunning.load() != 0; }
-  // The broker's condition searches as the monitoring view takes them: the list
-  // ("seq^name;..."), the current matches of a started search ("code^price;...") and a stock
-  // entering ("I") or leaving ("D") a condition, each with the condition's name. Called on the
-  // quote thread; setting a feed (an empty one to remove it) waits for a call under way.
-  struct ConditionFeed_s {
-    std::function<void(const std::wstring& list)> list;
-    std::function<void(const std::wstring& matches, const std::wstring& name)> result;
-    std::function<void(const std::wstring& code, const std::wstring& type,
-                       const std::wstring& name)>
-        event;
-  };
-  void SetConditionFeed(ConditionFeed_s feed);
+  bool QuoteStreamRunning() const { return m_quotes.StreamRunning(); }
+  // The broker's condition searches as the monitoring view takes them (QuoteState.h). Called
+  // on the quote thread; setting a feed (an empty one to remove it) waits for a call under way.
+  using ConditionFeed_s = QuoteConditionFeed_s;
+  void SetConditionFeed(ConditionFeed_s feed) { m_quotes.SetConditionFeed(std::move(feed)); }
   // The user's condition searches as the broker's stream last listed them: name -> number
   // (empty before any list). Any thread.
-  std::map<std::wstring, int> ConditionMap();
+  std::map<std::wstring, int> ConditionMap() { return m_quotes.ConditionMap(); }
   // Stops the broker's condition searches and starts them anew from a fresh list; false when
   // no stream that runs condition searches is logged in.
   bool RestartConditionSearches();
@@ -899,39 +897,32 @@ class CPelomarEngine {
   std::atomic<int> m_masterCodeCount{0};
   int m_tradingHours[kTradingHourCount];
 
-  // Shared between the workers and the user-interface thread.
-  std::atomic<int> m_quotePolling{0};  // 1 while price polling is wanted
-
  private:
-  // The held-stock chart pass's own state (HeldCharts.cpp), declared before its aliases.
+  // The held-stock chart pass's own state (HeldCharts.cpp).
   CChartPass m_charts;
 
  public:
-  // The chart pass's state (kChartPass... below) and result, for their readers; only the
-  // chart part changes them.
-  std::atomic<int>& m_chartPass = m_charts.State();
-  std::atomic<int>& m_chartPassResult = m_charts.Result();
+  // The chart pass (its state is one of kChartPass... below); only the master-code and chart
+  // workers' steps and a log-out change it.
+  CChartPass& ChartPass() { return m_charts; }
+  const CChartPass& ChartPass() const { return m_charts; }
   std::atomic<int> m_accountRefresh{0};  // set by the account worker, consumed by the tick
   // Set after every account pass; the tick hands the account summary over.
   std::atomic<int> m_accountSummaryDue{0};
-  std::atomic<int> m_quotesApplied{0};   // set by a quote pass, consumed by the tick
   std::atomic<uint32_t> m_lastCafeListTick{0};
 
  private:
-  // The price simulation's own state (PriceSimulation.cpp), declared before the alias below.
+  // The price simulation's own state (PriceSimulation.cpp).
   CSimulationState m_simulation;
 
  public:
-  // The simulation's mode (read by the rules, the sell pass and the agents; only the
-  // simulation part changes it).
-  std::atomic<int>& m_simulationRunning = m_simulation.ModeFlag();
+  // The simulation's state: its mode is read by the rules, the sell pass and the agents, and
+  // only arming and ending a run change it (under the view lock).
+  CSimulationState& Simulation() { return m_simulation; }
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
-  std::atomic<int> m_quotePassesInFlight{0};
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Durations (ms) of the last rule check, quote application and grid value refresh.
   std::atomic<uint32_t> m_ruleCheckMs{0};
-  std::atomic<uint32_t> m_quoteApplyMs{0};
-  uint32_t m_applyPass = 0;  // the quote applications made (view lock)
   std::atomic<uint32_t> m_gridRefreshMs{0};
   static constexpr int kChartPassNone = CChartPass::kNone;
   static constexpr int kChartPassRunning = CChartPass::kRunning;
@@ -1031,16 +1022,12 @@ class CPelomarEngine {
   CAgentSessions m_sessions;
   // The accounts and their notes, under the view lock.
   CAccountBook m_accounts;
-  // The quotes last handed to the window, by master record (SnapshotQuotes sends only what
-  // changed since); the code tells a record freed and made anew at the same place.
-  std::unordered_map<const Stock_s*, StockQuoteRow_s> m_postedQuotes;
-  // The copy PrepareQuotesForWindow made for the next tick (under the view lock).
-  std::shared_ptr<QuotesSnapshot_s> m_readyQuotes;
+  // The poll lists, polling, the quotes handed to the window (SnapshotQuotes sends only what
+  // changed since) and the real-time client.
+  CQuoteState m_quotes;
   // The copy PrepareHoldingsForWindow made for the next tick (under the view lock).
   std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
   CStockLists m_stocks;
-  StockViewMap m_quoteLists[4];
-  Stock_s* m_curStock = nullptr;  // the user's selected stock (under the view lock)
   StockViewMap m_spareStocks;
   // Holdings waiting for the sell pass; they belong to the holdings map.
   HoldingViewMap m_orderQueue;
@@ -1076,8 +1063,6 @@ class CPelomarEngine {
   std::function<uint64_t()> m_tick64;
 
   int m_splitOrderBase = 50;
-  std::atomic<int> m_quoteListsChanged{1};
-  std::atomic<double> m_totalValuation{0};
   std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
   std::atomic<int> m_codeUpdateStop{0};
   // The foreign-list download's thread (started by the master-code worker, joined at the stop)
@@ -1115,15 +1100,6 @@ class CPelomarEngine {
   // thread: one statement sequence at a time, so two orders never take the same idx.
   std::mutex m_dataDbLock;
   std::atomic<bool> m_syncRunning{false};
-  // The real-time quote client: made, replaced and ended under its lock, used through a copy.
-  std::mutex m_quoteStreamLock;
-  std::shared_ptr<CWebSocketQuoteThread> m_quoteStream;
-  uint32_t m_quoteStreamAgentKey = 0;  // the key of the agent whose token the stream sends
-  std::atomic<int> m_quoteStreamRunning{0};
-  // Held while the feed is called, so a window removing its feed never sees a call after.
-  std::mutex m_conditionFeedLock;
-  ConditionFeed_s m_conditionFeed;
-  std::map<std::wstring, int> m_conditionMap;  // under m_conditionFeedLock
   // The Kiwoom client's condition sink, handing to the feed.
   KiwoomConditionSink_s ConditionSinkToFeed();
   std::unique_ptr<IEngineSideWorker> m_holdingsSync;

@@ -21,10 +21,10 @@ constexpr DWORD kQuoteLogKind = 4;
 constexpr int kOverseasPauseMs = 600;
 constexpr int kCoinPauseMs = 600;
 constexpr int32_t kCoinAgentKind = 9;
-constexpr int kDomesticList = 0;
-constexpr int kOverseasList = 1;
-constexpr int kCoinKrwList = 2;
-constexpr int kCoinBtcList = 3;
+constexpr int kDomesticList = CQuoteState::kDomesticList;
+constexpr int kOverseasList = CQuoteState::kOverseasList;
+constexpr int kCoinKrwList = CQuoteState::kCoinKrwList;
+constexpr int kCoinBtcList = CQuoteState::kCoinBtcList;
 
 // Merges `from` into `into`; answers the entries added or already there.
 int MergeInto(StockViewMap& into, const StockMap& from, int market = 0) {
@@ -41,56 +41,58 @@ int MergeInto(StockViewMap& into, const StockMap& from, int market = 0) {
 
 int CPelomarEngine::RebuildQuoteLists(int selector, int force) {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  if (!force && m_quoteListsChanged.load() == 0) return 0;
+  if (!force && !m_quotes.ListsChanged()) return 0;
   int merged = 0;
   // The stock the user selected is polled with its market's list.
+  Stock_s* const selected = m_quotes.Selected();
   auto mergeCurrent = [&](StockViewMap& list, int market) {
-    if (!m_curStock || m_curStock->market != market) return;
-    list.emplace(m_curStock->code, m_curStock);
+    if (!selected || selected->market != market) return;
+    list.emplace(selected->code, selected);
     ++merged;
   };
   // Held stocks are polled too: the sell pass prices them.
   if (selector == 0 || selector == 1) {
-    StockViewMap& list = m_quoteLists[kDomesticList];
+    StockViewMap& list = m_quotes.List(kDomesticList);
     merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyDomestic));
     merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldDomestic));
     merged += MergeInto(list, m_stocks.Watch(0));
     mergeCurrent(list, kMarketDomestic);
   }
   if (selector == 0 || selector == 2) {
-    StockViewMap& list = m_quoteLists[kOverseasList];
+    StockViewMap& list = m_quotes.List(kOverseasList);
     merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyOverseas));
     merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldOverseas));
     merged += MergeInto(list, m_stocks.Watch(1));
     mergeCurrent(list, kMarketOverseas);
   }
   if (selector == 0 || selector == 9 || selector == 10) {
-    StockViewMap& krw = m_quoteLists[kCoinKrwList];
+    StockViewMap& krw = m_quotes.List(kCoinKrwList);
     merged += MergeInto(krw, m_stocks.MyList(CStockLists::kMyCoin), kMarketCoin);
     merged += MergeInto(krw, m_stocks.Held(CStockLists::kHeldCoin));
     merged += MergeInto(krw, m_stocks.Watch(2));
     mergeCurrent(krw, kMarketCoin);
-    StockViewMap& btc = m_quoteLists[kCoinBtcList];
+    StockViewMap& btc = m_quotes.List(kCoinBtcList);
     merged += MergeInto(btc, m_stocks.Held(CStockLists::kHeldCoinBtc));
     merged += MergeInto(btc, m_stocks.Watch(2));
     mergeCurrent(btc, kMarketCoinBtc);
   }
-  m_quoteListsChanged.store(0);
+  m_quotes.ClearListsChanged();
   return merged;
 }
 
 int CPelomarEngine::SetCurStock(uint8_t market, const wchar_t* code) {
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_curStock = code && *code ? m_stocks.FindMasterStock(market, code) : nullptr;
-    if (!m_curStock) return 0;
+    Stock_s* const selected = code && *code ? m_stocks.FindMasterStock(market, code) : nullptr;
+    m_quotes.SetSelected(selected);
+    if (!selected) return 0;
   }
   return RebuildQuoteLists(market, 1);
 }
 
 DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   const DWORD start = orv::win::GetTickCount();
-  if (m_simulationRunning.load() != 0) {
+  if (m_simulation.Mode() != 0) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
     PrepareQuotesForWindow();
     return start;
@@ -105,7 +107,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     }
   } flushAtEnd{priceLog.get()};
   int total = 0;
-  if (m_quotePolling.load() != 1 || !IsRunning()) return start;
+  if (!m_quotes.Polling() || !IsRunning()) return start;
 
   auto log = [&](const wchar_t* what, const char* verdict, CStockAgentBase* agent, int count) {
     m_logs.AddLogMsg(0, kQuoteLogKind, 0, L"",
@@ -120,16 +122,10 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     return orv::win::TickElapsed(agent->m_lastPollTick, orv::win::GetTickCount()) >=
            agent->m_pollInterval;
   };
-  auto snapshot = [&](int index) {
-    auto copy = std::make_unique<StockViewMap>();
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    for (const auto& entry : m_quoteLists[index]) copy->emplace(entry.first, entry.second);
-    return copy;
-  };
   auto poll = [&](CStockAgentBase* agent, int index, int pauseMs) {
     agent->m_pollMessage[0] = 0;
     agent->m_pollCode = 0;
-    std::unique_ptr<StockViewMap> list = snapshot(index);
+    std::unique_ptr<StockViewMap> list = m_quotes.CopyList(index);
     return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
                                static_cast<uint8_t>(m_sessionState.load()), list.get(),
                                RunningFlag(), pauseMs, agent->m_pollMessage, &agent->m_pollCode,
@@ -177,10 +173,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       if (seen) continue;
       seen = true;
       const int index = krw ? kCoinKrwList : kCoinBtcList;
-      {
-        orv::win::CSingleLock lock(&m_viewLock, TRUE);
-        if (m_quoteLists[index].empty()) continue;
-      }
+      if (m_quotes.ListEmpty(index)) continue;
       if (!intervalPassed(agent)) continue;
       const int count = poll(agent, index, kCoinPauseMs);
       total += count;
@@ -211,8 +204,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
   OwningHoldingMap& holdings = m_stocks.Holdings();
   // One walk over the holdings: a stock's running totals start at 0 when the first of its
   // holdings in this pass reaches it (0 is never a pass number, so a new record starts too).
-  if (++m_applyPass == 0) ++m_applyPass;
-  const uint32_t pass = m_applyPass;
+  const uint32_t pass = m_quotes.NextApplyPass();
 
   double valuationTotal = 0, profitTotal = 0, buyTotal = 0, dayTotal = 0;
   int rowsChanged = 0;
@@ -260,7 +252,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
   }
   for (auto& entry : m_accounts.Map())
     if (entry.second) entry.second->recomputing = 0;
-  m_totalValuation.store(valuationTotal);
+  m_quotes.SetTotalValuation(valuationTotal);
 
   // Rows are the user-interface thread's: a changed row set is one rebuild request there;
   // otherwise the tick redraws the values once it sees the quotes applied.
@@ -270,6 +262,6 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
   if (outDay) *outDay = dayTotal;
   if (outProfit) *outProfit = profitTotal;
   if (outRowsChanged) *outRowsChanged = rowsChanged;
-  m_quoteApplyMs.store(orv::win::TickElapsed(start, orv::win::GetTickCount()));
+  m_quotes.SetApplyMs(orv::win::TickElapsed(start, orv::win::GetTickCount()));
   return static_cast<int>(holdings.size());
 }

@@ -102,7 +102,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
   int lineCount = 0;
   bool soldOut = false;
 
-  for (size_t i = 0; curl && i < taken.size() && m_quotePolling.load() != 0; ++i) {
+  for (size_t i = 0; curl && i < taken.size() && m_quotes.Polling(); ++i) {
     // A pass stops taking orders once its report is full; every order already placed stays
     // in the report (the upload sends long reports in parts).
     if (moneyLog.size() > kMoneyLogLimit) {
@@ -151,7 +151,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
         args.holding = holding;
         args.snapshot = &snapshot;
         // Decided on simulated prices, or taken while a simulation runs: never sent.
-        args.simulation = taken[i].second != 0 ? taken[i].second : m_simulationRunning.load();
+        args.simulation = taken[i].second != 0 ? taken[i].second : m_simulation.Mode();
       }
     }
     if (!args.holding) {
@@ -352,7 +352,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
 
   // No order decided on simulated prices, nor any order while a simulation runs, reaches a
   // broker, whoever asks.
-  const int simulation = args.simulation != 0 ? args.simulation : m_simulationRunning.load();
+  const int simulation = args.simulation != 0 ? args.simulation : m_simulation.Mode();
   if (simulation != 0) {
     result.result = kOrderSimulationOn;
     result.message = kSimulationRefusal;
@@ -557,7 +557,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   if (out) *out = TradeOrderResult_s();
   if (quantityCut) *quantityCut = 0;
   if (!stock) return kOrderNoStock;
-  if (m_simulationRunning.load() != 0) {
+  if (m_simulation.Mode() != 0) {
     // The user's order while the price simulation runs: nothing is sent or announced.
     if (out) {
       out->result = kOrderSimulationOn;

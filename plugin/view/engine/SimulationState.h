@@ -20,7 +20,7 @@ class CSimulationState {
  public:
   // The mode flag (0 none, 1 price-log replay, 2 change rates), handed to the agents so that
   // no order reaches a broker while it is set.
-  std::atomic<int>& ModeFlag() { return m_mode; }
+  const std::atomic<int>& ModeFlag() const { return m_mode; }
   int Mode() const { return m_mode.load(); }
   // True until the worker is out of its run (a stop drops the mode at once; the worker
   // leaves its loop a moment later).

@@ -302,7 +302,7 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   int simulation = 0;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    simulation = m_simulationRunning.load();
+    simulation = m_simulation.Mode();
     holding->order_count += 1;
     holding->order_kind = kOrderKindSell;
     holding->order_rate = rate;

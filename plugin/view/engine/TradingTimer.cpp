@@ -72,7 +72,7 @@ bool CPelomarEngine::OnTradingTick() {
       ThirtySecondBlock(now))
     changed = true;
 
-  if (m_quotesApplied.exchange(0) == 1) PublishQuotes();
+  if (m_quotes.TakeApplied()) PublishQuotes();
   if (m_accountSummaryDue.exchange(0) == 1) {
     PublishAccountSummary();
     changed = true;
@@ -119,8 +119,7 @@ bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
 }
 
 void CPelomarEngine::WaitForQuotePasses(DWORD limitMs) {
-  for (DWORD waited = 0; m_quotePassesInFlight.load() != 0 && waited < limitMs;
-       waited += kDrainStepMs)
+  for (DWORD waited = 0; m_quotes.PassesInFlight() != 0 && waited < limitMs; waited += kDrainStepMs)
     orv::win::Sleep(kDrainStepMs);
 }
 
@@ -131,8 +130,8 @@ bool CPelomarEngine::CheckTokens(DWORD) {
   m_timer.smallestTokenTime = smallest;
   const int64_t seconds = smallest > 0 ? smallest / 1000 : m_timer.sinceAccountQuery / 1000;
 
-  if (due > 0 && m_quotePolling.load() != 0 && m_chartPass.load() == kChartPassDone) {
-    m_quotePolling.store(0);
+  if (due > 0 && m_quotes.Polling() && m_charts.State() == kChartPassDone) {
+    m_quotes.SetPolling(false);
     if (m_window)
       m_window->ShowWaitingPopup(true, L"다시 로그인중.\r\n잠시만 기다려 주세요\n", L"재 로그인중",
                                  kRenewPopupMs);
@@ -163,13 +162,13 @@ void CPelomarEngine::RenewDueLogins(CURL* curl) {
   // A live token that is due renews every live token; an agent retrying a failed renewal
   // alone leaves the others' tokens as they are.
   RenewBrokerLogins(curl, nullptr, 1, LiveTokenDue() ? 1 : 0);
-  m_quotePolling.store(1);
+  m_quotes.SetPolling(true);
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
 }
 
 void CPelomarEngine::ReportTimings() {
   wchar_t text[100];
-  const uint32_t apply = m_quoteApplyMs.load();
+  const uint32_t apply = m_quotes.ApplyMs();
   const uint32_t grid = m_gridRefreshMs.load();
   std::swprintf(text, sizeof text / sizeof text[0], L"%%계산:%d/%d, R:%d",
                 static_cast<int>(m_ruleCheckMs.load()), static_cast<int>(apply),

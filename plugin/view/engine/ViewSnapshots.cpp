@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/CriticalSection.h"
@@ -127,16 +125,6 @@ FoundStock_s MakeFoundStock(const Stock_s& s) {
   return f;
 }
 
-namespace {
-// The quote last posted for `s` still shows it: no string is made for an unchanged stock.
-bool SameQuote(const StockQuoteRow_s& posted, const Stock_s& s) {
-  return posted.curPrice == s.cur_price && posted.changeRate == s.change_rate &&
-         posted.change == s.change && posted.openPrice == s.open_price &&
-         posted.highPrice == s.high_price && posted.lowPrice == s.low_price &&
-         posted.code == s.code;
-}
-}  // namespace
-
 HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
   HoldingsSnapshot_s snapshot;
   CSingleLock lock(&m_viewLock, TRUE);
@@ -159,10 +147,8 @@ QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
     if (entry.first->quantity > 0) snapshot.holdings.push_back(MakeHoldingRow(*entry.first));
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
-    auto [posted, added] = m_postedQuotes.try_emplace(stock);
-    if (!added && SameQuote(posted->second, *stock)) continue;
-    posted->second = MakeStockQuote(*stock);
-    snapshot.stocks.push_back(posted->second);
+    StockQuoteRow_s quote;
+    if (m_quotes.PostIfChanged(stock, &quote)) snapshot.stocks.push_back(std::move(quote));
   }
   return snapshot;
 }
@@ -170,26 +156,9 @@ QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
 void CPelomarEngine::PrepareQuotesForWindow() {
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    QuotesSnapshot_s fresh = SnapshotQuotes();
-    if (!m_readyQuotes) {
-      m_readyQuotes = std::make_shared<QuotesSnapshot_s>(std::move(fresh));
-    } else {
-      // The tick has not taken the last copy: the holdings are all new, and the stocks that
-      // changed again replace their earlier quote.
-      QuotesSnapshot_s& ready = *m_readyQuotes;
-      ready.holdings = std::move(fresh.holdings);
-      std::unordered_map<std::wstring_view, size_t> at;
-      for (size_t i = 0; i < ready.stocks.size(); ++i) at.emplace(ready.stocks[i].code, i);
-      for (StockQuoteRow_s& quote : fresh.stocks) {
-        auto found = at.find(quote.code);
-        if (found != at.end())
-          ready.stocks[found->second] = std::move(quote);
-        else
-          ready.stocks.push_back(std::move(quote));
-      }
-    }
+    m_quotes.KeepReady(SnapshotQuotes());
   }
-  m_quotesApplied.exchange(1);
+  m_quotes.MarkApplied();
 }
 
 double CollateralRatioOf(double assets, double loan) {
@@ -266,13 +235,12 @@ MasterListSnapshot_s CPelomarEngine::SnapshotMasterList() {
   MasterListSnapshot_s snapshot;
   CSingleLock lock(&m_viewLock, TRUE);
   // The list carries every current price: quotes copied before it are older.
-  m_postedQuotes.clear();
-  m_readyQuotes.reset();
+  m_quotes.ForgetPosted();
   snapshot.stocks.reserve(m_stocks.Master().size());
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     snapshot.stocks.push_back(MakeStockRow(*stock));
-    m_postedQuotes[stock] = MakeStockQuote(*stock);
+    m_quotes.NotePosted(stock);
   }
   return snapshot;
 }
@@ -344,7 +312,7 @@ void CPelomarEngine::PrepareHoldingsForWindow() {
     m_readyHoldings = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
     // A quotes copy the tick has not taken is older: its holding rows would put older values
     // over these.
-    if (m_readyQuotes) m_readyQuotes->holdings.clear();
+    m_quotes.DropReadyHoldings();
   }
   m_accountRefresh.store(1);
 }
@@ -363,11 +331,7 @@ void CPelomarEngine::PublishHoldings() {
 
 void CPelomarEngine::PublishQuotes() {
   if (!m_window) return;
-  std::shared_ptr<QuotesSnapshot_s> ready;
-  {
-    CSingleLock lock(&m_viewLock, TRUE);
-    ready.swap(m_readyQuotes);
-  }
+  std::shared_ptr<QuotesSnapshot_s> ready = m_quotes.TakeReady();
   // Quotes marked applied without a copy made (tests that set the mark themselves) are copied
   // here.
   if (!ready) ready = std::make_shared<QuotesSnapshot_s>(SnapshotQuotes());

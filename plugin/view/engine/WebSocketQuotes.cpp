@@ -12,14 +12,10 @@
 #include "plugin/brokers/WsQuoteThread_KIWOOM.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
-namespace {
-constexpr int kDomesticQuoteList = 0;
-}  // namespace
-
 int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
   if (start == 0) return StartQuoteThread(agent, 0, nullptr, nullptr, nullptr);
   if (!agent || agent->AccessToken().empty()) return 0;
-  StockViewMap* targets = &m_quoteLists[kDomesticQuoteList];
+  StockViewMap* targets = &m_quotes.List(CQuoteState::kDomesticList);
   // Every quote round hands the client its list again: the address (read from the settings
   // file) is only wanted when a client is made.
   if (agent->m_brokerId == kKiwoomBrokerId) {
@@ -39,23 +35,17 @@ int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
 int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start,
                                      const std::function<std::string()>& url,
                                      const char* division, StockViewMap* targets) {
-  std::shared_ptr<CWebSocketQuoteThread> client;
   if (start == 0) {
-    {
-      std::lock_guard<std::mutex> lock(m_quoteStreamLock);
-      client = std::move(m_quoteStream);
-      m_quoteStreamRunning.store(0);
-    }
-    if (client) {
+    if (std::shared_ptr<CWebSocketQuoteThread> client = m_quotes.TakeStream()) {
       client->Disconnect();
       client->Stop();
     }
     return 0;
   }
-  {
-    std::lock_guard<std::mutex> lock(m_quoteStreamLock);
-    // One client per login: one whose connection ended stays until the next login.
-    if (!m_quoteStream && agent) {
+  // Made only when no client was made since the last end (the part calls it under its lock).
+  CQuoteState::StreamMaker make;
+  if (agent) {
+    make = [&]() -> std::shared_ptr<CWebSocketQuoteThread> {
       std::shared_ptr<CWebSocketQuoteThread> made;
       if (agent->m_brokerId == kKiwoomBrokerId) {
         auto kiwoom = std::make_shared<CWsQuoteThread_KIWOOM>();
@@ -63,54 +53,33 @@ int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start,
         made = kiwoom;
       } else if (agent->m_brokerId == kDbBrokerId)
         made = std::make_shared<CWsQuoteThread_DBSEC>();
-      if (made) {
-        const CStockAgentBase::RequestCredentials credentials = agent->CredentialsForRequest();
-        const std::string address = url ? url() : std::string();
-        made->SetParams(address.c_str(), credentials.key.c_str(), credentials.secret.c_str(),
-                        credentials.token.c_str(), division);
-        made->SetRecordGuard(&m_viewLock, [this] { ApplyPushedQuotes(); });
-        made->SetCaCertPemFilePath(agent->CaCertPemFilePath());
-        m_quoteStream = made;
-        m_quoteStreamAgentKey = agent->m_key;
-        m_quoteStreamRunning.store(made->Start() ? 1 : 0);
-      }
-    }
-    if (m_quoteStream && !m_quoteStream->IsRunning()) m_quoteStreamRunning.store(0);
-    if (m_quoteStreamRunning.load() != 0) client = m_quoteStream;
+      if (!made) return nullptr;
+      const CStockAgentBase::RequestCredentials credentials = agent->CredentialsForRequest();
+      const std::string address = url ? url() : std::string();
+      made->SetParams(address.c_str(), credentials.key.c_str(), credentials.secret.c_str(),
+                      credentials.token.c_str(), division);
+      made->SetRecordGuard(&m_viewLock, [this] { ApplyPushedQuotes(); });
+      made->SetCaCertPemFilePath(agent->CaCertPemFilePath());
+      return made;
+    };
   }
+  const std::shared_ptr<CWebSocketQuoteThread> client =
+      m_quotes.EnsureStream(agent ? agent->m_key : 0, make);
   // Outside the lock: a Kiwoom client registers its stocks 200 ms apart.
   if (client) client->SetTarget(targets);
-  return m_quoteStreamRunning.load();
+  return m_quotes.StreamRunning() ? 1 : 0;
 }
 
 void CPelomarEngine::RenewQuoteStreamToken(const CStockAgentBase& agent) {
-  std::shared_ptr<CWebSocketQuoteThread> client;
-  {
-    std::lock_guard<std::mutex> lock(m_quoteStreamLock);
-    if (m_quoteStream && m_quoteStreamAgentKey == agent.m_key) client = m_quoteStream;
-  }
+  const std::shared_ptr<CWebSocketQuoteThread> client = m_quotes.StreamOf(agent.m_key);
   // The subscriptions sent from now on carry the renewed token (those made before stay).
   const std::string token = agent.AccessToken();
   if (client && !token.empty() && !client->RenewToken(token.c_str()))
     LogApp(L"실시간 시세: 갱신된 토큰이 너무 길어 이전 토큰으로 구독합니다");
 }
 
-void CPelomarEngine::SetConditionFeed(ConditionFeed_s feed) {
-  std::lock_guard<std::mutex> lock(m_conditionFeedLock);
-  m_conditionFeed = std::move(feed);
-}
-
-std::map<std::wstring, int> CPelomarEngine::ConditionMap() {
-  std::lock_guard<std::mutex> lock(m_conditionFeedLock);
-  return m_conditionMap;
-}
-
 bool CPelomarEngine::RestartConditionSearches() {
-  std::shared_ptr<CWebSocketQuoteThread> client;
-  {
-    std::lock_guard<std::mutex> lock(m_quoteStreamLock);
-    client = m_quoteStream;
-  }
+  const std::shared_ptr<CWebSocketQuoteThread> client = m_quotes.Stream();
   auto* kiwoom = dynamic_cast<CWsQuoteThread_KIWOOM*>(client.get());
   return kiwoom && kiwoom->RestartConditionSearches();
 }
@@ -121,9 +90,7 @@ KiwoomConditionSink_s CPelomarEngine::ConditionSinkToFeed() {
     const std::wstring text = KiwoomConditionListText(conditions);
     std::map<std::wstring, int> byName;
     for (const KiwoomCondition_s& condition : conditions) byName.emplace(condition.name, condition.seq);
-    std::lock_guard<std::mutex> lock(m_conditionFeedLock);
-    m_conditionMap = std::move(byName);
-    if (m_conditionFeed.list) m_conditionFeed.list(text);
+    m_quotes.OnConditionList(std::move(byName), text);
   };
   sink.result = [this](const KiwoomCondition_s& condition,
                        const std::vector<KiwoomConditionHit_s>& hits) {
@@ -133,13 +100,11 @@ KiwoomConditionSink_s CPelomarEngine::ConditionSinkToFeed() {
       if (hit.price > 0) matches += L"^" + std::to_wstring(static_cast<int64_t>(hit.price));
       matches += L";";
     }
-    std::lock_guard<std::mutex> lock(m_conditionFeedLock);
-    if (m_conditionFeed.result) m_conditionFeed.result(matches, condition.name);
+    m_quotes.OnConditionResult(matches, condition.name);
   };
   sink.event = [this](const KiwoomCondition_s& condition, const KiwoomConditionEvent_s& event) {
     const std::wstring type(1, event.kind);
-    std::lock_guard<std::mutex> lock(m_conditionFeedLock);
-    if (m_conditionFeed.event) m_conditionFeed.event(event.code, type, condition.name);
+    m_quotes.OnConditionEvent(event.code, type, condition.name);
   };
   return sink;
 }

@@ -64,13 +64,13 @@ void CPelomarEngine::RunQuoteCycle(CURL* curl, int market) {
     PauseWorker(kNobodySignedInPauseMs);
     return;
   }
-  if (m_quotePolling.load() == 0) {
+  if (!m_quotes.Polling()) {
     PauseWorker(kQuotePollingOffPauseMs);
     return;
   }
-  m_quotePassesInFlight.fetch_add(1);
+  m_quotes.BeginPass();
   const DWORD start = RunQuotePass(curl, market);
-  m_quotePassesInFlight.fetch_sub(1);
+  m_quotes.EndPass();
   if (start == 0) return;  // the pass ended because the workers stop
   const DWORD elapsed = orv::win::TickElapsed(start, orv::win::GetTickCount());
   PauseWorker(elapsed < kQuotePassLongMs ? kQuotePassSpacingMs - elapsed : kQuoteAfterLongPassMs);
@@ -97,7 +97,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
       if (changes > 0) PrepareHoldingsForWindow();
-      const int chart = m_chartPass.load();
+      const int chart = m_charts.State();
       if (chart == kChartPassDone) {
         SetWorkEvent(EngineWorker::kQuote);
         SetWorkEvent(EngineWorker::kCoinQuote);
@@ -133,7 +133,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       break;
     case EngineWorker::kCafeList:
       // Held back while a simulation runs: the event stays set and is served after it.
-      if (m_simulationRunning.load() != 0) {
+      if (m_simulation.Mode() != 0) {
         PauseWorker(kAfterStepPauseMs);
         break;
       }
@@ -156,7 +156,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       break;
     case EngineWorker::kChart:
       // Held back while a simulation runs: the event stays set and is looked at again.
-      if (m_simulationRunning.load() != 0) {
+      if (m_simulation.Mode() != 0) {
         PauseWorker(kAfterStepPauseMs);
         break;
       }

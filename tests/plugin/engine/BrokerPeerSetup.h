@@ -56,7 +56,7 @@ class BrokerPeerSetupFor {
     wchar_t error[256]{};
     if (agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1) return nullptr;
     agent->m_accountRecord.agent = agent;
-    engine.m_quotePolling.store(1);
+    engine.Quotes().SetPolling(true);
     return agent;
   }
 

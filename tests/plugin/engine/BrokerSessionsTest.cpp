@@ -137,10 +137,10 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   engine.AgentRoles().firstCoin = b;
   engine.Options().domestic.instance[0] = 2;
   engine.Options().domestic.logged_in[3] = 1;
-  engine.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  engine.ChartPass().Finish(0);
   const int agents = static_cast<int>(engine.Agents().size());
   EXPECT_EQ(engine.LogoutAllStockAgents(), agents);
-  EXPECT_EQ(engine.m_chartPass.load(), CPelomarEngine::kChartPassNone);
+  EXPECT_EQ(engine.ChartPass().State(), CPelomarEngine::kChartPassNone);
   EXPECT_EQ(engine.DeleteAllStockAgents(), agents);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_TRUE(engine.InstanceCounts().empty());
@@ -300,7 +300,7 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   engine_.Options().domestic.app_secret[1][0] = 0;  // one usable slot
   engine_.Options().domestic.broker_id[2] = 0;
   EXPECT_EQ(engine_.SwitchTradingMarket(nullptr), 1);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().Polling());
   EXPECT_NE(engine_.AgentRoles().currentLogin, nullptr);
   EXPECT_TRUE(engine_.ThreadsStarted()) << "workers run again after the switch";
   for (int i = 0; i < 2500 && masterRuns.load() == 0; ++i)
@@ -311,7 +311,7 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   engine_.Options().domestic.app_secret[0][0] = 0;
   setup_.peer.RefuseToken("IGW00123", "no");
   EXPECT_EQ(engine_.SwitchTradingMarket(nullptr), 0);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 0);
+  EXPECT_FALSE(engine_.Quotes().Polling());
   EXPECT_FALSE(engine_.WorkEvent(EngineWorker::kMasterCode)->IsSet());
   EXPECT_TRUE(engine_.StopWorkerThreads());
 }
@@ -457,7 +457,7 @@ TEST_F(MarketChange, SwitchesToOverseasOffTheWindowThreadWithTheTickKeptOff) {
   EXPECT_EQ(engine_.Options().trading_market, 2);
   ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
   EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 2);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().Polling());
   EXPECT_EQ(window_.steps, std::vector<std::wstring>{L"마켓 변경중..."});
   EXPECT_FALSE(engine_.AgentsReplacing());
   EXPECT_FALSE(engine_.MarketSwitchRunning());
@@ -475,7 +475,7 @@ TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
   EXPECT_EQ(engine_.Options().trading_market, 1);
   ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
   EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 1);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().Polling());
   EXPECT_EQ(window_.steps.size(), 2u) << "the switch and the way back";
   ASSERT_FALSE(window_.popups.empty());
   EXPECT_EQ(window_.popups.back(), L"<hide>") << "a \"please wait\" popup outlived the switch";
@@ -488,7 +488,7 @@ TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
   EXPECT_FALSE(failed.changed);
   EXPECT_EQ(failed.logins, 0);
   EXPECT_EQ(engine_.Options().trading_market, 1);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 0);
+  EXPECT_FALSE(engine_.Quotes().Polling());
 }
 
 TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {

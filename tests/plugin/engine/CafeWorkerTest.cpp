@@ -454,7 +454,7 @@ TEST_F(CafeWorker, ChangesSinceTextOfTheModTime) {
 TEST_F(CafeWorker, TheTickWakesTheCafeWorkerOnlyForASignedInUserWithAMasterList) {
   peer.ServeCafes({MakeCafe(7)});
   // The chain's other steps stay still: only the cafe worker is watched.
-  engine_.m_chartPass.store(CPelomarEngine::kChartPassRunning);
+  engine_.ChartPass().Begin();
   engine_.StartWorkerThreads();
   auto tick = [this] {
     clock_.Advance(30000);

@@ -377,18 +377,18 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
                            159000,   160000,       5000,   3.13};
   setup_.peer.SetQuotes({samsung, hynix});
 
-  engine_.m_quotePolling.store(0);
+  engine_.Quotes().SetPolling(false);
   EXPECT_EQ(engine_.RunQuotePass(curl_, 1), clock_.NowTick());
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticPricePath), 0u) << "polling off";
 
-  engine_.m_quotePolling.store(1);
+  engine_.Quotes().SetPolling(true);
   const DWORD tick = clock_.NowTick();
   EXPECT_EQ(engine_.RunQuotePass(curl_, 1), tick);
   EXPECT_EQ(CountContaining(window_.Logs(),
                             std::to_wstring(tick) + L"\t▶ DB증권 [1] 국내 시세 조회 OK (R=" +
                                 Utf8ToWide(agent_->m_pollMessage) + L"/0) : 2 개..."),
             1);
-  EXPECT_EQ(engine_.m_quotesApplied.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().AppliedPending());
   StockTrade_s* held = engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, L"005930", 0);
   ASSERT_NE(held, nullptr);
   EXPECT_DOUBLE_EQ(held->valuation, 720000);
@@ -464,7 +464,7 @@ TEST_F(DataSteps, QuotePassesAndLockedReadersOfThePricesRunTogether) {
   BalancePass();
   orv::test::DbQuote samsung{"005930", "삼성전자", 72000, 71000, 72500, 70500, 71000, 1000, 1.41};
   setup_.peer.SetQuotes({samsung});
-  engine_.m_quotePolling.store(1);
+  engine_.Quotes().SetPolling(true);
   std::atomic<bool> stop{false};
   std::atomic<int> passes{0};
   std::thread quotes([&] {

@@ -67,7 +67,7 @@ class KiwoomSale : public ::testing::Test {
     wchar_t error[256]{};
     ASSERT_EQ(agent_->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
     agent_->m_accountRecord.agent = agent_;
-    e.m_quotePolling.store(1);
+    e.Quotes().SetPolling(true);
     // A test that starts the engine again for each of its cases makes a new handle each time.
     if (curl_) curl_easy_cleanup(curl_);
     curl_ = curl_easy_init();

@@ -73,7 +73,7 @@ class OrderOnce : public ::testing::Test {
     program->agent->m_accountRecord.agent = program->agent;
     // The peer's time-out fault answers after 3 s: the order waits 1 s.
     static_cast<CDbSecuAgent*>(program->agent)->SetRequestTimeout(1000);
-    e.m_quotePolling.store(1);
+    e.Quotes().SetPolling(true);
     program->curl = curl_easy_init();
     AccountStep(*program);
     if (split > 0) {

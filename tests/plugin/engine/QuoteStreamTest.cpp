@@ -64,9 +64,9 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
   EXPECT_NE(stream.Socket().Frames()[0].text.find("\"token\": \"stream-token\""),
             std::string::npos);
 
-  engine.m_quotesApplied.store(0);
+  engine.Quotes().TakeApplied();
   ASSERT_EQ(stream.PushQuote("005930", 72300, 4000, 1.8), 1);
-  EXPECT_TRUE(WaitUntil([&] { return engine.m_quotesApplied.load() == 1; }))
+  EXPECT_TRUE(WaitUntil([&] { return engine.Quotes().AppliedPending(); }))
       << "the pushed price was not applied like a quote pass";
   {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);

@@ -24,6 +24,7 @@
 #include "tests/plugin/community/WebFixture.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/RulesFixture.h"
+#include "tests/plugin/engine/SimulationMode.h"
 
 namespace {
 
@@ -305,9 +306,9 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
       orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
       engine_.OrderQueue().emplace(h, c.queued);
     }
-    engine_.m_simulationRunning.store(c.passMode);
+    SetSimulationMode(engine_, c.passMode);
     EXPECT_EQ(engine_.RunSellPass(curl_), 0);
-    engine_.m_simulationRunning.store(0);
+    SetSimulationMode(engine_, 0);
     EXPECT_TRUE(Orders().empty());
     EXPECT_TRUE(Reports().empty()) << "reported to the web server as an order";
     EXPECT_EQ(h->last_sell_tick, 0u);
@@ -322,7 +323,7 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
   }
   EXPECT_EQ(LogsStartingWith(L"▶ 매도 코드 [0개] ()...\n").size(), 2u);
 
-  engine_.m_simulationRunning.store(CPelomarEngine::kSimulationRates);
+  SetSimulationMode(engine_, CPelomarEngine::kSimulationRates);
   int success = -1;
   EXPECT_EQ(
       agent_->TradeOrder(curl_, 1, 1, 2, 0, L"005930", 1, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, nullptr,
@@ -504,7 +505,7 @@ TEST_F(SellPass, AnOrderTheSimulationHeldBackIsRecordedAsSimulated) {
   StockTrade_s* h = Held(L"005930", 10, 61000);
   h->avg_price = 60000;
   Queue(h);
-  engine_.m_simulationRunning.store(1);
+  SetSimulationMode(engine_, 1);
   // Held back, it is no order of the pass, yet the table keeps it as a simulated one.
   EXPECT_EQ(engine_.RunSellPass(curl_), 0);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 0);
@@ -691,11 +692,11 @@ TEST_F(SellPass, CloseOutSellsInSplitsFromTheCloseOutTimeOn) {
   // Decided on simulated prices: taken by the pass, sent to no broker.
   StockTrade_s* other = Held(L"000660", 5, PriceFor(3));
   other->close_out_on = 1;
-  engine_.m_simulationRunning.store(CPelomarEngine::kSimulationRates);
+  SetSimulationMode(engine_, CPelomarEngine::kSimulationRates);
   Check(other, 3, 1, &sell);
   EXPECT_EQ(QueueSize(), 1u);
   EXPECT_EQ(engine_.RunSellPass(curl_), 0);
-  engine_.m_simulationRunning.store(0);
+  SetSimulationMode(engine_, 0);
   EXPECT_EQ(Orders().size(), 1u);
   EXPECT_DOUBLE_EQ(other->quantity, 5);
 }

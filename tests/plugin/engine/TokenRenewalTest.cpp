@@ -70,7 +70,7 @@ class TokenRenewal : public ::testing::Test {
     static_cast<CDbSecuAgent*>(agent_)->SetRequestTimeout(1000);
     AgentRoles_s& roles = engine_.AgentRoles();
     roles.primary = roles.marketData = roles.defaultDomestic = agent_;
-    engine_.m_quotePolling.store(1);
+    engine_.Quotes().SetPolling(true);
     // The token's last 300 ms have come.
     now64_ = agent_->m_tokenExpiry.load() - 300;
   }

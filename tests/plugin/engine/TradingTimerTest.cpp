@@ -197,7 +197,7 @@ TEST_F(TradingTick, SaysWhenItChangedMoreThanStatusTextsAndQuotes) {
   } steps[] = {
       {"the first tick signed in", [this] { SignIn(); }, 10, 0, true},
       {"nothing new", [] {}, 10, 0, false},
-      {"quotes applied", [this] { engine_.m_quotesApplied.store(1); }, 10, 0, false},
+      {"quotes applied", [this] { engine_.Quotes().MarkApplied(); }, 10, 0, false},
       {"the session countdown turned", [this] { clock_.Advance(1000); }, 10, 0, false},
       {"the account summary", [this] { engine_.m_accountSummaryDue.store(1); }, 10, 0, true},
       {"the session closed", [] {}, 15, 31, true},
@@ -217,12 +217,12 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   const std::atomic<int>& gridRefreshes = window_.gridRefreshes;
   const std::atomic<int>& rebuilds = window_.gridRebuilds;
   SignIn();
-  engine_.m_quotesApplied.store(1);
+  engine_.Quotes().MarkApplied();
   engine_.m_gridUpdatePending.store(1);
   engine_.m_lastAccountQueryTick.store(clock_.NowTick() - 12000);
   At(10, 0);
   EXPECT_EQ(gridRefreshes, 1);
-  EXPECT_EQ(engine_.m_quotesApplied.load(), 0);
+  EXPECT_FALSE(engine_.Quotes().AppliedPending());
   EXPECT_EQ(rebuilds, 1);
   EXPECT_EQ(engine_.m_gridRebuildRequest.load(), 0);
   ASSERT_EQ(window_.posted.size(), 1u);
@@ -240,7 +240,7 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   EXPECT_EQ(window_.notices.size(), 2u) << "same nation and seconds: nothing sent again";
 
   engine_.m_ruleCheckMs.store(5);
-  engine_.m_quoteApplyMs.store(7);
+  engine_.Quotes().SetApplyMs(7);
   engine_.m_gridRefreshMs.store(9);
   engine_.ReportTimings();
   EXPECT_EQ(engine_.TimerState().statusText, L"%계산:5/7, R:9");
@@ -284,29 +284,29 @@ TEST_F(TradingTick, RenewsDueTokensOnTheAccountWorkerWithPollingOffAndThePopupSh
   std::atomic<bool> loginOnTick{false};
   const std::thread::id tickThread = std::this_thread::get_id();
   TokenAgent* agent = AddAgent(100, [&] {
-    pollingDuringLogin = engine_.m_quotePolling.load();
+    pollingDuringLogin = engine_.Quotes().Polling() ? 1 : 0;
     loginOnTick = std::this_thread::get_id() == tickThread;
   });
   engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
   SignIn();
-  engine_.m_quotePolling.store(1);
-  engine_.m_chartPass.store(CPelomarEngine::kChartPassRunning);
+  engine_.Quotes().SetPolling(true);
+  engine_.ChartPass().Begin();
   At(10, 0);
-  engine_.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  engine_.ChartPass().Finish(0);
   ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
   engine_.ResetWorkEvent(EngineWorker::kAccount);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1) << "not while the chart pass runs";
+  EXPECT_TRUE(engine_.Quotes().Polling()) << "not while the chart pass runs";
 
   // The tick asks for the renewal and returns at once; the account worker logs in.
   At(10, 0);
-  for (int i = 0; i < 2500 && engine_.m_quotePolling.load() == 0; ++i)
+  for (int i = 0; i < 2500 && !engine_.Quotes().Polling(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(engine_.StopWorkerThreads());
   EXPECT_EQ(agent->logins, 1);
   EXPECT_FALSE(loginOnTick.load()) << "the user-interface thread never waits on a login";
   EXPECT_EQ(pollingDuringLogin.load(), 0);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().Polling());
   std::lock_guard<std::mutex> lock(window_.mutex);
   ASSERT_EQ(window_.popups.size(), 2u);
   EXPECT_EQ(window_.popups[0], L"다시 로그인중.\r\n잠시만 기다려 주세요\n");
@@ -319,19 +319,19 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
   TokenAgent* agent = AddAgent(100);
   const int64_t remainingBefore = agent->m_remainingTicks;
   SignIn();
-  engine_.m_quotePolling.store(1);
-  engine_.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  engine_.Quotes().SetPolling(true);
+  engine_.ChartPass().Finish(0);
   engine_.SetAgentsReplacing(true);
   At(10, 0);
   EXPECT_EQ(agent->m_remainingTicks, remainingBefore);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 1);
+  EXPECT_TRUE(engine_.Quotes().Polling());
   {
     std::lock_guard<std::mutex> lock(window_.mutex);
     EXPECT_TRUE(window_.popups.empty());
   }
   engine_.SetAgentsReplacing(false);
   At(10, 0);
-  EXPECT_EQ(engine_.m_quotePolling.load(), 0) << "the due token is renewed once they are back";
+  EXPECT_FALSE(engine_.Quotes().Polling()) << "the due token is renewed once they are back";
   std::lock_guard<std::mutex> lock(window_.mutex);
   ASSERT_EQ(window_.popups.size(), 1u);
 }
@@ -344,15 +344,15 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
   TokenAgent* live = AddAgent(3600000);
   engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
   SignIn();
-  engine_.m_quotePolling.store(1);
-  engine_.m_chartPass.store(CPelomarEngine::kChartPassDone);
+  engine_.Quotes().SetPolling(true);
+  engine_.ChartPass().Finish(0);
   ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
   // One tick; the renewal it asks for is over once polling is on again.
   auto tickAndRenew = [&] {
     At(10, 0);
-    for (int i = 0; i < 2500 && engine_.m_quotePolling.load() == 0; ++i)
+    for (int i = 0; i < 2500 && !engine_.Quotes().Polling(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return engine_.m_quotePolling.load() == 1;
+    return engine_.Quotes().Polling();
   };
 
   ASSERT_TRUE(tickAndRenew());

@@ -18,6 +18,7 @@
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 #include "tests/plugin/engine/ScriptedEngine.h"
+#include "tests/plugin/engine/SimulationMode.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class WorkerChain : public ::testing::Test {
   }
   void SignIn() {
     engine_.m_signedInUser.store(1);
-    engine_.m_quotePolling.store(1);
+    engine_.Quotes().SetPolling(true);
   }
 
   orv::win::FakeClock clock_;
@@ -117,8 +118,8 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsChartsOnceQuotesRulesSellThenAccounts
   const std::vector<std::string> expected{"master",  "accounts", "charts",
                                           "quote-1", "sell",     "accounts"};
   EXPECT_EQ(steps, expected);
-  EXPECT_EQ(engine_.m_chartPass.load(), CPelomarEngine::kChartPassDone);
-  EXPECT_EQ(engine_.m_chartPassResult.load(), 5);
+  EXPECT_EQ(engine_.ChartPass().State(), CPelomarEngine::kChartPassDone);
+  EXPECT_EQ(engine_.ChartPass().Result(), 5);
   EXPECT_EQ(engine_.m_accountRefresh.load(), 1) << "the account step reported changes";
   const auto logs = window_.Logs();
   EXPECT_NE(std::find(logs.begin(), logs.end(), L"> 계좌 조회 수행 완료 (종목수 : 3)"), logs.end());
@@ -144,14 +145,14 @@ TEST_F(WorkerChain, ARefreshBeforeTheLoginLeavesTheChartPassToTheLogin) {
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(rec_.Count("charts"), 0);
-  EXPECT_EQ(engine_.m_chartPass.load(), CPelomarEngine::kChartPassNone);
+  EXPECT_EQ(engine_.ChartPass().State(), CPelomarEngine::kChartPassNone);
 
   SignIn();
   engine_.SetWorkEvent(EngineWorker::kMasterCode);
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("charts") == 1; }));
   EXPECT_EQ(rec_.Steps(), (std::vector<std::string>{"accounts", "master", "accounts", "charts"}));
   EXPECT_TRUE(
-      WaitUntil([&] { return engine_.m_chartPass.load() == CPelomarEngine::kChartPassDone; }));
+      WaitUntil([&] { return engine_.ChartPass().State() == CPelomarEngine::kChartPassDone; }));
 
   engine_.LogoutUser(nullptr, 0);
   engine_.SetWorkEvent(EngineWorker::kAccount);
@@ -229,12 +230,12 @@ TEST_F(WorkerChain, ChartWorkerHoldsBackWhileASimulationRuns) {
   std::atomic<int> charts{0};
   engine_.charts = [&](CURL*) { return ++charts; };
   Start();
-  engine_.m_simulationRunning.store(1);
+  SetSimulationMode(engine_, 1);
   engine_.SetWorkEvent(EngineWorker::kChart);
   ASSERT_TRUE(WaitUntil([&] { return clock_.NowTick() > 2000; }));
   EXPECT_EQ(charts.load(), 0);
   EXPECT_TRUE(engine_.WorkEvent(EngineWorker::kChart)->IsSet());
-  engine_.m_simulationRunning.store(0);
+  SetSimulationMode(engine_, 0);
   ASSERT_TRUE(WaitUntil([&] { return charts.load() == 1; }));
   EXPECT_TRUE(engine_.StopWorkerThreads());
 }
@@ -269,7 +270,7 @@ TEST(WorkerStop, StopDuringAQuoteTransferAbortsItAndEndsTheWorkers) {
   ASSERT_EQ(engine->CreateEvents(), 1);
   ASSERT_EQ(engine->StartWorkerThreads(), kEngineWorkerCount);
   engine->m_signedInUser.store(1);
-  engine->m_quotePolling.store(1);
+  engine->Quotes().SetPolling(true);
   engine->SetWorkEvent(EngineWorker::kQuote);
   ASSERT_TRUE(WaitUntil([&] { return inTransfer.load() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the request is on the wire

@@ -29,6 +29,7 @@
 #include "plugin/view/PelomarView.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/plugin/view/ViewStage.h"
+#include "tests/plugin/engine/SimulationMode.h"
 
 using orv::test::windows::FindById;
 
@@ -434,7 +435,7 @@ TEST_F(OrderDlg2Test, TheGridMenuPresetsTheOrderForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.code) + " direct " + std::to_string(c.direct));
     Type(IDC_AP_QUANTITY, L"3");
-    view_->Engine().m_simulationRunning.store(c.simulation);
+    SetSimulationMode(view_->Engine(), c.simulation);
     OrderFormPreset_s preset;
     preset.code = c.code;
     preset.direct = c.direct;
@@ -442,7 +443,7 @@ TEST_F(OrderDlg2Test, TheGridMenuPresetsTheOrderForm) {
     EXPECT_EQ(panel_->SetOrderForm(preset), c.result);
     EXPECT_EQ(Box(IDC_AP_QUANTITY), c.quantityBox);
   }
-  view_->Engine().m_simulationRunning.store(0);
+  SetSimulationMode(view_->Engine(), 0);
 }
 
 TEST_F(OrderDlg2Test, WithThePaneClosedTheGridMenuOpensTheOrderDialog) {

@@ -931,7 +931,7 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
     b->stock->cur_price = pass.priceB;
     b->stock->change_rate = -1.5;
     engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
-    engine.m_quotesApplied.store(1);
+    engine.Quotes().MarkApplied();
     engine.OnTradingTick();
     EXPECT_DOUBLE_EQ(RowOf(view, a)->GetNumberValue(kMyItemPrice), pass.priceA);
     EXPECT_DOUBLE_EQ(RowOf(view, b)->GetNumberValue(kMyItemPrice), pass.priceB);
@@ -956,7 +956,7 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   GfxStockTradeDataFree(b);
   a->stock->cur_price = 13000;
   engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
-  engine.m_quotesApplied.store(1);
+  engine.Quotes().MarkApplied();
   engine.OnTradingTick();
   EXPECT_DOUBLE_EQ(RowOf(view, a)->GetNumberValue(kMyItemPrice), 13000);
   EXPECT_DOUBLE_EQ(rowB->GetNumberValue(kMyItemPrice), 9500);
@@ -1043,7 +1043,7 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
   const std::atomic<int>& merges = accountWorker.merges;
   for (int i = 0; i < 300 || merges.load() < 50; ++i) {
     engine.PublishHoldings();
-    engine.m_quotesApplied.store(1);
+    engine.Quotes().MarkApplied();
     engine.OnTradingTick();
     if (i > 20000) break;
   }
