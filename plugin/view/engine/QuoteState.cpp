@@ -42,13 +42,11 @@ bool CQuoteState::PollListsEmpty() const {
 }
 
 uint32_t CQuoteState::NextApplyPass() {
-  CSingleLock lock(&m_viewLock, TRUE);
   if (++m_applyPass == 0) ++m_applyPass;
   return m_applyPass;
 }
 
 bool CQuoteState::PostIfChanged(const Stock_s* stock, StockQuoteRow_s* out) {
-  CSingleLock lock(&m_viewLock, TRUE);
   auto [posted, added] = m_posted.try_emplace(stock);
   if (!added && SameQuote(posted->second, *stock)) return false;
   posted->second = MakeStockQuote(*stock);
@@ -56,10 +54,7 @@ bool CQuoteState::PostIfChanged(const Stock_s* stock, StockQuoteRow_s* out) {
   return true;
 }
 
-void CQuoteState::NotePosted(const Stock_s* stock) {
-  CSingleLock lock(&m_viewLock, TRUE);
-  m_posted[stock] = MakeStockQuote(*stock);
-}
+void CQuoteState::NotePosted(const Stock_s* stock) { m_posted[stock] = MakeStockQuote(*stock); }
 
 void CQuoteState::ForgetPosted() {
   CSingleLock lock(&m_viewLock, TRUE);

@@ -96,10 +96,11 @@ class CQuoteState {
   bool AppliedPending() const { return m_applied.load() == 1; }
 
   // --- Quotes handed to the window (under the view lock) ---
-  // True, with the stock's quote in *out, when it differs from the one last handed over (or
-  // none was); it is noted as handed over. False when it is the same.
+  // The view lock held (called once per stock of the master list): true, with the stock's
+  // quote in *out, when it differs from the one last handed over (or none was); it is noted as
+  // handed over. False when it is the same.
   bool PostIfChanged(const Stock_s* stock, StockQuoteRow_s* out);
-  // Notes the stock's quote as handed over (the master list carries it).
+  // The view lock held: notes the stock's quote as handed over (the master list carries it).
   void NotePosted(const Stock_s* stock);
   // Forgets every quote handed over and the copy for the tick (the master list that follows
   // carries every price, or the records are freed).

@@ -146,6 +146,7 @@ TEST(QuoteState, QuotesAreHandedOverOnlyWhenTheyChanged) {
   CCriticalSection viewLock;
   CQuoteState quotes(viewLock);
   std::unique_ptr<Stock_s> stock = MakeStock(L"005930", 70000);
+  CSingleLock lock(&viewLock, TRUE);
   struct Step {
     const char* what;
     void (*change)(Stock_s&, CQuoteState&);
