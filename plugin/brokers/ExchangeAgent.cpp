@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/BrokerHosts.h"
@@ -319,7 +320,35 @@ int CExchangeAgent::QueryDeposit(CURL* curl, GroupInfoMap* accounts, group_info_
 }
 
 bool CExchangeAgent::ReadBalanceReply(uint8_t, const char* reply, size_t len, BalanceReply_s* out) {
-  return ReadExchangeBalance(reply, len, out);
+  if (!ReadExchangeBalance(reply, len, out)) return false;
+  ValueBtcMarketRowsInWon(out);
+  return true;
+}
+
+namespace {
+
+bool IsBtcMarketRow(const BalanceRow_s& row) { return GfxCoinMarketLetter(row.code.c_str()) == 'B'; }
+
+}  // namespace
+
+void CExchangeAgent::ValueBtcMarketRowsInWon(BalanceReply_s* reply) const {
+  const double rate = m_currencyRate.load();
+  auto& rows = reply->rows;
+  for (auto it = rows.begin(); it != rows.end();) {
+    if (!IsBtcMarketRow(*it)) {
+      ++it;
+      continue;
+    }
+    reply->purchase -= it->quantity * it->avgPrice;
+    if (rate > 0) {
+      it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
+      reply->purchase += it->quantity * it->avgPrice;
+      ++it;
+    } else {
+      it = rows.erase(it);
+      reply->complete = false;
+    }
+  }
 }
 
 int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, int filter,
@@ -333,6 +362,13 @@ int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, 
   int len = static_cast<int>(size);
   if (reply) reply = KeepAnsweredReply(reply, &len, &state, nullptr);
   int result = 0;
+  if (reply && !(m_currencyRate.load() > 0)) {
+    // A coin held on the BTC market is valued with the rate: without one yet, it is asked for.
+    BalanceReply_s listed;
+    if (ReadExchangeBalance(reply, static_cast<size_t>(len), &listed) &&
+        std::any_of(listed.rows.begin(), listed.rows.end(), IsBtcMarketRow))
+      LearnCurrencyRate(curl);
+  }
   if (reply) {
     result = ParseBalanceResponse(market, priceSlot, filter, reply, static_cast<size_t>(len), args);
     std::free(reply);

@@ -302,6 +302,14 @@ class CExchangeAgent : public CStockAgentBase {
   virtual int64_t OrderIdentifier(int64_t given) { return given; }
 
  private:
+  // A coin bought on the BTC market is listed at its average price in BTC: held and valued in
+  // won, it takes that price times the rate (the won price of one bitcoin). Without a rate its
+  // purchase is not known in won, and its row is left out (no holding is dropped for it) rather
+  // than read as a won price.
+  void ValueBtcMarketRowsInWon(BalanceReply_s* reply) const;
+  // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
+  // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
+  void LearnCurrencyRate(CURL* curl);
   // GET "/v1/accounts" with the stored keys (caller's handle).
   char* GetAccounts(CURL* curl, uint32_t* outSize, BrokerRequestState* state);
   int KeyCheck(CURL* curl, const std::string& account, const std::string& key,
