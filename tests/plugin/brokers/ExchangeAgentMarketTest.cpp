@@ -98,6 +98,15 @@ class ExchangeMarketTest : public ::testing::TestWithParam<ExchangePeer::Kind> {
                                 message_, &status_, log);
   }
 
+  // A balance query's arguments: the agent's own totals, the given holdings, the test's stocks.
+  BalanceQueryArgs_s BalanceArgs(OwningHoldingMap* holdings) {
+    BalanceQueryArgs_s args;
+    args.totals = &agent_->m_accountRecord;
+    args.holdings = holdings;
+    args.stocks = &stocks_;
+    return args;
+  }
+
   std::vector<std::string> AskedMarkets() const {
     std::vector<std::string> asked;
     for (const RecordedRequest& r : peer_.RequestsTo("/v1/ticker")) asked.push_back(r.Param("markets"));
@@ -241,10 +250,7 @@ TEST_P(ExchangeMarketTest, CoinFirstSeenInTheBalanceGetsItsCoinMarketLetter) {
                      {"XRP", 10, 0, 700, "KRW"},
                      {"ETH", 1, 0, 0.05, "BTC"}});
   OwningHoldingMap holdings;
-  BalanceQueryArgs_s args;
-  args.totals = &agent_->m_accountRecord;
-  args.holdings = &holdings;
-  args.stocks = &stocks_;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
   ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
   ASSERT_NE(stocks_.Find(L"KRW-XRP"), nullptr);
   ASSERT_NE(stocks_.Find(L"BTC-ETH"), nullptr);
@@ -260,10 +266,7 @@ TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
                      {"XRP", 10, 0, 700, "KRW"},
                      {"ETH", 2, 0, 0.05, "BTC"}});
   OwningHoldingMap holdings;
-  BalanceQueryArgs_s args;
-  args.totals = &agent_->m_accountRecord;
-  args.holdings = &holdings;
-  args.stocks = &stocks_;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
   auto held = [&](const wchar_t* code) {
     return GfxGetStockTradeDataByCode2(&holdings, 0, 0, nullptr, code, 0);
   };
@@ -528,10 +531,7 @@ TEST_P(ExchangeMarketTest, CoinHoldingsFeesNewRecordsAndSoldOutCoins) {
     int calls = 0;
   } told;
   OwningHoldingMap holdings;
-  BalanceQueryArgs_s args;
-  args.totals = &agent_->m_accountRecord;
-  args.holdings = &holdings;
-  args.stocks = &stocks_;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
   args.feeRateDomestic = 0.1;
   args.feeRateOther = 0.05;
   args.callbackContext = &told;
