@@ -142,7 +142,8 @@ bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTot
     if (entry.balance <= 0.1 && locked > entry.balance) entry.balance = locked;
     const double add = entry.won ? entry.balance : entry.avgBuyPrice * entry.balance;
     if (!std::isfinite(add)) continue;
-    (entry.won ? out->deposit : out->purchase) += add;
+    const bool btcMarket = GfxCoinMarketLetter(Utf8ToWide(entry.code).c_str()) == 'B';
+    (entry.won ? out->deposit : btcMarket ? out->btcPurchase : out->purchase) += add;
   }
   return true;
 }
@@ -296,7 +297,10 @@ int CExchangeAgent::ParseDepositResponse(const char* reply, size_t len, GroupInf
   group_info_s* entry = it->second;
   // Every list states the whole account: the figures are this list's, not added to the last.
   entry->deposit = totals.deposit;
-  entry->total_buy = totals.purchase;
+  // The BTC market's purchases count in won at the rate; without a rate they are left out.
+  const double rate = m_currencyRate.load();
+  entry->total_buy =
+      totals.purchase + (rate > 0 ? GfxCalcRefPriceByCurrencyRate(totals.btcPurchase, rate, 0) : 0);
   if (outRecord) *outRecord = entry;
   return kAgentOk;
 }

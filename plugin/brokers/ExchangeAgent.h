@@ -71,9 +71,10 @@ int KeyCheckCodeForError(const std::string& name, const char* badKeyName);
 
 // The cash and coin purchase total of an account list.
 struct ExchangeAccountTotals {
-  double deposit = 0;   // won: the KRW entry's balance
-  double purchase = 0;  // won: average buy price x balance over the coins
-  int entries = 0;      // objects with a currency
+  double deposit = 0;      // won: the KRW entry's balance
+  double purchase = 0;     // won: average buy price x balance over the coins bought in won
+  double btcPurchase = 0;  // BTC: the same over the coins bought on the BTC market
+  int entries = 0;         // objects with a currency
 };
 // Reads an account list (a JSON array of objects whose fields are texts or numbers). False when
 // the reply is not such a list.
