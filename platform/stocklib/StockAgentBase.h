@@ -283,8 +283,9 @@ class CStockAgentBase {
   uint8_t m_dataAgent = 0;
   uint8_t m_coinMarket = 0;  // 0 KRW market, else the BTC market
   // Exchanges: the won rate the BTC market's prices are converted with (the won price of the
-  // reference market, read by each ticker poll that names it), and that market's code.
-  double m_currencyRate = 0;
+  // reference market, read by each ticker poll that names it), and that market's code. The
+  // quote worker writes it and the account worker reads it.
+  std::atomic<double> m_currencyRate{0};
   std::wstring m_referenceCode;
   uint8_t m_reservedByte = 40;
   int32_t m_reserved40 = 40;

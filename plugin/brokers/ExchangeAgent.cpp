@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/BrokerHosts.h"
@@ -141,7 +142,8 @@ bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTot
     if (entry.balance <= 0.1 && locked > entry.balance) entry.balance = locked;
     const double add = entry.won ? entry.balance : entry.avgBuyPrice * entry.balance;
     if (!std::isfinite(add)) continue;
-    (entry.won ? out->deposit : out->purchase) += add;
+    const bool btcMarket = GfxCoinMarketLetter(Utf8ToWide(entry.code).c_str()) == 'B';
+    (entry.won ? out->deposit : btcMarket ? out->btcPurchase : out->purchase) += add;
   }
   return true;
 }
@@ -295,7 +297,10 @@ int CExchangeAgent::ParseDepositResponse(const char* reply, size_t len, GroupInf
   group_info_s* entry = it->second;
   // Every list states the whole account: the figures are this list's, not added to the last.
   entry->deposit = totals.deposit;
-  entry->total_buy = totals.purchase;
+  // The BTC market's purchases count in won at the rate; without a rate they are left out.
+  const double rate = m_currencyRate.load();
+  entry->total_buy =
+      totals.purchase + (rate > 0 ? GfxCalcRefPriceByCurrencyRate(totals.btcPurchase, rate, 0) : 0);
   if (outRecord) *outRecord = entry;
   return kAgentOk;
 }
@@ -319,7 +324,35 @@ int CExchangeAgent::QueryDeposit(CURL* curl, GroupInfoMap* accounts, group_info_
 }
 
 bool CExchangeAgent::ReadBalanceReply(uint8_t, const char* reply, size_t len, BalanceReply_s* out) {
-  return ReadExchangeBalance(reply, len, out);
+  if (!ReadExchangeBalance(reply, len, out)) return false;
+  ValueBtcMarketRowsInWon(out);
+  return true;
+}
+
+namespace {
+
+bool IsBtcMarketRow(const BalanceRow_s& row) { return GfxCoinMarketLetter(row.code.c_str()) == 'B'; }
+
+}  // namespace
+
+void CExchangeAgent::ValueBtcMarketRowsInWon(BalanceReply_s* reply) const {
+  const double rate = m_currencyRate.load();
+  auto& rows = reply->rows;
+  for (auto it = rows.begin(); it != rows.end();) {
+    if (!IsBtcMarketRow(*it)) {
+      ++it;
+      continue;
+    }
+    reply->purchase -= it->quantity * it->avgPrice;
+    if (rate > 0) {
+      it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
+      reply->purchase += it->quantity * it->avgPrice;
+      ++it;
+    } else {
+      it = rows.erase(it);
+      reply->complete = false;
+    }
+  }
 }
 
 int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, int filter,
@@ -333,6 +366,13 @@ int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, 
   int len = static_cast<int>(size);
   if (reply) reply = KeepAnsweredReply(reply, &len, &state, nullptr);
   int result = 0;
+  if (reply && !(m_currencyRate.load() > 0)) {
+    // A coin held on the BTC market is valued with the rate: without one yet, it is asked for.
+    BalanceReply_s listed;
+    if (ReadExchangeBalance(reply, static_cast<size_t>(len), &listed) &&
+        std::any_of(listed.rows.begin(), listed.rows.end(), IsBtcMarketRow))
+      LearnCurrencyRate(curl);
+  }
   if (reply) {
     result = ParseBalanceResponse(market, priceSlot, filter, reply, static_cast<size_t>(len), args);
     std::free(reply);

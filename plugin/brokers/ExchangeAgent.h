@@ -71,9 +71,10 @@ int KeyCheckCodeForError(const std::string& name, const char* badKeyName);
 
 // The cash and coin purchase total of an account list.
 struct ExchangeAccountTotals {
-  double deposit = 0;   // won: the KRW entry's balance
-  double purchase = 0;  // won: average buy price x balance over the coins
-  int entries = 0;      // objects with a currency
+  double deposit = 0;      // won: the KRW entry's balance
+  double purchase = 0;     // won: average buy price x balance over the coins bought in won
+  double btcPurchase = 0;  // BTC: the same over the coins bought on the BTC market
+  int entries = 0;         // objects with a currency
 };
 // Reads an account list (a JSON array of objects whose fields are texts or numbers). False when
 // the reply is not such a list.
@@ -302,6 +303,14 @@ class CExchangeAgent : public CStockAgentBase {
   virtual int64_t OrderIdentifier(int64_t given) { return given; }
 
  private:
+  // A coin bought on the BTC market is listed at its average price in BTC: held and valued in
+  // won, it takes that price times the rate (the won price of one bitcoin). Without a rate its
+  // purchase is not known in won, and its row is left out (no holding is dropped for it) rather
+  // than read as a won price.
+  void ValueBtcMarketRowsInWon(BalanceReply_s* reply) const;
+  // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
+  // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
+  void LearnCurrencyRate(CURL* curl);
   // GET "/v1/accounts" with the stored keys (caller's handle).
   char* GetAccounts(CURL* curl, uint32_t* outSize, BrokerRequestState* state);
   int KeyCheck(CURL* curl, const std::string& account, const std::string& key,

@@ -311,6 +311,24 @@ char* CExchangeAgent::QueryPricesA(CURL* curl, const char* codes) {
                            m_timeoutMs);
 }
 
+void CExchangeAgent::LearnCurrencyRate(CURL* curl) {
+  if (m_referenceCode.empty()) return;
+  const RequestCredentials credentials = CredentialsForRequest();
+  const std::string query = "markets=" + WideToUtf8(m_referenceCode);
+  BrokerRequestState state;
+  uint32_t size = 0;
+  char* reply = SendSignedRequest(curl, m_baseUrl, "/v1/ticker?", kExchangeGet, query.c_str(), "",
+                                  0, credentials.key.c_str(), credentials.secret.c_str(), &size,
+                                  nullptr, m_timeoutMs, &state);
+  if (!reply) return;
+  std::vector<ExchangeTicker> tickers;
+  if (state.httpStatus < 500 && ReadExchangeTickers(reply, size, &tickers) == 0)
+    for (const ExchangeTicker& t : tickers)
+      if (QuoteHasPrice(t.price) && Utf8ToWide(t.market) == m_referenceCode)
+        m_currencyRate = t.price;
+  std::free(reply);
+}
+
 int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, uint8_t,
                                  StockMap* stocks, const std::atomic<int>* running, int pauseMs,
                                  char* outMsg, int* outCode, FILE* priceLog) {

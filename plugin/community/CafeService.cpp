@@ -64,8 +64,8 @@ void CCafeService::SetDataViewFiller(ICafeFiller* filler) {
 
 void CCafeService::RequestCafe(int32_t cafeIndex) {
   m_requestedCafe.store(cafeIndex < 0 ? 0 : cafeIndex);
-  // The member list and the items of the picked cafe; the list bit stays while its download
-  // has not succeeded yet, or the picker could never be filled again.
+  // The member list and the items of the picked cafe; a list no pass has asked for yet stays
+  // asked for (a request before the first pass would otherwise leave the user without one).
   const uint8_t keepList = m_mask.load() & kCafeMaskList;
   m_mask.store(static_cast<uint8_t>(kCafeMaskMembers | kCafeMaskRecItems | keepList));
   Wake();
@@ -139,10 +139,11 @@ int CCafeService::RunPass(CURL* curl) {
   };
   int32_t cafe = 0;
   if (m_mask.load() & kCafeMaskList) {
-    // The list stays in the mask until a download of it succeeds.
+    // A list asked for is served whether it came or not: after a failed one the user has no
+    // cafes, and no pass asks again until another user signs in.
     const Download list = count(DownloadCafeList(curl, who, &m_work));
     const bool listDone = list == Download::kDone;
-    if (listDone) m_mask.fetch_and(static_cast<uint8_t>(~kCafeMaskList));
+    if (list != Download::kNotSent) m_mask.fetch_and(static_cast<uint8_t>(~kCafeMaskList));
     // A list that failed leaves no current cafe: a cafe picked meanwhile is not taken either.
     if (list != Download::kFailed) applyPick(listDone);
     Publish(m_work);
@@ -249,6 +250,7 @@ CCafeService::Download CCafeService::DownloadCafeList(CURL* curl, const CafeIden
               who.listUrl.c_str(), who.viewCompany, who.agency, who.gdp, who.deployer,
               who.userIndex, who.token.c_str(), who.uid2.c_str());
   std::string reply;
+  m_listedUser = who.userIndex;
   // Whatever the outcome, the list is this download's: a failed one leaves no cafe and no
   // current cafe.
   data->cafes = std::make_shared<const CafeMap>();
@@ -267,7 +269,6 @@ CCafeService::Download CCafeService::DownloadCafeList(CURL* curl, const CafeIden
     return Download::kFailed;
   }
   m_listFailed = false;
-  m_listedUser = who.userIndex;
   data->cafes = std::make_shared<const CafeMap>(std::move(list.cafes));
   data->currentCafe = list.picked;
   data->currentCafeIndex = list.picked ? list.picked->cafeIndex : 0;

@@ -148,8 +148,8 @@ class CCafeService : public IEngineCafe {
   // User-interface thread: takes the user's request values and wakes the worker.
   void Wake() override;
   // User-interface thread: a window picked `cafeIndex` (0: none) or wants its data again. The
-  // next pass downloads that cafe's member list and recommended items (a cafe list still
-  // waiting for a good download stays asked for); the worker is woken. Nothing waits for it.
+  // next pass downloads that cafe's member list and recommended items (a cafe list not asked
+  // for yet stays asked for); the worker is woken. Nothing waits for it.
   void RequestCafe(int32_t cafeIndex);
   // Cafe worker: one pass over the downloads of the request mask. A pass that finds the busy
   // flag set does nothing. Answers the downloads sent.
@@ -198,7 +198,7 @@ class CCafeService : public IEngineCafe {
   CafeIdentity_s m_identity;
   CafeSnapshotPtr m_snapshot;
 
-  int32_t m_listedUser = 0;  // the user the cafe list was last downloaded for
+  int32_t m_listedUser = 0;  // the user the cafe list was last asked for
   bool m_listFailed = false;
   bool m_membersFailed = false;
   bool m_recItemsFailed = false;

@@ -3,14 +3,17 @@
 // the user switches it to a buy, types a quantity and places it at once. The buy reaches the
 // sandbox broker exactly once, from the order worker, and its result line comes back to the
 // dialog, and the buy is recorded once in the order table (WX_STOCK_ORDER of the program's
-// "data.db"). Every step is the user's pointer and keys through the X server; the question and
-// the outcome are the program's real message boxes.
+// "data.db"). The portal tab follows the stock the dialog names: it leaves the held stock's page
+// when the user types another code and shows the searched stock's. Every step is the user's
+// pointer and keys through the X server; the question and the outcome are the program's real
+// message boxes.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/webview.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +77,17 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   EXPECT_EQ(form.code->GetValue(), wxString("000660"));
   EXPECT_EQ(form.order->GetLabel(), wxString(L"매도 (&Sell)"));
   EXPECT_NE(FindById<wxNotebook>(dialog, 2523), nullptr) << "no tab control for the web views";
+  // The portal tab shows the stock's page from the sandbox's portal.
+  auto portalShows = [&](const wxString& part) {
+    auto* portal = FindById<wxWebView>(dialog, 975);
+    return portal && !portal->IsBusy() && portal->GetCurrentURL().Find(part) != wxNOT_FOUND;
+  };
+  auto portalUrl = [&] {
+    auto* portal = FindById<wxWebView>(dialog, 975);
+    return portal ? portal->GetCurrentURL().utf8_string() : std::string("<no web view>");
+  };
+  EXPECT_TRUE(road.Until("the held stock's portal page", [&] { return portalShows("code=000660"); }))
+      << portalUrl();
   RoadScreenshot("-dialog");
 
   // The user switches to a buy and types the quantity.
@@ -164,6 +178,9 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   EXPECT_EQ(price2->GetValue(), wxString()) << "a price beside the code of another stock";
   EXPECT_EQ(form.name->GetValue(), wxString()) << "a name beside the code of another stock";
   EXPECT_EQ(total->GetValue(), wxString()) << "a total beside the code of another stock";
+  EXPECT_TRUE(road.Until("the portal tab leaving the former stock's page",
+                         [&] { return portalShows("about:blank"); }))
+      << portalUrl();
   // A tick of the form's timer passes and leaves the boxes empty.
   orv::test::PumpEvents(1500);
   EXPECT_EQ(price->GetValue(), wxString()) << "the timer wrote the former stock's price back";
@@ -178,6 +195,9 @@ TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   EXPECT_EQ(price->GetValue(), wxString("70,000"));
   EXPECT_EQ(price2->GetValue(), wxString("70,000"));
   EXPECT_EQ(total->GetValue(), wxString("210,000")) << "3 shares at 70,000";
+  EXPECT_TRUE(road.Until("the searched stock's portal page",
+                         [&] { return portalShows("code=005930"); }))
+      << portalUrl();
   RoadScreenshot("-code-searched");
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

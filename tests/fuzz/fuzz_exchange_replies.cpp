@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       args.stocks = &stocks;
       args.outCodes = &codes;
       args.feeRateOther = 0.05;
+      // With a won rate, the BTC market's rows are valued with it; without one they are left out.
+      if (in.selector & 0x20) agent.m_currencyRate = 50000000;
       agent.ParseBalanceResponse(kExchangeMarketKind, 0, 0, reply, len, args);
       break;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/stocklib/StockUrls.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
@@ -25,6 +26,18 @@ constexpr int kPagesWithoutTotal = 30;
 constexpr size_t kCodeSize = 32;
 constexpr size_t kNameSize = 128;
 constexpr size_t kUrlSize = 256;
+
+// The address the service settings gave for a market's list (KOSPI, KOSDAQ), used in place of
+// the portal's own list address; empty when none was given or it is no web address.
+std::string StoredListUrl(const char* exchangeCode) {
+  const int index = std::strcmp(exchangeCode, "KOSPI") == 0    ? 0
+                    : std::strcmp(exchangeCode, "KOSDAQ") == 0 ? 1
+                                                               : -1;
+  if (index < 0) return {};
+  const std::string url = GfxStockGetUrl(index);
+  const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  return web && url.size() < kUrlSize ? url : std::string();
+}
 
 size_t AppendChunk(char* data, size_t size, size_t count, void* user) {
   auto* buffer = static_cast<HttpBuffer*>(user);
@@ -202,9 +215,14 @@ int CForeignStockLists::LoadExchangeList(CURL* curl, const wchar_t* label,
                                          const char* exchangeCode, const wchar_t* exchangeName,
                                          const wchar_t* nationCode) {
   char url[kUrlSize];
-  if (std::snprintf(url, sizeof url, "%sstock/exchange/%s/marketValue", apiBase_.c_str(),
-                    exchangeCode) >= static_cast<int>(sizeof url))
+  const std::string stored = StoredListUrl(exchangeCode);
+  if (!stored.empty())
+    std::snprintf(url, sizeof url, "%s", stored.c_str());
+  else if (std::snprintf(url, sizeof url, "%sstock/exchange/%s/marketValue", apiBase_.c_str(),
+                         exchangeCode) >= static_cast<int>(sizeof url))
     return 0;
+  // A stored address may carry its own query: the page query is joined to it.
+  const char joint = std::strchr(url, '?') ? '&' : '?';
   HttpBuffer page;
   if (!HttpGetJson(curl, url, &page, &running_)) return 0;
   const long total = ParseTotalCount(page.data);
@@ -213,7 +231,7 @@ int CForeignStockLists::LoadExchangeList(CURL* curl, const wchar_t* label,
                           false);
   for (long n = 2; n <= pages; ++n) {
     char pageUrl[kUrlSize + 40];
-    std::snprintf(pageUrl, sizeof pageUrl, "%s?page=%ld&pageSize=%d", url, n, kPageSize);
+    std::snprintf(pageUrl, sizeof pageUrl, "%s%cpage=%ld&pageSize=%d", url, joint, n, kPageSize);
     if (!HttpGetJson(curl, pageUrl, &page, &running_)) break;
     added += AddPageRows(page.data, "symbolCode", "stockName", label, exchangeName, nationCode,
                          false);

@@ -259,6 +259,12 @@ void COrderPopupDlg::BindHandlers() {
   m_form.OnCommand(IDC_OP_CODE, [this] { OnSearch(); });
   ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_OP_CODE,
                              {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});
+  // Like the price and name boxes, the pages leave the former stock at the first key typed.
+  if (wxWindow* code = m_form.GetDlgItem(IDC_OP_CODE))
+    code->Bind(wxEVT_TEXT, [this, alive = m_alive](wxCommandEvent& event) {
+      event.Skip();
+      if (*alive) FollowNamedStock();
+    });
   m_form.OnCommand(IDC_OP_AI, [this] { OnAiRequest(); });
   m_form.OnCommand(IDC_OP_HELP, [this] { m_view.OpenOrderHelpPage(); });
   m_form.OnCommand(IDC_OP_PASSWORD, [this] { m_view.ResetOrderPopupFlag(); });
@@ -328,12 +334,11 @@ void COrderPopupDlg::OnSearch() {
     m_entry->ClearSelectedStock();
     ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
                                {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});
+    ShowStockPages(nullptr, false);
     return;
   }
   m_entry->SetSelectedStock(stock);
-  std::wstring comments;
-  m_view.StockPageUrls(stock.market, stock.code, &m_portalUrl, &comments);
-  if (!m_portalUrl.empty()) Navigate(m_portal, m_portalUrl);
+  ShowStockPages(&stock, false);
   ShowCode(stock.code);
   m_form.SetDlgItemText(IDC_OP_NAME, stock.name);
   const std::wstring price = COrderEntry::FormatAmount(stock.price);
@@ -430,8 +435,31 @@ void COrderPopupDlg::Layout() {
   }
 }
 
-void COrderPopupDlg::Navigate(orv::ui::CWebPage* view, const std::wstring& url) {
-  if (view && !url.empty()) view->LoadURL(wxString(url));
+void COrderPopupDlg::ShowPage(orv::ui::CWebPage* view, const std::wstring& url) {
+  if (view) view->LoadURL(url.empty() ? wxString(orv::ui::kBlankPageUrl) : wxString(url));
+}
+
+void COrderPopupDlg::ShowStockPages(const OrderStock_s* stock, bool withComments, bool load) {
+  const std::wstring key = stock ? std::to_wstring(stock->market) + L":" + stock->code : L"";
+  if (key == m_pagesStock && !withComments) return;
+  m_pagesStock = key;
+  std::wstring portal, comments;
+  if (stock && load) m_view.StockPageUrls(stock->market, stock->code, &portal, &comments);
+  if (portal != m_portalUrl || withComments) {
+    m_portalUrl = portal;
+    ShowPage(m_portal, m_portalUrl);
+  }
+  // The comment page is the user's, not the stock's: it is loaded when asked for, and kept.
+  if (withComments && !comments.empty()) {
+    m_commentUrl = comments;
+    ShowPage(m_comments, m_commentUrl);
+  }
+}
+
+void COrderPopupDlg::FollowNamedStock() {
+  const OrderStock_s& selected = m_entry->SelectedStock();
+  const bool named = selected.found && m_form.GetDlgItemText(IDC_OP_CODE) == selected.code;
+  ShowStockPages(named ? &selected : nullptr, false);
 }
 
 void COrderPopupDlg::FillAccounts(const std::wstring& select) {
@@ -522,11 +550,9 @@ void COrderPopupDlg::SetOrderForm(int market, const std::wstring& account,
   ShowSide(side);
   m_form.SetDlgItemText(IDC_OP_TOTAL,
                         COrderEntry::FormatAmount((stock.found ? stock.price : 0) * quantity));
-  if (stock.found && showPages) {
-    m_view.StockPageUrls(stock.market, stock.code, &m_portalUrl, &m_commentUrl);
-    Navigate(m_portal, m_portalUrl);
-    Navigate(m_comments, m_commentUrl);
-  }
+  // The pages follow the named stock; a caller that asks for no pages gets none shown, not the
+  // former stock's.
+  ShowStockPages(stock.found ? &stock : nullptr, true, showPages != 0);
 }
 
 void COrderPopupDlg::ShowAnalysisPage(int kind, const std::wstring& code, const std::wstring& name,
@@ -578,6 +604,7 @@ void COrderPopupDlg::ShowCodeAndPrice(const std::wstring& code, double price) {
   // code), but never over a code the user has typed and the form has not taken yet.
   const std::wstring shown = m_form.GetDlgItemText(IDC_OP_CODE);
   if (shown != code && shown == m_codeTaken) ShowCode(code);
+  FollowNamedStock();
   if (m_form.GetDlgItemText(IDC_OP_CODE) != code) {
     ::ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_OP_CODE,
                                {IDC_OP_PRICE, IDC_OP_PRICE2, IDC_OP_NAME, IDC_OP_TOTAL});

@@ -106,6 +106,8 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   // Runs an order command (ID_ORDER_... ) as the order menu does.
   void RunOrderCommand(int command);
   int Side() const { return m_side; }
+  // The page the portal tab was last told to show (empty: none).
+  const std::wstring& PortalUrl() const { return m_portalUrl; }
 
  private:
   // IOrderDesk: the form's part (the view's part is CViewOrderDesk's)
@@ -130,7 +132,14 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   void OnKey(wxKeyEvent& event);
   void ApplyStoredPositions(double scale);
   void Layout();
-  void Navigate(orv::ui::CWebPage* view, const std::wstring& url);
+  // Shows `url` in a page, or nothing when it is empty.
+  void ShowPage(orv::ui::CWebPage* view, const std::wstring& url);
+  // The portal tab shows the page of `stock` (none when it is null, or when `load` is false);
+  // with `withComments` the comment tab loads its page too.
+  void ShowStockPages(const OrderStock_s* stock, bool withComments, bool load = true);
+  // The portal tab follows the stock the dialog names: the selected stock while the code box
+  // shows its code, none while it shows anything else.
+  void FollowNamedStock();
   // Writes the code box; the form has then taken what it shows.
   void ShowCode(const std::wstring& code);
 
@@ -145,8 +154,10 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   wxGauge* m_progress = nullptr;
   std::unique_ptr<wxTimer> m_timer;
   std::unique_ptr<wxMenu> m_orderMenu;
-  std::wstring m_portalUrl = L"about:blank";
+  std::wstring m_portalUrl;
   std::wstring m_commentUrl;
+  // The stock ("<market>:<code>") whose page the portal tab shows; empty when it shows none.
+  std::wstring m_pagesStock;
   std::wstring m_accountText;
   std::wstring m_lastAccountText;
   // The code box's text as the form last wrote or took it (search, order): while the box holds

@@ -49,6 +49,20 @@ SlotTexts ReadSlot(const broker_slots_s<N>& group, int i) {
   return slot;
 }
 
+// The configuration slot that holds a broker's account: the slot naming the broker with this
+// instance number, else the first naming it whose instance is not given yet; 0 when none does.
+// It is the agent's price slot (the slot its lists, balances and prices are filed under).
+template <int N>
+uint8_t ConfiguredSlot(const broker_slots_s<N>& group, uint8_t brokerId, uint8_t instance) {
+  if (brokerId == 0) return 0;
+  for (int i = 0; i < N; ++i)
+    if (group.broker_id[i] == brokerId && group.instance[i] == instance)
+      return static_cast<uint8_t>(i);
+  for (int i = 0; i < N; ++i)
+    if (group.broker_id[i] == brokerId && group.instance[i] == 0) return static_cast<uint8_t>(i);
+  return 0;
+}
+
 // A slot group's name in the two interface languages.
 struct SlotGroup {
   const wchar_t* korean;
@@ -168,6 +182,13 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   // find the account by it.
   agent->m_accountRecord.key = key;
   agent->m_domesticRecord.key = key;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    agent->m_slotIndex =
+        marketKind == kKindCoin       ? ConfiguredSlot(m_option.coin, brokerId, instanceByte)
+        : marketKind == kKindOverseas ? 0
+                                      : ConfiguredSlot(m_option.domestic, brokerId, instanceByte);
+  }
   if (agent->m_dataAgent) m_sessions.Roles().data = agent;
   m_sessions.Add(key, std::move(made));
   if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());

@@ -98,6 +98,15 @@ class ExchangeMarketTest : public ::testing::TestWithParam<ExchangePeer::Kind> {
                                 message_, &status_, log);
   }
 
+  // A balance query's arguments: the agent's own totals, the given holdings, the test's stocks.
+  BalanceQueryArgs_s BalanceArgs(OwningHoldingMap* holdings) {
+    BalanceQueryArgs_s args;
+    args.totals = &agent_->m_accountRecord;
+    args.holdings = holdings;
+    args.stocks = &stocks_;
+    return args;
+  }
+
   std::vector<std::string> AskedMarkets() const {
     std::vector<std::string> asked;
     for (const RecordedRequest& r : peer_.RequestsTo("/v1/ticker")) asked.push_back(r.Param("markets"));
@@ -236,19 +245,58 @@ TEST_P(ExchangeMarketTest, BtcMarketPricesAreConvertedToWonByTheReferenceRate) {
 
 // A coin first seen in the balance carries its coin market's letter, not a domestic one.
 TEST_P(ExchangeMarketTest, CoinFirstSeenInTheBalanceGetsItsCoinMarketLetter) {
+  peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0)});
   peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
                      {"XRP", 10, 0, 700, "KRW"},
                      {"ETH", 1, 0, 0.05, "BTC"}});
   OwningHoldingMap holdings;
-  BalanceQueryArgs_s args;
-  args.totals = &agent_->m_accountRecord;
-  args.holdings = &holdings;
-  args.stocks = &stocks_;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
   ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
   ASSERT_NE(stocks_.Find(L"KRW-XRP"), nullptr);
   ASSERT_NE(stocks_.Find(L"BTC-ETH"), nullptr);
   EXPECT_EQ(stocks_.Find(L"KRW-XRP")->market_letter, 'b');
   EXPECT_EQ(stocks_.Find(L"BTC-ETH")->market_letter, 'B');
+}
+
+// A coin held on the BTC market is listed at its BTC average price: its holding's purchase is
+// in won (that price times the rate, asked for when none is known yet). Without a rate the row
+// is left out rather than read as won, and a holding it had stays as it was.
+TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
+                     {"XRP", 10, 0, 700, "KRW"},
+                     {"ETH", 2, 0, 0.05, "BTC"}});
+  OwningHoldingMap holdings;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
+  auto held = [&](const wchar_t* code) {
+    return GfxGetStockTradeDataByCode2(&holdings, 0, 0, nullptr, code, 0);
+  };
+
+  // No rate, and the exchange gives none.
+  peer_.RefuseTickers("server_error", "down");
+  EXPECT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 1);
+  EXPECT_EQ(AskedMarkets(), (std::vector<std::string>{"KRW-BTC"}));
+  EXPECT_NE(held(L"KRW-XRP"), nullptr);
+  EXPECT_EQ(held(L"BTC-ETH"), nullptr) << "a BTC price read as won";
+  EXPECT_EQ(stocks_.Find(L"BTC-ETH"), nullptr);
+
+  // The rate comes with the reference market's ticker.
+  peer_.RefuseTickers("");
+  peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0)});
+  EXPECT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
+  EXPECT_DOUBLE_EQ(agent_->m_currencyRate, 50000000);
+  ASSERT_NE(held(L"BTC-ETH"), nullptr);
+  EXPECT_DOUBLE_EQ(held(L"BTC-ETH")->purchase, 2 * 0.05 * 50000000);
+  EXPECT_DOUBLE_EQ(held(L"KRW-XRP")->purchase, 7000) << "a won-market coin as it is listed";
+  // A known rate is used as it is: nothing more is asked.
+  EXPECT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
+  EXPECT_EQ(AskedMarkets().size(), 2u);
+
+  // The rate is lost and cannot be had: the held coin stays as it was, not dropped.
+  agent_->m_currencyRate = 0;
+  peer_.RefuseTickers("server_error", "down");
+  EXPECT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 1);
+  ASSERT_NE(held(L"BTC-ETH"), nullptr);
+  EXPECT_DOUBLE_EQ(held(L"BTC-ETH")->purchase, 2 * 0.05 * 50000000);
 }
 
 TEST_P(ExchangeMarketTest, TickerStatusesLeaveRecordsAsTheyWere) {
@@ -483,10 +531,7 @@ TEST_P(ExchangeMarketTest, CoinHoldingsFeesNewRecordsAndSoldOutCoins) {
     int calls = 0;
   } told;
   OwningHoldingMap holdings;
-  BalanceQueryArgs_s args;
-  args.totals = &agent_->m_accountRecord;
-  args.holdings = &holdings;
-  args.stocks = &stocks_;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
   args.feeRateDomestic = 0.1;
   args.feeRateOther = 0.05;
   args.callbackContext = &told;

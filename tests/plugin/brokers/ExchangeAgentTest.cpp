@@ -251,9 +251,11 @@ TEST_P(ExchangeAgentTest, KeyCheckResultCodes) {
 TEST_P(ExchangeAgentTest, AccountEntryHoldsThisRefreshsTotalsAfterEveryRefresh) {
   ASSERT_EQ(LogIn(), 1);
   // Won nearly all locked in open orders counts the locked amount.
+  // A coin bought on the BTC market counts in won at the rate, and not at all without one.
   peer_.SetAccounts({{"KRW", 0.05, 10000, 0, "KRW"},
                      {"BTC", 0.01, 0, 50000000, "KRW"},
-                     {"ETH", 2, 0, 3000000, "KRW"}});
+                     {"ETH", 2, 0, 3000000, "KRW"},
+                     {"XRP", 100, 0, 0.00001, "BTC"}});
   group_info_s* entry = nullptr;
   for (int refresh = 0; refresh < 3; ++refresh) {
     ASSERT_EQ(agent_->QueryDeposit(nullptr, &accounts_, &entry, 0), 1);
@@ -261,6 +263,9 @@ TEST_P(ExchangeAgentTest, AccountEntryHoldsThisRefreshsTotalsAfterEveryRefresh) 
     EXPECT_DOUBLE_EQ(entry->deposit, 10000) << refresh;
     EXPECT_DOUBLE_EQ(entry->total_buy, 500000 + 6000000) << refresh;
   }
+  agent_->m_currencyRate = 50000000;
+  ASSERT_EQ(agent_->QueryDeposit(nullptr, &accounts_, &entry, 0), 1);
+  EXPECT_DOUBLE_EQ(entry->total_buy, 500000 + 6000000 + 100 * 0.00001 * 50000000);
   const std::wstring name = Bithumb() ? L"빗썸.50801" : L"업비트.50901";
   ASSERT_EQ(accounts_.size(), 1u);
   EXPECT_EQ(accounts_.begin()->first, name);

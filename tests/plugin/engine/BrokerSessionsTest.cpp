@@ -150,6 +150,47 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   EXPECT_EQ(engine.Options().domestic.logged_in[3], 0);
 }
 
+// A new agent's price slot is the configuration slot that holds its broker's account: the
+// slot with its instance number, else the first of its broker not given an instance yet.
+TEST(AgentFactory, PriceSlotIsTheConfiguredSlotOfTheAgentsAccount) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  auto& options = engine.Options();
+  options.domestic.broker_id[0] = kDbBrokerId;
+  options.domestic.broker_id[1] = kKiwoomBrokerId;
+  options.domestic.broker_id[2] = kDbBrokerId;
+  options.domestic.broker_id[3] = kLsBrokerId;
+  options.domestic.instance[3] = 4;
+  options.coin.broker_id[0] = kBithumbBrokerId;
+  options.coin.broker_id[1] = kUpBitBrokerId;
+  const struct {
+    uint8_t kind, broker;
+    int instance;
+    uint8_t slot;
+  } rows[] = {
+      {1, kKiwoomBrokerId, 0, 1},
+      {1, kDbBrokerId, 0, 0},      // two DB slots without instances: the first
+      {1, kLsBrokerId, 4, 3},      // the slot's own instance
+      {1, kLsBrokerId, 2, 0},      // an instance no slot names: the LS slot has another
+      {1, kHangukBrokerId, 0, 0},  // no slot holds the broker
+      {5, kUpBitBrokerId, 0, 1},   // coin slots
+      {5, kBithumbBrokerId, 0, 0},
+      {2, kKiwoomBrokerId, 0, 0},  // the overseas group has one slot
+  };
+  for (const auto& row : rows) {
+    CStockAgentBase* agent =
+        engine.GetStockAgent(row.kind, row.broker, row.instance, nullptr, L"n");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->m_slotIndex, row.slot) << int(row.kind) << "/" << int(row.broker);
+  }
+  // The second DB account: the first DB slot now carries its agent's instance.
+  options.domestic.instance[0] = 1;
+  CStockAgentBase* second = engine.GetStockAgent(1, kDbBrokerId, 0, nullptr, L"n");
+  EXPECT_EQ(second->m_slotIndex, 2);
+  EXPECT_EQ(engine.GetStockAgent(1, kDbBrokerId, 1, nullptr, L"n")->m_slotIndex, 0)
+      << "a found agent is returned as it is";
+}
+
 // The user's own log-in: the host's dialog hands over its agency value (0x4000 without an
 // agency), which names no broker; the first usable domestic slot names it then, else DB.
 TEST(AgentFactory, LoginBrokerIsTheNamedBrokerElseThePrimarySlots) {

@@ -296,19 +296,6 @@ TEST_F(CafeWorker, ItemCodesArriveBase64UnlessApprovedAndEachStockOnce) {
 
 TEST_F(CafeWorker, AFailedDownloadKeepsTheLastGoodData) {
   peer.ServeCafes({MakeCafe(3), MakeCafe(7)});
-  // The first cafe list fails: it is asked for again on the next pass, not lost for the
-  // session.
-  peer.Http().On("GET", "/stock/cafe_list", Reply(500, "server error"));
-  Pass();
-  EXPECT_TRUE(Data()->cafes->empty());
-  EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u) << "no cafe to ask about";
-  EXPECT_TRUE(engine_.Cafe().RequestMask() & kCafeMaskList);
-  int failureLines = 0;
-  for (const std::wstring& line : window_.Logs())
-    failureLines += line.find(L"(stock/cafe_list)") != std::wstring::npos;
-  EXPECT_EQ(failureLines, 1);
-
-  peer.ServeCafes({MakeCafe(3), MakeCafe(7)});
   Pass();
   EXPECT_EQ(CafeKeys(), (std::vector<int>{3, 7}));
   EXPECT_EQ(Data()->currentCafeIndex, 3);
@@ -336,13 +323,16 @@ TEST_F(CafeWorker, AFailedDownloadKeepsTheLastGoodData) {
 }
 
 // A cafe list that fails leaves no cafe and no current cafe: a cafe picked before it is not
-// taken (its members and items are not asked for), and the windows' lists select none. The list
-// is asked for again on the next pass, which picks as usual.
+// taken (its members and items are not asked for), and the windows' lists select none. The
+// list asked for is served: later passes, a cafe picked again among them, do not ask for it
+// again, and the failure is logged once.
 TEST_F(CafeWorker, AFailedListLeavesNoCurrentCafeEvenAPickedOne) {
   const auto engine = Fresh();
   CCafeService& service = engine->Cafe();
   peer.Http().On("GET", "/stock/cafe_list", Reply(200, "not json"));
+  // A pick before any pass keeps the list not yet asked for.
   service.RequestCafe(7);
+  EXPECT_TRUE(service.RequestMask() & kCafeMaskList);
   service.Wake();
   service.RunPass(curl_.get());
   EXPECT_TRUE(service.Snapshot()->cafes->empty());
@@ -350,14 +340,23 @@ TEST_F(CafeWorker, AFailedListLeavesNoCurrentCafeEvenAPickedOne) {
   EXPECT_FALSE(service.Snapshot()->currentCafe);
   EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u);
   EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 0u);
-  EXPECT_TRUE(service.RequestMask() & kCafeMaskList);
+  EXPECT_FALSE(service.RequestMask() & kCafeMaskList);
 
   peer.ServeCafes({MakeCafe(3), MakeCafe(7)});
-  service.Wake();
-  service.RunPass(curl_.get());
-  EXPECT_EQ(service.Snapshot()->currentCafeIndex, 3);
-  ASSERT_EQ(Sent("/stock/cafe_rec_items_list2"), 1u);
-  EXPECT_EQ(To("/stock/cafe_rec_items_list2")[0].Param("cafe"), "3");
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) service.RequestCafe(0);
+    service.Wake();
+    service.RunPass(curl_.get());
+  }
+  EXPECT_EQ(Sent("/stock/cafe_list"), 1u);
+  EXPECT_TRUE(service.Snapshot()->cafes->empty());
+  EXPECT_EQ(service.Snapshot()->currentCafeIndex, 0);
+  EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u) << "no cafe to ask about";
+  EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 0u);
+  int failureLines = 0;
+  for (const std::wstring& line : window_.Logs())
+    failureLines += line.find(L"(stock/cafe_list)") != std::wstring::npos;
+  EXPECT_EQ(failureLines, 1);
 }
 
 TEST(CafeListSelection, SelectsAListedCafeElseNone) {
@@ -371,20 +370,23 @@ TEST(CafeListSelection, SelectsAListedCafeElseNone) {
   EXPECT_EQ(CafeListSelection(CafeMap(), 3), 0);
 }
 
-TEST_F(CafeWorker, AListWithoutDataOrNotJsonKeepsTheListToo) {
+// A list reply without a data array, or no JSON at all, is a failed list like a failed
+// transfer: no cafes, no current cafe (a picked one is not taken), and the list is served.
+TEST_F(CafeWorker, AListWithoutDataOrNotJsonIsAFailedList) {
   for (const char* body : {"not json", "{\"err\":0}", "{\"data\":{}}"}) {
     SCOPED_TRACE(body);
+    peer.Http().ClearRequests();
     const auto engine = Fresh();
     CCafeService& service = engine->Cafe();
     peer.Http().On("GET", "/stock/cafe_list", Reply(200, body));
+    service.RequestCafe(4);
     service.Wake();
     service.RunPass(curl_.get());
     EXPECT_TRUE(service.Snapshot()->cafes->empty());
-    EXPECT_TRUE(service.RequestMask() & kCafeMaskList);
-    peer.ServeCafes({MakeCafe(4)});
-    service.Wake();
-    service.RunPass(curl_.get());
-    EXPECT_EQ(service.Snapshot()->currentCafeIndex, 4);
+    EXPECT_EQ(service.Snapshot()->currentCafeIndex, 0);
+    EXPECT_EQ(Sent("/stock/cafe_list"), 1u);
+    EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u);
+    EXPECT_FALSE(service.RequestMask() & kCafeMaskList);
   }
 }
 
@@ -422,17 +424,25 @@ TEST_F(CafeWorker, AnotherUserSignedInGetsTheirOwnCafes) {
   EXPECT_EQ(Data()->managerFlag, 0);
 
   // The next user of the same session: the list and the standing are asked for again, and
-  // while their list cannot be had they see none of the last user's cafes.
-  web.m_userIdx = 88;
-  web.m_userToken = "tk-88";
-  login.nUserIdx = 88;
-  login.nOwnCafeIdx = 5;
+  // when their list cannot be had they see none of the last user's cafes.
+  auto signIn = [&](int user, const char* token, int ownCafe) {
+    web.m_userIdx = user;
+    web.m_userToken = token;
+    login.nUserIdx = user;
+    login.nOwnCafeIdx = ownCafe;
+  };
+  signIn(88, "tk-88", 5);
   peer.Http().On("GET", "/stock/cafe_list", Reply(500, "{}"));
   Pass();
   EXPECT_TRUE(Data()->cafes->empty());
   EXPECT_TRUE(Data()->recStocks.empty());
   EXPECT_EQ(Data()->currentCafeIndex, 0);
+  // Each user that signs in after them gets a list of their own.
   peer.ServeCafes({MakeCafe(3), managed});
+  signIn(kUser, "tk-77", 0);
+  Pass();
+  EXPECT_EQ(Data()->currentCafeIndex, 3);
+  signIn(88, "tk-88", 5);
   peer.Http().ClearRequests();
   Pass();
   EXPECT_EQ(Sent("/stock/cafe_list"), 1u);
@@ -521,7 +531,7 @@ TEST_F(CafeWorker, DownloadsFillTheCafeDialogsGrids) {
   EXPECT_EQ(grids.InterestGrid().GetRecordCount(), 2);
 }
 
-TEST_F(CafeWorker, APickedCafeBecomesCurrentAndAListStillToComeStaysAskedFor) {
+TEST_F(CafeWorker, APickedCafeBecomesCurrentAndAListNotAskedYetStaysAskedFor) {
   peer.ServeCafes({MakeCafe(3, 30, 31), MakeCafe(7, 70, 71)});
   Pass();
   ASSERT_EQ(Data()->currentCafeIndex, 3);
@@ -540,23 +550,21 @@ TEST_F(CafeWorker, APickedCafeBecomesCurrentAndAListStillToComeStaysAskedFor) {
   EXPECT_EQ(Data()->chiefManagerIndex, 70);
   EXPECT_EQ(Data()->subManagerIndex, 71);
 
-  // A pick while the list never came (an empty picker picks nothing) keeps the list asked
-  // for, else the picker could never be filled for this session; the list then picks.
+  // A pick before any pass asked for the list (the log-in's own cafe refresh comes that early)
+  // keeps the list asked for, else the picker could never be filled for this session; the
+  // list then picks.
   const auto engine = Fresh();
-  peer.Http().On("GET", "/stock/cafe_list", Reply(500, "server error"));
-  engine->Cafe().Wake();
-  engine->Cafe().RunPass(curl_.get());
-  ASSERT_TRUE(engine->Cafe().RequestMask() & kCafeMaskList);
   engine->Cafe().RequestCafe(0);
   EXPECT_EQ(engine->Cafe().RequestMask(), kCafeMaskList | kCafeMaskMembers | kCafeMaskRecItems);
   peer.ServeCafes({MakeCafe(3, 30, 31)});
+  engine->Cafe().Wake();
   engine->Cafe().RunPass(curl_.get());
   EXPECT_EQ(engine->Cafe().Snapshot()->cafes->size(), 1u);
   EXPECT_EQ(engine->Cafe().Snapshot()->currentCafeIndex, 3);
 }
 
 // A window's picked cafe: the next pass asks for that cafe's members and items (not the list
-// again, unless the list still waits for a good download) and makes it the current cafe.
+// again, unless no pass has asked for it yet) and makes it the current cafe.
 TEST_F(CafeWorker, APickedCafeIsTheOneTheNextPassDownloads) {
   login.nOwnCafeIdx = 7;
   peer.ServeCafes({MakeCafe(3, 30, 31), MakeCafe(7)});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stocklib/StockUrls.h"
 #include "plugin/monitor/core/ForeignStockLists.h"
 #include "tests/peers/HttpPeer.h"
 
@@ -119,6 +120,31 @@ TEST_F(ForeignListsTest, TheDowFallsBackToTheApiHostAndToItsOtherKeys) {
   ASSERT_EQ(lists.Rows().size(), 1u);
   EXPECT_EQ(lists.Rows()[0].name, L"Microsoft");
   EXPECT_EQ(lists.Rows()[0].exchange, L"NASDAQ");
+}
+
+// The KOSPI and KOSDAQ addresses the service settings gave replace the portal's list address
+// of their market; the page query joins an address's own query with '&'. An address that is
+// no web address is not used.
+TEST_F(ForeignListsTest, TheStoredKospiAndKosdaqAddressesAreTheirListsAddresses) {
+  struct Reset {
+    ~Reset() { GfxStockSetUrls(nullptr, nullptr, nullptr, nullptr); }
+  } reset;
+  peer.On("GET", "/svc/kospi", [](const RecordedRequest& r) {
+    if (r.Param("src") != "svc") return Json("", 400);
+    const std::string page = r.Param("page");
+    return Json(Page("S", page.empty() ? 0 : (std::stoi(page) - 1) * 100, 100, "150"));
+  });
+  peer.On("GET", "/stock/exchange/KOSDAQ/marketValue", Json(Page("Q", 0, 2, "2")));
+  GfxStockSetUrls((peer.BaseUrl() + "/svc/kospi?src=svc").c_str(), "file:///etc/passwd", nullptr,
+                  nullptr);
+  CForeignStockLists lists = Lists();
+  lists.LoadForeignStockLists();
+  EXPECT_EQ(Count(lists.Rows(), L"KOSPI"), 200);
+  EXPECT_EQ(Count(lists.Rows(), L"KOSDAQ"), 2);
+  EXPECT_EQ(PagesAsked("/svc/kospi"), 2);
+  EXPECT_EQ(PagesAsked("/stock/exchange/KOSPI/marketValue"), 0);
+  for (const RecordedRequest& r : peer.Requests())
+    if (r.path == "/svc/kospi" && !r.Param("page").empty()) EXPECT_EQ(r.Param("pageSize"), "100");
 }
 
 TEST_F(ForeignListsTest, AStoppedLoadAsksForNothingMore) {

@@ -21,7 +21,9 @@
 #include "platform/ui/DbViewBase.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "plugin/community/WebLogin.h"
 #include "plugin/orders/window/OrderPopupDlg.h"
+#include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
@@ -302,11 +304,15 @@ TEST_F(OrderPopupDlgTest, TheFormFollowsThePriceOnlyWhileShownOrWhileAnOrderRuns
 // fills it again once the box names the selected stock), and the search fills it with the found
 // stock's price or leaves it empty when nothing is found. The second price box (beside the
 // total), the name box and the total box go the same way; the timer refills the name but not
-// the second price or the total.
+// the second price or the total. The portal tab shows the page of the stock beside its own code
+// only, and no page beside any other text.
 TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
   ASSERT_NE(popup_, nullptr);
+  view_->LoginEngine()->WebLogin().m_settings.stockUrl = "https://portal.example/%s";
+  const std::wstring samsungPage = L"https://portal.example/005930";
+  const std::wstring hynixPage = L"https://portal.example/000660";
   auto* code = FindById<wxTextCtrl>(dialog, IDC_OP_CODE);
   ASSERT_NE(code, nullptr);
   auto enter = [&] {
@@ -321,22 +327,27 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
     const wchar_t* price;
     const wchar_t* name;
     const wchar_t* total;
+    const std::wstring* portal;
   };
+  const std::wstring none;
   // Each step starts from the form showing 2 shares of 005930 at its price (70,000).
   const Step steps[] = {
-      {"a code half typed", L"0006", Step::kKeys, L"", L"", L""},
-      {"another stock's code typed", L"000660", Step::kKeys, L"", L"", L""},
+      {"a code half typed", L"0006", Step::kKeys, L"", L"", L"", &none},
+      {"another stock's code typed", L"000660", Step::kKeys, L"", L"", L"", &none},
       {"the same stock's code typed again", L"005930", Step::kKeys, L"70,000", L"삼성전자",
-       L"140,000"},
-      {"a code written without key events, then a tick", L"000660", Step::kQuiet, L"", L"", L""},
+       L"140,000", &samsungPage},
+      {"a code written without key events, then a tick", L"000660", Step::kQuiet, L"", L"", L"",
+       &none},
       {"another stock's code searched", L"000660", Step::kEnter, L"198,000", L"SK하이닉스",
-       L"396,000"},
-      {"a code searched that is no stock", L"999999", Step::kEnter, L"", L"", L""},
-      {"a name searched", L"SK하이닉스", Step::kEnter, L"198,000", L"SK하이닉스", L"396,000"},
+       L"396,000", &hynixPage},
+      {"a code searched that is no stock", L"999999", Step::kEnter, L"", L"", L"", &none},
+      {"a name searched", L"SK하이닉스", Step::kEnter, L"198,000", L"SK하이닉스", L"396,000",
+       &hynixPage},
   };
   auto open = [&] {
     view_->OpenOrderPopup(1, 1, L"005930", 2, 0);
     ASSERT_TRUE(dialog->IsShown());
+    ASSERT_EQ(popup_->PortalUrl(), samsungPage);
     ASSERT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
     ASSERT_EQ(Text(dialog, IDC_OP_PRICE2), L"70,000");
     ASSERT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
@@ -362,18 +373,22 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE2), step.price) << "the second price box";
     EXPECT_EQ(Text(dialog, IDC_OP_NAME), step.name);
     EXPECT_EQ(Text(dialog, IDC_OP_TOTAL), step.total);
+    EXPECT_EQ(popup_->PortalUrl(), *step.portal) << "the portal tab";
     // The next tick keeps the boxes as the step left them (the selected stock's price and name
     // only beside its own code).
     popup_->Entry().OnTimer();
     EXPECT_EQ(Text(dialog, IDC_OP_PRICE), step.price);
     EXPECT_EQ(Text(dialog, IDC_OP_NAME), step.name);
+    EXPECT_EQ(popup_->PortalUrl(), *step.portal) << "the portal tab after a tick";
   }
 
   // Another code half typed, then the stock's own code again: the boxes stay empty until the
   // tick, which shows the stock's price and name beside its code again.
   open();
   code->SetValue(L"0006");
+  EXPECT_EQ(popup_->PortalUrl(), none);
   code->SetValue(L"005930");
+  EXPECT_EQ(popup_->PortalUrl(), samsungPage);
   EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"");
   popup_->Entry().OnTimer();
   EXPECT_EQ(Text(dialog, IDC_OP_PRICE), L"70,000");
