@@ -34,6 +34,16 @@ class NoticePopupFrame : public wxFrame {
       pulse_.SetOwner(this, 2);
     }
     panel->SetSizer(sizer);
+    // The window manager's close (Alt+F4) only hides the popup: the notice or waiting window
+    // that owns this frame keeps its pointer and shows it again, or destroys it itself.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      if (!e.CanVeto()) {
+        e.Skip();
+        return;
+      }
+      e.Veto();
+      HidePopup();
+    });
     Bind(wxEVT_TIMER, [this](wxTimerEvent& e) {
       if (e.GetId() == 2) {
         if (gauge_) gauge_->Pulse();

@@ -76,6 +76,63 @@ bool ManagerRunning(Display* display) {
   return found;
 }
 
+// The standard error stream as it was before the pipe took it (-1 while there is no pipe): a
+// note written from a signal handler goes there, as the pipe's reader may not run again.
+int g_originalStderr = -1;
+
+void WriteNote(const char* text, size_t size) {
+  if (write(g_originalStderr >= 0 ? g_originalStderr : STDERR_FILENO, text, size) < 0) {
+  }
+}
+
+// Appends text or a number to a fixed buffer, as far as it has room (signal-handler safe).
+struct NoteBuffer {
+  char text[512];
+  size_t size = 0;
+  void Add(const char* from, size_t n) {
+    for (size_t i = 0; i < n && size < sizeof text - 1; ++i) text[size++] = from[i];
+  }
+  void Add(const char* from) { Add(from, strlen(from)); }
+  void AddNumber(long value) {
+    char digits[24];
+    size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && n < sizeof digits);
+    while (n > 0) Add(&digits[--n], 1);
+  }
+};
+
+// A road ended by SIGTERM says who sent it (the window manager ends a window that stops
+// answering its pings, a test runner its child), then ends as the signal would have it.
+void OnTerminate(int sig, siginfo_t* info, void*) {
+  const pid_t sender = info ? info->si_pid : 0;
+  NoteBuffer note;
+  note.Add("road: SIGTERM from process ");
+  note.AddNumber(sender);
+  if (sender > 0) {
+    NoteBuffer path;
+    path.Add("/proc/");
+    path.AddNumber(sender);
+    path.Add("/cmdline");
+    path.text[path.size] = '\0';
+    const int fd = open(path.text, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char line[256];
+      const ssize_t got = read(fd, line, sizeof line);
+      close(fd);
+      note.Add(" (");
+      for (ssize_t i = 0; i < got; ++i) note.Add(line[i] ? &line[i] : " ", 1);
+      note.Add(")");
+    }
+  }
+  if (sender > 0 && sender == State().manager) note.Add(", the road's window manager");
+  note.Add("\n");
+  WriteNote(note.text, note.size);
+  raise(sig);
+}
+
 std::mutex& WarningsMutex() {
   static std::mutex mutex;
   return mutex;
@@ -164,6 +221,11 @@ bool StartRoadDisplay(int width, int height, std::string* error) {
   s.name = name;
   s.width = width;
   s.height = height;
+  struct sigaction terminate {};
+  terminate.sa_sigaction = OnTerminate;
+  terminate.sa_flags = SA_SIGINFO | SA_RESETHAND;
+  sigemptyset(&terminate.sa_mask);
+  sigaction(SIGTERM, &terminate, nullptr);
   setenv("DISPLAY", name.c_str(), 1);
   std::atexit(StopDisplay);
   return true;
@@ -177,6 +239,7 @@ void CollectToolkitWarnings() {
     if (pipe(fds) != 0) return false;
     std::fflush(stderr);
     const int original = dup(STDERR_FILENO);
+    g_originalStderr = original;
     dup2(fds[1], STDERR_FILENO);
     close(fds[1]);
     std::thread(ReadStandardError, fds[0], original).detach();

@@ -641,6 +641,49 @@ TEST_F(GridGui, NoticePopupTimesOutAndZeroKeepsIt) {
   EXPECT_FALSE(waiting.IsShown());
 }
 
+// The user closes a notice or the waiting window through the window manager: it is hidden,
+// not destroyed under the object that shows it again.
+TEST_F(GridGui, PopupsClosedByTheWindowManagerStayUsable) {
+  auto shownTops = [] {
+    std::vector<wxWindow*> tops;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown()) tops.push_back(top);
+    return tops;
+  };
+  auto alive = [](wxWindow* window) {
+    return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window) !=
+               wxTopLevelWindows.end() &&
+           !wxPendingDelete.Member(window);
+  };
+  CNoticePopup popup;
+  CWaitingWnd waiting;
+  popup.Show(frame, L"알림", L"제목", 0);
+  const std::vector<wxWindow*> before = shownTops();
+  waiting.Show(frame, L"데이터를 조회중입니다.", L"잠시만 기다려 주세요");
+  wxWindow* waitingWindow = nullptr;
+  for (wxWindow* top : shownTops())
+    if (std::find(before.begin(), before.end(), top) == before.end()) waitingWindow = top;
+  ASSERT_NE(waitingWindow, nullptr);
+  Pump(200);
+  for (wxWindow* window : {popup.GetWindow(), waitingWindow}) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Close());  // vetoed: hidden instead
+  }
+  Pump(200);
+  EXPECT_FALSE(popup.IsShown());
+  EXPECT_FALSE(waiting.IsShown());
+  EXPECT_TRUE(alive(popup.GetWindow()));
+  EXPECT_TRUE(alive(waitingWindow));
+  popup.Show(frame, L"다음", L"제목", 0);
+  waiting.Show(frame, L"다시", L"");
+  EXPECT_TRUE(popup.IsShown());
+  EXPECT_EQ(popup.GetText(), L"다음");
+  EXPECT_TRUE(waiting.IsShown());
+  EXPECT_EQ(waiting.GetText(), L"다시");
+  popup.Hide();
+  waiting.Hide();
+}
+
 // Keeps the demo on screen for a screenshot when ORV_DEMO_HOLD_MS is set.
 TEST_F(GridGui, DemoStaysUpForAScreenshot) {
   const char* hold = std::getenv("ORV_DEMO_HOLD_MS");
