@@ -302,7 +302,7 @@ class MultiPriceReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, 
 void WriteLog(FILE* priceLog, const std::string& lines) {
   if (!priceLog || lines.empty()) return;
   // No flush: the polling pass flushes the log once at its end.
-  std::fwrite(lines.data(), 1, lines.size(), priceLog);
+  WritePriceLogText(priceLog, lines.data(), lines.size());
 }
 
 // The value after a quoted member name in a reply read as text (between ':' and ','), its
@@ -548,22 +548,27 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
   if (outCode) *outCode = resultCode ? resultCode(code) : ParseResultCode(code);
 
   if (quotes.empty()) return 0;
-  // The log lines of a reply are gathered in a per-thread buffer that keeps its room.
-  static thread_local std::string threadLogLines;
-  std::string& logLines = threadLogLines;
-  logLines.clear();
+  // The log's values of a reply are gathered in a per-thread list that keeps its room, and
+  // handed to the log in one call (its writer formats them off this thread).
+  static thread_local std::vector<PriceLogEntry> threadEntries;
+  std::vector<PriceLogEntry>& entries = threadEntries;
+  entries.clear();
   int updated = 0;
   step([&] {
     StockMap::iterator next = stocks->end();
     for (const QuoteRow& r : quotes) {
       Stock_s* stock = FindQuoted(stocks, r.code, &next);
-      if (!stock) continue;
-      if (ApplyQuote(stock, priceSlot, r.quote, now, tick, timeText, r.code,
-                     priceLog ? &logLines : nullptr))
-        ++updated;
+      if (!stock || !QuoteHasPrice(r.quote.cur_price)) continue;
+      GfxUpdateStockPrice(stock, priceSlot, r.quote, now);
+      ++updated;
+      if (priceLog) {
+        const StockQuote_s& q = r.quote;
+        entries.push_back({stock->market, r.code, tick,
+                           {q.cur_price, q.change_rate, q.open_price, q.low_price, q.high_price}});
+      }
     }
   });
-  WriteLog(priceLog, logLines);
+  WritePriceLogEntries(priceLog, timeText, entries.data(), entries.size());
   return updated;
 }
 
