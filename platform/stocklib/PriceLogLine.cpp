@@ -34,9 +34,10 @@ char* AppendFixed6(char* p, char* end, double v) {
   constexpr double kLimit = 5e8;
   if (std::isfinite(v) && std::fabs(v) < kLimit) {
     const double scaled = std::fabs(v) * kScale;
-    const double whole = std::nearbyint(scaled);
-    if (std::fabs(scaled - whole) < 0.25) {
-      auto millionths = static_cast<uint64_t>(whole);
+    // The nearest integer when the fraction is below 1/4 or above 3/4, the only cases kept
+    // (a sum rounded up near a half lands 1/2 or more away and is not kept).
+    const auto millionths = static_cast<uint64_t>(scaled + 0.5);
+    if (std::fabs(scaled - static_cast<double>(millionths)) < 0.25) {
       if (std::signbit(v)) *p++ = '-';
       p = std::to_chars(p, end, millionths / 1000000).ptr;
       *p++ = '.';
@@ -58,14 +59,16 @@ namespace {
 constexpr size_t kMaxCode = 200;
 constexpr size_t kMaxTime = 40;
 
-void AppendLine(std::string* out, int market, const char* code, size_t codeLen, uint64_t tick,
-                const char* timeText, size_t timeLen, const double (&values)[5]) {
+// The most a line takes: the bounded code and time, and five numbers of at most 318 characters.
+constexpr size_t kMaxLine = 2048;
+
+// Writes one line at `p` (room for kMaxLine) and answers its end.
+char* FormatLine(char* p, int market, const char* code, size_t codeLen, uint64_t tick,
+                 const char* timeText, size_t timeLen, const double (&values)[5]) {
   // Built by hand rather than with one snprintf: the price parsers write a line per quoted
   // stock, and "%f" through printf dominates their cost. std::to_chars with fixed precision 6
   // gives exactly the digits of "%f".
-  char line[2048];
-  char* p = line;
-  char* const end = line + sizeof line;
+  char* const end = p + kMaxLine;
   p = std::to_chars(p, end, market).ptr;
   *p++ = ',';
   *p++ = '"';
@@ -81,12 +84,51 @@ void AppendLine(std::string* out, int market, const char* code, size_t codeLen, 
   *p++ = '"';
   for (double v : values) {
     *p++ = ',';
-    // Five numbers of at most 318 characters each always fit after the bounded fields.
     p = AppendFixed6(p, end, v);
   }
   *p++ = '\n';
-  out->append(line, static_cast<size_t>(p - line));
+  return p;
 }
+
+void AppendLine(std::string* out, int market, const char* code, size_t codeLen, uint64_t tick,
+                const char* timeText, size_t timeLen, const double (&values)[5]) {
+  char line[kMaxLine];
+  const char* end = FormatLine(line, market, code, codeLen, tick, timeText, timeLen, values);
+  out->append(line, static_cast<size_t>(end - line));
+}
+
+// A growing run of bytes that, unlike a string, does not clear the room it adds.
+class Bytes {
+ public:
+  // Adds `n` bytes to the end, unset, and answers where they start.
+  char* Extend(size_t n) {
+    if (size_ + n > capacity_) {
+      const size_t capacity = std::max({capacity_ * 2, size_ + n, size_t{64 * 1024}});
+      std::unique_ptr<char[]> data(new char[capacity]);
+      if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+      data_ = std::move(data);
+      capacity_ = capacity;
+    }
+    char* p = data_.get() + size_;
+    size_ += n;
+    return p;
+  }
+  // Gives back the unused end of what was added last.
+  void Truncate(size_t size) { size_ = std::min(size, size_); }
+  void Clear() { size_ = 0; }
+  void Swap(Bytes& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+  const char* Data() const { return data_.get(); }
+  size_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 }  // namespace
 
@@ -130,42 +172,40 @@ struct PriceLogWriter::State {
   std::mutex mutex;
   std::condition_variable wake;  // the thread: work, a flush or the end
   std::condition_variable room;  // the parsers: room in the waiting records
-  std::string waiting;
+  Bytes waiting;
   bool flushAsked = false;
   bool stopping = false;
   std::thread thread;
 
   // Under `mutex`: room for `bytes` more record bytes, waiting for the thread when needed.
   char* Reserve(std::unique_lock<std::mutex>& lock, size_t bytes) {
-    room.wait(lock, [&] { return waiting.size() <= kMaxWaitingBytes || stopping; });
-    const size_t at = waiting.size();
-    waiting.resize(at + bytes);
-    return waiting.data() + at;
+    room.wait(lock, [&] { return waiting.Size() <= kMaxWaitingBytes || stopping; });
+    return waiting.Extend(bytes);
   }
   void WakeWhenBatch(std::unique_lock<std::mutex>& lock) {
-    const bool batch = waiting.size() >= kBatchBytes;
+    const bool batch = waiting.Size() >= kBatchBytes;
     lock.unlock();
     if (batch) wake.notify_one();
   }
 
   void Run() {
-    std::string records;
-    std::string text;
+    Bytes records;
+    Bytes text;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return stopping || flushAsked || waiting.size() >= kBatchBytes; });
+      wake.wait(lock, [&] { return stopping || flushAsked || waiting.Size() >= kBatchBytes; });
       const bool last = stopping;
       flushAsked = false;
-      records.swap(waiting);
+      records.Swap(waiting);
       lock.unlock();
       room.notify_all();
-      text.clear();
+      text.Clear();
       Format(records, &text);
-      records.clear();
-      if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+      records.Clear();
+      if (text.Size() > 0) std::fwrite(text.Data(), 1, text.Size(), stream);
       std::fflush(stream);
       lock.lock();
-      if (last && waiting.empty()) return;
+      if (last && waiting.Size() == 0) return;
     }
   }
 
@@ -177,14 +217,14 @@ struct PriceLogWriter::State {
     return value;
   }
 
-  static void Format(const std::string& records, std::string* out) {
-    const char* p = records.data();
-    const char* const end = p + records.size();
+  static void Format(const Bytes& records, Bytes* out) {
+    const char* p = records.Data();
+    const char* const end = p + records.Size();
     while (p < end) {
       const char kind = *p++;
       if (kind == 'T') {
         const auto len = Take<uint32_t>(p);
-        out->append(p, len);
+        std::memcpy(out->Extend(len), p, len);
         p += len;
         continue;
       }
@@ -199,7 +239,9 @@ struct PriceLogWriter::State {
         std::memcpy(values, p, sizeof values);
         p += sizeof values;
         const auto codeLen = Take<uint16_t>(p);
-        AppendLine(out, market, p, codeLen, tick, time, timeLen, values);
+        char* line = out->Extend(kMaxLine);
+        const char* lineEnd = FormatLine(line, market, p, codeLen, tick, time, timeLen, values);
+        out->Truncate(out->Size() - kMaxLine + static_cast<size_t>(lineEnd - line));
         p += codeLen;
       }
     }
