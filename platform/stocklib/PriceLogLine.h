@@ -47,7 +47,9 @@ void FlushPriceLog(FILE* stream);
 // the polling thread only copy values. Every line handed reaches the file in the order handed:
 // when a pass flushes the log, when a batch's worth waits, and, at the latest, when the writer
 // ends (it writes and flushes everything first). A parser that runs far ahead of a slow disk
-// waits for room rather than dropping lines. The stream must outlive its writer.
+// waits for room rather than dropping lines. The stream must outlive its writer, and whoever
+// hands lines holds the stream (so its writer) for the length of the call, as a polling pass
+// holds the price log's stream.
 class PriceLogWriter {
  public:
   explicit PriceLogWriter(FILE* stream);
