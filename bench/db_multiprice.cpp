@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stocklib/PriceLogLine.h"
 #include "plugin/brokers/DbSecuAgent.h"
 #include "plugin/view/engine/DailyLogs.h"
 #include "tests/peers/DbBrokerPeer.h"
@@ -102,9 +103,9 @@ void BM_BareRapidJsonParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.reply.size()));
 }
 
-// Replies in one polling pass: a pass over 1,000 quoted stocks. The agent appends each reply's
-// lines to the log's buffer and the pass flushes the file once at its end (QuotePass.cpp), so
-// every pass of this many replies pays one flush, counted here in the replies' time.
+// Replies in one polling pass: a pass over 1,000 quoted stocks. The agent hands each reply's
+// lines to the log and the pass flushes the log once at its end (QuotePass.cpp), so every pass
+// of this many replies pays one flush, counted here in the replies' time.
 constexpr int kRepliesPerPass = 20;
 
 void Run(benchmark::State& state, FILE* log) {
@@ -113,7 +114,7 @@ void Run(benchmark::State& state, FILE* log) {
   int replies = 0;
   auto reply = [&] {
     const int updated = AgentParse(f, log);
-    if (log && ++replies % kRepliesPerPass == 0) std::fflush(log);
+    if (log && ++replies % kRepliesPerPass == 0) FlushPriceLog(log);
     return updated;
   };
   for (auto _ : state) benchmark::DoNotOptimize(reply());
@@ -125,7 +126,8 @@ void Run(benchmark::State& state, FILE* log) {
 void BM_ParseMultiPriceResponse(benchmark::State& state) { Run(state, nullptr); }
 
 // The price log as the program keeps it: a file on disk, opened by the trading view's daily
-// logs (with their write buffer), appended per reply and flushed once per pass.
+// logs (with their write buffer and writer thread), handed each reply's lines and flushed once
+// per pass.
 void BM_ParseMultiPriceResponseWithLog(benchmark::State& state) {
   char folder[] = "/tmp/bench_price_log_XXXXXX";
   if (!mkdtemp(folder)) {

@@ -3,8 +3,10 @@
 // engine) writes it: market byte, "code", tick count, "yyyy-mm-dd hh:mm:ss", then five decimal
 // numbers (current price, change rate, open, low, high).
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -21,3 +23,45 @@ void FormatPriceLogTime(const SYSTEMTIME& time, char* out, size_t outSize);
 // the stream flushes it at its end). Returns 1, or 0 for a null stream or code.
 int WritePriceLogLine(FILE* stream, int market, const wchar_t* code, uint64_t tick,
                       const SYSTEMTIME& time, const double (&values)[5]);
+
+// The values of one price line, as a price parser hands them to the log.
+struct PriceLogEntry {
+  int market = 0;
+  const char* code = nullptr;  // read during the call only
+  uint64_t tick = 0;
+  double values[5]{};
+};
+
+// Appends price lines stamped `timeText` to an open price log. On a stream with a writer
+// (PriceLogWriter) the values are only copied: the writer's thread formats and writes them.
+// On any other stream they are formatted and written here, in one write. Never flushes.
+void WritePriceLogEntries(FILE* stream, const char* timeText, const PriceLogEntry* entries,
+                          size_t count);
+// Appends whole lines of text to an open price log, in order with the entries handed.
+void WritePriceLogText(FILE* stream, const char* text, size_t len);
+// The end of a polling pass: what was handed so far goes to the file. A writer's thread writes
+// and flushes it (this call does not wait for that); another stream is flushed here.
+void FlushPriceLog(FILE* stream);
+
+// The thread that formats and writes one open price log's lines, so that the price parsers on
+// the polling thread only copy values. Every line handed reaches the file in the order handed:
+// when a pass flushes the log, when a batch's worth waits, and, at the latest, when the writer
+// ends (it writes and flushes everything first). A parser that runs far ahead of a slow disk
+// waits for room rather than dropping lines. The stream must outlive its writer, and whoever
+// hands lines holds the stream (so its writer) for the length of the call, as a polling pass
+// holds the price log's stream.
+class PriceLogWriter {
+ public:
+  explicit PriceLogWriter(FILE* stream);
+  ~PriceLogWriter();
+  PriceLogWriter(const PriceLogWriter&) = delete;
+  PriceLogWriter& operator=(const PriceLogWriter&) = delete;
+
+  void HandEntries(const char* timeText, const PriceLogEntry* entries, size_t count);
+  void HandText(const char* text, size_t len);
+  void Flush();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};

@@ -137,6 +137,15 @@ void CellTexts::DrawLabel(wxDC& dc, const std::wstring& text, const wxRect& rect
 void CellTexts::DrawClippedLabel(wxDC& dc, const std::wstring& text, const wxRect& rect,
                                  int align) {
   if (text.empty()) return;
+  // A single line of an upright font whose extent lies inside the rect draws nothing outside
+  // it: no clip is needed (setting and letting go of one costs more than drawing most texts).
+  if (text.find(L'\n') == std::wstring::npos && dc.GetFont().GetStyle() == wxFONTSTYLE_NORMAL) {
+    const wxSize size = Extent(dc, text);
+    if (size.x <= rect.width && size.y <= rect.height) {
+      DrawLabel(dc, text, rect, align);
+      return;
+    }
+  }
   // Clipping through the DC keeps its own account of the region and, when it lets it go,
   // clips the context to the whole window again; the context's saved state does neither.
   if (wxGraphicsContext* gc = PlainContext(dc)) {

@@ -30,6 +30,15 @@ constexpr int kRowsFittedFirst = 40;
 
 wxColour ToColour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// A paint DC's graphics context builds a new font for each font or text colour set on the DC;
+// the cells of a paint mostly share both, so only a different one is set.
+void UseFont(wxDC& dc, const wxFont& font) {
+  if (dc.GetFont().GetRefData() != font.GetRefData()) dc.SetFont(font);
+}
+void UseTextColour(wxDC& dc, const wxColour& colour) {
+  if (dc.GetTextForeground() != colour) dc.SetTextForeground(colour);
+}
+
 // Rows of the body (shown rows) or of the footer.
 class ReportTable : public wxGridTableBase {
  public:
@@ -200,8 +209,8 @@ class ReportCellRenderer : public wxGridCellRenderer {
     wxRect text = r;
     text.width = std::max(0, rect.GetRight() + 1 - buttonsWidth - text.x - 2);
 
-    dc.SetFont(table->IsFooter() ? grid.GetDefaultCellFont().Bold() : grid.GetDefaultCellFont());
-    dc.SetTextForeground(item->textColor != kColorNone ? ToColour(item->textColor) : *wxBLACK);
+    UseFont(dc, table->IsFooter() ? FooterFont(grid) : grid.GetDefaultCellFont());
+    UseTextColour(dc, item->textColor != kColorNone ? ToColour(item->textColor) : *wxBLACK);
     if (item->Kind() == ReportItemKind::Check) {
       auto* check = static_cast<CMyReportRecordItemCheck*>(item);
       wxRect box(text.x + std::max(0, (text.width - kCheckSize) / 2),
@@ -232,7 +241,7 @@ class ReportCellRenderer : public wxGridCellRenderer {
       wxRect br(rect.x + CellButtonLeft(*item, rect.width, i), rect.y + 1, b.width,
                 rect.height - 2);
       wxRendererNative::Get().DrawPushButton(&grid, dc, br, b.state == 0 ? wxCONTROL_DISABLED : 0);
-      dc.SetTextForeground(b.state == 0 ? *wxLIGHT_GREY : *wxBLACK);
+      UseTextColour(dc, b.state == 0 ? *wxLIGHT_GREY : *wxBLACK);
       texts_.DrawClippedLabel(dc, b.caption, br, wxALIGN_CENTER);
     }
   }
@@ -248,7 +257,19 @@ class ReportCellRenderer : public wxGridCellRenderer {
   wxGridCellRenderer* Clone() const override { return new ReportCellRenderer; }
 
  private:
+  // The bold of the grid's cell font, made once per cell font.
+  const wxFont& FooterFont(wxGrid& grid) {
+    const wxFont cell = grid.GetDefaultCellFont();
+    if (cell.GetRefData() != footerOf_.GetRefData()) {
+      footerOf_ = cell;
+      footer_ = cell.Bold();
+    }
+    return footer_;
+  }
+
   CellTexts texts_;  // the sizes of the texts drawn, in the paint DCs' fonts
+  wxFont footerOf_;  // the cell font the footer font was made from (held, so its data stays)
+  wxFont footer_;
 };
 
 }  // namespace

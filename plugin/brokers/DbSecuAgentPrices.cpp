@@ -1,11 +1,13 @@
 // The DB agent's stock lists and prices.
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,58 +128,181 @@ bool ApplyQuote(Stock_s* stock, uint8_t priceSlot, const StockQuote_s& quote, co
   return true;
 }
 
-// A quote field: a JSON number, or numeric text (the broker writes its numbers as text). The
-// common plain decimal text takes the fast path; anything else is read as strtod reads it.
-double QuoteNumber(const rapidjson::Value& v) {
-  if (v.IsNumber()) return v.GetDouble();
-  if (!v.IsString()) return 0;
-  const char* text = v.GetString();
-  const char* end = text + v.GetStringLength();
+// Plain decimal text of at most 15 digits without an exponent ("71500", "-0.87"): the digits
+// as an integer are exact in a double, and so is the power of ten, so their quotient is the
+// correctly rounded value, the one from_chars gives. False for any other text.
+bool PlainDecimal(const char* p, const char* end, double* out) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kMaxDigits = 15;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point; -1 before a point
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (++count > kMaxDigits) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || decimals == 0) return false;  // no digits, or none after the point
+  const double value = static_cast<double>(digits) / kPow10[decimals < 0 ? 0 : decimals];
+  *out = negative ? -value : value;
+  return true;
+}
+
+// A quote field given as text (the broker writes its numbers as text). The common plain decimal
+// text takes the fast paths; anything else is read as strtod reads it.
+double QuoteNumberText(const char* text, size_t len) {
+  const char* end = text + len;
   double value = 0;
+  if (PlainDecimal(text, end, &value)) return value;
   const auto parsed = std::from_chars(text, end, value);
   if (parsed.ec == std::errc() && parsed.ptr == end) return value;
   return std::strtod(text, nullptr);
 }
 
-// One row of a multi-price reply, read in a single pass over its members.
+// One row of a multi-price reply.
 struct QuoteRow {
   const char* code = nullptr;
   StockQuote_s quote;
 };
 
-QuoteRow ReadQuoteRow(const rapidjson::Value& row) {
-  QuoteRow r;
-  struct Field {
-    const char* name;
-    unsigned len;
-    double* target;
-  };
-  const Field fields[] = {
-      {"Prpr", 4, &r.quote.cur_price},  {"Oprc", 4, &r.quote.open_price},
-      {"Hprc", 4, &r.quote.high_price}, {"Lprc", 4, &r.quote.low_price},
-      {"PrdyVrss", 8, &r.quote.change}, {"PrdyCtrt", 8, &r.quote.change_rate},
-  };
-  for (auto it = row.MemberBegin(); it != row.MemberEnd(); ++it) {
-    const char* name = it->name.GetString();
-    const unsigned len = it->name.GetStringLength();
-    if (len == 4 && std::memcmp(name, "Iscd", 4) == 0) {
-      if (it->value.IsString()) r.code = it->value.GetString();
-      continue;
-    }
-    for (const Field& f : fields) {
-      if (f.len == len && std::memcmp(f.name, name, len) == 0) {
-        *f.target = QuoteNumber(it->value);
-        break;
+// Reads a multi-price reply as it streams past, without building a tree: the first root member
+// "rsp_cd" (when text) and the object rows of the first root member "Out" (when an array). In a
+// row, the last text "Iscd" is its code and each quote field takes its last value: a number, or
+// numeric text; any other value reads as 0. Members nested deeper are passed over. The reply is
+// read in place, so the texts kept point into it.
+class MultiPriceReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MultiPriceReader> {
+ public:
+  explicit MultiPriceReader(std::vector<QuoteRow>* rows) : rows_(rows) {}
+
+  bool RootIsObject() const { return rootIsObject_; }
+  const char* ResultCode() const { return resultCode_; }
+
+  bool Null() { return Scalar(0, nullptr, 0); }
+  bool Bool(bool) { return Scalar(0, nullptr, 0); }
+  bool Int(int i) { return Scalar(static_cast<double>(i), nullptr, 0); }
+  bool Uint(unsigned u) { return Scalar(static_cast<double>(u), nullptr, 0); }
+  bool Int64(int64_t i) { return Scalar(static_cast<double>(i), nullptr, 0); }
+  bool Uint64(uint64_t u) { return Scalar(static_cast<double>(u), nullptr, 0); }
+  bool Double(double d) { return Scalar(d, nullptr, 0); }
+  bool String(const char* text, rapidjson::SizeType len, bool) { return Scalar(0, text, len); }
+  bool Key(const char* name, rapidjson::SizeType len, bool) {
+    if (depth_ == 1) {
+      rootKey_ = kOther;
+      if (!resultCodeSeen_ && len == 6 && std::memcmp(name, "rsp_cd", 6) == 0) {
+        resultCodeSeen_ = true;
+        rootKey_ = kResultCode;
+      } else if (!rowsSeen_ && len == 3 && std::memcmp(name, "Out", 3) == 0) {
+        rowsSeen_ = true;
+        rootKey_ = kRows;
       }
+    } else if (depth_ == kRowDepth && inRow_) {
+      field_ = FieldOf(name, len);
     }
+    return true;
   }
-  return r;
-}
+  bool StartObject() { return Open(false); }
+  bool StartArray() { return Open(true); }
+  bool EndObject(rapidjson::SizeType) {
+    if (--depth_ == kRowDepth - 1 && inRow_) {
+      inRow_ = false;
+      if (row_.code && *row_.code) rows_->push_back(row_);
+    }
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    if (--depth_ == 1) inRows_ = false;
+    return true;
+  }
+
+ private:
+  static constexpr int kRowDepth = 3;  // root object, "Out" array, row object
+  static constexpr int kCode = 6;      // the field index of "Iscd"
+  enum RootKey { kOther, kResultCode, kRows };
+
+  // Compared with literal lengths, so that the compiler compares words instead of calling
+  // memcmp for each member name.
+  static int FieldOf(const char* name, rapidjson::SizeType len) {
+    if (len == 4) {
+      if (std::memcmp(name, "Prpr", 4) == 0) return 0;
+      if (std::memcmp(name, "Oprc", 4) == 0) return 1;
+      if (std::memcmp(name, "Hprc", 4) == 0) return 2;
+      if (std::memcmp(name, "Lprc", 4) == 0) return 3;
+      if (std::memcmp(name, "Iscd", 4) == 0) return kCode;
+    } else if (len == 8) {
+      if (std::memcmp(name, "PrdyVrss", 8) == 0) return 4;
+      if (std::memcmp(name, "PrdyCtrt", 8) == 0) return 5;
+    }
+    return -1;
+  }
+  double* FieldTarget(int field) {
+    StockQuote_s& q = row_.quote;
+    double* const targets[] = {&q.cur_price, &q.open_price, &q.high_price,
+                               &q.low_price, &q.change,     &q.change_rate};
+    return field >= 0 && field < kCode ? targets[field] : nullptr;
+  }
+
+  // A value that is no container: `text` for text, else `number` (0 for null and booleans).
+  bool Scalar(double number, const char* text, rapidjson::SizeType len) {
+    if (depth_ == 1) {
+      if (rootKey_ == kResultCode) resultCode_ = text;
+      rootKey_ = kOther;
+    } else if (depth_ == kRowDepth && inRow_) {
+      if (field_ == kCode) {
+        if (text) row_.code = text;
+      } else if (double* target = FieldTarget(field_)) {
+        *target = text ? QuoteNumberText(text, len) : number;
+      }
+      field_ = -1;
+    }
+    return true;
+  }
+  bool Open(bool array) {
+    if (depth_ == 0) {
+      rootIsObject_ = !array;
+    } else if (depth_ == 1) {
+      if (rootKey_ == kResultCode) resultCode_ = nullptr;
+      inRows_ = array && rootKey_ == kRows;
+      rootKey_ = kOther;
+    } else if (depth_ == kRowDepth - 1 && inRows_ && !array) {
+      inRow_ = true;
+      row_ = QuoteRow();
+      field_ = -1;
+    } else if (depth_ == kRowDepth && inRow_) {
+      // A container where a quote field belongs reads as 0.
+      if (double* target = FieldTarget(field_)) *target = 0;
+      field_ = -1;
+    }
+    ++depth_;
+    return true;
+  }
+
+  std::vector<QuoteRow>* rows_;
+  int depth_ = 0;
+  bool rootIsObject_ = false;
+  bool resultCodeSeen_ = false;
+  bool rowsSeen_ = false;
+  RootKey rootKey_ = kOther;
+  const char* resultCode_ = nullptr;
+  bool inRows_ = false;
+  bool inRow_ = false;
+  int field_ = -1;
+  QuoteRow row_;
+};
 
 void WriteLog(FILE* priceLog, const std::string& lines) {
   if (!priceLog || lines.empty()) return;
   // No flush: the polling pass flushes the log once at its end.
-  std::fwrite(lines.data(), 1, lines.size(), priceLog);
+  WritePriceLogText(priceLog, lines.data(), lines.size());
 }
 
 // The value after a quoted member name in a reply read as text (between ':' and ','), its
@@ -392,20 +517,25 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
                          const QuoteApplyStep& step, int (*resultCode)(const char* code)) {
   if (outCode) *outCode = 0;
   if (!reply || len == 0 || !stocks) return 0;
-  // A poll parses a reply per batch all day long: the tree is built in a per-thread buffer
-  // (the pool only reaches for the heap when a reply outgrows it), and the reply is read in
-  // place from a per-thread copy, so that its texts are not copied a second time into the tree.
-  // The copy (and the texts the tree points at) stays valid until this thread's next reply.
-  alignas(8) static thread_local char poolBuffer[64 * 1024];
+  // A poll reads a reply per batch all day long: the reply is read as it streams past (no
+  // tree is built), in place from a per-thread copy so that its texts are not copied again; the
+  // copy (and the code texts the rows point at) stays valid until this thread's next reply.
+  // Nothing reaches the records before the whole reply has been read: a malformed or cut reply
+  // changes nothing.
   static thread_local std::vector<char> threadText;
+  static thread_local std::vector<QuoteRow> threadRows;
+  static thread_local rapidjson::Reader threadReader;
   std::vector<char>& text = threadText;
-  const size_t n = reply[len] == '\0' ? len : strnlen(reply, len);
+  // The text ends at its first NUL byte, if any, within len (nothing past len is read).
+  const size_t n = strnlen(reply, len);
   text.assign(reply, reply + n);
   text.push_back('\0');
-  rapidjson::MemoryPoolAllocator<> pool(poolBuffer, sizeof poolBuffer);
-  rapidjson::Document doc(&pool);
-  doc.ParseInsitu(text.data());
-  if (doc.HasParseError() || !doc.IsObject()) return 0;
+  std::vector<QuoteRow>& quotes = threadRows;
+  quotes.clear();
+  MultiPriceReader reader(&quotes);
+  rapidjson::InsituStringStream stream(text.data());
+  threadReader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseDefaultFlags>(stream, reader);
+  if (threadReader.HasParseError() || !reader.RootIsObject()) return 0;
 
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);
@@ -413,37 +543,32 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
   char timeText[32];
   FormatPriceLogTime(now, timeText, sizeof timeText);
 
-  const char* code = JsonGetStringPtr(doc, "rsp_cd");
+  const char* code = reader.ResultCode();
   if (outCodeText) StrSafeCopyA(outCodeText, kOutCodeTextSize, code ? code : "");
   if (outCode) *outCode = resultCode ? resultCode(code) : ParseResultCode(code);
 
-  const rapidjson::Value* rows = JsonGetArray(doc, "Out");
-  if (!rows) return 0;
-  // The reply is read without the lock; the quotes reach the records (which the windows and
-  // the rule check read) in one short step of the view's merge.
-  std::vector<QuoteRow> quotes;
-  quotes.reserve(rows->Size());
-  for (const rapidjson::Value& row : rows->GetArray()) {
-    if (!row.IsObject()) continue;
-    QuoteRow r = ReadQuoteRow(row);
-    if (r.code && *r.code) quotes.push_back(r);
-  }
-  // The log lines of a reply are gathered in a per-thread buffer that keeps its room.
-  static thread_local std::string threadLogLines;
-  std::string& logLines = threadLogLines;
-  logLines.clear();
+  if (quotes.empty()) return 0;
+  // The log's values of a reply are gathered in a per-thread list that keeps its room, and
+  // handed to the log in one call (its writer formats them off this thread).
+  static thread_local std::vector<PriceLogEntry> threadEntries;
+  std::vector<PriceLogEntry>& entries = threadEntries;
+  entries.clear();
   int updated = 0;
   step([&] {
     StockMap::iterator next = stocks->end();
     for (const QuoteRow& r : quotes) {
       Stock_s* stock = FindQuoted(stocks, r.code, &next);
-      if (!stock) continue;
-      if (ApplyQuote(stock, priceSlot, r.quote, now, tick, timeText, r.code,
-                     priceLog ? &logLines : nullptr))
-        ++updated;
+      if (!stock || !QuoteHasPrice(r.quote.cur_price)) continue;
+      GfxUpdateStockPrice(stock, priceSlot, r.quote, now);
+      ++updated;
+      if (priceLog) {
+        const StockQuote_s& q = r.quote;
+        entries.push_back({stock->market, r.code, tick,
+                           {q.cur_price, q.change_rate, q.open_price, q.low_price, q.high_price}});
+      }
     }
   });
-  WriteLog(priceLog, logLines);
+  WritePriceLogEntries(priceLog, timeText, entries.data(), entries.size());
   return updated;
 }
 

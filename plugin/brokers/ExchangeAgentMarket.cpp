@@ -461,8 +461,8 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
     }
   });
   if (priceLog && !lines.empty()) {
-    std::fwrite(lines.data(), 1, lines.size(), priceLog);
-    std::fflush(priceLog);
+    WritePriceLogText(priceLog, lines.data(), lines.size());
+    FlushPriceLog(priceLog);
   }
   return applied;
 }

@@ -285,7 +285,7 @@ int CKiwoomSecuAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* rep
     }
   });
   if (priceLog && !logLines.empty()) {
-    std::fwrite(logLines.data(), 1, logLines.size(), priceLog);
+    WritePriceLogText(priceLog, logLines.data(), logLines.size());
   }
   return updated;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/stocklib/PriceLogLine.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/TextFormat.h"
@@ -29,8 +30,8 @@ void CloseStream(FILE* stream) {
   if (stream) std::fclose(stream);
 }
 
-// The price log's write buffer: a polling pass's replies gather in it and reach the file in one
-// write when the pass flushes the log (or when the buffer fills, or the file closes).
+// The price log's write buffer: its writer's thread writes a pass's lines through it and
+// flushes it when the pass flushes the log (see PriceLogWriter).
 constexpr size_t kPriceLogBufferBytes = 64 * 1024;
 
 // One write of a whole line, then the flush that puts it on disk.
@@ -95,11 +96,16 @@ bool CDailyLogs::SwitchToToday(LogFile& log, const char* suffix, const std::stri
   FILE* file = std::fopen(log.path.c_str(), "a+");
   if (!file) return false;
   if (bufferBytes > 0) {
-    // The buffer lives as long as the stream: the closing deleter owns it, so a pass still
-    // holding the old day's stream keeps it after a day switch.
+    // The buffer and the writer live as long as the stream: the closing deleter owns them, so
+    // a pass still holding the old day's stream keeps them after a day switch. The writer
+    // ends first, having written everything handed to it.
     std::shared_ptr<char[]> buffer(new char[bufferBytes]);
     std::setvbuf(file, buffer.get(), _IOFBF, bufferBytes);
-    log.stream = LogStream(file, [buffer](FILE* stream) { CloseStream(stream); });
+    auto writer = std::make_shared<PriceLogWriter>(file);
+    log.stream = LogStream(file, [buffer, writer](FILE* stream) mutable {
+      writer.reset();
+      CloseStream(stream);
+    });
   } else {
     log.stream = LogStream(file, CloseStream);
   }

@@ -78,7 +78,8 @@ class CDailyLogs {
   bool OpenAppLog();
   bool OpenTradingLog();
   // Returns the price log's stream for one polling pass (null when it cannot be opened). The
-  // writers append whole lines without flushing; the pass flushes the stream at its end, and
+  // price parsers hand it lines (WritePriceLogEntries, WritePriceLogText), which the stream's
+  // own writer thread formats and writes; the pass flushes it at its end (FlushPriceLog), and
   // closing the stream (a day switch, CloseLogs, the program's exit) writes what is left.
   LogStream OpenPriceLog();
 
@@ -126,7 +127,8 @@ class CDailyLogs {
   struct LogFile;
   // Under the log's lock: switches it to today's file named "<key><suffix>", writing `prefix`
   // after each successful open. Returns whether the log is open afterwards.
-  // `bufferBytes` > 0 gives a newly opened stream a write buffer of that size.
+  // `bufferBytes` > 0 gives a newly opened stream a write buffer of that size and a writer
+  // thread (the price log's).
   bool SwitchToToday(LogFile& log, const char* suffix, const std::string& prefix,
                      size_t bufferBytes = 0);
 

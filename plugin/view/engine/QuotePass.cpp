@@ -98,13 +98,11 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     return start;
   }
   LogStream priceLog = m_logs.OpenPriceLog();
-  // The agents append the pass's price lines to the log's buffer; the pass puts them in the
-  // file once, however it ends.
+  // The agents hand the pass's price lines to the log; the pass sends them to the file once,
+  // however it ends.
   struct FlushAtEnd {
     FILE* stream;
-    ~FlushAtEnd() {
-      if (stream) std::fflush(stream);
-    }
+    ~FlushAtEnd() { FlushPriceLog(stream); }
   } flushAtEnd{priceLog.get()};
   int total = 0;
   if (!m_quotes.Polling() || !IsRunning()) return start;

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "tests/plugin/brokers/DbAgentFixture.h"
@@ -453,3 +456,101 @@ TEST_F(DbChartTest, InvestorTrendNetsBuyingAgainstSelling) {
 
 }  // namespace
 }  // namespace orv::test
+
+// The multi-price reply is read as it streams past: which members count must not depend on
+// how the reply is built (first root "rsp_cd" and "Out", the last value of a row's field,
+// nothing from nested members), and a reply that is not whole JSON changes nothing.
+TEST(DbMultiPriceReplyTest, MembersCountAsInTheReplyAndBrokenRepliesChangeNothing) {
+  const std::string row = "{\"Iscd\":\"005930\",\"Prpr\":\"71500\"}";
+  struct Case {
+    const char* what;
+    std::string reply;
+    int updated;
+    const char* codeText;  // null: left as it was
+    double samsung;        // 005930's price afterwards (70000 unchanged)
+    double hynix;          // 000660's
+  };
+  const Case cases[] = {
+      {"the first result code counts", "{\"rsp_cd\":\"IGW00201\",\"rsp_cd\":\"00000\",\"Out\":[" +
+       row + "]}", 1, "IGW00201", 71500, 100},
+      {"a result code that is no text reads as none",
+       "{\"rsp_cd\":5,\"rsp_cd\":\"X\",\"Out\":[" + row + "]}", 1, "", 71500, 100},
+      {"only the first Out counts", "{\"rsp_cd\":\"0\",\"Out\":{},\"Out\":[" + row + "]}", 0, "0",
+       70000, 100},
+      {"an Out nested deeper is not the rows", "{\"rsp_cd\":\"0\",\"x\":{\"Out\":[" + row + "]}}",
+       0, "0", 70000, 100},
+      {"members nested in a row are passed over",
+       "{\"Out\":[{\"Iscd\":\"005930\",\"x\":{\"Iscd\":\"000660\",\"Prpr\":\"1\"},\"y\":[{"
+       "\"Prpr\":\"2\"}],\"Prpr\":\"71500\"}]}",
+       1, "", 71500, 100},
+      {"a field's last value counts, a container as 0",
+       "{\"Out\":[{\"Iscd\":\"005930\",\"Prpr\":\"100\",\"Prpr\":[1]},"
+       "{\"Iscd\":\"000660\",\"Prpr\":{},\"Prpr\":\"250\"}]}",
+       1, "", 70000, 250},
+      {"a code that is no text keeps the text one",
+       "{\"Out\":[{\"Iscd\":\"005930\",\"Iscd\":7,\"Prpr\":1.5e4},{\"Iscd\":null,\"Prpr\":3}]}", 1,
+       "", 15000, 100},
+      {"rows that are no objects are passed over",
+       "{\"Out\":[1,\"005930\",[{\"Iscd\":\"000660\",\"Prpr\":\"5\"}],null," + row + "]}", 1, "",
+       71500, 100},
+      {"numbers as numbers and as text", "{\"Out\":[{\"Iscd\":\"005930\",\"Prpr\":71501},"
+       "{\"Iscd\":\"000660\",\"Prpr\":\" 2.5e2\"}]}", 2, "", 71501, 250},
+      {"a cut reply", "{\"rsp_cd\":\"0\",\"Out\":[" + row + ",{\"Iscd\":\"000660\",\"Pr", 0,
+       nullptr, 70000, 100},
+      {"text after the reply", "{\"rsp_cd\":\"0\",\"Out\":[" + row + "]} x", 0, nullptr, 70000,
+       100},
+      {"a bad escape in the last row", "{\"Out\":[" + row + ",{\"Iscd\":\"\\q\"}]}", 0, nullptr,
+       70000, 100},
+      {"a root array", "[" + row + "]", 0, nullptr, 70000, 100},
+      {"a root text", "\"005930\"", 0, nullptr, 70000, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDbSecuAgent agent(kMarketDomestic, L"main", '1', kDbBrokerId, 1, 1, 1500.0, 40);
+    OwningStockMap stocks;
+    GfxAddStockToMap(&stocks, L"005930", kMarketDomestic, 0, 0, nullptr)->cur_price = 70000;
+    GfxAddStockToMap(&stocks, L"000660", kMarketDomestic, 0, 0, nullptr)->cur_price = 100;
+    char codeText[20] = "kept";
+    int code = -1;
+    // The reply's bytes only, with no terminator after them.
+    std::unique_ptr<char[]> bytes(new char[c.reply.size()]);
+    std::memcpy(bytes.get(), c.reply.data(), c.reply.size());
+    EXPECT_EQ(agent.ParseMultiPriceResponse(0, bytes.get(), c.reply.size(), &stocks, codeText,
+                                            &code, nullptr),
+              c.updated);
+    EXPECT_STREQ(codeText, c.codeText ? c.codeText : "kept");
+    if (!c.codeText) {
+      EXPECT_EQ(code, 0);
+    }
+    EXPECT_DOUBLE_EQ(stocks.Find(L"005930")->cur_price, c.samsung);
+    EXPECT_DOUBLE_EQ(stocks.Find(L"000660")->cur_price, c.hynix);
+  }
+}
+
+// Prices written as decimal text read to the very double strtod reads, whatever their digits.
+TEST(DbMultiPriceReplyTest, DecimalTextReadsExactlyAsStrtod) {
+  std::vector<std::string> texts = {"71500", "0.87",  "-1.25",  "123456789012345", "1234567890123456",
+                                    "0.1",   "1.",    ".5",     "-0",               "000000000000000012",
+                                    "2.675", "1e3",   "+5",     "9007199254740993", "0.30000000000000004"};
+  uint64_t seed = 777;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::string digits = std::to_string(seed >> 14);
+    digits.resize(std::min<size_t>(digits.size(), 1 + (seed >> 8) % 17));
+    const size_t point = (seed >> 4) % (digits.size() + 1);
+    if (point < digits.size()) digits.insert(point, ".");
+    texts.push_back((seed & 1 ? "-" : "") + digits);
+  }
+  CDbSecuAgent agent(kMarketDomestic, L"main", '1', kDbBrokerId, 1, 1, 1500.0, 40);
+  OwningStockMap stocks;
+  Stock_s* stock = GfxAddStockToMap(&stocks, L"005930", kMarketDomestic, 0, 0, nullptr);
+  for (const std::string& text : texts) {
+    stock->cur_price = 0;
+    const std::string reply = "{\"Out\":[{\"Iscd\":\"005930\",\"Prpr\":\"" + text + "\"}]}";
+    const double expected = std::strtod(text.c_str(), nullptr);
+    agent.ParseMultiPriceResponse(0, reply.c_str(), reply.size(), &stocks, nullptr, nullptr,
+                                  nullptr);
+    // A price of 0 or below leaves the record alone.
+    ASSERT_EQ(stock->cur_price, expected > 0 ? expected : 0) << text;
+  }
+}

@@ -163,14 +163,19 @@ TEST_F(DailyLogsTest, PriceLineHasTheExactColumns) {
                               LocalTime(2025, 1, 6, 9, 1, 2), values),
             1);
   EXPECT_EQ(WritePriceLogLine(nullptr, 1, L"005930", 1, LocalTime(2025, 1, 6, 9, 1, 2), values), 0);
-  std::fflush(stream.get());  // as the polling pass does at its end
-  EXPECT_EQ(ReadBytes(LogPath("20250106_price_log.csv")),
-            "1,\"005930\",4000000000,\"2025-01-06 09:01:02\",71500.000000,1.250000,"
-            "71000.000000,72000.000000,70500.500000\n");
+  FlushPriceLog(stream.get());  // as the polling pass does at its end
+  const std::string expected =
+      "1,\"005930\",4000000000,\"2025-01-06 09:01:02\",71500.000000,1.250000,"
+      "71000.000000,72000.000000,70500.500000\n";
+  // The log's writer thread writes the line after the flush.
+  WaitWithin(std::chrono::seconds(5),
+             [&] { return ReadBytes(LogPath("20250106_price_log.csv")) == expected; });
+  EXPECT_EQ(ReadBytes(LogPath("20250106_price_log.csv")), expected);
 }
 
-// Price lines are buffered between a pass's flushes: every line still reaches the file, in
-// the order written, once the pass flushes, the day switches or the logs close.
+// Price lines wait for the log's writer between a pass's flushes: every line still reaches the
+// file, in the order handed (values and text alike), once the pass flushes, the day switches or
+// the logs close.
 TEST_F(DailyLogsTest, BufferedPriceLinesReachTheFileInOrderAtFlushDaySwitchAndClose) {
   const double values[5] = {1, 2, 3, 4, 5};
   auto write = [&](LogStream& stream, int first, int count) {
@@ -178,9 +183,12 @@ TEST_F(DailyLogsTest, BufferedPriceLinesReachTheFileInOrderAtFlushDaySwitchAndCl
       WritePriceLogLine(stream.get(), 1, L"005930", static_cast<uint64_t>(i),
                         LocalTime(2025, 1, 6, 9, 0, 0), values);
   };
+  // The ticks of the file's whole lines (the writer may be half-way through one).
   auto ticks = [&](const std::string& file) {
     std::vector<int> out;
-    std::istringstream in(ReadBytes(LogPath(file)));
+    std::string bytes = ReadBytes(LogPath(file));
+    bytes.resize(bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1);
+    std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);)
       out.push_back(std::stoi(line.substr(line.find(',', 2) + 1)));
     return out;
@@ -190,14 +198,28 @@ TEST_F(DailyLogsTest, BufferedPriceLinesReachTheFileInOrderAtFlushDaySwitchAndCl
     for (int i = first; i <= last; ++i) out.push_back(i);
     return out;
   };
-  // More than the write buffer holds, then the pass's flush.
+  // Entries as the price parsers hand them, one reply's worth at a time.
+  auto hand = [&](LogStream& stream, int first, int count) {
+    std::vector<PriceLogEntry> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+      entries[static_cast<size_t>(i)] = {1, "005930", static_cast<uint64_t>(first + i),
+                                         {1, 2, 3, 4, 5}};
+    WritePriceLogEntries(stream.get(), "2025-01-06 09:00:00", entries.data(), entries.size());
+  };
+  // More than the writer's batch and the write buffer hold, then the pass's flush.
   LogStream pass = logs_.OpenPriceLog();
-  write(pass, 0, 2000);
-  std::fflush(pass.get());
+  write(pass, 0, 700);
+  hand(pass, 700, 600);
+  write(pass, 1300, 1);
+  hand(pass, 1301, 699);
+  FlushPriceLog(pass.get());
+  WaitWithin(std::chrono::seconds(5),
+             [&] { return ticks("20250106_price_log.csv") == range(0, 1999); });
   EXPECT_EQ(ticks("20250106_price_log.csv"), range(0, 1999));
   // Lines still buffered when the day switches under a running pass reach the old day's file
   // when that pass lets go of its stream.
-  write(pass, 2000, 10);
+  write(pass, 2000, 5);
+  hand(pass, 2005, 5);
   clock_.SetLocalTime(LocalTime(2025, 1, 7, 0, 0, 1));
   LogStream next = logs_.OpenPriceLog();
   write(next, 5000, 10);

@@ -401,6 +401,10 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
   orv::win::GetLocalTime(&now);
   const double values[5] = {72000, 1.41, 71000, 70500, 72500};
   const std::string expected = FormatPriceLogLine(1, L"005930", tick, now, values);
+  // The log's writer thread writes the pass's lines after the pass.
+  WaitWithin(std::chrono::seconds(5), [&] {
+    return ReadBytes(engine_.Logs().GetPriceLogPath()).find(expected) != std::string::npos;
+  });
   const std::string log = ReadBytes(engine_.Logs().GetPriceLogPath());
   EXPECT_NE(log.find(expected), std::string::npos) << log;
 

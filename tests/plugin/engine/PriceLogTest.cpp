@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -130,6 +133,68 @@ TEST(PriceLogTest, RateFileGivesTheNumbersBeforeTheFirstComma) {
   EXPECT_EQ(
       series.ReadPriceLog(folder.Path() + "missing.csv", CPriceSeries::kModeRates, 859, nullptr),
       0);
+}
+
+// A writer whose parsers hand far more than it lets wait (no flush in between, two parsers at
+// once) loses nothing: each parser's lines reach the file whole and in the order handed, and
+// everything is written when the writer ends.
+TEST(PriceLogWriterTest, ParsersFarAheadWaitForRoomAndEveryLineIsWrittenAtTheEnd) {
+  TempDataFolder folder;
+  const std::string path = folder.Path() + "price.csv";
+  FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  constexpr int kReplies = 600;
+  constexpr int kRows = 50;  // many times the writer's batch
+  {
+    PriceLogWriter writer(file);
+    auto parser = [&](const char* code) {
+      std::vector<PriceLogEntry> rows(kRows);
+      for (int reply = 0; reply < kReplies; ++reply) {
+        for (int i = 0; i < kRows; ++i)
+          rows[static_cast<size_t>(i)] = {2, code, static_cast<uint64_t>(reply * kRows + i),
+                                          {1.5, -0.25, 1, 2, 3}};
+        if (reply % 2 == 0) {
+          WritePriceLogEntries(file, "2025-01-06 09:00:00", rows.data(), rows.size());
+        } else {
+          std::string text;
+          for (const PriceLogEntry& row : rows)
+            AppendPriceLogLine(&text, row.market, row.code, row.tick, "2025-01-06 09:00:00",
+                               row.values);
+          WritePriceLogText(file, text.data(), text.size());
+        }
+      }
+    };
+    std::thread other(parser, "KRW-BTC");
+    parser("005930");
+    other.join();
+  }
+  std::fclose(file);
+  std::istringstream in(ReadBytes(path));
+  uint64_t next[2] = {0, 0};
+  for (std::string line; std::getline(in, line);) {
+    const bool first = line.compare(0, 10, "2,\"005930\"") == 0;
+    const std::string code = first ? "005930" : "KRW-BTC";
+    ASSERT_EQ(line, "2,\"" + code + "\"," + std::to_string(next[first ? 0 : 1]) +
+                        ",\"2025-01-06 09:00:00\",1.500000,-0.250000,1.000000,2.000000,3.000000");
+    ++next[first ? 0 : 1];
+  }
+  EXPECT_EQ(next[0], static_cast<uint64_t>(kReplies * kRows));
+  EXPECT_EQ(next[1], static_cast<uint64_t>(kReplies * kRows));
+}
+
+// A full disk loses the lines but never stops the parsers or the writer's end.
+TEST(PriceLogWriterTest, AFullDiskNeitherBlocksTheParsersNorTheEnd) {
+  FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  {
+    PriceLogWriter writer(full);
+    const PriceLogEntry row{1, "005930", 1, {1, 2, 3, 4, 5}};
+    for (int i = 0; i < 20000; ++i) {
+      WritePriceLogEntries(full, "t", &row, 1);
+      if (i % 100 == 0) FlushPriceLog(full);
+    }
+  }
+  std::fclose(full);
 }
 
 }  // namespace
