@@ -31,6 +31,7 @@
 #include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/OrderBook.h"
 #include "plugin/view/engine/PriceLog.h"
+#include "plugin/view/engine/RuleState.h"
 #include "plugin/view/engine/SignalModules.h"
 #include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
@@ -646,11 +647,8 @@ class CPelomarEngine {
   // The host's run settings (the money log's fields 7 and 8, the interface language), copied
   // into the published user.
   void PublishRunSetting(const app_run_setting_s* run);
-  // The view's switches the orders read.
-  std::atomic<int> m_alertSoundOn{1};
-  std::atomic<int> m_noticesOn{1};
-  std::atomic<int> m_defaultBuyMarket{1};
-  std::atomic<int> m_longCreditCondition{0};  // 1: credit sells use condition "99"
+  // The switches the orders read and automatic buying (RuleState.h).
+  CRuleState& Rules() { return m_rules; }
 
   // --- Order table (OrderTable.cpp) ---
   // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
@@ -717,7 +715,7 @@ class CPelomarEngine {
   // The AI-analysis stock (a copy of its key) and the worker's wake; the auto-buy switch.
   void RequestAiAnalysis(uint8_t market, const std::wstring& code);
   void SetAutoBuy(bool on);
-  bool AutoBuyOn() const { return m_autoBuyOn.load() != 0; }
+  bool AutoBuyOn() const { return m_rules.AutoBuyOn(); }
   // --- AI analysis (AiAnalysis.cpp; AI worker) ---
   // One analysis of the requested stock with the worker's handle: its day and minute candles,
   // investor trend and (through the data agent) short selling, the envelope of the day closes,
@@ -749,7 +747,7 @@ class CPelomarEngine {
   // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic
   // auto-buy list and the registry. 0 when the market lists no such stock.
   int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
-  StockViewMap& AutoBuyRegistry() { return m_autoBuyRegistry; }
+  StockViewMap& AutoBuyRegistry() { return m_rules.AutoBuyRegistry(); }
   // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
   // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
   // list unless still held or selected. Without `force` nothing happens while neither list
@@ -1075,10 +1073,9 @@ class CPelomarEngine {
   // and its generation: a download goes on only while the generation is the one it began with.
   std::unique_ptr<orv::win::Thread> m_foreignListThread;
   std::atomic<uint32_t> m_foreignListGeneration{0};
-  std::atomic<int> m_autoBuyOn{0};
   CSignalModules m_signals;
-  // Stocks the user put on automatic buying, by code (under the view lock).
-  StockViewMap m_autoBuyRegistry;
+  // The order switches, the auto-buy switch and the stocks on automatic buying.
+  CRuleState m_rules;
   void RunReplaySimulation(int run);
   void RunRateSimulation(int run);
   // True while `run` is the current run and nothing stopped it.

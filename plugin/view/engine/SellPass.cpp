@@ -431,7 +431,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
   RecordOrderRow(args, values, result, quote.cur_price);
 
-  if ((args.flags & kOrderFlagSound) && m_alertSoundOn.load() != 0) {
+  if ((args.flags & kOrderFlagSound) && m_rules.AlertSoundOn()) {
     // The sound table is the window thread's: the window side queues and plays the entry.
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
     if (m_window) m_window->PlayAlertSound(sound);
@@ -583,7 +583,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 
-  args.market = side == kSideBuy ? m_defaultBuyMarket.load() : market;
+  args.market = side == kSideBuy ? m_rules.DefaultBuyMarket() : market;
   args.session = m_sessionState.load();
   args.side = side;
   args.cashCredit = cashCredit;
@@ -594,7 +594,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   if (side != kSideBuy && cashCredit != 1) {
     // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
     // loan of the given date.
-    const bool longCondition = m_longCreditCondition.load() != 0;
+    const bool longCondition = m_rules.LongCreditCondition();
     args.note = longCondition ? L"99" : L"33";
     args.orderCondition = longCondition ? L"99991231" : Utf8ToWide(StrPrintf("%08d", orderNumber));
   }
@@ -611,7 +611,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
       Utf8ToWide(StrPrintf("%s : %.0f x %.0f = %.0f\r\n주문 : %.0f / 잔량 : %.0f",
                            side == kSideBuy ? "주문-매수" : "주문-매도", price, qty, price * qty,
                            qty, result.remaining));
-  if (m_noticesOn.load() != 0 && m_window)
+  if (m_rules.NoticesOn() && m_window)
     m_window->NotifyHost(kHostLogKind, 0, L"주문", notice.c_str());
   if (outNotice) *outNotice = notice;
   return code;
