@@ -71,9 +71,9 @@ void CPelomarEngine::MergeUnderViewLock(const std::function<void()>& merge) {
   // Holdings the reply no longer named are gone: the order queue must not keep them.
   std::unordered_set<const StockTrade_s*> live;
   for (const auto& entry : m_stocks.Holdings()) live.insert(entry.first);
-  for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
-    it = live.count(it->first) || !before.count(it->first) ? std::next(it) : m_orderQueue.erase(it);
-  DropQueueIndexUnderLock();
+  m_orders.DropQueued([&](StockTrade_s* holding, int) {
+    return !live.count(holding) && before.count(holding);
+  });
 }
 
 int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,

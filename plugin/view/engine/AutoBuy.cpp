@@ -123,7 +123,7 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
     Stock_s* stock = candidate.stock;
     if (!stock->auto_buy) continue;
     if (stock->last_auto_buy_tick != 0 && now - stock->last_auto_buy_tick < gap) continue;
-    if (m_autoBuyRegistry.find(stock->code) == m_autoBuyRegistry.end()) continue;
+    if (!m_rules.AutoBuyRegistered(stock->code)) continue;
     wchar_t line[400];
     std::swprintf(line, sizeof line / sizeof line[0],
                   L"▶ [자동매수 검출-등록] : %ls/%ls (가격:%.2f) [점수:%.2f, M:%.2f]", stock->code,
@@ -189,12 +189,12 @@ int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on
   stock->auto_buy = on ? 1 : 0;
   if (on) {
     if (market == kMarketDomestic) m_stocks.InsertStockIntoList(&m_stocks.Watch(0), stock);
-    m_autoBuyRegistry.emplace(stock->code, stock);
+    m_rules.RegisterAutoBuy(stock);
     MarkQuoteListsChanged();
   } else {
     // Off the list the auto-buy pass scans as well as off the registry.
     if (market == kMarketDomestic) m_stocks.Watch(0).erase(stock->code);
-    m_autoBuyRegistry.erase(stock->code);
+    m_rules.UnregisterAutoBuy(stock->code);
   }
   return 1;
 }
@@ -217,7 +217,7 @@ int CPelomarEngine::ClearMyStockList(bool force) {
     for (const auto& entry : autoBuy) {
       if (!entry.second) continue;
       entry.second->auto_buy = 0;
-      m_autoBuyRegistry.erase(entry.second->code);
+      m_rules.UnregisterAutoBuy(entry.second->code);
       cleared.insert(entry.second->code);
     }
     autoBuy.clear();

@@ -185,7 +185,7 @@ void CPelomarEngine::RequestAiAnalysis(uint8_t market, const std::wstring& code)
 }
 
 void CPelomarEngine::SetAutoBuy(bool on) {
-  m_autoBuyOn.store(on ? 1 : 0);
+  m_rules.SetAutoBuy(on);
   if (on) SetWorkEvent(EngineWorker::kAutoBuy);
 }
 

@@ -382,55 +382,11 @@ double CPelomarEngine::HeldQuantity(const HoldingKey_s& key) {
   return holding ? holding->quantity : 0;
 }
 
-namespace {
-
-// The queue's lookup key: the code (as far as the order compares it) and the four numbers.
-std::wstring QueueKey(int marketKind, int cashCredit, int reverse, const wchar_t* code,
-                      int accountIndex) {
-  std::wstring key(code, wcsnlen(code, 20));
-  key += L'\x1';
-  for (int v : {marketKind, cashCredit, reverse, accountIndex}) {
-    key += std::to_wstring(v);
-    key += L',';
-  }
-  return key;
-}
-
-std::wstring QueueKeyOf(const StockTrade_s& order) {
-  return QueueKey(order.stock ? order.stock->market : 0, order.holding_kind, order.reverse,
-                  order.code, order.account_index);
-}
-
-}  // namespace
-
-void CPelomarEngine::NoteQueuedUnderLock(StockTrade_s* holding) {
-  // Kept in step only while the index matched the queue before this holding joined it.
-  if (m_queueIndexSize + 1 == m_orderQueue.size()) {
-    m_queueIndex.emplace(QueueKeyOf(*holding), holding);
-    m_queueIndexSize = m_orderQueue.size();
-  } else {
-    DropQueueIndexUnderLock();
-  }
-}
-
 StockTrade_s* CPelomarEngine::FindQueuedOrder(int marketKind, int cashCredit, int reverse,
                                               const wchar_t* code, int accountIndex) {
   if (!code || !*code) return nullptr;
   CSingleLock lock(&m_viewLock, TRUE);
-  const std::wstring key = QueueKey(marketKind, cashCredit, reverse, code, accountIndex);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (m_queueIndexSize != m_orderQueue.size()) {
-      m_queueIndex.clear();
-      for (const auto& entry : m_orderQueue) m_queueIndex.emplace(QueueKeyOf(*entry.first), entry.first);
-      m_queueIndexSize = m_orderQueue.size();
-    }
-    auto found = m_queueIndex.find(key);
-    if (found == m_queueIndex.end()) return nullptr;
-    StockTrade_s* order = found->second;
-    if (m_orderQueue.count(order) && QueueKeyOf(*order) == key) return order;
-    DropQueueIndexUnderLock();  // the queue changed behind the index: look again
-  }
-  return nullptr;
+  return m_orders.FindQueued(marketKind, cashCredit, reverse, code, accountIndex);
 }
 
 std::wstring CPelomarEngine::FormatToday() const {
@@ -450,11 +406,7 @@ void CPelomarEngine::ReleaseEngineData() {
     sqlite3_close(m_optionsDb);
     m_optionsDb = nullptr;
   }
-  std::lock_guard<std::mutex> dataGuard(m_dataDbLock);
-  if (m_dataDb) {
-    sqlite3_close(m_dataDb);
-    m_dataDb = nullptr;
-  }
+  m_orders.CloseTable();
 }
 
 void CPelomarEngine::FreeStockData() {
@@ -464,8 +416,7 @@ void CPelomarEngine::FreeStockData() {
   {
     CSingleLock lock(&m_viewLock, TRUE);
     // The queue only points at holdings; the holdings map frees them.
-    GfxStockTradeDataMap3Free(&m_orderQueue, 0);
-    DropQueueIndexUnderLock();
+    m_orders.ClearQueue();
     // What a simulation noted points at the records freed here, and so do the copies made for
     // the window and the quotes last posted to it.
     m_simulation.Undo().Clear();
@@ -477,7 +428,7 @@ void CPelomarEngine::FreeStockData() {
       GfxStockDataListFree2(&m_stocks.Held(i), 0, 1, 0);
     for (int i = 0; i < CStockLists::kWatchCount; ++i)
       GfxStockDataListFree2(&m_stocks.Watch(i), 0, 1, 0);
-    m_autoBuyRegistry.clear();
+    m_rules.ClearAutoBuyRegistry();
     m_quotes.SetSelected(nullptr);
     for (int i = 0; i < CQuoteState::kListCount; ++i)
       GfxStockDataListFree2(&m_quotes.List(i), 0, 1, 0);

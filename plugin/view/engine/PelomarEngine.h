@@ -29,8 +29,10 @@
 #include "plugin/view/engine/EngineUser.h"
 #include "plugin/view/engine/EngineWindow.h"
 #include "plugin/view/engine/MarketSession.h"
+#include "plugin/view/engine/OrderBook.h"
 #include "plugin/view/engine/PriceLog.h"
 #include "plugin/view/engine/QuoteState.h"
+#include "plugin/view/engine/RuleState.h"
 #include "plugin/view/engine/SignalModules.h"
 #include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
@@ -310,7 +312,9 @@ class CPelomarEngine {
   // A poll list (under the view lock).
   StockViewMap& QuoteList(int index) { return m_quotes.List(index); }
   StockViewMap& SpareStocks() { return m_spareStocks; }
-  HoldingViewMap& OrderQueue() { return m_orderQueue; }
+  HoldingViewMap& OrderQueue() { return m_orders.Queue(); }
+  // The order queue, open orders, send guard, sell-pass figures and order table.
+  COrderBook& Orders() { return m_orders; }
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
   // The accounts and what the account passes noted of them (under the view lock).
   CAccountBook& AccountBook() { return m_accounts; }
@@ -607,7 +611,7 @@ class CPelomarEngine {
                                     double splitAmount, std::vector<HoldingRow_s>* changed);
 
   // 1 while a sell pass runs (the rule check queues nothing then).
-  bool SellPassRunning() const { return m_sellPassRunning.load() != 0; }
+  bool SellPassRunning() const { return m_orders.SellPassRunning(); }
 
   // --- Sell pass and orders (SellPass.cpp) ---
   // Drains the order queue and places one order per queued holding, 100 ms apart; reports
@@ -645,26 +649,20 @@ class CPelomarEngine {
   // The host's run settings (the money log's fields 7 and 8, the interface language), copied
   // into the published user.
   void PublishRunSetting(const app_run_setting_s* run);
-  // The view's switches the orders read.
-  std::atomic<int> m_alertSoundOn{1};
-  std::atomic<int> m_noticesOn{1};
-  std::atomic<int> m_defaultBuyMarket{1};
-  std::atomic<int> m_longCreditCondition{0};  // 1: credit sells use condition "99"
-  // Orders the sell passes placed, for the status texts.
-  std::atomic<int> m_sellOrders{0};
-  std::atomic<int> m_unrecordedOrders{0};
+  // The switches the orders read and automatic buying (RuleState.h).
+  CRuleState& Rules() { return m_rules; }
 
   // --- Order table (OrderTable.cpp) ---
   // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
   // Answers 1 when a connection is open afterwards; 0 for a file that cannot be opened or is
   // damaged (SQLite's words in *problem, when given).
   int OpenDataDb(const std::string& utf8Path, std::string* problem = nullptr);
-  sqlite3* DataDb() const { return m_dataDb; }
+  sqlite3* DataDb() const { return m_orders.Db(); }
   // Records one order; answers its idx, 0 on failure or without a connection. An order not
   // recorded is never dropped silently: it goes to the application log and the host's notice.
   int InsertStockOrder(const StockOrderInsert_s& order);
   // Orders that could not be recorded since start.
-  int UnrecordedOrders() const { return m_unrecordedOrders.load(); }
+  int UnrecordedOrders() const { return m_orders.Unrecorded(); }
   // Appends every row of WX_STOCK_ORDER; answers the number read.
   int ReadStockOrders(std::vector<StockOrderRecord_s>* out);
 
@@ -719,7 +717,7 @@ class CPelomarEngine {
   // The AI-analysis stock (a copy of its key) and the worker's wake; the auto-buy switch.
   void RequestAiAnalysis(uint8_t market, const std::wstring& code);
   void SetAutoBuy(bool on);
-  bool AutoBuyOn() const { return m_autoBuyOn.load() != 0; }
+  bool AutoBuyOn() const { return m_rules.AutoBuyOn(); }
   // --- AI analysis (AiAnalysis.cpp; AI worker) ---
   // One analysis of the requested stock with the worker's handle: its day and minute candles,
   // investor trend and (through the data agent) short selling, the envelope of the day closes,
@@ -751,7 +749,7 @@ class CPelomarEngine {
   // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic
   // auto-buy list and the registry. 0 when the market lists no such stock.
   int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
-  StockViewMap& AutoBuyRegistry() { return m_autoBuyRegistry; }
+  StockViewMap& AutoBuyRegistry() { return m_rules.AutoBuyRegistry(); }
   // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
   // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
   // list unless still held or selected. Without `force` nothing happens while neither list
@@ -972,8 +970,6 @@ class CPelomarEngine {
                        const wchar_t* account);
   void LogApp(const std::wstring& text);
   void ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why);
-  // InsertStockOrder's database part; 0 with SQLite's words in *problem on failure.
-  int InsertStockOrderRow(const StockOrderInsert_s& order, std::string* problem);
   // The order-table row of an order SendTradeOrder handled: one for an order the broker
   // placed or may have placed (outcome unknown, said so in its comment), and one marked as
   // simulated for an order the price simulation held back; none for an order refused or not
@@ -1029,17 +1025,10 @@ class CPelomarEngine {
   std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
   CStockLists m_stocks;
   StockViewMap m_spareStocks;
-  // Holdings waiting for the sell pass; they belong to the holdings map.
-  HoldingViewMap m_orderQueue;
-  // The queued holdings by the key FindQueuedOrder looks for, under the view lock. It is
-  // rebuilt whenever the queue's size is not the size it was made for (the queue changed
-  // elsewhere), and every hit is checked against the queue.
-  std::unordered_map<std::wstring, StockTrade_s*> m_queueIndex;
-  size_t m_queueIndexSize = static_cast<size_t>(-1);
-  void NoteQueuedUnderLock(StockTrade_s* holding);
-  void DropQueueIndexUnderLock() { m_queueIndexSize = static_cast<size_t>(-1); }
-  // Orders the broker's balance has not settled, by holding identity (under the view lock).
-  std::map<std::string, OpenOrder_s> m_openOrders;
+  // The orders' bookkeeping: the holdings waiting for the sell pass (they belong to the
+  // holdings map) and the open orders under the view lock, the send guard, the sell pass's
+  // figures and the order table under their own locks.
+  COrderBook m_orders;
   CPriceSeries m_priceSeries;
   std::vector<AlertSound_s> m_alertSounds;
   CDailyLogs m_logs;
@@ -1069,10 +1058,9 @@ class CPelomarEngine {
   // and its generation: a download goes on only while the generation is the one it began with.
   std::unique_ptr<orv::win::Thread> m_foreignListThread;
   std::atomic<uint32_t> m_foreignListGeneration{0};
-  std::atomic<int> m_autoBuyOn{0};
   CSignalModules m_signals;
-  // Stocks the user put on automatic buying, by code (under the view lock).
-  StockViewMap m_autoBuyRegistry;
+  // The order switches, the auto-buy switch and the stocks on automatic buying.
+  CRuleState m_rules;
   void RunReplaySimulation(int run);
   void RunRateSimulation(int run);
   // True while `run` is the current run and nothing stopped it.
@@ -1094,11 +1082,6 @@ class CPelomarEngine {
   std::atomic<int> m_allStockGridBusy{0};
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 
-  std::atomic<int> m_sellPassRunning{0};
-  sqlite3* m_dataDb = nullptr;
-  // The order database is written from the sell worker, the order worker and the window's
-  // thread: one statement sequence at a time, so two orders never take the same idx.
-  std::mutex m_dataDbLock;
   std::atomic<bool> m_syncRunning{false};
   // The Kiwoom client's condition sink, handing to the feed.
   KiwoomConditionSink_s ConditionSinkToFeed();

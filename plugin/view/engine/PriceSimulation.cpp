@@ -150,9 +150,8 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
     if (Stock_s* stock = listed(entry.first, entry.second.code))
       CopyPrices(*stock, entry.second.prices);
   // Orders decided on simulated prices leave the queue; real ones stay.
-  for (auto it = m_orderQueue.begin(); it != m_orderQueue.end();)
-    it = SimulationOfQueuedOrder(it->second) != 0 ? m_orderQueue.erase(it) : std::next(it);
-  DropQueueIndexUnderLock();
+  m_orders.DropQueued(
+      [](StockTrade_s*, int value) { return SimulationOfQueuedOrder(value) != 0; });
   undo.Clear();
   m_simulation.Drop();
   // The grids show the prices put back at the next tick.

@@ -89,14 +89,11 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
   std::vector<std::pair<StockTrade_s*, int>> taken;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    for (const auto& entry : m_orderQueue)
-      taken.emplace_back(entry.first, SimulationOfQueuedOrder(entry.second));
-    m_orderQueue.clear();
-    DropQueueIndexUnderLock();
+    taken = m_orders.TakeQueue();
   }
   LogAppKind(kOrderLogKind,
              Utf8ToWide(StrPrintf("▶ 매도 조건 평가 중.[%d]..\n", static_cast<int>(taken.size()))));
-  m_sellPassRunning.exchange(1);
+  m_orders.BeginSellPass();
   std::wstring moneyLog;
   std::wstring firstCode;
   int lineCount = 0;
@@ -116,14 +113,15 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     std::string key;
     {
       // The account worker may have replaced the holdings since the rule check queued this
-      // one: only a holding still in the holdings map is ordered, and none whose last order
-      // the broker's balance has not settled yet.
+      // one: only a holding still in the holdings map is ordered, none whose last order the
+      // broker's balance has not settled yet, and none with an order out on another pass.
       CSingleLock lock(&m_viewLock, TRUE);
       bool usable = false;
       for (const auto& entry : m_stocks.Holdings()) usable = usable || entry.first == holding;
       if (usable) key = OpenOrderKey(*holding);
       usable = usable && holding->stock && holding->quantity > 0 && !holding->sold_out &&
-               holding->account && holding->account->agent && !m_openOrders.count(key);
+               holding->account && holding->account->agent && !m_orders.HasOpen(key) &&
+               m_orders.ClaimSend(key);
       if (usable) {
         snapshot = *holding;
         double qty = holding->quantity;
@@ -189,6 +187,8 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     } else if (args.simulation == 0) {
       DeleteStoredOpenOrder(key);
     }
+    // The open order (if any) holds the holding from here on.
+    m_orders.ReleaseSend(key);
     {
       CSingleLock lock(&m_viewLock, TRUE);
       const bool held = IsHeld(m_stocks.Holdings(), holding, key);
@@ -236,7 +236,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     orv::win::Sleep(kOrderSpacingMs);
   }
 
-  m_sellPassRunning.exchange(0);
+  m_orders.EndSellPass();
   LogAppKind(kOrderLogKind, Utf8ToWide(StrPrintf("▶ 매도 코드 [%d개] (%s)...\n", lineCount,
                                                  WideToUtf8(firstCode).c_str())));
   if (!moneyLog.empty() && m_window) m_window->UploadMoneyLog(curl, moneyLog, lineCount);
@@ -244,7 +244,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     m_lastAccountQueryTick.store(orv::win::GetTickCount());
     SetWorkEvent(EngineWorker::kAccount);
   }
-  m_sellOrders.fetch_add(lineCount);
+  m_orders.CountSellOrders(lineCount);
   return lineCount;
 }
 
@@ -431,7 +431,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
   RecordOrderRow(args, values, result, quote.cur_price);
 
-  if ((args.flags & kOrderFlagSound) && m_alertSoundOn.load() != 0) {
+  if ((args.flags & kOrderFlagSound) && m_rules.AlertSoundOn()) {
     // The sound table is the window thread's: the window side queues and plays the entry.
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
     if (m_window) m_window->PlayAlertSound(sound);
@@ -583,7 +583,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 
-  args.market = side == kSideBuy ? m_defaultBuyMarket.load() : market;
+  args.market = side == kSideBuy ? m_rules.DefaultBuyMarket() : market;
   args.session = m_sessionState.load();
   args.side = side;
   args.cashCredit = cashCredit;
@@ -594,7 +594,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   if (side != kSideBuy && cashCredit != 1) {
     // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
     // loan of the given date.
-    const bool longCondition = m_longCreditCondition.load() != 0;
+    const bool longCondition = m_rules.LongCreditCondition();
     args.note = longCondition ? L"99" : L"33";
     args.orderCondition = longCondition ? L"99991231" : Utf8ToWide(StrPrintf("%08d", orderNumber));
   }
@@ -611,7 +611,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
       Utf8ToWide(StrPrintf("%s : %.0f x %.0f = %.0f\r\n주문 : %.0f / 잔량 : %.0f",
                            side == kSideBuy ? "주문-매수" : "주문-매도", price, qty, price * qty,
                            qty, result.remaining));
-  if (m_noticesOn.load() != 0 && m_window)
+  if (m_rules.NoticesOn() && m_window)
     m_window->NotifyHost(kHostLogKind, 0, L"주문", notice.c_str());
   if (outNotice) *outNotice = notice;
   return code;
@@ -622,18 +622,10 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
 // until a balance read begun a settle time later shows what the broker did.
 
 void CPelomarEngine::RecordOpenOrder(const OpenOrder_s& order) {
-  OpenOrder_s kept = order;
+  OpenOrder_s kept;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    auto found = m_openOrders.find(order.key);
-    if (found != m_openOrders.end()) {
-      // Still open from before: the balance must show both orders.
-      kept.quantity += found->second.quantity;
-      kept.heldBefore = found->second.heldBefore;
-      kept.sentMs = std::max(kept.sentMs, found->second.sentMs);
-      kept.unknown = kept.unknown || found->second.unknown;
-    }
-    m_openOrders[order.key] = kept;
+    kept = m_orders.KeepOpen(order);
   }
   StoreOpenOrder(kept);
   if (order.unknown) {
@@ -649,10 +641,10 @@ void CPelomarEngine::RecordOpenOrder(const OpenOrder_s& order) {
 std::map<std::string, uint32_t> CPelomarEngine::OpenOrderPasses() {
   std::map<std::string, uint32_t> passes;
   CSingleLock lock(&m_viewLock, TRUE);
-  if (m_openOrders.empty()) return passes;
+  if (!m_orders.AnyOpen()) return passes;
   for (const auto& entry : m_stocks.Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
-    if (m_openOrders.count(key)) passes[key] = entry.first->balance_pass;
+    if (m_orders.HasOpen(key)) passes[key] = entry.first->balance_pass;
   }
   return passes;
 }
@@ -666,15 +658,11 @@ int CPelomarEngine::SettleOpenOrders(int64_t readStartMs,
   std::vector<Settled> settled;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    if (m_openOrders.empty()) return 0;
+    if (!m_orders.AnyOpen()) return 0;
     std::map<std::string, StockTrade_s*> byKey;
     for (const auto& entry : m_stocks.Holdings()) byKey[OpenOrderKey(*entry.first)] = entry.first;
-    for (auto it = m_openOrders.begin(); it != m_openOrders.end();) {
-      OpenOrder_s& open = it->second;
-      if (readStartMs < open.sentMs + kOrderSettleMs) {
-        ++it;
-        continue;
-      }
+    m_orders.SettleOpen([&](OpenOrder_s& open) {
+      if (readStartMs < open.sentMs + kOrderSettleMs) return false;
       // The read settles the order when it named the holding or dropped it; a holding it did
       // not refresh (its balance request failed) still shows the old quantity.
       auto holding = byKey.find(open.key);
@@ -682,15 +670,14 @@ int CPelomarEngine::SettleOpenOrders(int64_t readStartMs,
         auto before = passesBefore.find(open.key);
         if (before != passesBefore.end() && before->second == holding->second->balance_pass) {
           open.settleAsked = false;  // ask again when the next quotes find it due
-          ++it;
-          continue;
+          return false;
         }
       }
       const double held = holding != byKey.end() ? holding->second->quantity : 0;
       if (holding != byKey.end()) holding->second->sold_out = held <= 0 ? 1 : 0;
       settled.push_back({open, held});
-      it = m_openOrders.erase(it);
-    }
+      return true;
+    });
   }
   for (const Settled& done : settled) {
     DeleteStoredOpenOrder(done.order.key);
@@ -707,10 +694,10 @@ int CPelomarEngine::SettleOpenOrders(int64_t readStartMs,
 
 bool CPelomarEngine::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
   CSingleLock lock(&m_viewLock, TRUE);
-  if (m_openOrders.empty()) return false;
-  auto found = m_openOrders.find(OpenOrderKey(holding));
-  if (found == m_openOrders.end()) return false;
-  OpenOrder_s& open = found->second;
+  if (!m_orders.AnyOpen()) return false;
+  OpenOrder_s* found = m_orders.FindOpen(OpenOrderKey(holding));
+  if (!found) return false;
+  OpenOrder_s& open = *found;
   if (askSettle && !open.settleAsked && WallClockMs() >= open.sentMs + kOrderSettleMs) {
     open.settleAsked = true;
     SetWorkEvent(EngineWorker::kAccount);

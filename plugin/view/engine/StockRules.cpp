@@ -268,7 +268,7 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
 }
 
 void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
-  if (m_sellPassRunning.load() != 0) return;
+  if (m_orders.SellPassRunning()) return;
   // A holding whose last order the broker's balance has not settled is held: the broker may
   // have sold what the holding still shows.
   if (HoldingHasOpenOrder(*holding, true)) return;
@@ -310,8 +310,7 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
     if (holding->order_count == 1) holding->first_order_rate = rate;
     holding->last_sell_tick = now;
     holding->step_orders += 1;
-    if (m_orderQueue.emplace(holding, QueuedOrderValue(simulation)).second)
-      NoteQueuedUnderLock(holding);
+    m_orders.Enqueue(holding, QueuedOrderValue(simulation));
   }
   TradingLine_s line;
   line.order_no = L"매도타임(자동)";

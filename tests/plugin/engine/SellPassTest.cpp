@@ -396,6 +396,36 @@ TEST_F(SellPass, RuleCheckQueuesNothingWhileAPassRuns) {
   EXPECT_EQ(QueueSize(), 1u) << "after the pass the next check queues";
 }
 
+// Two passes that both find a holding queued (the rule check queued it again while the first
+// pass's order was out) send it once: the second skips it while the first one's order is out,
+// and its end does not tell the rule check that no pass runs.
+TEST_F(SellPass, ASecondPassSkipsAHoldingWhoseOrderIsStillOut) {
+  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 60000, 61000}});
+  broker_.peer.SetDelay(DbBrokerPeer::kDomesticOrderPath, std::chrono::milliseconds(600));
+  StockTrade_s* h = Held(L"005930", 10, 61000);
+  h->sell_split_qty = 4;
+  Queue(h);
+  std::thread first([this] {
+    CURL* curl = curl_easy_init();
+    engine_.RunSellPass(curl);
+    curl_easy_cleanup(curl);
+  });
+  for (int i = 0; i < 500 && broker_.peer.OrdersReceived() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(broker_.peer.OrdersReceived(), 1) << "the first pass's order never went out";
+  Queue(h);
+  const int second = engine_.RunSellPass(curl_);
+  const bool runningAfterSecond = engine_.SellPassRunning();
+  first.join();
+
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(runningAfterSecond) << "the first pass still had its order out";
+  EXPECT_FALSE(engine_.SellPassRunning());
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "the holding was sold twice";
+  EXPECT_DOUBLE_EQ(h->quantity, 6);
+  EXPECT_FALSE(engine_.Orders().SendClaimed(CPelomarEngine::OpenOrderKey(*h)));
+}
+
 TEST_F(SellPass, ThePassRunsOnTheSellWorkerWhenTheRuleCheckQueues) {
   broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 60000, 61000}});
   StockTrade_s* h = Held(L"005930", 10, 9000);
