@@ -90,8 +90,13 @@ class CAssetBarChart : public wxPanel {
     });
   }
   void SetValues(const std::vector<double>& values) {
-    for (size_t i = 0; i < m_values.size() && i < values.size(); ++i) m_values[i] = values[i];
-    Refresh();
+    bool changed = false;
+    for (size_t i = 0; i < m_values.size() && i < values.size(); ++i) {
+      changed = changed || m_values[i] != values[i];
+      m_values[i] = values[i];
+    }
+    // Unchanged values are not drawn again.
+    if (changed) Refresh();
   }
   const std::vector<double>& Values() const { return m_values; }
 
@@ -465,9 +470,15 @@ void COrderDlg2::ShowLabel(int id, const std::wstring& text, COLORREF textColour
                            COLORREF backColour) {
   wxWindow* label = m_form.GetDlgItem(id);
   if (!label) return;
+  // The labels are set again on every account pass: an unchanged one is not drawn again.
+  const wxColour fore = FromRef(textColour);
+  const wxColour back = FromRef(backColour);
+  if (m_form.GetDlgItemText(id) == text && label->GetForegroundColour() == fore &&
+      label->GetBackgroundColour() == back)
+    return;
   m_form.SetDlgItemText(id, text);
-  label->SetForegroundColour(FromRef(textColour));
-  label->SetBackgroundColour(FromRef(backColour));
+  label->SetForegroundColour(fore);
+  label->SetBackgroundColour(back);
   label->Refresh();
 }
 
@@ -508,11 +519,17 @@ void COrderDlg2::OnAccountChosen() {
 
 void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
   std::wstring options;
-  int selected = 0;
+  // The account the user chose stays chosen while it is listed (an order from the panel goes to
+  // the combo's account); else the one the panel showed last time, else the first.
+  int selected = -1;
+  int last = 0;
   for (size_t i = 0; i < summary.accounts.size(); ++i) {
     options += std::to_wstring(i) + L":" + summary.accounts[i].label + L";";
-    if (summary.accounts[i].label == m_lastAccountText) selected = static_cast<int>(i);
+    if (!m_accountText.empty() && summary.accounts[i].label == m_accountText)
+      selected = static_cast<int>(i);
+    if (summary.accounts[i].label == m_lastAccountText) last = static_cast<int>(i);
   }
+  if (selected < 0) selected = last;
   m_form.FillComboFromOptions(IDC_AP_ACCOUNT, options, selected);
   FillAccountSummaryGrid(m_grid, summary, m_view.Scale());
   m_accountText = summary.accounts.empty()
@@ -886,9 +903,17 @@ void COrderDlg2::SetAccountList(const wchar_t*, const wchar_t*, uint32_t, login_
 
 void COrderDlg2::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary,
                                     int rebuild) {
-  const SummaryStep step =
-      DecideSummaryStep(summary != nullptr, m_grid.GetRecordCount(),
-                        summary ? static_cast<int>(summary->accounts.size()) : 0, rebuild);
+  const int rows = m_grid.GetRecordCount();
+  const int accounts = summary ? static_cast<int>(summary->accounts.size()) : 0;
+  // Every account pass hands a summary over, mostly the same as the one shown: its rows,
+  // charts and labels are then left as they are (a rebuild lays the grid out and draws the
+  // whole panel again).
+  if (summary && m_summary && rows == accounts && *summary == *m_summary) {
+    m_summary = summary;
+    ApplyLoginEnabling();
+    return;
+  }
+  const SummaryStep step = DecideSummaryStep(summary != nullptr, rows, accounts, rebuild);
   if (summary) m_summary = summary;
   const AccountTotals_s totals = m_summary ? m_summary->totals : AccountTotals_s{};
   switch (step) {

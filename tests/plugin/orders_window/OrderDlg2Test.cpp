@@ -250,6 +250,58 @@ TEST_F(OrderDlg2Test, ARefreshInPlaceKeepsTheRowsAndANewAccountRebuilds) {
   EXPECT_EQ(Text(IDC_AP_COLLATERAL_RATIO), L"신용담보율:\n0.0%(미사용)");
 }
 
+// Every account pass hands the view a summary. The account the user chose in the panel's combo
+// (an order from the panel goes to it) and in the password dialog (a password typed there is
+// stored for it) stays chosen across passes; a pass that changed nothing leaves the panel's rows
+// as they are.
+TEST_F(OrderDlg2Test, AccountPassesKeepTheChosenAccountsAndAnUnchangedSummaryRedrawsNothing) {
+  const auto pass = [](double deposit) {
+    return Summary({Account(L"1111-2222", 0, 0, deposit), Account(L"3333-4444", 0, 1, deposit)});
+  };
+  view_->ShowAccountSummary(pass(1000000));
+  auto* combo = FindById<wxComboBox>(panel_->GetWindow(), IDC_AP_ACCOUNT);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCount(), 2u);
+  combo->SetSelection(1);
+  panel_->Form().SendCommand(IDC_AP_ACCOUNT);
+  ASSERT_EQ(panel_->AccountText(), L"3333-4444");
+
+  auto* dialog = dynamic_cast<CMyAccountInfoDlg*>(view_->AccountDialog());
+  ASSERT_NE(dialog, nullptr);
+  view_->ShowAccountDialog(true);
+  orv::ui::CControlDialog& form = dialog->Form();
+  ASSERT_TRUE(form.SelectComboByLabel(IDC_AI_ACCOUNT, L"3333-4444"));
+  form.SendCommand(IDC_AI_ACCOUNT);
+  ASSERT_EQ(dialog->ChosenAccount(), L"3333-4444");
+
+  // The same summary again (a new copy): the rows are the same rows.
+  CAccInfoRecord* row = Row(1);
+  view_->ShowAccountSummary(pass(1000000));
+  EXPECT_EQ(Row(1), row) << "an unchanged summary rebuilt the rows";
+
+  // New amounts, and a pass with a third account: the choices stay.
+  for (const auto& summary :
+       {pass(2000000), Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 1, 1),
+                                Account(L"5555-6666", 0, 0, 1)})}) {
+    view_->ShowAccountSummary(summary);
+    EXPECT_EQ(panel_->Grid().GetRecordCount(), static_cast<int>(summary->accounts.size()));
+    EXPECT_EQ(combo->GetValue().ToStdWstring(), L"3333-4444");
+    EXPECT_EQ(panel_->AccountText(), L"3333-4444");
+    EXPECT_EQ(form.GetDlgItemText(IDC_AI_ACCOUNT), L"3333-4444");
+    EXPECT_EQ(dialog->ChosenAccount(), L"3333-4444");
+  }
+  form.SetDlgItemText(IDC_AI_PASSWORD, L"1234");
+  form.SendCommand(IDC_AI_INPUT);
+  EXPECT_EQ(second_.password, "1234");
+  EXPECT_TRUE(first_.password.empty());
+
+  // The chosen account gone: the panel falls back to the first account.
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1)}));
+  EXPECT_EQ(combo->GetValue().ToStdWstring(), L"1111-2222");
+  EXPECT_EQ(panel_->AccountText(), L"1111-2222");
+  EXPECT_EQ(dialog->ChosenAccount(), L"1111-2222");
+}
+
 TEST_F(OrderDlg2Test, ButtonsReachTheViewsServices) {
   // 감시 매수 shows the board.
   panel_->Form().SendCommand(IDC_AP_WATCH_BUY);
