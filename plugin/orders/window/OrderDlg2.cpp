@@ -182,28 +182,68 @@ class CAssetBarChart : public wxPanel {
 // ---------------------------------------------------------------------------------------
 // The grid's rows
 
-int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
-                           double scale) {
-  grid.ResetContent(true);
+namespace {
+
+// The footer's values: the accounts' sums; its ratio is the accounts' together, not a sum of
+// ratios.
+struct SummaryFooter {
   AccInfoAmounts totals{};
   double holdings = 0;
   int errors = 0;
-  int32_t row = 0;
+};
+SummaryFooter FooterOf(const AccountSummarySnapshot_s& summary) {
+  SummaryFooter footer;
   for (const AccountSummaryRow_s& a : summary.accounts) {
     const AccInfoAmounts amounts = AmountsOf(a);
-    for (size_t i = 0; i < totals.size(); ++i) totals[i] += amounts[i];
-    holdings += a.holdings;
-    errors += a.errors;
-    grid.AddRecord(std::make_unique<CAccInfoRecord>(scale, ++row, a.brokerId, a.label, a.checked,
-                                                    a.holdings, a.errors, amounts, a.message));
+    for (size_t i = 0; i < footer.totals.size(); ++i) footer.totals[i] += amounts[i];
+    footer.holdings += a.holdings;
+    footer.errors += a.errors;
   }
-  // The footer sums the accounts; its ratio is the accounts' together, not a sum of ratios.
-  totals[kAccCollateralRatio] = summary.totals.collateralRatio;
-  grid.AddFooterRecord(std::make_unique<CAccInfoRecord>(scale, 0, -1, L"", 1, holdings, errors,
-                                                        totals, L"", row));
+  footer.totals[kAccCollateralRatio] = summary.totals.collateralRatio;
+  return footer;
+}
+
+}  // namespace
+
+int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
+                           double scale) {
+  grid.ResetContent(true);
+  int32_t row = 0;
+  for (const AccountSummaryRow_s& a : summary.accounts)
+    grid.AddRecord(std::make_unique<CAccInfoRecord>(scale, ++row, a.brokerId, a.label, a.checked,
+                                                    a.holdings, a.errors, AmountsOf(a),
+                                                    a.message));
+  const SummaryFooter footer = FooterOf(summary);
+  grid.AddFooterRecord(std::make_unique<CAccInfoRecord>(
+      scale, 0, -1, L"", 1, footer.holdings, footer.errors, footer.totals, L"", row));
   RefreshAccountSummaryRows(grid, summary);
   grid.Populate();
   return row;
+}
+
+bool UpdateAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
+                              double scale) {
+  const auto rowAt = [&](int i) { return dynamic_cast<CAccInfoRecord*>(grid.GetRecord(i)); };
+  if (grid.GetRecordCount() != static_cast<int>(summary.accounts.size()) ||
+      grid.GetFooterRecordCount() != 1)
+    return false;
+  auto* footerRow = dynamic_cast<CAccInfoRecord*>(grid.GetFooterRecord(0));
+  if (!footerRow || !footerRow->IsFooter() || footerRow->Scale() != scale) return false;
+  for (size_t i = 0; i < summary.accounts.size(); ++i) {
+    const CAccInfoRecord* row = rowAt(static_cast<int>(i));
+    const AccountSummaryRow_s& a = summary.accounts[i];
+    if (!row || row->IsFooter() || row->Account() != a.label || row->Scale() != scale ||
+        row->GetOptionsValue(CAccInfoRecord::kColBroker) != a.brokerId)
+      return false;
+  }
+  for (size_t i = 0; i < summary.accounts.size(); ++i) {
+    const AccountSummaryRow_s& a = summary.accounts[i];
+    rowAt(static_cast<int>(i))->SetValues(a.checked, a.holdings, a.errors, AmountsOf(a), a.message);
+  }
+  const SummaryFooter footer = FooterOf(summary);
+  footerRow->SetValues(1, footer.holdings, footer.errors, footer.totals, L"");
+  RefreshAccountSummaryRows(grid, summary);  // the colours the refresh gives, and the redraw
+  return true;
 }
 
 int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,
@@ -918,7 +958,9 @@ void COrderDlg2::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot
   const AccountTotals_s totals = m_summary ? m_summary->totals : AccountTotals_s{};
   switch (step) {
     case SummaryStep::kRebuild:
-      RebuildRows(*summary);
+      // The same accounts with new amounts: the rows show them in place (the grid is not laid
+      // out again, and the account combo keeps its list).
+      if (!UpdateAccountSummaryGrid(m_grid, *summary, m_view.Scale())) RebuildRows(*summary);
       ShowCharts(totals);
       break;
     case SummaryStep::kRefreshRows:
