@@ -23,6 +23,7 @@
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/PointerPosition.h"
 #include "host/frame/MainRibbon.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/modules/VarqoMainView.h"
@@ -110,12 +111,7 @@ CCaptionBar* CMainFrame::GetCaptionBar() const {
 
 void CMainFrame::SetCursorSource(std::function<POINT()> source) {
   // Null restores the pointer's real position.
-  if (!source) {
-    source = [] {
-      const wxPoint p = wxGetMousePosition();
-      return POINT{p.x, p.y};
-    };
-  }
+  if (!source) source = orv::host::PointerPosition;
   CommandState().cursorSource = std::move(source);
 }
 

@@ -173,8 +173,12 @@ void CMainStatusBar::FitPane(int index, const std::wstring& text) {
   measured = shape;
   // Room for the field's borders and margins beside the text.
   const int need = text.empty() ? 0 : GetTextExtent(wxString(text)).x + 16;
-  if (need == neededWidths_[static_cast<size_t>(index)]) return;
-  neededWidths_[static_cast<size_t>(index)] = need;
+  int& needed = neededWidths_[static_cast<size_t>(index)];
+  // A text up to two digits narrower keeps the pane's width: a counter that goes from 10 back
+  // to 9 every few seconds (the session pane's) would else lay the whole bar out again each
+  // time. A text that needs more room, or much less, sets the widths again.
+  if (need == needed || (need < needed && needed - need <= GetTextExtent("00").x)) return;
+  needed = need;
   ApplyWidths();
 }
 

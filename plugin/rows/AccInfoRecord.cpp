@@ -52,4 +52,20 @@ CAccInfoRecord::CAccInfoRecord(double scale, int32_t rowIndex, int32_t brokerOpt
 
 CAccInfoRecord::~CAccInfoRecord() = default;
 
+void CAccInfoRecord::SetValues(uint8_t checked, double count, int32_t errors,
+                               const AccInfoAmounts& amounts, const std::wstring& message) {
+  if (!IsFooter()) SetCheckValue(kColOk, checked != 0);
+  SetNumberValue(kColCount, count);
+  SetItemTextColor(kColCount, count > 0 ? kRowRed : kRowBlack);
+  SetItemBackColor(kColCount, count > 0 ? kAccHighlight : kRowWhite);
+  SetNumberValue(kColErrors, errors);
+  for (int i = 0; i < kAccAmountCount; ++i) {
+    const double value = amounts[static_cast<size_t>(i)];
+    SetNumberValue(kColFirstAmount + i, value);
+    if (i == kAccCollateralRatio)
+      SetItemTextColor(kColFirstAmount + i, value > 0 ? kRowRed : kRowBlack);
+  }
+  SetTextValue(kColMessage, message);
+}
+
 std::wstring CAccInfoRecord::ColumnText(int column) const { return GetItemCaption(column); }

@@ -62,6 +62,11 @@ class CAccInfoRecord : public orv::ui::CMyReportRecordBase {
                  const std::wstring& message, int32_t footerCount = -1);
   ~CAccInfoRecord() override;
 
+  // Shows new values in the row as the constructor shows them (the account, broker and row
+  // number stay); only the cells whose value or colour changed are marked for redraw.
+  void SetValues(uint8_t checked, double count, int32_t errors, const AccInfoAmounts& amounts,
+                 const std::wstring& message);
+
   bool IsFooter() const { return m_account.empty(); }
   const std::wstring& Account() const { return m_account; }
   double Scale() const { return m_scale; }

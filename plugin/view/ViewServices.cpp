@@ -349,10 +349,17 @@ void CPelomarView::UpdateAccountControls(bool foreignTrading) {
   // Shown to a signed-in user while foreign trading is on.
   const bool shown = m_nationSwitchOn != 0 && m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
   if (!m_commandBar) return;
+  // Every account pass asks again: the bar is laid out and the view drawn again only when
+  // the two controls are to change.
+  wxWindow* nation = m_commandBar->Control(1298);
+  auto* check = dynamic_cast<wxCheckBox*>(m_commandBar->Control(1299));
+  const bool checked = m_overseasAutoSwitch != 0;
+  if ((!nation || nation->IsShown() == shown) &&
+      (!check || (check->IsShown() == shown && check->GetValue() == checked)))
+    return;
   m_commandBar->ShowControl(1298, shown);
   m_commandBar->ShowControl(1299, shown);
-  if (auto* check = dynamic_cast<wxCheckBox*>(m_commandBar->Control(1299)))
-    check->SetValue(m_overseasAutoSwitch != 0);
+  if (check) check->SetValue(checked);
   m_commandBar->Layout();
   m_commandBar->Refresh();
   Refresh();

@@ -220,6 +220,29 @@ TEST(MainFrame, StatusBarDrawsOnlyTheChangedPanes) {
   StartedHost::Pump(50);
 }
 
+// A pane's text that narrows by a digit or two (the session counter going from 10 back to 0)
+// keeps the pane's width, so that the bar is not laid out again; a wider text widens it, a much
+// shorter one narrows it.
+TEST(MainFrame, APaneKeepsItsWidthForATextADigitNarrower) {
+  DrawnPanesBar* bar = ShownBar();
+  wxWindow* frame = bar->GetParent();
+  const int session = bar->CommandToIndex(ID_STATUS_RUN_TIME);
+  const auto width = [&](const std::wstring& text) {
+    bar->SetPaneText(ID_STATUS_RUN_TIME, text);
+    return bar->GetStatusWidth(session);
+  };
+  const int wide = width(L"세션[10]: 23:59:13");
+  EXPECT_GE(wide, bar->GetTextExtent(L"세션[10]: 23:59:13").x);
+  EXPECT_EQ(width(L"세션[0]: 23:59:20"), wide);
+  EXPECT_EQ(width(L"세션[9]: 23:59:11"), wide);
+  const int wider = width(L"세션[1000]: 23:59:13");
+  EXPECT_GT(wider, wide);
+  EXPECT_EQ(width(L"세션[10]: 23:59:13"), wider) << "two digits fewer";
+  EXPECT_LT(width(L"세션[0]: 1"), wider);
+  frame->Destroy();
+  StartedHost::Pump(50);
+}
+
 // The modules' pane texts wait for the frame's next tick that paints: a held pane is not drawn
 // until then, and then alone. Test processes share one display, so another's window mapped over
 // this one makes it repaint what it uncovered: such a round is run again, and the bar's draws

@@ -226,10 +226,16 @@ bool CMyAccountInfoDlg::HandleKey(int keyCode, int focusId) {
 
 void CMyAccountInfoDlg::SetAccountListText(const std::wstring& optionList,
                                            const std::wstring& current) {
+  // The list comes again with every account pass: without an account named, the one the user
+  // chose stays chosen while it is listed (the password typed next is stored for it).
+  const std::wstring wanted = current.empty() ? m_account : current;
+  // The same list with the chosen account in it: the combo stays as it is.
+  if (optionList == m_accountList && !wanted.empty() && wanted == m_account) return;
+  m_accountList = optionList;
   m_account.clear();
   const int count = m_form->FillComboFromOptions(IDC_AI_ACCOUNT, optionList, -1);
   if (count < 1) return;
-  if (current.empty() || !m_form->SelectComboByLabel(IDC_AI_ACCOUNT, current)) {
+  if (wanted.empty() || !m_form->SelectComboByLabel(IDC_AI_ACCOUNT, wanted)) {
     orv::ui::COptionList options;
     if (options.Parse(optionList) && !options.Empty())
       m_form->SelectComboByValue(IDC_AI_ACCOUNT, options.At(0).value);

@@ -76,6 +76,7 @@ class CMyAccountInfoDlg : public CPelomarAccountDialog {
   IOrderViewServices& m_view;
   std::unique_ptr<FormWindow> m_form;
   std::wstring m_account;
+  std::wstring m_accountList;  // the option list the combo holds
   int m_autoLogin = 0;
   int m_savePassword = 0;
   bool m_visible = true;

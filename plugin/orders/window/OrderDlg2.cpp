@@ -90,8 +90,13 @@ class CAssetBarChart : public wxPanel {
     });
   }
   void SetValues(const std::vector<double>& values) {
-    for (size_t i = 0; i < m_values.size() && i < values.size(); ++i) m_values[i] = values[i];
-    Refresh();
+    bool changed = false;
+    for (size_t i = 0; i < m_values.size() && i < values.size(); ++i) {
+      changed = changed || m_values[i] != values[i];
+      m_values[i] = values[i];
+    }
+    // Unchanged values are not drawn again.
+    if (changed) Refresh();
   }
   const std::vector<double>& Values() const { return m_values; }
 
@@ -177,28 +182,68 @@ class CAssetBarChart : public wxPanel {
 // ---------------------------------------------------------------------------------------
 // The grid's rows
 
-int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
-                           double scale) {
-  grid.ResetContent(true);
+namespace {
+
+// The footer's values: the accounts' sums; its ratio is the accounts' together, not a sum of
+// ratios.
+struct SummaryFooter {
   AccInfoAmounts totals{};
   double holdings = 0;
   int errors = 0;
-  int32_t row = 0;
+};
+SummaryFooter FooterOf(const AccountSummarySnapshot_s& summary) {
+  SummaryFooter footer;
   for (const AccountSummaryRow_s& a : summary.accounts) {
     const AccInfoAmounts amounts = AmountsOf(a);
-    for (size_t i = 0; i < totals.size(); ++i) totals[i] += amounts[i];
-    holdings += a.holdings;
-    errors += a.errors;
-    grid.AddRecord(std::make_unique<CAccInfoRecord>(scale, ++row, a.brokerId, a.label, a.checked,
-                                                    a.holdings, a.errors, amounts, a.message));
+    for (size_t i = 0; i < footer.totals.size(); ++i) footer.totals[i] += amounts[i];
+    footer.holdings += a.holdings;
+    footer.errors += a.errors;
   }
-  // The footer sums the accounts; its ratio is the accounts' together, not a sum of ratios.
-  totals[kAccCollateralRatio] = summary.totals.collateralRatio;
-  grid.AddFooterRecord(std::make_unique<CAccInfoRecord>(scale, 0, -1, L"", 1, holdings, errors,
-                                                        totals, L"", row));
+  footer.totals[kAccCollateralRatio] = summary.totals.collateralRatio;
+  return footer;
+}
+
+}  // namespace
+
+int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
+                           double scale) {
+  grid.ResetContent(true);
+  int32_t row = 0;
+  for (const AccountSummaryRow_s& a : summary.accounts)
+    grid.AddRecord(std::make_unique<CAccInfoRecord>(scale, ++row, a.brokerId, a.label, a.checked,
+                                                    a.holdings, a.errors, AmountsOf(a),
+                                                    a.message));
+  const SummaryFooter footer = FooterOf(summary);
+  grid.AddFooterRecord(std::make_unique<CAccInfoRecord>(
+      scale, 0, -1, L"", 1, footer.holdings, footer.errors, footer.totals, L"", row));
   RefreshAccountSummaryRows(grid, summary);
   grid.Populate();
   return row;
+}
+
+bool UpdateAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
+                              double scale) {
+  const auto rowAt = [&](int i) { return dynamic_cast<CAccInfoRecord*>(grid.GetRecord(i)); };
+  if (grid.GetRecordCount() != static_cast<int>(summary.accounts.size()) ||
+      grid.GetFooterRecordCount() != 1)
+    return false;
+  auto* footerRow = dynamic_cast<CAccInfoRecord*>(grid.GetFooterRecord(0));
+  if (!footerRow || !footerRow->IsFooter() || footerRow->Scale() != scale) return false;
+  for (size_t i = 0; i < summary.accounts.size(); ++i) {
+    const CAccInfoRecord* row = rowAt(static_cast<int>(i));
+    const AccountSummaryRow_s& a = summary.accounts[i];
+    if (!row || row->IsFooter() || row->Account() != a.label || row->Scale() != scale ||
+        row->GetOptionsValue(CAccInfoRecord::kColBroker) != a.brokerId)
+      return false;
+  }
+  for (size_t i = 0; i < summary.accounts.size(); ++i) {
+    const AccountSummaryRow_s& a = summary.accounts[i];
+    rowAt(static_cast<int>(i))->SetValues(a.checked, a.holdings, a.errors, AmountsOf(a), a.message);
+  }
+  const SummaryFooter footer = FooterOf(summary);
+  footerRow->SetValues(1, footer.holdings, footer.errors, footer.totals, L"");
+  RefreshAccountSummaryRows(grid, summary);  // the colours the refresh gives, and the redraw
+  return true;
 }
 
 int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,
@@ -465,9 +510,15 @@ void COrderDlg2::ShowLabel(int id, const std::wstring& text, COLORREF textColour
                            COLORREF backColour) {
   wxWindow* label = m_form.GetDlgItem(id);
   if (!label) return;
+  // The labels are set again on every account pass: an unchanged one is not drawn again.
+  const wxColour fore = FromRef(textColour);
+  const wxColour back = FromRef(backColour);
+  if (m_form.GetDlgItemText(id) == text && label->GetForegroundColour() == fore &&
+      label->GetBackgroundColour() == back)
+    return;
   m_form.SetDlgItemText(id, text);
-  label->SetForegroundColour(FromRef(textColour));
-  label->SetBackgroundColour(FromRef(backColour));
+  label->SetForegroundColour(fore);
+  label->SetBackgroundColour(back);
   label->Refresh();
 }
 
@@ -508,11 +559,17 @@ void COrderDlg2::OnAccountChosen() {
 
 void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
   std::wstring options;
-  int selected = 0;
+  // The account the user chose stays chosen while it is listed (an order from the panel goes to
+  // the combo's account); else the one the panel showed last time, else the first.
+  int selected = -1;
+  int last = 0;
   for (size_t i = 0; i < summary.accounts.size(); ++i) {
     options += std::to_wstring(i) + L":" + summary.accounts[i].label + L";";
-    if (summary.accounts[i].label == m_lastAccountText) selected = static_cast<int>(i);
+    if (!m_accountText.empty() && summary.accounts[i].label == m_accountText)
+      selected = static_cast<int>(i);
+    if (summary.accounts[i].label == m_lastAccountText) last = static_cast<int>(i);
   }
+  if (selected < 0) selected = last;
   m_form.FillComboFromOptions(IDC_AP_ACCOUNT, options, selected);
   FillAccountSummaryGrid(m_grid, summary, m_view.Scale());
   m_accountText = summary.accounts.empty()
@@ -886,14 +943,24 @@ void COrderDlg2::SetAccountList(const wchar_t*, const wchar_t*, uint32_t, login_
 
 void COrderDlg2::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary,
                                     int rebuild) {
-  const SummaryStep step =
-      DecideSummaryStep(summary != nullptr, m_grid.GetRecordCount(),
-                        summary ? static_cast<int>(summary->accounts.size()) : 0, rebuild);
+  const int rows = m_grid.GetRecordCount();
+  const int accounts = summary ? static_cast<int>(summary->accounts.size()) : 0;
+  // Every account pass hands a summary over, mostly the same as the one shown: its rows,
+  // charts and labels are then left as they are (a rebuild lays the grid out and draws the
+  // whole panel again).
+  if (summary && m_summary && rows == accounts && *summary == *m_summary) {
+    m_summary = summary;
+    ApplyLoginEnabling();
+    return;
+  }
+  const SummaryStep step = DecideSummaryStep(summary != nullptr, rows, accounts, rebuild);
   if (summary) m_summary = summary;
   const AccountTotals_s totals = m_summary ? m_summary->totals : AccountTotals_s{};
   switch (step) {
     case SummaryStep::kRebuild:
-      RebuildRows(*summary);
+      // The same accounts with new amounts: the rows show them in place (the grid is not laid
+      // out again, and the account combo keeps its list).
+      if (!UpdateAccountSummaryGrid(m_grid, *summary, m_view.Scale())) RebuildRows(*summary);
       ShowCharts(totals);
       break;
     case SummaryStep::kRefreshRows:

@@ -85,6 +85,11 @@ enum OrderDlg2Id : int {
 // from 1) and a totals footer; the grid's rows and footers are replaced. Answers the rows.
 int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
                            double scale);
+// When the grid shows the summary's accounts in its order at display scale `scale`: shows the
+// summary's values in its rows and footer as FillAccountSummaryGrid would, without replacing
+// them, and answers true. Else answers false and changes nothing.
+bool UpdateAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
+                              double scale);
 // Refreshes the rows in place from a summary (the row of each account label): OK, CNT, ERR,
 // 예수금(추정), 미수금, 출금가능 and the message, with their colours. Answers the rows refreshed.
 int RefreshAccountSummaryRows(orv::ui::CMyReportCtrl& grid,

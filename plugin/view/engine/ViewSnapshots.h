@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,28 @@ struct AccountSummarySnapshot_s {
   std::vector<AccountSummaryRow_s> accounts;
   AccountTotals_s totals;
 };
+
+// Equal when every field is: the side panel redraws nothing for a pass that changed nothing.
+// A field added to the records above is added here too.
+inline bool operator==(const AccountSummaryRow_s& a, const AccountSummaryRow_s& b) {
+  return std::tie(a.label, a.brokerId, a.checked, a.holdings, a.errors, a.estimatedDeposit,
+                  a.receivable, a.stockValuation, a.withdrawable, a.d2Deposit, a.estimatedAssets,
+                  a.tax, a.fees, a.creditLimit, a.creditAmount, a.collateralRatio, a.todayBuy,
+                  a.todaySell, a.todayProfit, a.message) ==
+         std::tie(b.label, b.brokerId, b.checked, b.holdings, b.errors, b.estimatedDeposit,
+                  b.receivable, b.stockValuation, b.withdrawable, b.d2Deposit, b.estimatedAssets,
+                  b.tax, b.fees, b.creditLimit, b.creditAmount, b.collateralRatio, b.todayBuy,
+                  b.todaySell, b.todayProfit, b.message);
+}
+inline bool operator==(const AccountTotals_s& a, const AccountTotals_s& b) {
+  return std::tie(a.d2Deposit, a.estimatedAssets, a.collateralRatio, a.purchase, a.creditLoan,
+                  a.fees, a.taxes, a.usPurchase, a.usFees, a.usTax, a.usEstimatedAssets) ==
+         std::tie(b.d2Deposit, b.estimatedAssets, b.collateralRatio, b.purchase, b.creditLoan,
+                  b.fees, b.taxes, b.usPurchase, b.usFees, b.usTax, b.usEstimatedAssets);
+}
+inline bool operator==(const AccountSummarySnapshot_s& a, const AccountSummarySnapshot_s& b) {
+  return a.accounts == b.accounts && a.totals == b.totals;
+}
 
 // The collateral ratio of assets against a credit loan in percent; 0 without a loan.
 double CollateralRatioOf(double assets, double loan);

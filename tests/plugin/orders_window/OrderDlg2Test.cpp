@@ -251,6 +251,115 @@ TEST_F(OrderDlg2Test, ARefreshInPlaceKeepsTheRowsAndANewAccountRebuilds) {
   EXPECT_EQ(Text(IDC_AP_COLLATERAL_RATIO), L"신용담보율:\n0.0%(미사용)");
 }
 
+// What a grid shows: every cell's caption and colours, rows then footers.
+std::vector<std::wstring> Shown(orv::ui::CMyReportCtrl& grid) {
+  std::vector<std::wstring> cells;
+  const auto add = [&](orv::ui::CMyReportRecordBase* row) {
+    for (int c = 0; c < row->GetItemCount(); ++c) {
+      const orv::ui::CMyReportRecordItem* item = row->GetItem(c);
+      cells.push_back(row->GetItemCaption(c) + L"|" + std::to_wstring(item->textColor) + L"|" +
+                      std::to_wstring(item->backColor));
+    }
+  };
+  for (int i = 0; i < grid.GetRecordCount(); ++i) add(grid.GetRecord(i));
+  for (int i = 0; i < grid.GetFooterRecordCount(); ++i) add(grid.GetFooterRecord(i));
+  return cells;
+}
+
+// New amounts for the accounts the grid shows are shown in its rows as a fresh fill shows them;
+// other accounts, another order or another scale are left to a rebuild.
+TEST(AccountSummaryGridTest, AnUpdateInPlaceShowsWhatAFreshFillShows) {
+  const auto before = Summary({Account(L"1111-2222", 0, 0, 1000000), Account(L"3333-4444", 3, 2, 2000000)});
+  auto after = Summary({Account(L"1111-2222", 2, 4, 0), Account(L"3333-4444", 0, 0, 5000000)});
+  after->accounts[0].receivable = 700;
+  after->accounts[0].message = L"거부";
+  after->accounts[1].collateralRatio = 140;
+  after->totals.collateralRatio = 0;
+  orv::ui::CMyReportCtrl updated, fresh;
+  for (orv::ui::CMyReportCtrl* grid : {&updated, &fresh})
+    ASSERT_GT(grid->InitColumns(std::wstring_view(kAccInfoGridLayout)), 0);
+  FillAccountSummaryGrid(updated, *before, 1.0);
+  orv::ui::CMyReportRecordBase* first = updated.GetRecord(0);
+  ASSERT_TRUE(UpdateAccountSummaryGrid(updated, *after, 1.0));
+  EXPECT_EQ(updated.GetRecord(0), first) << "the rows were replaced";
+  FillAccountSummaryGrid(fresh, *after, 1.0);
+  EXPECT_EQ(Shown(updated), Shown(fresh));
+
+  struct Case {
+    const char* what;
+    std::shared_ptr<AccountSummarySnapshot_s> summary;
+    double scale;
+  };
+  const Case others[] = {
+      {"an account more", Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1),
+                                   Account(L"5555-6666", 0, 0, 1)}), 1.0},
+      {"another account", Summary({Account(L"1111-2222", 0, 0, 1), Account(L"9999-0000", 0, 0, 1)}), 1.0},
+      {"another order", Summary({Account(L"3333-4444", 0, 0, 1), Account(L"1111-2222", 0, 0, 1)}), 1.0},
+      {"another scale", after, 1.5},
+  };
+  const std::vector<std::wstring> shown = Shown(updated);
+  for (const Case& c : others) {
+    EXPECT_FALSE(UpdateAccountSummaryGrid(updated, *c.summary, c.scale)) << c.what;
+    EXPECT_EQ(Shown(updated), shown) << c.what;
+  }
+}
+
+// Every account pass hands the view a summary. The account the user chose in the panel's combo
+// (an order from the panel goes to it) and in the password dialog (a password typed there is
+// stored for it) stays chosen across passes; a pass that changed nothing leaves the panel's rows
+// as they are.
+TEST_F(OrderDlg2Test, AccountPassesKeepTheChosenAccountsAndAnUnchangedSummaryRedrawsNothing) {
+  const auto pass = [](double deposit) {
+    return Summary({Account(L"1111-2222", 0, 0, deposit), Account(L"3333-4444", 0, 1, deposit)});
+  };
+  view_->ShowAccountSummary(pass(1000000));
+  auto* combo = FindById<wxComboBox>(panel_->GetWindow(), IDC_AP_ACCOUNT);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCount(), 2u);
+  combo->SetSelection(1);
+  panel_->Form().SendCommand(IDC_AP_ACCOUNT);
+  ASSERT_EQ(panel_->AccountText(), L"3333-4444");
+
+  auto* dialog = dynamic_cast<CMyAccountInfoDlg*>(view_->AccountDialog());
+  ASSERT_NE(dialog, nullptr);
+  view_->ShowAccountDialog(true);
+  orv::ui::CControlDialog& form = dialog->Form();
+  ASSERT_TRUE(form.SelectComboByLabel(IDC_AI_ACCOUNT, L"3333-4444"));
+  form.SendCommand(IDC_AI_ACCOUNT);
+  ASSERT_EQ(dialog->ChosenAccount(), L"3333-4444");
+
+  // The same summary again (a new copy): the rows are the same rows.
+  CAccInfoRecord* row = Row(1);
+  view_->ShowAccountSummary(pass(1000000));
+  EXPECT_EQ(Row(1), row) << "an unchanged summary rebuilt the rows";
+  // New amounts for the same accounts are shown in the same rows.
+  view_->ShowAccountSummary(pass(3000000));
+  EXPECT_EQ(Row(1), row) << "new amounts rebuilt the rows";
+  EXPECT_EQ(Row(1)->GetNumberValue(CAccInfoRecord::kColFirstAmount), 3000000);
+
+  // New amounts, and a pass with a third account: the choices stay.
+  for (const auto& summary :
+       {pass(2000000), Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 1, 1),
+                                Account(L"5555-6666", 0, 0, 1)})}) {
+    view_->ShowAccountSummary(summary);
+    EXPECT_EQ(panel_->Grid().GetRecordCount(), static_cast<int>(summary->accounts.size()));
+    EXPECT_EQ(combo->GetValue().ToStdWstring(), L"3333-4444");
+    EXPECT_EQ(panel_->AccountText(), L"3333-4444");
+    EXPECT_EQ(form.GetDlgItemText(IDC_AI_ACCOUNT), L"3333-4444");
+    EXPECT_EQ(dialog->ChosenAccount(), L"3333-4444");
+  }
+  form.SetDlgItemText(IDC_AI_PASSWORD, L"1234");
+  form.SendCommand(IDC_AI_INPUT);
+  EXPECT_EQ(second_.password, "1234");
+  EXPECT_TRUE(first_.password.empty());
+
+  // The chosen account gone: the panel falls back to the first account.
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1)}));
+  EXPECT_EQ(combo->GetValue().ToStdWstring(), L"1111-2222");
+  EXPECT_EQ(panel_->AccountText(), L"1111-2222");
+  EXPECT_EQ(dialog->ChosenAccount(), L"1111-2222");
+}
+
 TEST_F(OrderDlg2Test, ButtonsReachTheViewsServices) {
   // 감시 매수 shows the board.
   panel_->Form().SendCommand(IDC_AP_WATCH_BUY);
