@@ -533,6 +533,64 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
   }
 }
 
+// Sealing the server's copy under the password and opening a fetched one take many key-derivation
+// rounds each: they run on the transfer's job, and the window thread keeps handling its events
+// meanwhile. A timer of its loop counts its ticks during each transfer: before the upload's
+// request comes (the copy is sealed, then sent) against before the download's request comes
+// (only sent), and after the download's answer went out (the copy is opened).
+TEST_F(VaultTransferTest, TheWindowThreadRunsWhileTheServerCopyIsSealedAndOpened) {
+  std::string sealed;
+  ASSERT_EQ(support::SealWithPassword("pw", "P3\t서버\t1\tserver\n", &sealed), support::kCryptOk);
+  const std::string download = "{\"err\":\"0\",\"idx\":\"1\",\"mod_date\":\"2026-12-11 "
+                               "09:00:00\",\"crypted_data\":\"" + sealed + "\"}";
+  std::atomic<bool> uploadCame{false}, downloadCame{false}, downloadAnswered{false};
+  std::string uploaded;
+  peer_.On("POST", "/data/crypted_data_up", [&](const test::RecordedRequest& request) {
+    for (const test::FormPart& part : request.parts)
+      if (support::IsPasswordSealed(part.content)) uploaded = part.content;
+    uploadCame = true;
+    test::PeerReply reply;
+    reply.body = "{\"err\":\"0\",\"idx\":\"1\"}";
+    return reply;
+  });
+  peer_.On("POST", "/data/crypted_data_list", [&](const test::RecordedRequest&) {
+    downloadCame = true;
+    test::PeerReply reply;
+    reply.body = download;
+    downloadAnswered = true;
+    return reply;
+  });
+  int sealedAndSent = 0, sent = 0, opening = 0;
+  bool loading = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!dlg_.Transferring()) return;
+    if (!loading && !uploadCame) ++sealedAndSent;
+    if (loading && !downloadCame) ++sent;
+    if (downloadAnswered) ++opening;
+  });
+  timer.Start(5);
+  dlg_.FillGrid("P2\t로컬\t1\tlocal\n", 0);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  ASSERT_EQ(Boxes().back(),
+            "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful");
+  std::string opened;
+  EXPECT_EQ(support::OpenWithPassword("pw", uploaded, &opened), support::kCryptOk)
+      << "the copy went out sealed under the password";
+  EXPECT_EQ(opened.rfind("P2\t로컬\t1\tlocal\t", 0), 0u);
+
+  loading = true;
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  timer.Stop();
+  ASSERT_EQ(Boxes().back(), "INFORMATION:SUCCESS");
+  EXPECT_EQ(dlg_.GetAllRecordsText().rfind("P3\t서버\t1\tserver\t", 0), 0u);
+  EXPECT_GE(sealedAndSent, sent + 5) << "the window thread stood still while the copy was sealed";
+  EXPECT_GE(opening, 5) << "the window thread stood still while the copy was opened";
+  peer_.ServeCryptedData();  // the handlers above refer to this test's locals
+}
+
 // A transfer that fails (an error page, a refusal, a reset, a reply cut short, no answer within
 // the timeout) is reported as failed and leaves the table, what it was read from and the server's
 // index as they were.
