@@ -591,6 +591,58 @@ TEST_F(VaultTransferTest, TheWindowThreadRunsWhileTheServerCopyIsSealedAndOpened
   peer_.ServeCryptedData();  // the handlers above refer to this test's locals
 }
 
+// The vault goes (with its owner) while its upload runs: the table was stored locally before the
+// job started, the job ends normally, and nothing of the gone dialog is touched or reported on.
+TEST_F(VaultTransferTest, AVaultDestroyedWhileItsUploadRunsIsLeftAlone) {
+  auto* vault = new CPwdConfirmDlg(&run_, nullptr);
+  ASSERT_TRUE(vault->CreateDlg(nullptr));
+  vault->SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                              login_info_s* record, std::wstring*) {
+    *record = member_;
+    return 0;
+  });
+  vault->SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
+                                std::string* crypted) {
+    saved_.push_back(std::to_string(user) + ":" + table);
+    *crypted = "sealed";
+    return 1;
+  });
+  vault->SetDlgItemText(CPwdConfirmDlg::IDC_ID, L"me");
+  vault->SetDlgItemText(CPwdConfirmDlg::IDC_PWD, L"pw");
+  win::ScriptMessageBoxes({IDOK});
+  vault->SendCommand(CPwdConfirmDlg::IDC_PWD);
+  ASSERT_TRUE(vault->IsLoggedIn());
+  vault->CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  vault->FillGrid("P2\t로컬\t1\tlocal\n", 0);
+
+  std::atomic<bool> uploadCame{false}, destroyed{false};
+  peer_.On("POST", "/data/crypted_data_up", [&](const test::RecordedRequest&) {
+    uploadCame = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!destroyed && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::PeerReply reply;
+    reply.body = "{\"err\":\"0\",\"idx\":\"7\"}";
+    return reply;
+  });
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!uploadCame || destroyed) return;
+    delete vault;
+    destroyed = true;
+  });
+  timer.Start(5);
+  const size_t savesBefore = saved_.size();
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  vault->SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  timer.Stop();
+  ASSERT_TRUE(destroyed.load());
+  EXPECT_EQ(saved_.size(), savesBefore + 1) << "stored locally before the upload";
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"QUESTION:Save Data?\n(data will be encrypted safely)"})
+      << "no outcome is reported by a dialog that is gone";
+  peer_.ServeCryptedData();  // the handler above refers to this test's locals
+}
+
 // A transfer that fails (an error page, a refusal, a reset, a reply cut short, no answer within
 // the timeout) is reported as failed and leaves the table, what it was read from and the server's
 // index as they were.
