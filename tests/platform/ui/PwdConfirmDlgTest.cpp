@@ -446,19 +446,23 @@ class VaultTransferTest : public PwdConfirmDlgTest {
     member_.nUserIdx = 5;
     std::snprintf(member_.szToken, sizeof member_.szToken, "tk-5");
     std::wcscpy(member_.szUserId, L"me");
-    dlg_.SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
-                              login_info_s* record, std::wstring*) {
+    Connect(dlg_);
+    LogIn();
+    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  }
+  // Hands `vault` the member's log-in check and a save that records what it stores.
+  void Connect(CPwdConfirmDlg& vault) {
+    vault.SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                               login_info_s* record, std::wstring*) {
       *record = member_;
       return 0;
     });
-    dlg_.SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
-                                std::string* crypted) {
+    vault.SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
+                                 std::string* crypted) {
       saved_.push_back(std::to_string(user) + ":" + table);
       *crypted = "sealed";
       return 1;
     });
-    LogIn();
-    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
   }
   // Puts a copy of `table` sealed under "pw" on the server; its index there.
   int PutServerCopy(const std::string& table) {
@@ -596,17 +600,7 @@ TEST_F(VaultTransferTest, TheWindowThreadRunsWhileTheServerCopyIsSealedAndOpened
 TEST_F(VaultTransferTest, AVaultDestroyedWhileItsUploadRunsIsLeftAlone) {
   auto* vault = new CPwdConfirmDlg(&run_, nullptr);
   ASSERT_TRUE(vault->CreateDlg(nullptr));
-  vault->SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
-                              login_info_s* record, std::wstring*) {
-    *record = member_;
-    return 0;
-  });
-  vault->SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
-                                std::string* crypted) {
-    saved_.push_back(std::to_string(user) + ":" + table);
-    *crypted = "sealed";
-    return 1;
-  });
+  Connect(*vault);
   vault->SetDlgItemText(CPwdConfirmDlg::IDC_ID, L"me");
   vault->SetDlgItemText(CPwdConfirmDlg::IDC_PWD, L"pw");
   win::ScriptMessageBoxes({IDOK});
