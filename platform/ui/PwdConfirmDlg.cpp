@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/support/Encryption.h"
 #include "platform/support/LoginStore.h"
@@ -66,6 +67,11 @@ struct VaultDownload_s {
   int serverIdx = 0;
   SYSTEMTIME stamp{};
   std::string crypted;
+  // A copy sealed under the login's password, opened on the job: its table, and whether it
+  // opened.
+  bool passwordSealed = false;
+  bool opened = false;
+  std::string text;
 };
 
 // What the web-server login check brings back.
@@ -77,6 +83,7 @@ struct VaultLogin_s {
 
 // What an upload brings back.
 struct VaultUpload_s {
+  bool sealed = false;  // the table was sealed under the login's password
   bool stored = false;
   int serverIdx = 0;
 };
@@ -107,7 +114,7 @@ int SaveVaultTableToDb(sqlite3* db, int userIdx, const std::string& table,
 
 CPwdConfirmDlg::CPwdConfirmDlg(const app_run_setting_s* run, const login_info_s*) : run_(run) {}
 
-CPwdConfirmDlg::~CPwdConfirmDlg() = default;
+CPwdConfirmDlg::~CPwdConfirmDlg() { *alive_ = false; }
 
 bool CPwdConfirmDlg::CreateDlg(wxWindow* parent) {
   if (!Create(parent, L"DATA", kWidth, kHeight)) return false;
@@ -259,11 +266,15 @@ void CPwdConfirmDlg::ShowError(int code, const std::wstring& composed) {
 }
 
 template <class Result, class Transfer>
-Result CPwdConfirmDlg::RunTransfer(const wchar_t* title, Transfer transfer, Result failed) {
+std::optional<Result> CPwdConfirmDlg::RunTransfer(const wchar_t* title, Transfer transfer,
+                                                  Result failed) {
   transferring_ = true;
-  const Result result = RunJobWithProgress<Result>(
-      GetWindow(), title, kTransferText,
-      [&transfer](JobControl&) { return transfer(); }, failed);
+  // The events keep running meanwhile: the dialog may be destroyed (with its owner) before the
+  // job has returned; its outcome then goes nowhere.
+  const std::shared_ptr<bool> alive = alive_;
+  Result result = RunJobWithProgress<Result>(
+      GetWindow(), title, kTransferText, [&transfer](JobControl&) { return transfer(); }, failed);
+  if (!*alive) return std::nullopt;
   transferring_ = false;
   return result;
 }
@@ -289,7 +300,7 @@ void CPwdConfirmDlg::OnCheck() {
     VaultLogin_s reply;
     if (loginCheck_) {
       const app_run_setting_s run = *run_;
-      reply = RunTransfer(
+      std::optional<VaultLogin_s> answered = RunTransfer(
           L"로그인",
           [check = loginCheck_, run, id = userId_, password] {
             VaultLogin_s answer;
@@ -297,6 +308,8 @@ void CPwdConfirmDlg::OnCheck() {
             return answer;
           },
           VaultLogin_s{});
+      if (!answered) return;
+      reply = std::move(*answered);
     }
     error = reply.error;
     const login_info_s& record = reply.record;
@@ -445,29 +458,31 @@ void CPwdConfirmDlg::OnSave() {
   bool uploadFailed = false;
   if (serverSync_ && run_) {
     // The server's copy is sealed under the login's password, never under this installation's
-    // secret, so that it can be fetched and opened on another installation. It is sealed here;
-    // the job only sends it, with copies of the settings and the login.
-    std::string shared;
-    bool uploaded = false;
-    if (orv::support::SealWithPassword(WideToUtf8(sealPassword_), table, &shared) ==
-        orv::support::kCryptOk) {
-      const app_run_setting_s run = *run_;
-      const login_info_s login = login_;
-      const int serverIdx = serverIdx_;
-      const VaultUpload_s reply = RunTransfer(
-          L"서버에 저장",
-          [run, login, serverIdx, shared, stamp] {
-            VaultUpload_s answer;
-            answer.serverIdx = serverIdx;
+    // secret, so that it can be fetched and opened on another installation. The sealing (a slow
+    // key derivation) and the upload run on the job, with copies of the table, the password,
+    // the settings and the login; the window thread keeps its events meanwhile. The local copy
+    // is already stored.
+    const app_run_setting_s run = *run_;
+    const login_info_s login = login_;
+    const int serverIdx = serverIdx_;
+    const std::optional<VaultUpload_s> reply = RunTransfer(
+        L"서버에 저장",
+        [run, login, serverIdx, table, password = WideToUtf8(sealPassword_), stamp] {
+          VaultUpload_s answer;
+          answer.serverIdx = serverIdx;
+          std::string shared;
+          answer.sealed =
+              orv::support::SealWithPassword(password, table, &shared) == orv::support::kCryptOk;
+          if (answer.sealed)
             answer.stored =
                 UploadCryptedData(nullptr, run, login, &answer.serverIdx, shared, stamp) == 1;
-            return answer;
-          },
-          VaultUpload_s{});
-      uploaded = reply.stored;
-      // Only a copy the server took moves the index on; a failed one changes nothing.
-      if (uploaded) serverIdx_ = reply.serverIdx;
-    }
+          return answer;
+        },
+        VaultUpload_s{});
+    if (!reply) return;
+    const bool uploaded = reply->stored;
+    // Only a copy the server took moves the index on; a failed one changes nothing.
+    if (uploaded) serverIdx_ = reply->serverIdx;
     uploadFailed = !uploaded;
     text = uploaded ? "Success\nLocal Saved : Success\nServer : Saved to server successful"
                     : "Success\nLocal Saved : Success\nServer : FAILED";
@@ -488,21 +503,28 @@ void CPwdConfirmDlg::OnLoadFromServer() {
                                       L"삭제됩니다.\n\n진행할까요?"),
                            "QUESTION", MB_YESNO | MB_ICONQUESTION) != ::IDYES)
     return;
-  // The job only fetches the copy, with copies of the settings and the login; it is opened and
-  // shown here.
+  // The job fetches the copy, with copies of the settings and the login, and opens a copy
+  // sealed under the login's password (a slow key derivation) with a copy of the password; the
+  // outcome is applied and shown here.
   const app_run_setting_s run = *run_;
   const login_info_s login = login_;
   const int serverIdx = serverIdx_;
-  VaultDownload_s reply = RunTransfer(
+  std::optional<VaultDownload_s> answered = RunTransfer(
       L"서버 데이터 조회",
-      [run, login, serverIdx] {
+      [run, login, serverIdx, password = WideToUtf8(sealPassword_)] {
         VaultDownload_s answer;
         answer.serverIdx = serverIdx;
-        answer.answered = DownloadCryptedData(nullptr, run, login, &answer.serverIdx,
-                                              &answer.stamp, &answer.crypted) == 1;
+        answer.answered = DownloadCryptedData(nullptr, run, login, &answer.serverIdx, &answer.stamp,
+                                              &answer.crypted) == 1;
+        answer.passwordSealed = answer.answered && orv::support::IsPasswordSealed(answer.crypted);
+        if (answer.passwordSealed)
+          answer.opened = orv::support::OpenWithPassword(password, answer.crypted, &answer.text) ==
+                          orv::support::kCryptOk;
         return answer;
       },
       VaultDownload_s{});
+  if (!answered) return;
+  VaultDownload_s& reply = *answered;
   std::string crypted = std::move(reply.crypted);
   const SYSTEMTIME stamp = reply.stamp;
   int error = 0;
@@ -514,9 +536,10 @@ void CPwdConfirmDlg::OnLoadFromServer() {
     error = kErrDownload;
   } else if (crypted.empty()) {
     error = kErrNoData;
-  } else if (orv::support::IsPasswordSealed(crypted)) {
-    if (orv::support::OpenWithPassword(WideToUtf8(sealPassword_), crypted, &text) !=
-        orv::support::kCryptOk)
+  } else if (reply.passwordSealed) {
+    if (reply.opened)
+      text = std::move(reply.text);
+    else
       error = kErrDecrypt;
   } else {
     // A copy uploaded before the server's copies were sealed under the password opens only on

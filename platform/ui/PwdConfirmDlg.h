@@ -5,13 +5,14 @@
 // plain text. Saving hands the table's text to the creator's save callback, which encrypts and
 // stores it; with server synchronisation on, the encrypted text is also uploaded to the web
 // server, from which "서버 데이터 조회" fetches it back. The log-in check, the upload and the
-// download run on a job thread of their own while a progress box stands over the dialog: the
-// window thread seals and opens the texts and applies the outcome; the job only moves the
-// bytes, with copies of the run settings and the login. The host and the plug-in use this one
-// dialog.
+// download run on a job thread of their own while a progress box stands over the dialog, with
+// copies of the run settings, the login and the texts: the job also seals the server's copy
+// under the login's password and opens it again (a slow key derivation each), and the window
+// thread applies the outcome. The host and the plug-in use this one dialog.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ControlDialog.h"
@@ -138,9 +139,10 @@ class CPwdConfirmDlg : public CControlDialog {
   void OnGridCellButton(int row, int column);
   void ShowError(int code, const std::wstring& composed);
   // Runs `transfer` on a job thread under a progress box and answers its result; the window
-  // thread keeps its events meanwhile.
+  // thread keeps its events meanwhile. Nothing when the dialog was destroyed meanwhile: the
+  // caller then returns at once, touching nothing of it.
   template <class Result, class Transfer>
-  Result RunTransfer(const wchar_t* title, Transfer transfer, Result failed);
+  std::optional<Result> RunTransfer(const wchar_t* title, Transfer transfer, Result failed);
 
   const app_run_setting_s* run_;
   login_info_s login_{};
@@ -166,6 +168,8 @@ class CPwdConfirmDlg : public CControlDialog {
   CSecretDataItemRecord* newEntry_ = nullptr;
   LoginCheck loginCheck_;
   SaveCallback save_;
+  // False once the dialog is destroyed (read by a transfer that outlived it).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   NotifyCallback notify_;
 };
 

@@ -15,7 +15,6 @@
 #include "shared/LoginInfo.h"
 
 namespace {
-constexpr uint8_t kMarketKindCoinLogin = 5;
 constexpr char kStopLossRatesKey[] = "Stock-AutoStopLossRates";
 }  // namespace
 
@@ -113,33 +112,16 @@ CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId
                                 instance, nullptr, nullptr);
 }
 
+// The roles are the broker sessions' own: they change there, under their lock, while the
+// tick and the workers read copies.
 void CPelomarLoginEngine::SetPrimaryAgent(CStockAgentBase* agent) {
-  AgentRoles_s& roles = m_engine.AgentRoles();
-  roles.primary = agent;
-  roles.marketData = agent;
-  roles.currentLogin = agent;
+  m_engine.Sessions().SetUserLoginAgent(agent);
 }
 
-void CPelomarLoginEngine::ClearDefaultAgents() {
-  AgentRoles_s& roles = m_engine.AgentRoles();
-  roles.defaultDomestic = nullptr;
-  roles.overseas = nullptr;
-  roles.firstCoin = nullptr;
-}
+void CPelomarLoginEngine::ClearDefaultAgents() { m_engine.Sessions().ClearMarketDefaults(); }
 
 void CPelomarLoginEngine::SetDefaultAgent(int marketKind, CStockAgentBase* agent) {
-  AgentRoles_s& roles = m_engine.AgentRoles();
-  if (marketKind == 1) {
-    roles.defaultDomestic = agent;
-    roles.data = agent;
-    roles.marketData = agent;
-    roles.currentLogin = agent;
-  } else if (marketKind == 2) {
-    roles.overseas = agent;
-    roles.firstOverseas = agent;
-  } else if (marketKind == kMarketKindCoinLogin) {
-    roles.firstCoin = agent;
-  }
+  m_engine.Sessions().SetMarketDefault(marketKind, agent);
 }
 
 void CPelomarLoginEngine::SetOverseasMode() {

@@ -132,9 +132,9 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     return result;
   };
 
-  for (auto& entry : m_sessions.Map()) {
+  for (const auto& entry : m_sessions.Agents()) {
     if (!IsRunning()) break;
-    CStockAgentBase* agent = entry.second.get();
+    CStockAgentBase* agent = entry.second;
     if (!agent) continue;
     if (accountSwitch) {
       popup(StrPrintfW(L"%ls[%ls] 계좌 목록 조회중.\r\n잠시만 기다려 주세요\n", agent->m_brokerName,

@@ -4,12 +4,15 @@
 // credentials and the session switches (agents being replaced, a log-out or a market switch
 // running).
 //
-// Who changes what: the agent map, the roles and the instance numbers change only while the
-// workers are suspended (a login, a market switch, a log-out) or before they start; the
-// workers and the tick only look agents up. The failed renewals are written by the account
-// worker and read by the tick, under their own lock, which is never held over a request. The
-// credentials are an immutable copy: a change replaces it whole, and a reader keeps the copy
-// it took however often it is replaced meanwhile. The switches are atomic.
+// Who changes what: only this class writes the agent map, the roles and the instance numbers,
+// under its own lock, which is never held over a request or an agent's destruction. Readers
+// (the tick, the workers, the windows, a login's network step) get copies: the roles as one
+// whole record, the agents as a list of keys and pointers taken at once. An agent itself is
+// freed only by FreeAll, which the engine calls while the workers are suspended and the tick
+// keeps off the agents, so a pointer in a copy stays valid for the pass that took it. The failed
+// renewals are written by the account worker and read by the tick, under their own lock. The
+// credentials are an immutable copy: a change replaces it whole, and a reader keeps the copy it
+// took however often it is replaced meanwhile. The switches are atomic.
 
 #include <atomic>
 #include <cstdint>
@@ -17,12 +20,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/support/Published.h"
 
 class CStockAgentBase;
 
-// Agent pointers kept by role; none owned, all point into the agent map.
+// Agent pointers kept by role; none owned, all point into the agent map (the first coin and
+// first overseas agents may outlive theirs: a log-in's agent reset keeps them).
 struct AgentRoles_s {
   CStockAgentBase* primary = nullptr;       // set by the user login
   CStockAgentBase* marketData = nullptr;    // set by the user login
@@ -32,6 +38,18 @@ struct AgentRoles_s {
   CStockAgentBase* overseas = nullptr;
   CStockAgentBase* firstCoin = nullptr;      // first logged-in coin agent
   CStockAgentBase* firstOverseas = nullptr;  // first logged-in overseas agent
+};
+
+// One of the roles above.
+enum class AgentRole {
+  kPrimary,
+  kMarketData,
+  kCurrentLogin,
+  kDefaultDomestic,
+  kData,
+  kOverseas,
+  kFirstCoin,
+  kFirstOverseas,
 };
 
 // The account, key and secret of the user login (an overseas market switch logs in with them
@@ -58,20 +76,38 @@ class CAgentSessions {
   CStockAgentBase* FindByMarket(uint8_t marketKind) const;
   // True while `agent` is one of the map's agents (a role may point at one freed since).
   bool Holds(const CStockAgentBase* agent) const;
-  // Takes the agent under `key` (an agent already there is kept); answers the one held.
+  // Takes the agent under `key` (an agent already there is kept and `agent` is dropped);
+  // answers the one held. Make the agent ready before: other threads may use it at once.
   CStockAgentBase* Add(uint32_t key, std::unique_ptr<CStockAgentBase> agent);
-  // Frees every agent in key order and forgets their failed renewals; answers the number of
-  // map entries visited. The roles are left to the caller (some keep theirs).
-  int FreeAll();
-  AgentMap& Map() { return m_agents; }
-  const AgentMap& Map() const { return m_agents; }
+  // What FreeAll does with the roles: forgets them all, or keeps the first coin and first
+  // overseas agents (a log-in's reset keeps those two as they were).
+  enum class KeptRoles { kNone, kFirstLogins };
+  // Frees every agent in key order, resets the roles as `kept` says and forgets the failed
+  // renewals; answers the number of map entries visited. Call only while no worker uses an
+  // agent: the agents are destroyed after the lock is let go.
+  int FreeAll(KeptRoles kept);
+  // The agents in key order, copied at once. The pointers stay valid until FreeAll.
+  using AgentList = std::vector<std::pair<uint32_t, CStockAgentBase*>>;
+  AgentList Agents() const;
 
   // --- Roles and instance numbers ---
-  AgentRoles_s& Roles() { return m_roles; }
-  const AgentRoles_s& Roles() const { return m_roles; }
+  // A copy of every role, taken at once.
+  AgentRoles_s Roles() const;
+  CStockAgentBase* Role(AgentRole role) const;
+  void SetRole(AgentRole role, CStockAgentBase* agent);
+  // Sets the role only while it points at no agent; answers whether it was set.
+  bool SetRoleIfEmpty(AgentRole role, CStockAgentBase* agent);
+  // The user login's agent: the primary, market-data and current-login agent.
+  void SetUserLoginAgent(CStockAgentBase* agent);
+  // Makes the agent the default of its market: 1 domestic (default domestic, data, market
+  // data and current login), 2 overseas (overseas and first overseas), 5 crypto (first coin).
+  // Another market kind changes nothing.
+  void SetMarketDefault(int marketKind, CStockAgentBase* agent);
+  // Clears the domestic, overseas and first coin agents.
+  void ClearMarketDefaults();
   // The broker's next instance number (1 for its first agent).
   int32_t NextInstance(uint8_t brokerId);
-  std::map<uint8_t, int32_t>& InstanceCounts() { return m_instanceCounts; }
+  void ClearInstances();
 
   // --- Failed token renewals, by agent key ---
   struct TokenRetry_s {
@@ -93,7 +129,7 @@ class CAgentSessions {
   int NoteRenewed(uint32_t key);
   void ClearRetries();
   // True when an agent with a live token (not one waiting to retry a failed renewal) has
-  // `dueMs` or less left at tick `now`. Reads the map: not while agents are replaced.
+  // `dueMs` or less left at tick `now`. Reads the agents: not while they are replaced.
   bool LiveTokenDue(uint64_t now, int64_t dueMs) const;
 
   // --- The user login's credentials (an immutable copy; a change replaces it whole) ---
@@ -115,9 +151,12 @@ class CAgentSessions {
   bool MarketSwitching() const { return m_marketSwitching.load() != 0; }
 
  private:
-  AgentMap m_agents;
-  AgentRoles_s m_roles;
-  std::map<uint8_t, int32_t> m_instanceCounts;
+  static CStockAgentBase* AgentRoles_s::*RoleMember(AgentRole role);
+
+  mutable std::mutex m_agentLock;
+  AgentMap m_agents;                            // under m_agentLock
+  AgentRoles_s m_roles;                         // under m_agentLock
+  std::map<uint8_t, int32_t> m_instanceCounts;  // under m_agentLock
   mutable std::mutex m_retryLock;
   std::map<uint32_t, TokenRetry_s> m_retries;  // under m_retryLock
   orv::Published<LoginCredentials_s> m_login;

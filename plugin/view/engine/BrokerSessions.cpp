@@ -175,6 +175,7 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   std::unique_ptr<CStockAgentBase> made =
       MakeAgent(marketKind, brokerId, instanceByte, displayName);
   if (!made) return nullptr;
+  // The agent is made ready before it joins the map, where other threads may find it.
   CStockAgentBase* agent = made.get();
   agent->m_key = key;
   // The agent's account records carry the key its holdings are filed under (the balance merge
@@ -189,15 +190,16 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
         : marketKind == kKindOverseas ? 0
                                       : ConfiguredSlot(m_option.domestic, brokerId, instanceByte);
   }
-  if (agent->m_dataAgent) m_sessions.Roles().data = agent;
-  m_sessions.Add(key, std::move(made));
   if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());
   agent->m_masterStocks = &m_stocks.Master();
   agent->SetAccListPtr(&m_accounts.Map());
   agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
   // No order reaches a broker while the price simulation runs.
   agent->SetSimulationFlag(&m_simulation.ModeFlag());
-  return agent;
+  // Another thread may have made the same key's agent meanwhile: that one is kept.
+  CStockAgentBase* held = m_sessions.Add(key, std::move(made));
+  if (held == agent && agent->m_dataAgent) m_sessions.SetRole(AgentRole::kData, agent);
+  return held;
 }
 
 uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
@@ -228,14 +230,9 @@ int CPelomarEngine::DeleteAllStockAgents() {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
     m_accounts.Clear();
   }
-  const int visited = m_sessions.FreeAll();
-  AgentRoles_s& roles = m_sessions.Roles();
-  CStockAgentBase* firstCoin = roles.firstCoin;
-  CStockAgentBase* firstOverseas = roles.firstOverseas;
-  roles = AgentRoles_s();
-  // These two are kept as they were (they point at agents that are gone until set again).
-  roles.firstCoin = firstCoin;
-  roles.firstOverseas = firstOverseas;
+  // The first coin and overseas agents are kept as they were (they point at agents that are
+  // gone until set again).
+  const int visited = m_sessions.FreeAll(CAgentSessions::KeptRoles::kFirstLogins);
   {
     // The configuration is read under the view lock.
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
@@ -244,13 +241,13 @@ int CPelomarEngine::DeleteAllStockAgents() {
       m_option.domestic.logged_in[i] = 0;
     }
   }
-  m_sessions.InstanceCounts().clear();
+  m_sessions.ClearInstances();
   return visited;
 }
 
 int CPelomarEngine::LogoutAllStockAgents() {
   int count = 0;
-  for (auto& entry : m_sessions.Map()) {
+  for (const auto& entry : m_sessions.Agents()) {
     if (entry.second) entry.second->Logout();
     ++count;
   }
@@ -290,7 +287,6 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
   wchar_t error[kErrorTextLen] = {};
   int code = 0;
   int handled = 0;
-  AgentRoles_s& roles = m_sessions.Roles();
 
   auto& dom = m_option.domestic;
   for (int i = 0; i < kDomesticBrokerSlots; ++i) {
@@ -314,9 +310,11 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                        slot.secret.c_str(), &code, error, kErrorTextLen);
     setSlot(dom.logged_in[i], result);
     if (result == 1) {
-      if (!roles.defaultDomestic || agent->m_brokerId == m_option.default_domestic_broker)
-        roles.defaultDomestic = agent;
-      if (agent->m_brokerId == m_option.data_broker) roles.data = agent;
+      if (agent->m_brokerId == m_option.default_domestic_broker)
+        m_sessions.SetRole(AgentRole::kDefaultDomestic, agent);
+      else
+        m_sessions.SetRoleIfEmpty(AgentRole::kDefaultDomestic, agent);
+      if (agent->m_brokerId == m_option.data_broker) m_sessions.SetRole(AgentRole::kData, agent);
     }
     LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
     ++handled;
@@ -338,8 +336,8 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                              slot.secret.c_str(), &code, error, kErrorTextLen);
           setSlot(ovs.logged_in[0], result);
           if (result == 1) {
-            if (!roles.firstOverseas) roles.firstOverseas = agent;
-            roles.overseas = agent;
+            m_sessions.SetRoleIfEmpty(AgentRole::kFirstOverseas, agent);
+            m_sessions.SetRole(AgentRole::kOverseas, agent);
           }
           LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
         }
@@ -369,7 +367,7 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
           LoginSlotAgent(curl, agent, coin.broker_id[i], slot.account.c_str(), slot.key.c_str(),
                          slot.secret.c_str(), &code, error, kErrorTextLen);
       setSlot(coin.logged_in[i], result);
-      if (result == 1 && !roles.firstCoin) roles.firstCoin = agent;
+      if (result == 1) m_sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, agent);
       LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
       ++handled;
     }
@@ -408,11 +406,10 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
   // under the lock.
   const uint8_t market = m_option.trading_market;
-  AgentRoles_s& roles = m_sessions.Roles();
   const std::wstring user = SlotText(User()->login.szUserId);
   // The overseas login falls back on the user login's account and keys: they are taken from
   // the agent that login signed in, before the agents go.
-  if (CStockAgentBase* primary = roles.primary) {
+  if (CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary)) {
     const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
     if (!keys.key.empty() && !keys.secret.empty())
       SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
@@ -442,7 +439,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
             GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i], nullptr, name.c_str());
         if (!agent) continue;
         agent->m_slotIndex = static_cast<uint8_t>(i);
-        roles.currentLogin = agent;
+        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
         const std::wstring key = SlotText(dom.app_key[i]);
         const std::wstring secret = SlotText(dom.app_secret[i]);
         if (agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0) == 1)
@@ -458,7 +455,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
       CStockAgentBase* agent =
           GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], nullptr, name.c_str());
       if (agent) {
-        roles.currentLogin = agent;
+        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
         const int result =
@@ -478,9 +475,10 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   ResumeWorkers();
 
-  if (roles.currentLogin && count >= 1) {
+  CStockAgentBase* current = m_sessions.Role(AgentRole::kCurrentLogin);
+  if (current && count >= 1) {
     m_quotes.SetPolling(true);
-    if (market != kKindOverseas) StartQuoteWebSockets(roles.currentLogin, 1);
+    if (market != kKindOverseas) StartQuoteWebSockets(current, 1);
     SetWorkEvent(EngineWorker::kMasterCode);
   }
   m_sessions.EndMarketSwitch();
@@ -516,7 +514,7 @@ CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, u
 int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
                                       int forceSwitch) {
   const uint64_t now = NowTick64();
-  const CAgentSessions::AgentMap& agents = m_sessions.Map();
+  const CAgentSessions::AgentList agents = m_sessions.Agents();
   if (agents.empty()) {
     if (outSmallest) *outSmallest = 0;
     return 0;
@@ -529,7 +527,7 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
   int64_t smallest = 0;
   for (auto& entry : agents) {
     ++position;
-    CStockAgentBase* agent = entry.second.get();
+    CStockAgentBase* agent = entry.second;
     if (!agent) continue;
     // A failed renewal dropped the token: the agent waits for its next try, which no force
     // brings forward (so a retry never turns into a tight loop).
@@ -608,7 +606,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   // One log-out at a time (its request runs while the window turns its events).
   if (!m_sessions.BeginLogout()) return 0;
   const bool suspended = SuspendWorkers();
-  if (CStockAgentBase* primary = m_sessions.Roles().primary) {
+  if (CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary)) {
     // The broker's log-out goes out off the window thread; the tick keeps off the agents
     // meanwhile, and nothing frees them before it has returned.
     SetAgentsReplacing(true);

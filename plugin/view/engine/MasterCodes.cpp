@@ -63,9 +63,9 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     loadDomestic(dataAgent);
     domesticLoaded = true;
   }
-  for (auto& entry : m_sessions.Map()) {
+  for (const auto& entry : m_sessions.Agents()) {
     if (!IsRunning()) break;
-    CStockAgentBase* agent = entry.second.get();
+    CStockAgentBase* agent = entry.second;
     if (!agent) continue;
     if (agent->m_marketId == kMarketIdCoin) {
       popup(L"코인 종목 마스터 코드 조회중입니다.\r\n잠시만 기다려 주세요\n",

@@ -436,7 +436,6 @@ void CPelomarEngine::FreeStockData() {
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }
   m_accounts.Clear();
-  m_sessions.FreeAll();
-  m_sessions.Roles() = AgentRoles_s();
+  m_sessions.FreeAll(CAgentSessions::KeptRoles::kNone);
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }

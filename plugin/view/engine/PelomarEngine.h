@@ -258,8 +258,8 @@ class CPelomarEngine {
   // the agent map meanwhile, since the requests run while the window thread turns its events.
   void SetAgentsReplacing(bool on) { m_sessions.SetReplacing(on); }
   bool AgentsReplacing() const { return m_sessions.Replacing(); }
-  AgentRoles_s& AgentRoles() { return m_sessions.Roles(); }
-  std::map<uint8_t, int32_t>& InstanceCounts() { return m_sessions.InstanceCounts(); }
+  // A copy of the agents' roles; they change only through Sessions().
+  AgentRoles_s AgentRoles() const { return m_sessions.Roles(); }
   // The broker sessions' own state (agents, roles, failed renewals, login credentials).
   CAgentSessions& Sessions() { return m_sessions; }
   // The account, key and secret of the user login (used by an overseas market switch when the
@@ -325,7 +325,7 @@ class CPelomarEngine {
   static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
     return CAgentSessions::MakeKey(marketKind, brokerId, instance);
   }
-  CAgentSessions::AgentMap& Agents() { return m_sessions.Map(); }
+  CAgentSessions::AgentList Agents() const { return m_sessions.Agents(); }
   CStockAgentBase* FindAgent(uint32_t key) const { return m_sessions.Find(key); }
 
   // Folders and the CA file handed to the agents.

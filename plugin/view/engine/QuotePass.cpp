@@ -162,9 +162,9 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   } else if (market == kMarketCoin) {
     bool krwSeen = false;
     bool btcSeen = false;
-    for (auto& entry : m_sessions.Map()) {
+    for (const auto& entry : m_sessions.Agents()) {
       if (!IsRunning()) break;
-      CStockAgentBase* agent = entry.second.get();
+      CStockAgentBase* agent = entry.second;
       if (!agent || agent->m_marketKind != kCoinAgentKind) continue;
       const bool krw = agent->m_coinMarket == 0;
       bool& seen = krw ? krwSeen : btcSeen;

@@ -446,19 +446,23 @@ class VaultTransferTest : public PwdConfirmDlgTest {
     member_.nUserIdx = 5;
     std::snprintf(member_.szToken, sizeof member_.szToken, "tk-5");
     std::wcscpy(member_.szUserId, L"me");
-    dlg_.SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
-                              login_info_s* record, std::wstring*) {
+    Connect(dlg_);
+    LogIn();
+    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  }
+  // Hands `vault` the member's log-in check and a save that records what it stores.
+  void Connect(CPwdConfirmDlg& vault) {
+    vault.SetLoginCheck([this](const app_run_setting_s&, const std::wstring&, const std::wstring&,
+                               login_info_s* record, std::wstring*) {
       *record = member_;
       return 0;
     });
-    dlg_.SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
-                                std::string* crypted) {
+    vault.SetSaveCallback([this](int user, const std::string& table, const SYSTEMTIME&,
+                                 std::string* crypted) {
       saved_.push_back(std::to_string(user) + ":" + table);
       *crypted = "sealed";
       return 1;
     });
-    LogIn();
-    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
   }
   // Puts a copy of `table` sealed under "pw" on the server; its index there.
   int PutServerCopy(const std::string& table) {
@@ -531,6 +535,106 @@ TEST_F(VaultTransferTest, TransfersRunOffTheWindowThreadAndASecondClickIsRefused
     }
     peer_.ServeCryptedData();  // the script above refers to this pass's locals
   }
+}
+
+// Sealing the server's copy under the password and opening a fetched one take many key-derivation
+// rounds each: they run on the transfer's job, and the window thread keeps handling its events
+// meanwhile. A timer of its loop counts its ticks during each transfer: before the upload's
+// request comes (the copy is sealed, then sent) against before the download's request comes
+// (only sent), and after the download's answer went out (the copy is opened).
+TEST_F(VaultTransferTest, TheWindowThreadRunsWhileTheServerCopyIsSealedAndOpened) {
+  std::string sealed;
+  ASSERT_EQ(support::SealWithPassword("pw", "P3\t서버\t1\tserver\n", &sealed), support::kCryptOk);
+  const std::string download = "{\"err\":\"0\",\"idx\":\"1\",\"mod_date\":\"2026-12-11 "
+                               "09:00:00\",\"crypted_data\":\"" + sealed + "\"}";
+  std::atomic<bool> uploadCame{false}, downloadCame{false}, downloadAnswered{false};
+  std::string uploaded;
+  peer_.On("POST", "/data/crypted_data_up", [&](const test::RecordedRequest& request) {
+    for (const test::FormPart& part : request.parts)
+      if (support::IsPasswordSealed(part.content)) uploaded = part.content;
+    uploadCame = true;
+    test::PeerReply reply;
+    reply.body = "{\"err\":\"0\",\"idx\":\"1\"}";
+    return reply;
+  });
+  peer_.On("POST", "/data/crypted_data_list", [&](const test::RecordedRequest&) {
+    downloadCame = true;
+    test::PeerReply reply;
+    reply.body = download;
+    downloadAnswered = true;
+    return reply;
+  });
+  int sealedAndSent = 0, sent = 0, opening = 0;
+  bool loading = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!dlg_.Transferring()) return;
+    if (!loading && !uploadCame) ++sealedAndSent;
+    if (loading && !downloadCame) ++sent;
+    if (downloadAnswered) ++opening;
+  });
+  timer.Start(5);
+  dlg_.FillGrid("P2\t로컬\t1\tlocal\n", 0);
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  ASSERT_EQ(Boxes().back(),
+            "INFORMATION:Success\nLocal Saved : Success\nServer : Saved to server successful");
+  std::string opened;
+  EXPECT_EQ(support::OpenWithPassword("pw", uploaded, &opened), support::kCryptOk)
+      << "the copy went out sealed under the password";
+  EXPECT_EQ(opened.rfind("P2\t로컬\t1\tlocal\t", 0), 0u);
+
+  loading = true;
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  dlg_.SendCommand(CPwdConfirmDlg::IDC_LOAD);
+  timer.Stop();
+  ASSERT_EQ(Boxes().back(), "INFORMATION:SUCCESS");
+  EXPECT_EQ(dlg_.GetAllRecordsText().rfind("P3\t서버\t1\tserver\t", 0), 0u);
+  EXPECT_GE(sealedAndSent, sent + 5) << "the window thread stood still while the copy was sealed";
+  EXPECT_GE(opening, 5) << "the window thread stood still while the copy was opened";
+  peer_.ServeCryptedData();  // the handlers above refer to this test's locals
+}
+
+// The vault goes (with its owner) while its upload runs: the table was stored locally before the
+// job started, the job ends normally, and nothing of the gone dialog is touched or reported on.
+TEST_F(VaultTransferTest, AVaultDestroyedWhileItsUploadRunsIsLeftAlone) {
+  auto* vault = new CPwdConfirmDlg(&run_, nullptr);
+  ASSERT_TRUE(vault->CreateDlg(nullptr));
+  Connect(*vault);
+  vault->SetDlgItemText(CPwdConfirmDlg::IDC_ID, L"me");
+  vault->SetDlgItemText(CPwdConfirmDlg::IDC_PWD, L"pw");
+  win::ScriptMessageBoxes({IDOK});
+  vault->SendCommand(CPwdConfirmDlg::IDC_PWD);
+  ASSERT_TRUE(vault->IsLoggedIn());
+  vault->CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, true);
+  vault->FillGrid("P2\t로컬\t1\tlocal\n", 0);
+
+  std::atomic<bool> uploadCame{false}, destroyed{false};
+  peer_.On("POST", "/data/crypted_data_up", [&](const test::RecordedRequest&) {
+    uploadCame = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!destroyed && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::PeerReply reply;
+    reply.body = "{\"err\":\"0\",\"idx\":\"7\"}";
+    return reply;
+  });
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!uploadCame || destroyed) return;
+    delete vault;
+    destroyed = true;
+  });
+  timer.Start(5);
+  const size_t savesBefore = saved_.size();
+  win::ScriptMessageBoxes({IDYES, IDOK});
+  vault->SendCommand(CPwdConfirmDlg::IDC_SAVE);
+  timer.Stop();
+  ASSERT_TRUE(destroyed.load());
+  EXPECT_EQ(saved_.size(), savesBefore + 1) << "stored locally before the upload";
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"QUESTION:Save Data?\n(data will be encrypted safely)"})
+      << "no outcome is reported by a dialog that is gone";
+  peer_.ServeCryptedData();  // the handler above refers to this test's locals
 }
 
 // A transfer that fails (an error page, a refusal, a reset, a reply cut short, no answer within

@@ -1,18 +1,156 @@
-// The broker sessions' state as other threads see it: the login credentials a market switch
-// reads on its network step while a new login replaces them, and the failed token renewals the
-// tick reads while the account worker notes them. Each reader gets one whole copy.
+// The broker sessions' state as other threads see it: the agents and roles a worker walks while
+// a login adds agents and hands out roles, the login credentials a market switch reads on its
+// network step while a new login replaces them, and the failed token renewals the tick reads
+// while the account worker notes them. Each reader gets one whole copy.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/stocklib/StockAgentBase.h"
 #include "plugin/view/engine/AgentSessions.h"
 
 namespace {
+
+std::unique_ptr<CStockAgentBase> NewAgent(uint8_t marketKind = 1) {
+  return std::make_unique<CStockAgentBase>(marketKind, '1', 11, 1, 1, 1500.0, 40);
+}
+
+std::vector<CStockAgentBase*> RolePointers(const AgentRoles_s& roles) {
+  return {roles.primary, roles.marketData, roles.currentLogin, roles.defaultDomestic,
+          roles.data,    roles.overseas,   roles.firstCoin,    roles.firstOverseas};
+}
+
+// A login (another thread) makes agents one after another and hands each its roles, as the user
+// login and the further accounts' logins do, while a worker walks the agents and reads the roles
+// over and over. The walk sees the agents in key order, never fewer than before, and every role
+// it reads names an agent the map holds (an agent joins the map before it gets a role).
+TEST(AgentSessions, AWorkerWalksTheAgentsWhileALoginAddsAgentsAndHandsOutRoles) {
+  CAgentSessions sessions;
+  constexpr int kAgents = 300;
+  std::atomic<bool> done{false};
+  std::thread login([&] {
+    for (int i = 0; i < kAgents; ++i) {
+      const uint32_t key = CAgentSessions::MakeKey(1 + i % 2, 11, static_cast<uint8_t>(i / 2));
+      CStockAgentBase* agent = sessions.Add(key, NewAgent(static_cast<uint8_t>(1 + i % 2)));
+      sessions.SetUserLoginAgent(agent);
+      sessions.SetMarketDefault(i % 3 == 2 ? 5 : 1 + i % 2, agent);
+      sessions.SetRoleIfEmpty(AgentRole::kData, agent);
+      if (i % 5 == 4) sessions.ClearMarketDefaults();
+      sessions.NextInstance(11);
+    }
+    done.store(true);
+  });
+  int walks = 0, unordered = 0, shrank = 0, strays = 0;
+  size_t seen = 0;
+  while (!done.load() || walks == 0) {
+    const CAgentSessions::AgentList agents = sessions.Agents();
+    if (agents.size() < seen) ++shrank;
+    seen = agents.size();
+    for (size_t i = 1; i < agents.size(); ++i)
+      if (agents[i - 1].first >= agents[i].first) ++unordered;
+    for (CStockAgentBase* agent : RolePointers(sessions.Roles()))
+      if (agent && !sessions.Holds(agent)) ++strays;
+    if (CStockAgentBase* domestic = sessions.FindByMarket(1))
+      if (sessions.Find(CAgentSessions::MakeKey(1, 11, 0)) != domestic) ++strays;
+    ++walks;
+  }
+  login.join();
+  EXPECT_EQ(unordered, 0);
+  EXPECT_EQ(shrank, 0);
+  EXPECT_EQ(strays, 0) << "a role named an agent the map does not hold";
+  EXPECT_EQ(sessions.Agents().size(), static_cast<size_t>(kAgents));
+  EXPECT_EQ(sessions.NextInstance(11), kAgents + 1);
+  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), kAgents);
+  for (CStockAgentBase* agent : RolePointers(sessions.Roles())) EXPECT_EQ(agent, nullptr);
+}
+
+// Which roles each of the login's steps hands out, and what a reset keeps.
+TEST(AgentSessions, RolesFollowTheLoginsSteps) {
+  CAgentSessions sessions;
+  CStockAgentBase* a = sessions.Add(1, NewAgent());
+  CStockAgentBase* b = sessions.Add(2, NewAgent());
+  sessions.SetUserLoginAgent(a);
+  AgentRoles_s roles = sessions.Roles();
+  EXPECT_EQ(roles.primary, a);
+  EXPECT_EQ(roles.marketData, a);
+  EXPECT_EQ(roles.currentLogin, a);
+  EXPECT_EQ(roles.defaultDomestic, nullptr);
+
+  struct Case {
+    int marketKind;
+    std::vector<AgentRole> set;  // the roles that name b afterwards; the others keep a or null
+  };
+  const Case cases[] = {
+      {1,
+       {AgentRole::kDefaultDomestic, AgentRole::kData, AgentRole::kMarketData,
+        AgentRole::kCurrentLogin}},
+      {2, {AgentRole::kOverseas, AgentRole::kFirstOverseas}},
+      {5, {AgentRole::kFirstCoin}},
+      {3, {}},
+  };
+  const AgentRole all[] = {AgentRole::kPrimary,      AgentRole::kMarketData,
+                           AgentRole::kCurrentLogin, AgentRole::kDefaultDomestic,
+                           AgentRole::kData,         AgentRole::kOverseas,
+                           AgentRole::kFirstCoin,    AgentRole::kFirstOverseas};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marketKind);
+    sessions.FreeAll(CAgentSessions::KeptRoles::kNone);
+    a = sessions.Add(1, NewAgent());
+    b = sessions.Add(2, NewAgent());
+    sessions.SetUserLoginAgent(a);
+    sessions.SetMarketDefault(c.marketKind, b);
+    for (AgentRole role : all) {
+      const bool toB = std::find(c.set.begin(), c.set.end(), role) != c.set.end();
+      const bool userLogin = role == AgentRole::kPrimary || role == AgentRole::kMarketData ||
+                             role == AgentRole::kCurrentLogin;
+      EXPECT_EQ(sessions.Role(role), toB         ? b
+                                     : userLogin ? a
+                                                 : nullptr)
+          << "role " << static_cast<int>(role);
+    }
+  }
+
+  sessions.SetMarketDefault(1, a);
+  sessions.SetMarketDefault(2, a);
+  sessions.SetMarketDefault(5, b);
+  EXPECT_FALSE(sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, a)) << "set once, kept";
+  sessions.ClearMarketDefaults();
+  roles = sessions.Roles();
+  EXPECT_EQ(roles.defaultDomestic, nullptr);
+  EXPECT_EQ(roles.overseas, nullptr);
+  EXPECT_EQ(roles.firstCoin, nullptr);
+  EXPECT_EQ(roles.data, a) << "the data agent stays";
+  EXPECT_EQ(roles.firstOverseas, a);
+  EXPECT_TRUE(sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, b));
+
+  // A login's reset keeps the first coin and overseas agents; the user's log-out forgets all.
+  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kFirstLogins), 2);
+  roles = sessions.Roles();
+  EXPECT_EQ(roles.firstCoin, b);
+  EXPECT_EQ(roles.firstOverseas, a);
+  EXPECT_EQ(roles.primary, nullptr);
+  EXPECT_EQ(roles.data, nullptr);
+  EXPECT_FALSE(sessions.Holds(a));
+  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), 0);
+  for (CStockAgentBase* agent : RolePointers(sessions.Roles())) EXPECT_EQ(agent, nullptr);
+}
+
+// Two makers of the same key: the agent already held stays, the later one is dropped unused.
+TEST(AgentSessions, AddKeepsTheAgentAlreadyHeld) {
+  CAgentSessions sessions;
+  CStockAgentBase* first = sessions.Add(7, NewAgent());
+  EXPECT_EQ(sessions.Add(7, NewAgent(2)), first);
+  ASSERT_EQ(sessions.Agents().size(), 1u);
+  EXPECT_EQ(sessions.Find(7)->m_marketKind, 1);
+  EXPECT_EQ(sessions.FindByMarket(2), nullptr);
+}
 
 TEST(AgentSessions, LoginCopyStaysWholeWhileANewLoginReplacesIt) {
   CAgentSessions sessions;
@@ -84,7 +222,7 @@ TEST(AgentSessions, RetriesAreKeptPerAgentAndForgottenOnRenewal) {
   EXPECT_EQ(sessions.Failures(1), 0);
   EXPECT_EQ(sessions.NoteRenewed(1), 0) << "a renewal without failures forgets nothing";
   EXPECT_EQ(sessions.Failures(2), 1) << "another agent's failures stay";
-  EXPECT_EQ(sessions.FreeAll(), 0);
+  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), 0);
   EXPECT_TRUE(sessions.Retries().empty()) << "freed agents have nothing left to renew";
 }
 

@@ -43,7 +43,7 @@ class AiAnalysis : public ::testing::Test {
     agent_ = engine_.GetStockAgent(1, 11, 0, nullptr, L"DB");
     ASSERT_NE(agent_, nullptr);
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
-    engine_.AgentRoles().defaultDomestic = agent_;
+    engine_.Sessions().SetRole(AgentRole::kDefaultDomestic, agent_);
     stock_ = engine_.Stocks().AddMasterStock(1, L"005930", L"삼성전자", 1, 0, 0, 0, 70000, 0, 0);
     ASSERT_NE(stock_, nullptr);
 

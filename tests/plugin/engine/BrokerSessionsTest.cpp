@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -45,6 +46,43 @@ TEST(AgentFactory, LsBrokerGetsTheLsAgent) {
     EXPECT_EQ(agent->m_marketKind, kind);
     EXPECT_EQ(agent->m_accounts, &engine.Accounts());
   }
+}
+
+// The token check walks the agents on the tick while a login makes them on its network step and
+// hands out their roles: the walk sees whole agents (each ready before it joins the map) and,
+// once the login is done, every one of them.
+TEST(AgentFactory, TheTokenCheckWalksTheAgentsWhileALoginMakesThem) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  constexpr uint64_t kNow = 1000000;
+  constexpr int kAgents = 120;
+  engine.SetTick64Source([] { return kNow; });
+  std::atomic<bool> done{false};
+  std::thread login([&] {
+    for (int i = 0; i < kAgents; ++i) {
+      CStockAgentBase* agent = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
+      agent->m_tokenExpiry.store(kNow + 100);
+      engine.Sessions().SetUserLoginAgent(agent);
+      engine.Sessions().SetMarketDefault(1, agent);
+    }
+    done.store(true);
+  });
+  int walks = 0, unready = 0;
+  while (!done.load() || walks == 0) {
+    int64_t smallest = 0;
+    const int due = engine.RenewBrokerLogins(nullptr, &smallest, 0, 0);
+    if (due > 0 && smallest != 100) ++unready;
+    for (const auto& entry : engine.Agents())
+      if (entry.second->m_key != entry.first || entry.second->m_masterStocks == nullptr) ++unready;
+    if (const CStockAgentBase* primary = engine.AgentRoles().primary)
+      if (!engine.Sessions().Holds(primary)) ++unready;
+    ++walks;
+  }
+  login.join();
+  EXPECT_EQ(unready, 0);
+  int64_t smallest = 0;
+  EXPECT_EQ(engine.RenewBrokerLogins(nullptr, &smallest, 0, 0), kAgents);
+  EXPECT_EQ(smallest, 100);
 }
 
 // Brokers 8 and 9 get the exchange agents: market kind 9, class 'b', market id 5, and the
@@ -133,8 +171,8 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   EXPECT_NE(a, b);
   EXPECT_EQ(engine.GetStockAgent(1, 11, second, nullptr, L"other"), b);
 
-  engine.AgentRoles().primary = a;
-  engine.AgentRoles().firstCoin = b;
+  engine.Sessions().SetRole(AgentRole::kPrimary, a);
+  engine.Sessions().SetRole(AgentRole::kFirstCoin, b);
   engine.Options().domestic.instance[0] = 2;
   engine.Options().domestic.logged_in[3] = 1;
   engine.ChartPass().Finish(0);
@@ -143,7 +181,7 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   EXPECT_EQ(engine.ChartPass().State(), CPelomarEngine::kChartPassNone);
   EXPECT_EQ(engine.DeleteAllStockAgents(), agents);
   EXPECT_TRUE(engine.Agents().empty());
-  EXPECT_TRUE(engine.InstanceCounts().empty());
+  EXPECT_EQ(engine.Sessions().NextInstance(11), 1) << "the instance numbers start again";
   EXPECT_EQ(engine.AgentRoles().primary, nullptr);
   EXPECT_EQ(engine.AgentRoles().firstCoin, b) << "kept as the logout leaves it";
   EXPECT_EQ(engine.Options().domestic.instance[0], 0);
@@ -400,8 +438,8 @@ TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
   CPelomarEngine engine(&window);
   LogoutSeen seen;
   auto agent = std::make_unique<LogoutAgent>(engine, &seen);
-  engine.AgentRoles().primary = agent.get();
-  engine.Agents().emplace(1u, std::move(agent));
+  engine.Sessions().SetRole(AgentRole::kPrimary, agent.get());
+  engine.Sessions().Add(1u, std::move(agent));
   window.meanwhile = [&] {
     EXPECT_TRUE(engine.LogoutRunning());
     EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);  // a second one meanwhile does nothing
@@ -426,7 +464,7 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   engine.PublishLogin(&login);
   const std::atomic<int>& viewCleared = window.viewClears;
   const std::atomic<int>& forgotten = window.autoLoginsForgotten;
-  engine.AgentRoles().primary = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
+  engine.Sessions().SetRole(AgentRole::kPrimary, engine.GetStockAgent(1, 11, 0, nullptr, nullptr));
   engine.Stocks().Master().emplace(L"005930", GfxNewStock(1));
 
   EXPECT_EQ(engine.LogoutUser(nullptr, 1), 0);
@@ -552,7 +590,7 @@ TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {
   // Nor does one start while a log-out runs: the log-out frees the agents.
   CPelomarEngine::MarketChange_s duringLogout;
   window_.meanwhile = [&] { duringLogout = engine_.ChangeTradingMarket(nullptr, 1); };
-  engine_.AgentRoles().primary = engine_.AgentRoles().currentLogin;
+  engine_.Sessions().SetRole(AgentRole::kPrimary, engine_.AgentRoles().currentLogin);
   engine_.LogoutUser(nullptr, 0);
   EXPECT_TRUE(duringLogout.refused);
   EXPECT_EQ(engine_.Options().trading_market, 2);

@@ -68,8 +68,8 @@ class DataSteps : public ::testing::Test {
     agent_ = engine_.GetStockAgent(1, 11, 0, nullptr, L"DB");
     ASSERT_NE(agent_, nullptr);
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
-    engine_.AgentRoles().marketData = agent_;
-    engine_.AgentRoles().defaultDomestic = agent_;
+    engine_.Sessions().SetRole(AgentRole::kMarketData, agent_);
+    engine_.Sessions().SetRole(AgentRole::kDefaultDomestic, agent_);
   }
 
   void SetBalances(double samsungQty, double samsungAvg = 70000,
@@ -168,7 +168,7 @@ TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
   second->SetHostUrlA(kiwoom.BaseUrl().c_str());
   ASSERT_EQ(second->LoginA(nullptr, "12345678", "key", "secret", nullptr, nullptr, 0), 1);
   second->m_slotIndex = 2;
-  engine_.AgentRoles().marketData = agent_;
+  engine_.Sessions().SetRole(AgentRole::kMarketData, agent_);
 
   EXPECT_EQ(engine_.LoadMasterCodes(curl_, 0, 0), 2);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticTickerPath), 1u);
@@ -590,7 +590,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
 
   // A stale first-overseas role (its agent is gone) is not asked.
   CStockAgentBase stale(2, '1', 11, 9, 2, 0, 40);
-  engine_.AgentRoles().firstOverseas = &stale;
+  engine_.Sessions().SetRole(AgentRole::kFirstOverseas, &stale);
   EXPECT_EQ(engine_.QueryStockListCharts(curl_, 2, &stale, &engine_.QuoteList(1)), 0);
 }
 

@@ -48,7 +48,7 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(engine.StartQuoteWebSockets(agent, 1), 0) << "no token yet";
   ASSERT_EQ(agent->Login(nullptr, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
-  engine.AgentRoles().primary = agent;
+  engine.Sessions().SetRole(AgentRole::kPrimary, agent);
   Stock_s* stock = GfxNewStock(1);
   engine.Stocks().Master().emplace(L"005930", stock);
   engine.QuoteList(0).emplace(L"005930", stock);
@@ -102,7 +102,7 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   int code = 0;
   wchar_t error[256]{};
   ASSERT_EQ(agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
-  engine.AgentRoles().primary = agent;
+  engine.Sessions().SetRole(AgentRole::kPrimary, agent);
 
   std::mutex mutex;
   std::vector<std::wstring> fed;

@@ -68,8 +68,9 @@ class TokenRenewal : public ::testing::Test {
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
     // The time-out fault answers after 3 s; the agent gives up after 1 s.
     static_cast<CDbSecuAgent*>(agent_)->SetRequestTimeout(1000);
-    AgentRoles_s& roles = engine_.AgentRoles();
-    roles.primary = roles.marketData = roles.defaultDomestic = agent_;
+    engine_.Sessions().SetRole(AgentRole::kPrimary, agent_);
+    engine_.Sessions().SetRole(AgentRole::kMarketData, agent_);
+    engine_.Sessions().SetRole(AgentRole::kDefaultDomestic, agent_);
     engine_.Quotes().SetPolling(true);
     // The token's last 300 ms have come.
     now64_ = agent_->m_tokenExpiry.load() - 300;

@@ -58,7 +58,7 @@ class TradingTick : public ::testing::Test {
     auto agent = std::make_unique<TokenAgent>(std::move(onLogin));
     agent->m_tokenExpiry = now64_ + remainingMs;
     TokenAgent* raw = agent.get();
-    engine_.Agents().emplace(CPelomarEngine::MakeAgentKey(1, 11, ++agentCount_), std::move(agent));
+    engine_.Sessions().Add(CPelomarEngine::MakeAgentKey(1, 11, ++agentCount_), std::move(agent));
     return raw;
   }
   bool EventSet(EngineWorker worker) { return engine_.WorkEvent(worker)->IsSet(); }

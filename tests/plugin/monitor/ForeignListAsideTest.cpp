@@ -82,8 +82,9 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   engine.PublishLogin(&login);
   CStockAgentBase* agent = broker.LoginAgent(engine);
   ASSERT_NE(agent, nullptr);
-  AgentRoles_s& roles = engine.AgentRoles();
-  roles.primary = roles.marketData = roles.defaultDomestic = agent;
+  engine.Sessions().SetRole(AgentRole::kPrimary, agent);
+  engine.Sessions().SetRole(AgentRole::kMarketData, agent);
+  engine.Sessions().SetRole(AgentRole::kDefaultDomestic, agent);
   engine.masterCodes = [](CURL*) { return 0; };
   ASSERT_EQ(engine.CreateEvents(), 1);
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);

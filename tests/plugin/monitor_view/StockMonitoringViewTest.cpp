@@ -84,7 +84,7 @@ struct KiwoomSession {
     wchar_t error[256]{};
     if (!agent || agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1)
       return nullptr;
-    engine.AgentRoles().primary = agent;
+    engine.Sessions().SetRole(AgentRole::kPrimary, agent);
     return engine.RestartQuoteWebSockets(agent) == 1 ? agent : nullptr;
   }
 };
