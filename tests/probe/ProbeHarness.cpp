@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,13 +15,47 @@
 
 namespace orv::test {
 
+bool StartToolkit(int attempts, std::chrono::milliseconds pause,
+                  const std::function<void()>& beforeRetry) {
+  static int argc = 1;
+  static char arg0[] = "orv-tests";
+  static char* argv[] = {arg0, nullptr};
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(pause);
+      if (beforeRetry) beforeRetry();
+    }
+    // A failed start logs its own error, which the toolkit would otherwise show later in a
+    // message box of the started application; the caller reports the failure itself.
+    bool started = false;
+    {
+      wxLogNull quiet;
+      wxApp::SetInstance(new wxApp());
+      argc = 1;
+      // On failure wxEntryStart deletes the application object and clears the instance.
+      started = wxEntryStart(argc, argv);
+    }
+    if (started) return wxTheApp->CallOnInit();
+  }
+  return false;
+}
+
 void EnsureWxApp() {
-  static bool started = [] {
-    static int argc = 1;
-    static char arg0[] = "orv-tests";
-    static char* argv[] = {arg0, nullptr};
-    wxApp::SetInstance(new wxApp());
-    return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+  static const bool started = [] {
+    constexpr int kAttempts = 5;
+    constexpr auto kPause = std::chrono::seconds(1);
+    if (StartToolkit(kAttempts, kPause)) return true;
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "the toolkit did not start: display \"%s\" could not be opened in %d attempts "
+                 "%lld ms apart\n",
+                 display ? display : "(DISPLAY not set)", kAttempts,
+                 static_cast<long long>(std::chrono::milliseconds(kPause).count()));
+    std::fflush(nullptr);
+    // Every caller goes on to make windows, which would crash without the toolkit; end the test
+    // here, without the exit handlers of a half-started toolkit.
+    std::_Exit(EXIT_FAILURE);
+    return false;
   }();
   (void)started;
 }

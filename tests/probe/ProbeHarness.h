@@ -2,6 +2,7 @@
 // Shared pieces of the loader tests: the wx application, a hidden parent frame, the probe
 // module's path and the log of calls it records.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,8 +11,16 @@ class wxFrame;
 
 namespace orv::test {
 
-// Starts the wx application once for the process (needs a display).
+// Starts the wx application once for the process (needs a display). When the display cannot be
+// reached after a few tries it ends the process with a message naming the display, so the test
+// that needed it fails instead of crashing on a toolkit that never started.
 void EnsureWxApp();
+
+// Starts the wx application on the display DISPLAY names, trying up to `attempts` times `pause`
+// apart: a display on a loaded machine can refuse a connection for a moment. `beforeRetry` runs
+// before each further try. True once the application is started.
+bool StartToolkit(int attempts, std::chrono::milliseconds pause,
+                  const std::function<void()>& beforeRetry = {});
 // A hidden top-level frame to parent module windows; made on first use.
 wxFrame* HiddenFrame();
 

@@ -6,18 +6,17 @@
 
 #include <thread>
 
+#include "tests/probe/ProbeHarness.h"
+
 namespace orv::test {
 namespace {
 
 class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    wxApp::SetInstance(new wxApp);
-    static char name[] = "test_platform_ui";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
-    ASSERT_TRUE(wxTheApp->CallOnInit());
+    // The same start the loader tests of this program use (they call it again; it starts the
+    // toolkit once), retried while the display refuses.
+    EnsureWxApp();
   }
   void TearDown() override {
     wxTheApp->OnExit();

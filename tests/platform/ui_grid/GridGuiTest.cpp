@@ -14,6 +14,7 @@
 #include "DemoDialog.h"
 #include "platform/ui/NoticePopup.h"
 #include "platform/ui/ReportEditPopup.h"
+#include "tests/probe/ProbeHarness.h"
 
 namespace orv::ui {
 namespace {
@@ -22,12 +23,8 @@ namespace {
 class WxEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    wxApp::SetInstance(new wxApp);
-    int argc = 1;
-    char name[] = "test_platform_ui_grid";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    wxTheApp->CallOnInit();
+    // Retried while the display refuses; ends the test with a message when it never answers.
+    orv::test::EnsureWxApp();
   }
   void TearDown() override { wxEntryCleanup(); }
 };
