@@ -216,7 +216,12 @@ int CPelomarEngine::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
     if (!stock || holding->quantity <= 0) continue;
     StockViewMap* list = nullptr;
     if (stock->market == kMarketCoin) {
-      if (holding->quote_currency == 0 && stock->exchange_flags[0])
+      // A coin is polled with the list of the currency its holding is valued in. A holding
+      // valued in won (its average price converted at the won rate) is polled in the won list
+      // whichever market it trades on: a BTC-market coin's ticker is asked for there together
+      // with the won price of one bitcoin, and its price is converted with that rate. Left out
+      // of both lists it would never be priced.
+      if (holding->quote_currency == 0 && (stock->exchange_flags[0] || stock->exchange_flags[1]))
         list = &m_stocks.Held(CStockLists::kHeldCoin);
       else if (holding->quote_currency == 1 && stock->exchange_flags[1])
         list = &m_stocks.Held(CStockLists::kHeldCoinBtc);

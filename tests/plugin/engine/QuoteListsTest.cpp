@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,64 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
   engine_.RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
   EXPECT_EQ(Polled(1), Codes{L"AAPL"});
+}
+
+// A held coin is polled in the list of the currency its holding is valued in. A BTC-market coin
+// valued in won (its balance row's average converted at the won rate) is polled in the won list,
+// where the agent asks for its ticker with the won rate and converts it; the rules then compare
+// its won price with its won average.
+TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
+  struct Case {
+    const wchar_t* code;
+    uint8_t listedKrw, listedBtc;  // the stock's market marks
+    uint8_t quoteCurrency;         // the holding's: 0 won, 1 BTC
+    int list;                      // the poll list it lands in, -1 none
+  };
+  const Case cases[] = {
+      {L"KRW-XRP", 1, 0, 0, CQuoteState::kCoinKrwList},
+      {L"BTC-ETH", 0, 1, 0, CQuoteState::kCoinKrwList},
+      {L"BTC-ADA", 0, 1, 1, CQuoteState::kCoinBtcList},
+      {L"KRW-SOL", 1, 0, 1, -1},   // no BTC market for it
+      {L"USDT-ETH", 0, 0, 0, -1},  // a market the program does not trade
+  };
+  StockTrade_s* eth = nullptr;
+  for (const Case& c : cases) {
+    Stock_s* stock = Listed(kMarketCoin, c.code);
+    ASSERT_NE(stock, nullptr);
+    stock->exchange_flags[0] = c.listedKrw;
+    stock->exchange_flags[1] = c.listedBtc;
+    auto* holding = new StockTrade_s();
+    holding->stock = stock;
+    std::wcsncpy(holding->code, c.code, kStockCodeLen);
+    holding->quantity = 2;
+    holding->quote_currency = c.quoteCurrency;
+    ASSERT_TRUE(engine_.Stocks().Holdings().emplace(holding, 0).second);
+    if (std::wcscmp(c.code, L"BTC-ETH") == 0) eth = holding;
+  }
+  engine_.RebuildHeldStockLists(nullptr, 1);
+  engine_.RebuildQuoteLists(0, 1);
+  const Codes krw = Polled(CQuoteState::kCoinKrwList);
+  const Codes btc = Polled(CQuoteState::kCoinBtcList);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const auto in = [&](const Codes& list) {
+      return std::find(list.begin(), list.end(), c.code) != list.end();
+    };
+    EXPECT_EQ(in(krw), c.list == CQuoteState::kCoinKrwList);
+    EXPECT_EQ(in(btc), c.list == CQuoteState::kCoinBtcList);
+  }
+
+  // The won-valued BTC-market holding is priced and judged in won, not in BTC.
+  ASSERT_NE(eth, nullptr);
+  eth->avg_price = 2000000;
+  eth->purchase = 2 * 2000000;
+  Stock_s* ethStock = eth->stock;
+  ethStock->coin_prices[0] = 2500000;  // 0.05 BTC at 50,000,000 won
+  ethStock->coin_prices[1] = 0.05;
+  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  EXPECT_DOUBLE_EQ(eth->valuation, 2 * 2500000);
+  EXPECT_DOUBLE_EQ(eth->profit_amount, 2 * 500000);
+  EXPECT_NEAR(eth->profit_rate, 25.0, 1e-9);
 }
 
 TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStocks) {
