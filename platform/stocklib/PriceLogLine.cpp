@@ -251,21 +251,16 @@ struct PriceLogWriter::State {
 namespace {
 
 // The writers by stream, so that the parsers, which are handed the stream, find its writer.
-// Never destroyed: a log closed during the program's exit still finds it.
-struct WriterList {
-  std::mutex mutex;
-  std::vector<std::pair<FILE*, PriceLogWriter*>> writers;
-};
-
-WriterList& Writers() {
-  static WriterList* const list = new WriterList;
-  return *list;
-}
+// The mutex is constant-initialized and never torn down, so a log closed during the program's
+// exit still finds it; the list lives only while a writer does. A list kept for the process's
+// life would be lost each time the plug-in holding this code is unloaded.
+std::mutex g_writersMutex;
+std::vector<std::pair<FILE*, PriceLogWriter*>>* g_writers = nullptr;
 
 PriceLogWriter* WriterOf(FILE* stream) {
-  WriterList& list = Writers();
-  std::lock_guard<std::mutex> lock(list.mutex);
-  for (const auto& [file, writer] : list.writers) {
+  std::lock_guard<std::mutex> lock(g_writersMutex);
+  if (!g_writers) return nullptr;
+  for (const auto& [file, writer] : *g_writers) {
     if (file == stream) return writer;
   }
   return nullptr;
@@ -281,18 +276,23 @@ char* Put(char* p, T value) {
 
 PriceLogWriter::PriceLogWriter(FILE* stream) : m_state(std::make_unique<State>(stream)) {
   m_state->thread = std::thread([state = m_state.get()] { state->Run(); });
-  WriterList& list = Writers();
-  std::lock_guard<std::mutex> lock(list.mutex);
-  list.writers.emplace_back(stream, this);
+  std::lock_guard<std::mutex> lock(g_writersMutex);
+  if (!g_writers) g_writers = new std::vector<std::pair<FILE*, PriceLogWriter*>>;
+  g_writers->emplace_back(stream, this);
 }
 
 PriceLogWriter::~PriceLogWriter() {
   {
-    WriterList& list = Writers();
-    std::lock_guard<std::mutex> lock(list.mutex);
-    list.writers.erase(std::remove(list.writers.begin(), list.writers.end(),
-                                   std::make_pair(m_state->stream, this)),
-                       list.writers.end());
+    std::lock_guard<std::mutex> lock(g_writersMutex);
+    if (g_writers) {
+      g_writers->erase(
+          std::remove(g_writers->begin(), g_writers->end(), std::make_pair(m_state->stream, this)),
+          g_writers->end());
+      if (g_writers->empty()) {
+        delete g_writers;
+        g_writers = nullptr;
+      }
+    }
   }
   {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -6,6 +7,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "EngineTestSupport.h"
 #include "platform/support/TextConv.h"
@@ -195,6 +200,42 @@ TEST(PriceLogWriterTest, AFullDiskNeitherBlocksTheParsersNorTheEnd) {
     }
   }
   std::fclose(full);
+}
+
+// The bytes the heap holds now.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Makes and ends one writer and exits with 0 when the heap holds what it held before.
+[[noreturn]] void EndOneWriterAndExit() {
+  FILE* file = std::tmpfile();
+  if (!file) std::_Exit(2);
+  std::fputc('\n', file);  // the stream's buffer, made at its first write
+  std::fflush(file);
+  std::thread([] {}).join();  // what the first thread of a process leaves
+  const size_t before = HeapInUse();
+  {
+    PriceLogWriter writer(file);
+    const PriceLogEntry row{1, "005930", 1, {1, 2, 3, 4, 5}};
+    WritePriceLogEntries(file, "t", &row, 1);
+  }
+  const size_t after = HeapInUse();
+  std::fclose(file);
+  std::fprintf(stderr, "kept %lld bytes\n",
+               static_cast<long long>(after) - static_cast<long long>(before));
+  std::_Exit(after == before ? 0 : 1);
+}
+
+// Nothing the writers keep outlives the last one: this code lives in a plug-in the program
+// unloads, and whatever it kept past its writers would be lost at each unload.
+TEST(PriceLogWriterTest, NothingIsKeptOnceTheLastWriterEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no writer made before
+  EXPECT_EXIT(EndOneWriterAndExit(), testing::ExitedWithCode(0), "kept 0 bytes");
 }
 
 }  // namespace
