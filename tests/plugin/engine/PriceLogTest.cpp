@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -235,6 +236,9 @@ size_t HeapInUse() {
 // unloads, and whatever it kept past its writers would be lost at each unload.
 TEST(PriceLogWriterTest, NothingIsKeptOnceTheLastWriterEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no writer made before
+  // The allocator's per-thread cache holds freed small blocks, which its census counts as in
+  // use: the fresh process runs without it, so a freed block counts as freed.
+  setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
   EXPECT_EXIT(EndOneWriterAndExit(), testing::ExitedWithCode(0), "kept 0 bytes");
 }
 
