@@ -240,6 +240,7 @@ TEST(PriceLogWriterTest, NothingIsKeptOnceTheLastWriterEnds) {
   // use: the fresh process runs without it, so a freed block counts as freed.
   setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
   EXPECT_EXIT(EndOneWriterAndExit(), testing::ExitedWithCode(0), "kept 0 bytes");
+  unsetenv("GLIBC_TUNABLES");  // only that process runs without the cache
 }
 
 }  // namespace
