@@ -80,6 +80,16 @@ bool ReadAccountEntry(const rapidjson::Value& object, AccountEntry* out) {
 
 }  // namespace
 
+bool IsWonValuedCoinMarket(const wchar_t* code) {
+  return code && (std::wcsncmp(code, L"KRW-", 4) == 0 || GfxCoinMarketLetter(code) == 'B');
+}
+
+std::wstring CoinNameFromCode(const wchar_t* code) {
+  if (!code) return {};
+  const wchar_t* dash = std::wcschr(code, L'-');
+  return dash && dash[1] ? std::wstring(dash + 1) : std::wstring(code);
+}
+
 bool IsExchangeMarketCode(const char* code) {
   if (!code || !*code || std::strlen(code) > 30) return false;
   for (const char* p = code; *p; ++p) {
@@ -142,7 +152,10 @@ bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTot
     if (entry.balance <= 0.1 && locked > entry.balance) entry.balance = locked;
     const double add = entry.won ? entry.balance : entry.avgBuyPrice * entry.balance;
     if (!std::isfinite(add)) continue;
-    const bool btcMarket = GfxCoinMarketLetter(Utf8ToWide(entry.code).c_str()) == 'B';
+    const std::wstring code = Utf8ToWide(entry.code);
+    // A coin of a market no won rate is kept for adds nothing: its amounts are not won.
+    if (!entry.won && !IsWonValuedCoinMarket(code.c_str())) continue;
+    const bool btcMarket = GfxCoinMarketLetter(code.c_str()) == 'B';
     (entry.won ? out->deposit : btcMarket ? out->btcPurchase : out->purchase) += add;
   }
   return true;
@@ -163,6 +176,9 @@ bool ReadExchangeBalance(const char* reply, size_t len, BalanceReply_s* out) {
     if (!std::isfinite(purchase)) continue;
     BalanceRow_s row;
     row.code = Utf8ToWide(Bounded(entry.code, kStockCodeLen));
+    // A coin the market list has not named yet goes by its currency: the agents poll only
+    // named coins.
+    row.name = CoinNameFromCode(row.code.c_str());
     row.quantity = entry.balance;
     row.avgPrice = entry.avgBuyPrice;
     out->rows.push_back(std::move(row));
@@ -325,7 +341,7 @@ int CExchangeAgent::QueryDeposit(CURL* curl, GroupInfoMap* accounts, group_info_
 
 bool CExchangeAgent::ReadBalanceReply(uint8_t, const char* reply, size_t len, BalanceReply_s* out) {
   if (!ReadExchangeBalance(reply, len, out)) return false;
-  ValueBtcMarketRowsInWon(out);
+  ValueRowsInWon(out);
   return true;
 }
 
@@ -335,24 +351,25 @@ bool IsBtcMarketRow(const BalanceRow_s& row) { return GfxCoinMarketLetter(row.co
 
 }  // namespace
 
-void CExchangeAgent::ValueBtcMarketRowsInWon(BalanceReply_s* reply) const {
+void CExchangeAgent::ValueRowsInWon(BalanceReply_s* reply) const {
   const double rate = m_currencyRate.load();
   auto& rows = reply->rows;
   for (auto it = rows.begin(); it != rows.end();) {
-    if (!IsBtcMarketRow(*it)) {
+    if (!IsWonValuedCoinMarket(it->code.c_str())) {
+      it = rows.erase(it);
+    } else if (!IsBtcMarketRow(*it)) {
       ++it;
-      continue;
-    }
-    reply->purchase -= it->quantity * it->avgPrice;
-    if (rate > 0) {
+    } else if (rate > 0) {
       it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
-      reply->purchase += it->quantity * it->avgPrice;
       ++it;
     } else {
       it = rows.erase(it);
       reply->complete = false;
     }
   }
+  // The purchase total is the won purchases of the rows kept.
+  reply->purchase = 0;
+  for (const BalanceRow_s& row : rows) reply->purchase += row.quantity * row.avgPrice;
 }
 
 int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, int filter,

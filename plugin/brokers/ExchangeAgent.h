@@ -89,6 +89,15 @@ bool ReadExchangeBalance(const char* reply, size_t len, BalanceReply_s* out);
 // digits and '-'.
 bool IsExchangeMarketCode(const char* code);
 
+// Whether the program can value a coin market's prices in won: the KRW market as they are, the
+// BTC market at the won rate. Any other market's prices (USDT-...) are in a currency no rate is
+// kept for: they are never read as won.
+bool IsWonValuedCoinMarket(const wchar_t* code);
+
+// The name a coin goes by until a market list names it: its currency, the code after the
+// market ("XRP" for KRW-XRP).
+std::wstring CoinNameFromCode(const wchar_t* code);
+
 // One market of the exchange's market list.
 struct ExchangeMarket {
   std::string market;      // "KRW-BTC": unit currency first
@@ -307,7 +316,9 @@ class CExchangeAgent : public CStockAgentBase {
   // won, it takes that price times the rate (the won price of one bitcoin). Without a rate its
   // purchase is not known in won, and its row is left out (no holding is dropped for it) rather
   // than read as a won price.
-  void ValueBtcMarketRowsInWon(BalanceReply_s* reply) const;
+  // A coin of any other market has no won figure at all: its row and its purchase are left out
+  // (it never was a holding, so the reply still names every holding).
+  void ValueRowsInWon(BalanceReply_s* reply) const;
   // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
   // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
   void LearnCurrencyRate(CURL* curl);

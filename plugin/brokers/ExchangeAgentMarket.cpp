@@ -267,6 +267,9 @@ int CExchangeAgent::ParseStockList(const char* reply, OwningStockMap* stocks, ui
     if (code.empty() || code.size() > kStockCodeLen) continue;
     if (Stock_s* known = stocks->Find(code.c_str())) {
       if (m_traits.flagsListedAgain) known->slot_flags[slot] = 1;
+      // A coin first seen in a balance went by its currency until its list named it.
+      if (known->name.empty() || known->name == CoinNameFromCode(known->code))
+        known->name = Utf8ToWide(m.koreanName);
       MarkCoinMarket(known);
       continue;
     }
@@ -288,8 +291,13 @@ int CExchangeAgent::ParseStockList(const char* reply, OwningStockMap* stocks, ui
 void CExchangeAgent::OnBalanceMerged(const BalanceQueryArgs_s& args) {
   // A held coin the market list has not named (or not yet) is polled on its market all the same.
   if (!args.holdings) return;
-  for (const auto& entry : *args.holdings)
-    if (entry.first->broker_id == m_brokerId) MarkCoinMarket(entry.first->stock);
+  for (const auto& entry : *args.holdings) {
+    if (entry.first->broker_id != m_brokerId) continue;
+    Stock_s* stock = entry.first->stock;
+    MarkCoinMarket(stock);
+    // Only named coins are polled: a held one goes by its currency until its list names it.
+    if (stock && stock->name.empty()) stock->name = CoinNameFromCode(stock->code);
+  }
 }
 
 char* CExchangeAgent::QueryAllTickers(CURL*, const char* key, const char* secret) {
@@ -353,6 +361,8 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
     if (running->load() == 0) break;
     if (!stock || stock->market != market) continue;
     if (m_traits.pollsNamedOnly && stock->name.empty()) continue;
+    // A market whose prices cannot be had in won is not asked for.
+    if (!IsWonValuedCoinMarket(key.c_str())) continue;
     const std::string code = WideToUtf8(key);
     if (!IsExchangeMarketCode(code.c_str())) continue;
     btcMarket = btcMarket || GfxCoinMarketLetter(key.c_str()) == 'B';
@@ -427,6 +437,9 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
       Stock_s* stock = FindMarket(stocks, t.market);
       // A ticker without a price says nothing of the coin: its record stays as it was.
       if (!stock || !QuoteHasPrice(t.price)) continue;
+      // A price in a currency no won rate is kept for (USDT-...) is not applied either: shown
+      // or judged as won it would be off by that currency's whole rate.
+      if (!IsWonValuedCoinMarket(stock->code)) continue;
       const bool btcMarket =
           stock->market_letter == 'B' || GfxCoinMarketLetter(stock->code) == 'B';
       // A BTC-market coin is shown and valued in won: its BTC amounts times the rate. Without

@@ -299,6 +299,86 @@ TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
   EXPECT_DOUBLE_EQ(held(L"BTC-ETH")->purchase, 2 * 0.05 * 50000000);
 }
 
+// A coin of a market whose prices the program cannot have in won (USDT-...) is listed at an
+// average price in that currency: it is neither a holding nor part of the won totals, and its
+// ticker is neither asked for nor applied, so no rule judges it by a price read as won.
+TEST_P(ExchangeMarketTest, OtherMarketCoinsAreNeverValuedAsWon) {
+  peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0), Ticker("KRW-XRP", 710, "EVEN", 0),
+                    Ticker("USDT-SOL", 150, "RISE", 0.01)});
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
+                     {"XRP", 10, 0, 700, "KRW"},
+                     {"ETH", 2, 0, 0.05, "BTC"},
+                     {"SOL", 3, 0, 140, "USDT"},
+                     {"USDT", 50, 0, 1, "USDT"}});
+  const double wonPurchase = 10 * 700 + 2 * 0.05 * 50000000;
+
+  OwningHoldingMap holdings;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
+  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
+  EXPECT_EQ(holdings.size(), 2u);
+  EXPECT_EQ(stocks_.Find(L"USDT-SOL"), nullptr);
+  EXPECT_EQ(stocks_.Find(L"USDT-USDT"), nullptr);
+  EXPECT_DOUBLE_EQ(agent_->m_accountRecord.total_buy, wonPurchase);
+  GroupInfoMap accounts;
+  group_info_s* entry = nullptr;
+  ASSERT_EQ(agent_->QueryDeposit(curl_, &accounts, &entry, 0), 1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_DOUBLE_EQ(entry->total_buy, wonPurchase);
+  EXPECT_DOUBLE_EQ(entry->deposit, 100000);
+
+  // Listed and watched, the coin is still not priced in won.
+  Stock_s* sol = Listed(L"USDT-SOL");
+  Stock_s* xrp = stocks_.Find(L"KRW-XRP");
+  ASSERT_NE(xrp, nullptr);
+  EXPECT_EQ(Poll(), 1);
+  EXPECT_EQ(AskedMarkets().back(), "BTC-ETH,KRW-XRP,KRW-BTC") << "no USDT-SOL";
+  EXPECT_DOUBLE_EQ(xrp->cur_price, 710);
+  const std::string reply = ExchangePeer::TickerBody(
+      {Ticker("USDT-SOL", 150, "RISE", 0.01), Ticker("KRW-XRP", 720, "EVEN", 0)});
+  EXPECT_EQ(agent_->ParseMultiPriceResponse(0, reply.c_str(), reply.size(), &stocks_, message_,
+                                            &status_, nullptr),
+            1);
+  EXPECT_DOUBLE_EQ(sol->cur_price, 0);
+  EXPECT_DOUBLE_EQ(sol->coin_prices[0], 0);
+  EXPECT_DOUBLE_EQ(xrp->cur_price, 720);
+}
+
+// A coin first seen in the balance goes by its currency, so both agents poll it; the market
+// list gives it its Korean name later, and leaves a name it gave alone.
+TEST_P(ExchangeMarketTest, CoinFirstSeenInTheBalanceIsNamedAndPolled) {
+  // ADA has a record nobody named (the balance finds it); XRP has none.
+  GfxAddStockToMap(&stocks_, L"KRW-ADA", kExchangeMarketKind, 0, 0, nullptr);
+  Stock_s* btc = Listed(L"KRW-BTC");
+  btc->name = L"비트코인";
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
+                     {"XRP", 10, 0, 700, "KRW"},
+                     {"ADA", 5, 0, 600, "KRW"},
+                     {"BTC", 0.01, 0, 50000000, "KRW"}});
+  peer_.SetTickers({Ticker("KRW-XRP", 710, "EVEN", 0), Ticker("KRW-ADA", 610, "EVEN", 0),
+                    Ticker("KRW-BTC", 51000000, "EVEN", 0)});
+  OwningHoldingMap holdings;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
+  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 3);
+  Stock_s* xrp = stocks_.Find(L"KRW-XRP");
+  Stock_s* ada = stocks_.Find(L"KRW-ADA");
+  ASSERT_NE(xrp, nullptr);
+  ASSERT_NE(ada, nullptr);
+  EXPECT_EQ(xrp->name, L"XRP");
+  EXPECT_EQ(ada->name, L"ADA");
+  EXPECT_EQ(btc->name, L"비트코인") << "a named coin keeps its name";
+
+  EXPECT_EQ(Poll(), 3);
+  EXPECT_EQ(AskedMarkets().back(), "KRW-ADA,KRW-BTC,KRW-XRP");
+  EXPECT_DOUBLE_EQ(xrp->cur_price, 710);
+  EXPECT_DOUBLE_EQ(ada->cur_price, 610);
+
+  peer_.SetMarkets({{"KRW-XRP", "리플", "Ripple"}, {"KRW-BTC", "비트", "Bitcoin"}});
+  EXPECT_EQ(agent_->LoadStockList(curl_, &stocks_, kExchangeMarketKind, 'b', 0, 0, nullptr, 0), 0);
+  EXPECT_EQ(xrp->name, L"리플");
+  EXPECT_EQ(btc->name, L"비트코인");
+  EXPECT_EQ(ada->name, L"ADA");
+}
+
 TEST_P(ExchangeMarketTest, TickerStatusesLeaveRecordsAsTheyWere) {
   Stock_s* btc = Listed(L"KRW-BTC");
   btc->cur_price = 1234;
