@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
@@ -15,6 +16,15 @@ namespace {
 constexpr const char* kListScript = "stock/cafe_list";
 constexpr const char* kMembersScript = "stock/cafe_member_list";
 constexpr const char* kRecItemsScript = "stock/cafe_rec_items_list2";
+
+// What the user is left with after a failed download of `script`.
+const char* FailureOutcome(const char* script) {
+  if (std::strcmp(script, kListScript) == 0)
+    return "no cafe is listed until another user signs in";
+  if (std::strcmp(script, kMembersScript) == 0)
+    return "the member standing stays as it was until a cafe is picked again";
+  return "the last recommended items are kept";
+}
 
 }  // namespace
 
@@ -158,8 +168,10 @@ int CCafeService::RunPass(CURL* curl) {
     cafe = m_work.currentCafeIndex;
   }
   if (m_mask.load() & kCafeMaskMembers) {
-    // The member list stays in the mask until one came back.
-    if (count(DownloadCafeMembers(curl, who, cafe, &m_work)) == Download::kDone)
+    // A member list asked for is served whether it came or not; it is asked for again when a
+    // window picks a cafe or another user signs in. While no cafe is picked nothing is asked,
+    // and it stays asked for.
+    if (count(DownloadCafeMembers(curl, who, cafe, &m_work)) != Download::kNotSent)
       m_mask.fetch_and(static_cast<uint8_t>(~kCafeMaskMembers));
     Publish(m_work);
   }
@@ -194,7 +206,7 @@ void CCafeService::ReportFailure(const char* script, const std::string& why, boo
   *failedBefore = true;
   if (m_host.log)
     m_host.log(Utf8ToWide("Web server request failed (" + std::string(script) + "): " + why +
-                          "; the last cafe data is kept")
+                          "; " + FailureOutcome(script))
                    .c_str());
 }
 

@@ -320,6 +320,11 @@ TEST_F(CafeWorker, AFailedDownloadKeepsTheLastGoodData) {
   // What a window kept stays whole whatever later downloads do.
   EXPECT_EQ(good->FindCafe(7)->title, L"카페 7");
   EXPECT_EQ(good->recStocks.size(), 2u);
+  bool logged = false;
+  for (const std::wstring& line : window_.Logs())
+    logged = logged || (line.find(L"(stock/cafe_rec_items_list2)") != std::wstring::npos &&
+                        line.find(L"; the last recommended items are kept") != std::wstring::npos);
+  EXPECT_TRUE(logged);
 }
 
 // A cafe list that fails leaves no cafe and no current cafe: a cafe picked before it is not
@@ -354,9 +359,53 @@ TEST_F(CafeWorker, AFailedListLeavesNoCurrentCafeEvenAPickedOne) {
   EXPECT_EQ(Sent("/stock/cafe_member_list"), 0u) << "no cafe to ask about";
   EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 0u);
   int failureLines = 0;
-  for (const std::wstring& line : window_.Logs())
-    failureLines += line.find(L"(stock/cafe_list)") != std::wstring::npos;
+  for (const std::wstring& line : window_.Logs()) {
+    if (line.find(L"(stock/cafe_list)") == std::wstring::npos) continue;
+    ++failureLines;
+    EXPECT_NE(line.find(L"; no cafe is listed until another user signs in"), std::wstring::npos)
+        << line;
+  }
   EXPECT_EQ(failureLines, 1);
+}
+
+// A member list that fails (cut off, or no JSON) is served all the same: later passes do not
+// ask for it again (the items still come every pass) until a window picks the cafe again, and
+// the log says what the user is left with.
+TEST_F(CafeWorker, AFailedMemberListIsAskedForAgainOnlyWhenACafeIsPicked) {
+  WebServerCafe cafe = MakeCafe(7);
+  cafe.members = {{kUser, "me", "", 1, "2025-01-01 00:00:00", "2025-02-01 00:00:00"}};
+  const PeerReply failures[] = {Reply(200, "{}", PeerReply::Wire::kReset),
+                                Reply(200, "not json")};
+  for (const PeerReply& failure : failures) {
+    const auto engine = Fresh();
+    CCafeService& service = engine->Cafe();
+    peer.ServeCafes({cafe});
+    peer.Http().On("GET", "/stock/cafe_member_list", failure);
+    peer.Http().ClearRequests();
+    login.nApprovedCafeIdx = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+      service.Wake();
+      service.RunPass(curl_.get());
+    }
+    EXPECT_EQ(Sent("/stock/cafe_member_list"), 1u);
+    EXPECT_EQ(Sent("/stock/cafe_rec_items_list2"), 3u);
+    EXPECT_FALSE(service.RequestMask() & kCafeMaskMembers);
+    EXPECT_EQ(login.nApprovedCafeIdx, 0);
+
+    peer.ServeCafes({cafe});
+    service.RequestCafe(7);
+    service.Wake();
+    service.RunPass(curl_.get());
+    EXPECT_EQ(Sent("/stock/cafe_member_list"), 2u);
+    EXPECT_EQ(login.nApprovedCafeIdx, 7);
+  }
+  std::vector<std::wstring> failed;
+  for (const std::wstring& line : window_.Logs())
+    if (line.find(L"(stock/cafe_member_list)") != std::wstring::npos) failed.push_back(line);
+  ASSERT_EQ(failed.size(), 1u) << "the reply cut off; an unreadable one goes to the output";
+  EXPECT_NE(failed[0].find(L"; the member standing stays as it was until a cafe is picked again"),
+            std::wstring::npos)
+      << failed[0];
 }
 
 TEST(CafeListSelection, SelectsAListedCafeElseNone) {
