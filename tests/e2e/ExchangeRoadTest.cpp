@@ -5,7 +5,8 @@
 // The master-code download reads the exchange's market list, the chart pass asks for the held
 // coin's day and minute candles, and the coin quote worker's ticker polls move the coin's price
 // in the holdings grid. The price stays a little above the coin's average, so no rule sells it
-// and no order reaches the exchange. The host then closes.
+// and no order reaches the exchange. The host then closes. A second road does the same with the
+// Bithumb account holding coins the market list does not name and one of the USDT market.
 #include <gtest/gtest.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
@@ -31,6 +32,16 @@ namespace {
 
 constexpr const char* kScript = "005930 70000\n005930 70000\n";
 constexpr auto kStepBound = std::chrono::seconds(20);
+
+// The user brings up the holdings tab to see the coin rows; ORV_ROAD_SCREENSHOT=FILE.png keeps
+// a picture of it (the file name ends with `shot`).
+void ShowHoldingsTab(RoadHost& road, wxGrid* own, const char* shot) {
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
+  EXPECT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
+  EXPECT_TRUE(road.Until("the holdings grid on screen", [&] { return hands::Reachable(own); }));
+  orv::test::RoadScreenshot(shot);
+}
 
 TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "upbit"});
@@ -84,13 +95,7 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
       << "the coin's row never showed a ticker price (" << coinPrice() << ")";
   EXPECT_TRUE(wait([&] { return coinPrice() > 50000000 && coinPrice() != first; }))
       << "the coin's price stayed at " << first;
-  // The user brings up the holdings tab to see the coin's row; ORV_ROAD_SCREENSHOT=FILE.png
-  // keeps a picture of it.
-  wxNotebook* tabs = TradingTabs(road.Frame());
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
-  EXPECT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
-  EXPECT_TRUE(road.Until("the holdings grid on screen", [&] { return hands::Reachable(own); }));
-  orv::test::RoadScreenshot("-coin");
+  ShowHoldingsTab(road, own, "-coin");
   const auto tickers = upbit.RequestsTo("/v1/ticker");
   ASSERT_FALSE(tickers.empty());
   EXPECT_NE(tickers.back().Param("markets").find("KRW-BTC"), std::string::npos);
@@ -104,6 +109,74 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
   const size_t after = upbit.Requests().size();
   orv::test::PumpEvents(1500);
   EXPECT_EQ(upbit.Requests().size(), after) << "a worker reached the exchange after the close";
+  if (testing::Test::HasFailure()) road.KeepFolders();
+}
+
+// The road with the sandbox's Bithumb coin account, which also holds a coin the exchange's
+// market list does not name (KRW-ADA) and one bought on the USDT market (USDT-SOL). The
+// Bithumb agent polls only named coins: the one first seen in the balance goes by its currency
+// and reaches the holdings grid with its ticker price. The USDT-market coin, whose average is
+// no won amount, is neither a holding row nor asked for. Prices stay a little above the
+// averages, so no rule sells and no order reaches the exchange.
+TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinIsLeftOut) {
+  using orv::test::ExchangeAccountRow;
+  using orv::test::ExchangeTickerRow;
+  using orv::test::SandboxAccount;
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "bithumb"});
+  std::string error;
+  ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  ExchangePeer& bithumb = road.Market().Bithumb();
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  auto appLog = [&] { return road.FilesEndingWith("_app_log.csv"); };
+  bithumb.SetAccounts({{"KRW", SandboxAccount::kCoinDeposit, 0, 0, "KRW"},
+                       {SandboxAccount::kCoin, SandboxAccount::kCoinBalance, 0,
+                        SandboxAccount::kCoinAvgPrice, "KRW"},
+                       {"ADA", 100, 0, 600, "KRW"},
+                       {"SOL", 3, 0, 140, "USDT"}});
+  auto ticker = [](const char* market, double price) {
+    ExchangeTickerRow t;
+    t.market = market;
+    t.price = t.open = t.high = t.low = t.prevClose = price;
+    return t;
+  };
+  bithumb.SetTickers({ticker("KRW-BTC", SandboxAccount::kCoinAvgPrice + 20000),
+                      ticker("KRW-ETH", 3000000), ticker("KRW-XRP", 700),
+                      ticker("KRW-ADA", 600.5), ticker("USDT-SOL", 150)});
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // Two coin holdings: the USDT-market coin is not one.
+  const std::regex coinBalance("▶ 빗썸 잔고 \\[-?[0-9]+\\] \\(국내 : 2, 해외 : 0\\)");
+  EXPECT_TRUE(wait([&] { return std::regex_search(appLog(), coinBalance); }))
+      << "the Bithumb agent's balance did not name the two won-valued coins";
+  EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 5개 갱신 완료") != std::string::npos; }))
+      << "the coin holdings never reached the holdings rows";
+
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr) << "no holdings grid";
+  const int priceCol = ColumnTitled(own, L"현재가");
+  ASSERT_GE(priceCol, 0);
+  auto price = [&](const char* code) {
+    const int row = RowOfCode(own, code);
+    return row >= 0 ? CellNumber(own, row, priceCol) : 0.0;
+  };
+  EXPECT_TRUE(wait([&] { return price("KRW-ADA") > 600; }))
+      << "the coin first seen in the balance was never priced (" << price("KRW-ADA") << ")";
+  EXPECT_TRUE(wait([&] { return price("KRW-BTC") > SandboxAccount::kCoinAvgPrice; }));
+  EXPECT_LT(RowOfCode(own, "USDT-SOL"), 0) << "a USDT-market coin shown as a won holding";
+
+  ShowHoldingsTab(road, own, "-bithumb");
+  const auto tickers = bithumb.RequestsTo("/v1/ticker");
+  ASSERT_FALSE(tickers.empty());
+  for (const auto& request : tickers)
+    EXPECT_EQ(request.Param("markets").find("USDT-"), std::string::npos) << request.Param("markets");
+  EXPECT_TRUE(bithumb.RequestsTo(ExchangePeer::kOrdersPath).empty())
+      << "an order went out for a coin held at a small profit";
+
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 
