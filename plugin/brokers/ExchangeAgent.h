@@ -316,8 +316,9 @@ class CExchangeAgent : public CStockAgentBase {
   // won, it takes that price times the rate (the won price of one bitcoin). Without a rate its
   // purchase is not known in won, and its row is left out (no holding is dropped for it) rather
   // than read as a won price.
-  // A coin of any other market has no won figure at all: its row and its purchase are left out
-  // (it never was a holding, so the reply still names every holding).
+  // A coin of any other market (USDT-...) has no won figure at all: its row and its purchase
+  // are left out, and since no holding is ever made for it, the reply still names every
+  // holding (sold coins are dropped as before).
   void ValueRowsInWon(BalanceReply_s* reply) const;
   // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
   // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
