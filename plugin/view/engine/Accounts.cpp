@@ -68,9 +68,15 @@ void CPelomarEngine::MergeUnderViewLock(const std::function<void()>& merge) {
   std::unordered_set<const StockTrade_s*> before;
   for (const auto& entry : m_stocks.Holdings()) before.insert(entry.first);
   merge();
+  // A new holding takes its step values (stop-loss, minimum take-profit, step width, sell
+  // ratio) as it enters, not at its first price: until then its row would show the record's
+  // blank stop-loss of 0, which reads as a stop-loss at break-even.
   // Holdings the reply no longer named are gone: the order queue must not keep them.
   std::unordered_set<const StockTrade_s*> live;
-  for (const auto& entry : m_stocks.Holdings()) live.insert(entry.first);
+  for (const auto& entry : m_stocks.Holdings()) {
+    TakeOverStepValues(entry.first);
+    live.insert(entry.first);
+  }
   m_orders.DropQueued([&](StockTrade_s* holding, int) {
     return !live.count(holding) && before.count(holding);
   });

@@ -216,7 +216,13 @@ void LearnRestlessWindows(RoadHost& road, std::chrono::milliseconds span,
 TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
-  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  // A signal module in the program's "PlugIn" folder, as a user drops one there: the monitoring
+  // view's module list has an entry to choose.
+  std::filesystem::create_directories(road.ProgramFolder() + "PlugIn");
+  std::filesystem::copy_file(std::string(QLX_MODULE_DIR) + "QLX_alpha.so",
+                             road.ProgramFolder() + "PlugIn/QLX_alpha.so");
+  ASSERT_TRUE(road.StartHost(&error)) << error;
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
   wxNotebook* tabs = TradingTabs(road.Frame());

@@ -311,6 +311,34 @@ TEST_F(DataSteps, AMovedAveragePriceRebuildsTheSellStepsOnce) {
   EXPECT_DOUBLE_EQ(samsung->stairs[2].order_value1, 5);
 }
 
+// A holding the balance brings shows the step values it is judged by (the configuration's, as
+// the user set them) from the start, not blanks until its first price: a stop-loss of 0 read as
+// a stop-loss at break-even. A value the user then gives the holding stays through later passes.
+TEST_F(DataSteps, ANewHoldingShowsItsStepValuesBeforeItsFirstPrice) {
+  double* steps = engine_.Options().steps;
+  steps[0] = -5;
+  steps[1] = 8;
+  steps[2] = 3;
+  steps[4] = 50;
+  SetBalances(10);
+  BalancePass();
+  auto row = [&] {
+    for (const HoldingRow_s& r : engine_.SnapshotHoldings().rows)
+      if (r.key.code == L"005930") return r;
+    ADD_FAILURE() << "no row for 005930";
+    return HoldingRow_s{};
+  };
+  HoldingRow_s shown = row();
+  EXPECT_DOUBLE_EQ(shown.stopLossRate, -5);
+  EXPECT_DOUBLE_EQ(shown.minTakeProfit, 8);
+  EXPECT_DOUBLE_EQ(shown.stepWidth, 3);
+  EXPECT_DOUBLE_EQ(shown.sellRatio, 50);
+
+  ASSERT_TRUE(engine_.ValidateStopLossRate(shown.key, -7, 0).applied);
+  BalancePass();
+  EXPECT_DOUBLE_EQ(row().stopLossRate, -7);
+}
+
 // While the broker is asked (its reply not yet sent), another thread takes the view lock at
 // once: the account step holds it only to merge a reply, never across a request.
 TEST_F(DataSteps, TheViewLockIsFreeWhileTheAccountStepWaitsForTheBroker) {
