@@ -200,7 +200,9 @@ void CMainStatusBar::DoUpdateStatusText(int number) {
     return;
   }
   wxRect rect;
-  if (GetFieldRect(number, rect)) RefreshRect(rect);
+  // A bar narrower than its panes leaves some without room (their rectangles come out empty or
+  // inverted): there is nothing of them to redraw.
+  if (GetFieldRect(number, rect) && rect.width > 0 && rect.height > 0) RefreshRect(rect);
 }
 
 bool CMainStatusBar::SetPaneTextHeld(UINT id, const std::wstring& text) {

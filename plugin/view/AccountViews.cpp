@@ -3,6 +3,8 @@
 // account column's option list and the totals row. A logout empties the rows. Also the option
 // lists of the stock grids' option columns.
 
+#include <optional>
+
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/rows/GridConstraints.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
@@ -10,9 +12,15 @@
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/StockRecord.h"
 
-int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& holdings) {
+int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& given) {
   AddLogMsg(m_nCtrlId, 4, 0, nullptr, L"▶ [UI] 계좌 정보 갱신됨\n", 0);
   if (!m_myStockGrid) return 0;
+  // A copy made before the user last changed a holding would show its old levels and switches
+  // until the next account pass: the holdings as they are now are shown instead.
+  std::optional<HoldingsSnapshot_s> fresh;
+  if (m_engine && given.holdingEdits < m_engine->HoldingEdits())
+    fresh = m_engine->SnapshotHoldings();
+  const HoldingsSnapshot_s& holdings = fresh ? *fresh : given;
   if (!m_holdingsRows) {
     m_holdingsRows = std::make_unique<CHoldingsGrid>(*m_myStockGrid);
     m_holdingsRows->SetScale(Scale());

@@ -168,7 +168,15 @@ void CPelomarView::RefreshOwnGridTotals() {
 }
 
 int CPelomarView::ShowQuotes(const QuotesSnapshot_s& quotes) {
-  if (m_holdingsRows) m_holdingsRows->ApplyQuotes(quotes.holdings);
+  if (m_holdingsRows) {
+    // Rows copied before the user last changed a holding would put its old switches and steps
+    // back over what the change showed (automatic trading on again after the step dialog
+    // stopped it): the rows as they are now are shown instead.
+    if (m_engine && quotes.holdingEdits < m_engine->HoldingEdits())
+      m_holdingsRows->ApplyQuotes(m_engine->SnapshotHeldRows());
+    else
+      m_holdingsRows->ApplyQuotes(quotes.holdings);
+  }
   RefreshOwnGridTotals();
   if (!m_allStockGrid) return 0;
   int changed = 0;

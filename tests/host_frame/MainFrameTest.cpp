@@ -164,6 +164,12 @@ class DrawnPanesBar : public CMainStatusBar {
  public:
   using CMainStatusBar::CMainStatusBar;
   std::vector<int> drawn;
+  // The areas the bar asked to have redrawn.
+  std::vector<wxRect> refreshed;
+  void Refresh(bool eraseBackground, const wxRect* rect) override {
+    if (rect) refreshed.push_back(*rect);
+    CMainStatusBar::Refresh(eraseBackground, rect);
+  }
 
  protected:
   void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override {
@@ -216,6 +222,36 @@ TEST(MainFrame, StatusBarDrawsOnlyTheChangedPanes) {
     }
     EXPECT_EQ(judged, 2) << "the bar was uncovered by another window in every round";
   }
+  frame->Destroy();
+  StartedHost::Pump(50);
+}
+
+// A bar narrower than its panes leaves some of them no room: a text written there asks no
+// redraw of an empty or inverted area (the toolkit reports an invalid rectangle for it), while
+// the panes with room are redrawn.
+TEST(MainFrame, APaneWithoutRoomAsksNoRedraw) {
+  DrawnPanesBar* bar = ShownBar();
+  wxWindow* frame = bar->GetParent();
+  frame->SetSize(wxSize(120, 200));
+  StartedHost::Pump(100);
+  int withoutRoom = 0;
+  int withRoom = 0;
+  for (int pane = 0; pane < bar->GetFieldsCount(); ++pane) {
+    wxRect rect;
+    if (!bar->GetFieldRect(pane, rect)) continue;
+    const bool room = rect.width > 0 && rect.height > 0;
+    (room ? withRoom : withoutRoom) += 1;
+    bar->refreshed.clear();
+    bar->SetStatusText(wxString::Format("T%d", pane), pane);
+    SCOPED_TRACE(pane);
+    for (const wxRect& asked : bar->refreshed) {
+      EXPECT_GT(asked.width, 0);
+      EXPECT_GT(asked.height, 0);
+    }
+    if (room) EXPECT_FALSE(bar->refreshed.empty());
+  }
+  EXPECT_GT(withoutRoom, 0) << "every pane had room: the case is not shown";
+  EXPECT_GT(withRoom, 0);
   frame->Destroy();
   StartedHost::Pump(50);
 }

@@ -67,6 +67,7 @@ int CPelomarEngine::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& hol
   int count = 0;
   {
     CSingleLock lock(&m_viewLock, TRUE);
+    NoteHoldingEdit();
     for (const HoldingKey_s& key : holdings) {
       StockTrade_s* h = FindHeldHolding(key);
       if (!h || !QualifiesForAutoTradeAll(h)) continue;
@@ -103,6 +104,7 @@ int CPelomarEngine::ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings
                                        std::vector<HoldingRow_s>* changed) {
   int count = 0;
   CSingleLock lock(&m_viewLock, TRUE);
+  NoteHoldingEdit();
   for (const HoldingKey_s& key : holdings) {
     StockTrade_s* h = FindHeldHolding(key);
     if (!h) continue;
@@ -121,6 +123,7 @@ int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
   if (interval > kGivenFloor && interval < kNarrowest) interval = kNarrowest;
   int count = 0;
   CSingleLock lock(&m_viewLock, TRUE);
+  NoteHoldingEdit();
   for (const auto& entry : m_stocks.Holdings()) {
     StockTrade_s* h = entry.first;
     if (!h || h->quantity <= 0) continue;

@@ -103,6 +103,7 @@ void CPelomarEngine::SetStepBaseIfUnset(StockTrade_s* h) {
 CPelomarEngine::GridEdit_s CPelomarEngine::AppliedEdit(StockTrade_s* h, int controlId,
                                                        double cell, COLORREF colour) {
   NotePendingSave(m_option, controlId);
+  NoteHoldingEdit();
   GridEdit_s edit;
   edit.found = true;
   edit.applied = true;
@@ -249,6 +250,7 @@ bool CPelomarEngine::SetHoldingSellRatioByKey(const HoldingKey_s& key, double ra
   if (!h) return false;
   TakeOverStepValues(h);
   SetHoldingSellRatio(h, HoldingPrice(h), ratio);
+  NoteHoldingEdit();
   if (out) *out = MakeHoldingRow(*h);
   return true;
 }
@@ -261,6 +263,7 @@ bool CPelomarEngine::SetHoldingAvgPrice(const HoldingKey_s& key, double price, H
   h->avg_price = price;
   h->buy_price = price;
   CheckStockRules(h, HoldingPrice(h), 0, nullptr);
+  NoteHoldingEdit();
   if (out) *out = MakeHoldingRow(*h);
   return true;
 }
@@ -289,6 +292,7 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingAutoTradeCheck(const Ho
   StockTrade_s* h = FindHeldHolding(key);
   HoldingCheck_s check = CheckOf(h);
   if (!h) return check;
+  NoteHoldingEdit();
   const double price = HoldingPrice(h);
   check.priced = price > 0;
   if (!check.priced) {
@@ -321,6 +325,7 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey
   StockTrade_s* h = FindHeldHolding(key);
   HoldingCheck_s check = CheckOf(h);
   if (!h) return check;
+  NoteHoldingEdit();
   const uint8_t value = on ? 1 : 0;
   switch (which) {
     case HoldingSwitch::kSms:
@@ -348,6 +353,7 @@ void CPelomarEngine::SetCloseOutForAll(bool on, bool holdings) {
   if (!holdings) return;
   for (const auto& entry : m_stocks.Holdings())
     if (entry.first) entry.first->close_out_on = on ? 1 : 0;
+  NoteHoldingEdit();
 }
 
 int CPelomarEngine::GiveNewHoldingsTheCloseOutSwitch() {

@@ -347,6 +347,7 @@ bool CPelomarEngine::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   holding->auto_trade = on ? 1 : 0;
   holding->order_count = 0;
   holding->step_orders = 0;
+  NoteHoldingEdit();
   return true;
 }
 

@@ -365,6 +365,12 @@ class CPelomarEngine {
   HoldingsSnapshot_s SnapshotHoldings();
   // The held rows, and the stock quotes that changed since the last call or master list.
   QuotesSnapshot_s SnapshotQuotes();
+  // The rows of the holdings of quantity above 0, as they are now.
+  std::vector<HoldingRow_s> SnapshotHeldRows();
+  // How many times the user changed a holding (its switches, levels or steps) from a window.
+  // Each copy of the holdings carries the count it was made at: a copy with a smaller count was
+  // made before a change the window already shows, and would show the holding as it was.
+  uint64_t HoldingEdits() const { return m_holdingEdits.load(); }
   // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
   // that applied them: copies what the window shows and marks it for the next tick, so that the
   // tick on the user-interface thread only hands the copy over. A copy the tick has not taken
@@ -1023,6 +1029,9 @@ class CPelomarEngine {
   CQuoteState m_quotes;
   // The copy PrepareHoldingsForWindow made for the next tick (under the view lock).
   std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
+  // HoldingEdits; raised under the view lock by every change a user makes to a holding.
+  std::atomic<uint64_t> m_holdingEdits{0};
+  void NoteHoldingEdit() { m_holdingEdits.fetch_add(1); }
   CStockLists m_stocks;
   StockViewMap m_spareStocks;
   // The orders' bookkeeping: the holdings waiting for the sell pass (they belong to the

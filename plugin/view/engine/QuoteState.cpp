@@ -72,6 +72,7 @@ void CQuoteState::KeepReady(QuotesSnapshot_s fresh) {
   // changed again replace their earlier quote.
   QuotesSnapshot_s& ready = *m_ready;
   ready.holdings = std::move(fresh.holdings);
+  ready.holdingEdits = fresh.holdingEdits;
   std::unordered_map<std::wstring_view, size_t> at;
   for (size_t i = 0; i < ready.stocks.size(); ++i) at.emplace(ready.stocks[i].code, i);
   for (StockQuoteRow_s& quote : fresh.stocks) {

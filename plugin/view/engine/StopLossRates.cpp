@@ -146,6 +146,7 @@ void CPelomarEngine::ApplyAutoStopLossRates(StockTrade_s* holding,
   // Automatic trading stops until the user checks the new levels.
   holding->auto_trade = 0;
   if (holding->stock) holding->stock->listing.auto_trade = 0;
+  NoteHoldingEdit();
 
   const double profit = holding->profit_rate;
   const int band = AutoStopLossRates_s::BandOf(profit);

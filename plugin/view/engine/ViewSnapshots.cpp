@@ -137,14 +137,23 @@ HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
   for (const auto& [label, account] : m_accounts.Map())
     if (account) snapshot.accounts.emplace_back(account->key, account->label);
   snapshot.closeOutAll = m_option.close_out_before_end != 0;
+  snapshot.holdingEdits = m_holdingEdits.load();
   return snapshot;
+}
+
+std::vector<HoldingRow_s> CPelomarEngine::SnapshotHeldRows() {
+  std::vector<HoldingRow_s> rows;
+  CSingleLock lock(&m_viewLock, TRUE);
+  for (const auto& entry : m_stocks.Holdings())
+    if (entry.first->quantity > 0) rows.push_back(MakeHoldingRow(*entry.first));
+  return rows;
 }
 
 QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
   QuotesSnapshot_s snapshot;
   CSingleLock lock(&m_viewLock, TRUE);
-  for (const auto& entry : m_stocks.Holdings())
-    if (entry.first->quantity > 0) snapshot.holdings.push_back(MakeHoldingRow(*entry.first));
+  snapshot.holdings = SnapshotHeldRows();
+  snapshot.holdingEdits = m_holdingEdits.load();
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     StockQuoteRow_s quote;
@@ -353,6 +362,7 @@ bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool
     holding->auto_trade = on ? 1 : 0;
     holding->order_count = 0;
     holding->step_orders = 0;
+    NoteHoldingEdit();
   }
   return true;
 }
@@ -364,6 +374,7 @@ bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   if (!stock) return false;
   for (auto& entry : m_stocks.Holdings())
     if (entry.first->stock == stock) ResetStockStairs(entry.first);
+  NoteHoldingEdit();
   return true;
 }
 

@@ -96,6 +96,9 @@ struct HoldingsSnapshot_s {
   AccountLabels accounts;
   // The options' all-stocks close-out switch, which the summary row's 청산매도 check shows.
   bool closeOutAll = false;
+  // The engine's count of the user's holding changes when the rows were copied
+  // (CPelomarEngine::HoldingEdits).
+  uint64_t holdingEdits = 0;
 };
 
 // One broker account as the account summary shows it (amounts in won, the ratio in percent).
@@ -221,6 +224,8 @@ enum class StockLookup {
 struct QuotesSnapshot_s {
   std::vector<HoldingRow_s> holdings;
   std::vector<StockQuoteRow_s> stocks;
+  // The engine's count of the user's holding changes when `holdings` was copied.
+  uint64_t holdingEdits = 0;
 };
 
 // The master list, for the all-stock grid (stocks of the unlisted nation byte left out).

@@ -974,6 +974,79 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   EXPECT_TRUE(view->Destroy());
 }
 
+// A copy of the holdings made for the window (after a quote pass or an account pass) that
+// reaches the grid only after the user changed a holding does not put the holding's old values
+// back: after the step dialog's apply stopped automatic trading, a quote copy made just before
+// showed it on again. Whichever way the change came, the row then shows the holding as it is.
+TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldValues) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 11000, 10);
+  const HoldingKey_s key{h->account_no, h->code, h->holding_kind};
+  AutoStopLossRates_s rates = ParseAutoStopLossRates(AutoStopLossRatesInForce(L""));
+  rates.value[0] = 6.0;
+  rates.stepWidth[0] = 2.0;
+
+  struct Change {
+    const char* name;
+    bool autoBefore;  // the holding's automatic trading before the change
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"the step dialog's apply", true, [&] { ASSERT_TRUE(view->ApplyStairRules(key, rates)); }},
+      {"the step dialog's start", false, [&] { ASSERT_TRUE(view->StartHoldingAutoTrade(key)); }},
+      {"the row's automatic-trading check", true,
+       [&] { EXPECT_TRUE(engine.SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found); }},
+      {"the listed stock's check", false,
+       [&] { EXPECT_TRUE(engine.SetStockAutoTrade(1, L"005930", h->auto_trade == 0)); }},
+      {"a take-profit preset", true,
+       [&] {
+         EXPECT_EQ(engine.ApplyRatePresetToHoldings({key}, 7.5, true, false, h->auto_trade == 0,
+                                                    nullptr),
+                   1);
+       }},
+      {"the row's minimum-profit cell", true,
+       [&] { EXPECT_TRUE(engine.ValidateMinTakeProfit(key, 8.5, IDC_MY_STOCK_GRID).applied); }},
+  };
+  enum class Copy { kQuotes, kHoldings };
+  for (Copy copy : {Copy::kQuotes, Copy::kHoldings}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.name) +
+                   (copy == Copy::kQuotes ? " before the quotes' copy" : " before the holdings' copy"));
+      // The row shows the holding as it is before the change.
+      h->auto_trade = change.autoBefore ? 1 : 0;
+      engine.PublishHoldings();
+      CRurezOzadoResultRecord* row = RowOf(view, h);
+      ASSERT_NE(row, nullptr);
+      ASSERT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), h->auto_trade != 0);
+
+      // A worker copies the holdings; the user changes the holding; the tick hands the copy
+      // over.
+      if (copy == Copy::kQuotes)
+        engine.PrepareQuotesForWindow();
+      else
+        engine.PrepareHoldingsForWindow();
+      change.make();
+      if (copy == Copy::kQuotes)
+        engine.PublishQuotes();
+      else
+        engine.PublishHoldings();
+
+      EXPECT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), h->auto_trade != 0);
+      if (copy == Copy::kHoldings) {
+        EXPECT_DOUBLE_EQ(row->GetNumberValue(CRurezOzadoResultRecord::kColMinProfit),
+                         h->min_take_profit);
+        EXPECT_DOUBLE_EQ(row->GetNumberValue(CRurezOzadoResultRecord::kColStepInterval),
+                         h->step_width);
+        EXPECT_DOUBLE_EQ(row->GetNumberValue(CRurezOzadoResultRecord::kColStopLoss),
+                         h->stop_loss_rate);
+      }
+    }
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A holding row's switch names its holding by account, code and kind: with one stock held in
 // two accounts it switches only its own; once that holding was dropped (and freed) it switches
 // nothing, and the grid menu reads no quantity for it.
