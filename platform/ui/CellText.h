@@ -45,7 +45,8 @@ class CellTexts {
   // How many texts are kept per font before the sizes kept are let go.
   static constexpr size_t kMaxTextsPerFont = 4096;
   // How many laid-out texts are kept per font (those drawn longest ago go first): a screen of
-  // the all-stock grid shows some 3,000 cell texts.
+  // the all-stock grid shows some 3,000 cell texts. A short text's layout holds about 1 kB, so
+  // a font's layouts hold some 4.5 MB at most, four fonts' 18 MB.
   static constexpr size_t kMaxLayoutsPerFont = 4096;
 
   // How many laid-out texts are kept now, over all fonts, and how many were drawn from them
