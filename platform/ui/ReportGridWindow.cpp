@@ -39,6 +39,14 @@ void UseTextColour(wxDC& dc, const wxColour& colour) {
   if (dc.GetTextForeground() != colour) dc.SetTextForeground(colour);
 }
 
+// The texts every grid draws, kept in one place so that what they keep is bounded once for all
+// grids (and a number one grid laid out serves the others). Grids paint on the window thread
+// only.
+CellTexts& PaintedTexts() {
+  static CellTexts texts;
+  return texts;
+}
+
 // Rows of the body (shown rows) or of the footer.
 class ReportTable : public wxGridTableBase {
  public:
@@ -221,13 +229,13 @@ class ReportCellRenderer : public wxGridCellRenderer {
         wxRect t = text;
         t.x += kCheckSize + 3;
         t.width -= kCheckSize + 3;
-        texts_.DrawLabel(dc, check->caption, t, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+        PaintedTexts().DrawLabel(dc, check->caption, t, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
       }
     } else {
       int align = wxALIGN_LEFT;
       if (column->spec.alignRight || item->Kind() == ReportItemKind::Number) align = wxALIGN_RIGHT;
       if (column->spec.alignCenter) align = wxALIGN_CENTER_HORIZONTAL;
-      texts_.DrawClippedLabel(dc, item->GetCaption(&column->editOptions.constraints), text,
+      PaintedTexts().DrawClippedLabel(dc, item->GetCaption(&column->editOptions.constraints), text,
                               align | wxALIGN_CENTER_VERTICAL);
     }
 
@@ -242,7 +250,7 @@ class ReportCellRenderer : public wxGridCellRenderer {
                 rect.height - 2);
       wxRendererNative::Get().DrawPushButton(&grid, dc, br, b.state == 0 ? wxCONTROL_DISABLED : 0);
       UseTextColour(dc, b.state == 0 ? *wxLIGHT_GREY : *wxBLACK);
-      texts_.DrawClippedLabel(dc, b.caption, br, wxALIGN_CENTER);
+      PaintedTexts().DrawClippedLabel(dc, b.caption, br, wxALIGN_CENTER);
     }
   }
 
@@ -267,7 +275,6 @@ class ReportCellRenderer : public wxGridCellRenderer {
     return footer_;
   }
 
-  CellTexts texts_;  // the sizes of the texts drawn, in the paint DCs' fonts
   wxFont footerOf_;  // the cell font the footer font was made from (held, so its data stays)
   wxFont footer_;
 };

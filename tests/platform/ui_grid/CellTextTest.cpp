@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cairo.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/wx.h>
 
 #include <functional>
@@ -118,7 +120,85 @@ TEST(CellTexts, DrawEveryLabelAsTheToolkitDoes) {
         }
       }
     }
+    // The second and later drawings came from the texts laid out the first time.
+    EXPECT_GT(texts.LayoutHits(), texts.LayoutMisses());
   }
+}
+
+// The kept layouts are bounded per font, those drawn longest ago let go first; a text let go
+// and drawn again is laid out anew and looks as before.
+TEST(CellTexts, KeptLayoutsAreBoundedAndDrawnAlikeAfterBeingLetGo) {
+  const wxFont font = *wxNORMAL_FONT;
+  const wxRect cell(0, 0, 90, 22);
+  auto draw = [&](const std::function<void(wxDC&)>& how) {
+    wxBitmap bitmap(cell.width, cell.height, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      dc.SetFont(font);
+      how(dc);
+    }
+    return bitmap.ConvertToImage();
+  };
+  const std::wstring first = L"70,000";
+  const wxImage expected =
+      draw([&](wxDC& dc) { dc.DrawLabel(wxString(first), cell, wxALIGN_RIGHT); });
+  CellTexts texts;
+  EXPECT_EQ(FirstDifference(expected, draw([&](wxDC& dc) {
+              texts.DrawLabel(dc, first, cell, wxALIGN_RIGHT);
+            })),
+            "");
+  const size_t misses = texts.LayoutMisses();
+  // Enough other texts to push the first one out.
+  draw([&](wxDC& dc) {
+    for (size_t i = 0; i < CellTexts::kMaxLayoutsPerFont; ++i)
+      texts.DrawLabel(dc, std::to_wstring(100000 + i), cell, wxALIGN_RIGHT);
+  });
+  EXPECT_EQ(texts.LayoutsKept(), CellTexts::kMaxLayoutsPerFont);
+  EXPECT_EQ(texts.LayoutMisses(), misses + CellTexts::kMaxLayoutsPerFont);
+  EXPECT_EQ(FirstDifference(expected, draw([&](wxDC& dc) {
+              texts.DrawLabel(dc, first, cell, wxALIGN_RIGHT);
+            })),
+            "");
+  EXPECT_EQ(texts.LayoutMisses(), misses + CellTexts::kMaxLayoutsPerFont + 1);
+  EXPECT_EQ(texts.LayoutsKept(), CellTexts::kMaxLayoutsPerFont);
+}
+
+// A kept layout follows how the surface draws text: the same text drawn without
+// anti-aliasing after it was kept drawn with it looks as the toolkit draws it then.
+TEST(CellTexts, KeptLayoutsFollowTheDrawingsFontOptions) {
+  const wxRect cell(0, 0, 120, 24);
+  const std::wstring text = L"삼성전자 -1.25%";
+  auto draw = [&](bool antialias, const std::function<void(wxDC&)>& how) {
+    wxBitmap bitmap(cell.width, cell.height, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      dc.SetFont(wxFont(wxFontInfo(12)));
+      dc.SetTextForeground(wxColour(0, 0, 160));
+      if (!antialias) {
+        auto* cr = static_cast<cairo_t*>(dc.GetGraphicsContext()->GetNativeContext());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+      }
+      how(dc);
+    }
+    return bitmap.ConvertToImage();
+  };
+  auto toolkit = [&](wxDC& dc) { dc.DrawLabel(wxString(text), cell, wxALIGN_CENTER); };
+  CellTexts texts;
+  auto kept = [&](wxDC& dc) { texts.DrawLabel(dc, text, cell, wxALIGN_CENTER); };
+  const wxImage smooth = draw(true, toolkit), sharp = draw(false, toolkit);
+  ASSERT_NE(FirstDifference(smooth, sharp), "") << "the options change nothing to compare";
+  for (bool antialias : {true, false, true, false}) {
+    SCOPED_TRACE(antialias ? "anti-aliased" : "not anti-aliased");
+    EXPECT_EQ(FirstDifference(antialias ? smooth : sharp, draw(antialias, kept)), "");
+  }
+  EXPECT_EQ(texts.LayoutsKept(), 1u);
 }
 
 TEST(CellTexts, ExtentsAreTheToolkitsMeasures) {
