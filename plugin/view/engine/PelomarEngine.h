@@ -318,7 +318,8 @@ class CPelomarEngine {
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
   // The accounts and what the account passes noted of them (under the view lock).
   CAccountBook& AccountBook() { return m_accounts; }
-  CPriceSeries& PriceSeries() { return m_priceSeries; }
+  // The price simulation's series (the simulation worker's while a run is armed or ending).
+  const CPriceSeries& PriceSeries() const { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
@@ -434,8 +435,8 @@ class CPelomarEngine {
   // first-band correction by the band of its profit rate, the stop-loss line of its market;
   // the ladder is rebuilt and reset.
   void ApplyAutoStopLossRates(StockTrade_s* holding, const AutoStopLossRates_s& rates);
-  // The day's stair reset: the step counters of every holding start again; logs
-  // "[계단 초기화] %d 종목"; answers the number.
+  // The stair reset of a new market session: the step counters of every holding start
+  // again; logs "[계단 초기화] %d 종목"; answers the number.
   virtual int ResetAllStockStairs();
 
   // --- Automatic trading for all holdings (BulkSettings.cpp) ---
@@ -469,28 +470,6 @@ class CPelomarEngine {
   // Holdings are named by key: one the balance freed since is skipped. Answers the count.
   int SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on, int scope,
                               std::vector<HoldingRow_s>* qualified);
-  // A take-profit or stop-loss preset for `holdings` (named by key, applied under the view
-  // lock). Take-profit mode (or a value above 0): the minimum take-profit becomes the value
-  // (relative: the profit rate less the value, when that is higher), except for holdings with a
-  // profit rate below 10 when the value is 0 or less. Stop-loss mode: the stop-loss becomes
-  // value + profit rate (at least -100), -100 for a value of -100 or less; a holding whose
-  // stop-loss already lies at or below a profit rate of 0 or more (or below -80) is left alone.
-  // A changed holding's automatic trading becomes `autoOn`, its order times are cleared and its
-  // ladder is rebuilt without reset. `rows` receives every holding as it is afterwards.
-  // Answers the number changed.
-  struct RatePreset_s {
-    double value = 0;
-    bool takeProfit = false;
-    bool relative = false;
-  };
-  int ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings,
-                                const RatePreset_s& preset, bool autoOn,
-                                std::vector<HoldingRow_s>* rows);
-  // The sell ratio for `holdings` whose ratio differs (SetHoldingSellRatio: the split is
-  // re-sized, the ladder rebuilt without reset); writes the trading-log line "매도 비중.설정".
-  // `rows` receives the changed holdings. Answers the number changed.
-  int SetSellRatioOfHoldings(const std::vector<HoldingKey_s>& holdings, double ratio,
-                             std::vector<HoldingRow_s>* rows);
 
   // --- Grid edits of one holding (GridEdits.cpp; user-interface thread) ---
   // Each checks the typed value against the holding's copy (questions and notices are shown
@@ -901,6 +880,7 @@ class CPelomarEngine {
   // The simulation's state: its mode is read by the rules, the sell pass and the agents, and
   // only arming and ending a run change it (under the view lock).
   CSimulationState& Simulation() { return m_simulation; }
+  const CSimulationState& Simulation() const { return m_simulation; }
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
   // Duration (ms) of the last grid value refresh (the rule check's is the rule part's).

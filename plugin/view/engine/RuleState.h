@@ -104,7 +104,7 @@ class CRuleState {
   // `from` (the price simulation notes it and puts it back); the ladder's thresholds (the
   // user's settings) stay, only the steps' orders are copied.
   static void CopyRuleState(StockTrade_s& to, const StockTrade_s& from);
-  // The day's start: the step counters of every holding in `holdings` start again (as
+  // A new market session: the step counters of every holding in `holdings` start again (as
   // ResetStockStairs). Answers the holdings reset.
   int ResetAllStockStairs(const HoldingMap& holdings);
 
