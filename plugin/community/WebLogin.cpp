@@ -802,22 +802,24 @@ void CWebLogin::ApplyReply(const char* reply, const ServiceReplyNumbers& numbers
 }
 
 void CWebLogin::ApplyRates(const ServiceReplyNumbers& numbers, login_info_s* loginInfo) {
-  stock_option_s& options = m_engine.Options();
-  double* rates[5] = {&options.tax_rate, &options.buy_fee_domestic, &options.sell_fee_domestic,
-                      &options.buy_fee_overseas, &options.sell_fee_overseas};
   for (int i = 0; i < 5; ++i) {
-    if (!numbers.hasRate[i]) continue;
-    const double value = numbers.rates[i];
-    if (loginInfo) {
-      if (i == 0)
-        loginInfo->dTaxRate = value;
-      else
-        loginInfo->dFeeRate[i - 1] = value;
-    }
-    if (value > 0) *rates[i] = value;
+    if (!numbers.hasRate[i] || !loginInfo) continue;
+    if (i == 0)
+      loginInfo->dTaxRate = numbers.rates[i];
+    else
+      loginInfo->dFeeRate[i - 1] = numbers.rates[i];
   }
-  m_settings.taxFraction = options.tax_rate / 100.0;
-  for (int i = 0; i < 4; ++i) m_settings.feeFraction[i] = *rates[i + 1] / 100.0;
+  // The fees and the tax are rule values: the quote worker's rule check reads them under the
+  // view lock while a log-in brings new ones.
+  stock_option_s& options = m_engine.Options();
+  m_engine.UnderViewLock([&] {
+    double* rates[5] = {&options.tax_rate, &options.buy_fee_domestic, &options.sell_fee_domestic,
+                        &options.buy_fee_overseas, &options.sell_fee_overseas};
+    for (int i = 0; i < 5; ++i)
+      if (numbers.hasRate[i] && numbers.rates[i] > 0) *rates[i] = numbers.rates[i];
+    m_settings.taxFraction = options.tax_rate / 100.0;
+    for (int i = 0; i < 4; ++i) m_settings.feeFraction[i] = *rates[i + 1] / 100.0;
+  });
 }
 
 std::wstring CWebLogin::FormatCodeText() const {

@@ -441,8 +441,8 @@ bool CPelomarView::OnToolbarExecute(int id) {
 void CPelomarView::SetSplitOrderBase(int64_t value) {
   // The engine keeps the amount inside what an order may carry and stores it, with its won
   // amount (x 10,000 from 1 on), in the options.
-  m_engine->SplitOrderBase() = static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000));
-  m_engine->SetSplitOrderBaseAmount(1);
+  m_engine->SetSplitOrderBaseAmount(
+      static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000)), 1);
   // Every holding takes the amount: at once while the steps are shared, after asking while
   // they are set per stock.
   const bool apply =

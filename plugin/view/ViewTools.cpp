@@ -117,9 +117,12 @@ int CPelomarView::StartPriceSimulation(int mode) {
       m_engine->ArmPriceSimulation(mode, WideToUtf8(path));
     return 0;
   }
-  // The worker is idle: the rates are read here, before the question counts them.
-  const int rates = m_engine->PriceSeries().ReadPriceLog(
-      WideToUtf8(path), CPriceSeries::kModeRates, CPelomarEngine::kSimulationStartHhmm, nullptr);
+  // The question counts the rates from a copy read here: the engine's series belongs to the
+  // simulation worker, which may still be ending a stopped run (the mode drops at once, the
+  // worker leaves its run a moment later); arming reads the file into it once the worker is out.
+  CPriceSeries counted;
+  const int rates = counted.ReadPriceLog(WideToUtf8(path), CPriceSeries::kModeRates,
+                                         CPelomarEngine::kSimulationStartHhmm, nullptr);
   if (rates <= 0) {
     orv::win::MessageBox("파일에서 읽어들인 등락 변동 데이터가 없습니다.", "ERROR",
                          MB_OK | MB_ICONERROR);

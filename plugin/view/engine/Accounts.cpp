@@ -26,8 +26,6 @@ constexpr DWORD kDonePopupMs = 5000;
 constexpr uint8_t kKiwoomBrokerId = 1;
 constexpr int32_t kCoinAgentKind = 9;
 constexpr uint32_t kAddToMasterFlag = 0x100;
-constexpr int kSplitBaseMin = -50;
-constexpr int kSplitBaseMax = 1000;
 constexpr double kWonPerUnit = 10000.0;
 constexpr double kSplitWonMax = 10000000.0;
 
@@ -289,16 +287,15 @@ void CPelomarEngine::ApplyAllHoldingLevels(int switchA, int switchB, int switchC
   }
 }
 
-int CPelomarEngine::SetSplitOrderBaseAmount(int changed) {
-  if (m_splitOrderBase < kSplitBaseMin) m_splitOrderBase = kSplitBaseMin;
-  if (m_splitOrderBase > kSplitBaseMax) m_splitOrderBase = kSplitBaseMax;
-  const double won = m_splitOrderBase < 1 ? static_cast<double>(m_splitOrderBase)
-                                          : std::min(m_splitOrderBase * kWonPerUnit, kSplitWonMax);
+int CPelomarEngine::SetSplitOrderBaseAmount(int units, int changed) {
+  const int base = m_rules.SetSplitOrderBase(units);
+  const double won =
+      base < 1 ? static_cast<double>(base) : std::min(base * kWonPerUnit, kSplitWonMax);
   // The workers read the configuration under the view lock.
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
   bool mark = changed != 0;
-  if (m_option.split_sell_amount != m_splitOrderBase) {
-    m_option.split_sell_amount = m_splitOrderBase;
+  if (m_option.split_sell_amount != base) {
+    m_option.split_sell_amount = base;
     mark = true;
   }
   if (m_option.split_sell_amount_won != won) {

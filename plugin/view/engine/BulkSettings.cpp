@@ -71,14 +71,13 @@ int CPelomarEngine::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& hol
     for (const HoldingKey_s& key : holdings) {
       StockTrade_s* h = FindHeldHolding(key);
       if (!h || !QualifiesForAutoTradeAll(h)) continue;
-      ResetStockStairs(h);
-      SetHoldingSellRatio(h, HoldingPrice(h), h->sell_ratio);
+      m_rules.ResetStockStairs(h);
+      m_rules.SetHoldingSellRatio(h, HoldingPrice(h), h->sell_ratio);
       if (h->auto_group == scope) {
         h->auto_trade = on ? 1 : 0;
         if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
-        h->last_sell_tick = 0;
-        h->last_buy_tick = 0;
-        BuildStockLadder(h, 0);
+        m_rules.OpenTimeGates(h);
+        m_rules.BuildStockLadder(h, 0);
         ++count;
       }
       if (qualified) qualified->push_back(MakeHoldingRow(*h));
@@ -108,9 +107,9 @@ int CPelomarEngine::ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings
   for (const HoldingKey_s& key : holdings) {
     StockTrade_s* h = FindHeldHolding(key);
     if (!h) continue;
-    TakeOverStepValues(h);
+    m_rules.TakeOverStepValues(h);
     if (!change(h)) continue;
-    BuildStockLadder(h, 0);
+    m_rules.BuildStockLadder(h, 0);
     ++count;
     if (changed) changed->push_back(MakeHoldingRow(*h));
   }
@@ -127,7 +126,7 @@ int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
   for (const auto& entry : m_stocks.Holdings()) {
     StockTrade_s* h = entry.first;
     if (!h || h->quantity <= 0) continue;
-    TakeOverStepValues(h);
+    m_rules.TakeOverStepValues(h);
     h->stairs_text.clear();
     if (h->step_width < 1) h->step_width = m_option.min_take_profit;
     const double base = h->avg_price;
@@ -155,7 +154,7 @@ int CPelomarEngine::SetSellRatioForHoldings(const std::vector<HoldingKey_s>& hol
   return ChangeHeldHoldings(
       holdings,
       [&](StockTrade_s* h) {
-        SetHoldingSellRatio(h, HoldingPrice(h), ratio);
+        m_rules.SetHoldingSellRatio(h, HoldingPrice(h), ratio);
         return true;
       },
       changed);
@@ -188,8 +187,7 @@ int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& h
         }
         h->auto_trade = autoTrade ? 1 : 0;
         if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
-        h->last_sell_tick = 0;
-        h->last_buy_tick = 0;
+        m_rules.OpenTimeGates(h);
         return true;
       },
       changed);
@@ -203,7 +201,7 @@ int CPelomarEngine::ApplyStopLossOptionToHoldings(const std::vector<HoldingKey_s
       [&](StockTrade_s* h) {
         if (kind == 1) h->step_width = m_option.step_width;
         h->split_amount = splitAmount;
-        CalcSplitSellQty(h, HoldingPrice(h), splitAmount);
+        m_rules.CalcSplitSellQty(h, HoldingPrice(h), splitAmount);
         return true;
       },
       changed);

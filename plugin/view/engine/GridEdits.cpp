@@ -138,10 +138,10 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStopLossRate(const HoldingKey
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
-  TakeOverStepValues(h);
+  m_rules.TakeOverStepValues(h);
   h->stop_loss_rate = rate;
   SetStepBaseIfUnset(h);
-  ComputeStockStairs(h, 1);
+  m_rules.ComputeStockStairs(h, 1);
   // The check only brings the profit rate and the step up to date: an edit never queues a sale
   // (the next quote pass judges the holding with its new values).
   if (controlId == kHoldingsGridId) CheckStockRules(h, HoldingPrice(h), 0, nullptr);
@@ -180,11 +180,11 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateMinTakeProfit(const HoldingKe
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
-  TakeOverStepValues(h);
+  m_rules.TakeOverStepValues(h);
   h->min_take_profit = value;
   SetStepBaseIfUnset(h);
-  BuildStockLadder(h, 0);
-  ComputeStockStairs(h, 0);
+  m_rules.BuildStockLadder(h, 0);
+  m_rules.ComputeStockStairs(h, 0);
   CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, value, MinTakeProfitCellColour(value));
 }
@@ -194,14 +194,14 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateSplitAmount(const HoldingKey_
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
-  TakeOverStepValues(h);
+  m_rules.TakeOverStepValues(h);
   const double won = std::max(amount, SplitOrderAmountWon());
   h->split_amount = won;
   // Overseas and coin holdings are sized in dollars at the configured rate.
   const double rate = m_option.exchange_rate;
   const bool domestic = !h->stock || h->stock->market == kMarketDomestic;
   const double sized = domestic || !(rate > 1.0) ? won : won / rate;
-  CalcSplitSellQty(h, HoldingPrice(h), sized);
+  m_rules.CalcSplitSellQty(h, HoldingPrice(h), sized);
   return AppliedEdit(h, controlId, won, SplitAmountCellColour(won));
 }
 
@@ -215,9 +215,9 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStepWidth(const HoldingKey_s&
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
-  TakeOverStepValues(h);
+  m_rules.TakeOverStepValues(h);
   h->step_width = w;
-  BuildStockLadder(h, 0);
+  m_rules.BuildStockLadder(h, 0);
   return AppliedEdit(h, controlId, w, StepWidthCellColour(w));
 }
 
@@ -248,8 +248,8 @@ bool CPelomarEngine::SetHoldingSellRatioByKey(const HoldingKey_s& key, double ra
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return false;
-  TakeOverStepValues(h);
-  SetHoldingSellRatio(h, HoldingPrice(h), ratio);
+  m_rules.TakeOverStepValues(h);
+  m_rules.SetHoldingSellRatio(h, HoldingPrice(h), ratio);
   NoteHoldingEdit();
   if (out) *out = MakeHoldingRow(*h);
   return true;
@@ -302,13 +302,13 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingAutoTradeCheck(const Ho
     check.row = MakeHoldingRow(*h);
     return check;
   }
-  if (on) ResetStockStairs(h);
+  if (on) m_rules.ResetStockStairs(h);
   SetStepBaseIfUnset(h);
   h->auto_trade = on ? 1 : 0;
   if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
   const double rate = h->stop_loss_rate / 100.0;
   check.stopLossPrice = price * (h->reverse ? 1.0 - rate : 1.0 + rate);
-  BuildStockLadder(h, 0);
+  m_rules.BuildStockLadder(h, 0);
   if (h->stock) {
     TradingLine_s line;
     line.result_code = on ? kTradingLineStockAutoOn : kTradingLineStockAutoOff;
@@ -334,7 +334,7 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey
     case HoldingSwitch::kReBuy:
       // The re-buy quantities follow from the ladder.
       h->rebuy_on = value;
-      BuildStockLadder(h, 0);
+      m_rules.BuildStockLadder(h, 0);
       break;
     case HoldingSwitch::kCloseOut:
       h->close_out_on = value;

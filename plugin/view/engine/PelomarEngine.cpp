@@ -345,8 +345,7 @@ bool CPelomarEngine::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
   holding->auto_trade = on ? 1 : 0;
-  holding->order_count = 0;
-  holding->step_orders = 0;
+  m_rules.RestartOrderCounts(holding);
   NoteHoldingEdit();
   return true;
 }

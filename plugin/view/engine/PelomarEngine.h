@@ -318,7 +318,8 @@ class CPelomarEngine {
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
   // The accounts and what the account passes noted of them (under the view lock).
   CAccountBook& AccountBook() { return m_accounts; }
-  CPriceSeries& PriceSeries() { return m_priceSeries; }
+  // The price simulation's series (the simulation worker's while a run is armed or ending).
+  const CPriceSeries& PriceSeries() const { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
@@ -432,19 +433,7 @@ class CPelomarEngine {
   // mayQueue 1, the queued order. Answers the profit rate (0 for a holding without stock or
   // quantity). *outSell (when given) takes 1 for a sell decision, else 0.
   virtual double CheckStockRules(StockTrade_s* holding, double price, int mayQueue, int* outSell);
-  // A holding not yet checked takes its step values (stop-loss, minimum take-profit, step
-  // width, sell ratio) once; a value the user sets afterwards is then never replaced by them.
-  void TakeOverStepValues(StockTrade_s* holding);
-  // Rebuilds the ladder's thresholds, upper bounds and text; with reset clears the orders in
-  // this step and every step's order values. Answers 1.
-  int BuildStockLadder(StockTrade_s* holding, int reset);
-  // The view's ladder recompute: stores the step width (the option's below 1.0) and decides
-  // the first-band correction, then rebuilds when the holding is marked or `force` is set.
-  int RecomputeStockLadder(StockTrade_s* holding, double stepWidth, double correction, int force);
-  // The ladder with step prices from the step base price (the stop-loss validation).
-  int ComputeStockStairs(StockTrade_s* holding, int reset);
-  // Current, previous and peak step become -1; every step's order values and flag are cleared.
-  void ResetStockStairs(StockTrade_s* holding);
+  // A holding's ladder, counters and split sizing change through Rules() (the view lock held).
   // Applies the rate table to every holding handed to the holdings grid under the view lock;
   // `shown` (when given) receives the rows of the holdings changed. Answers their number.
   int ApplyAutoStopLossRates(const AutoStopLossRates_s& rates, std::vector<HoldingRow_s>* shown);
@@ -452,16 +441,9 @@ class CPelomarEngine {
   // first-band correction by the band of its profit rate, the stop-loss line of its market;
   // the ladder is rebuilt and reset.
   void ApplyAutoStopLossRates(StockTrade_s* holding, const AutoStopLossRates_s& rates);
-  // ResetStockStairs for every holding; logs "[계단 초기화] %d 종목"; answers the number.
+  // The stair reset of a new market session: the step counters of every holding start
+  // again; logs "[계단 초기화] %d 종목"; answers the number.
   virtual int ResetAllStockStairs();
-  // Split-sell sizing at `price`. CalcSplitSellQty answers the split quantity (also kept in
-  // the holding); CalcSellTarget sizes and stores the remaining quantity (flags 1: also the
-  // sell balance, 2: clears the sold amount) and answers the target quantity;
-  // SetHoldingSellRatio clamps the ratio (below 5 or above 100: 100), resizes and answers it.
-  double CalcSplitSellQty(StockTrade_s* holding, double price, double splitAmount);
-  double CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
-                        double splitAmount);
-  double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
 
   // --- Automatic trading for all holdings (BulkSettings.cpp) ---
   // The price a holding is valued at: its stock's current price, for coins the price in the
@@ -494,28 +476,6 @@ class CPelomarEngine {
   // Holdings are named by key: one the balance freed since is skipped. Answers the count.
   int SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on, int scope,
                               std::vector<HoldingRow_s>* qualified);
-  // A take-profit or stop-loss preset for `holdings` (named by key, applied under the view
-  // lock). Take-profit mode (or a value above 0): the minimum take-profit becomes the value
-  // (relative: the profit rate less the value, when that is higher), except for holdings with a
-  // profit rate below 10 when the value is 0 or less. Stop-loss mode: the stop-loss becomes
-  // value + profit rate (at least -100), -100 for a value of -100 or less; a holding whose
-  // stop-loss already lies at or below a profit rate of 0 or more (or below -80) is left alone.
-  // A changed holding's automatic trading becomes `autoOn`, its order times are cleared and its
-  // ladder is rebuilt without reset. `rows` receives every holding as it is afterwards.
-  // Answers the number changed.
-  struct RatePreset_s {
-    double value = 0;
-    bool takeProfit = false;
-    bool relative = false;
-  };
-  int ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings,
-                                const RatePreset_s& preset, bool autoOn,
-                                std::vector<HoldingRow_s>* rows);
-  // The sell ratio for `holdings` whose ratio differs (SetHoldingSellRatio: the split is
-  // re-sized, the ladder rebuilt without reset); writes the trading-log line "매도 비중.설정".
-  // `rows` receives the changed holdings. Answers the number changed.
-  int SetSellRatioOfHoldings(const std::vector<HoldingKey_s>& holdings, double ratio,
-                             std::vector<HoldingRow_s>* rows);
 
   // --- Grid edits of one holding (GridEdits.cpp; user-interface thread) ---
   // Each checks the typed value against the holding's copy (questions and notices are shown
@@ -655,8 +615,10 @@ class CPelomarEngine {
   // The host's run settings (the money log's fields 7 and 8, the interface language), copied
   // into the published user.
   void PublishRunSetting(const app_run_setting_s* run);
-  // The switches the orders read and automatic buying (RuleState.h).
+  // The switches the orders read, automatic buying, the split-order base and each holding's
+  // rule state with the rule check (RuleState.h).
   CRuleState& Rules() { return m_rules; }
+  const CRuleState& Rules() const { return m_rules; }
 
   // --- Order table (OrderTable.cpp) ---
   // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
@@ -755,7 +717,7 @@ class CPelomarEngine {
   // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic
   // auto-buy list and the registry. 0 when the market lists no such stock.
   int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
-  StockViewMap& AutoBuyRegistry() { return m_rules.AutoBuyRegistry(); }
+  const StockViewMap& AutoBuyRegistry() const { return m_rules.AutoBuyRegistry(); }
   // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
   // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
   // list unless still held or selected. Without `force` nothing happens while neither list
@@ -810,10 +772,11 @@ class CPelomarEngine {
   void ApplyHoldingLevels(StockTrade_s* holding, int rowKind, double sellRate, double stepValue,
                           double secondStep, int switchA, int switchB, int switchC, int update);
   void ApplyAllHoldingLevels(int switchA, int switchB, int switchC, int update);
-  // The split-order base amount (10,000-won units): clamped to -50..1000, the won amount
-  // stored in the options; answers 1 when the options were marked changed.
-  int SetSplitOrderBaseAmount(int changed);
-  int& SplitOrderBase() { return m_splitOrderBase; }
+  // The split-order base amount (10,000-won units): `units` clamped to -50..1000 is kept by
+  // the rule part and, with its won amount, stored in the options; answers 1 when the options
+  // were marked changed.
+  int SetSplitOrderBaseAmount(int units, int changed);
+  int SplitOrderBase() const { return m_rules.SplitOrderBase(); }
   // Account passwords (stored narrow); see Accounts.cpp.
   int SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int autoLogin,
                          int savePassword);
@@ -923,10 +886,10 @@ class CPelomarEngine {
   // The simulation's state: its mode is read by the rules, the sell pass and the agents, and
   // only arming and ending a run change it (under the view lock).
   CSimulationState& Simulation() { return m_simulation; }
+  const CSimulationState& Simulation() const { return m_simulation; }
   std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
   std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
-  // Durations (ms) of the last rule check, quote application and grid value refresh.
-  std::atomic<uint32_t> m_ruleCheckMs{0};
+  // Duration (ms) of the last grid value refresh (the rule check's is the rule part's).
   std::atomic<uint32_t> m_gridRefreshMs{0};
   static constexpr int kChartPassNone = CChartPass::kNone;
   static constexpr int kChartPassRunning = CChartPass::kRunning;
@@ -1060,7 +1023,6 @@ class CPelomarEngine {
   std::atomic<int> m_currentHhmm{0};
   std::function<uint64_t()> m_tick64;
 
-  int m_splitOrderBase = 50;
   std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
   std::atomic<int> m_codeUpdateStop{0};
   // The foreign-list download's thread (started by the master-code worker, joined at the stop)
@@ -1068,8 +1030,9 @@ class CPelomarEngine {
   std::unique_ptr<orv::win::Thread> m_foreignListThread;
   std::atomic<uint32_t> m_foreignListGeneration{0};
   CSignalModules m_signals;
-  // The order switches, the auto-buy switch and the stocks on automatic buying.
-  CRuleState m_rules;
+  // The order switches, automatic buying, the split-order base and each holding's rule state
+  // (it reads the configuration's rule values).
+  CRuleState m_rules{m_option};
   void RunReplaySimulation(int run);
   void RunRateSimulation(int run);
   // True while `run` is the current run and nothing stopped it.

@@ -37,44 +37,6 @@ double BasePrice(double price, double rate) {
 
 double NewPrice(double base, double rate) { return base * (1.0 + rate / 100.0); }
 
-// The fields of a holding that the rule check, the queueing and the sell pass write; the
-// ladder's steps keep their thresholds (the settings' part), only their orders go back.
-void CopyRuleState(StockTrade_s& to, const StockTrade_s& from) {
-  to.profit_rate = from.profit_rate;
-  to.shown_profit_rate = from.shown_profit_rate;
-  to.step_orders = from.step_orders;
-  to.step_threshold = from.step_threshold;
-  to.first_threshold = from.first_threshold;
-  to.cur_step = from.cur_step;
-  to.prev_step = from.prev_step;
-  to.peak_step = from.peak_step;
-  to.step_change_tick = from.step_change_tick;
-  to.step_up_tick = from.step_up_tick;
-  to.step_down_tick = from.step_down_tick;
-  to.step_up_time = from.step_up_time;
-  to.step_down_time = from.step_down_time;
-  to.sell_signal = from.sell_signal;
-  for (int i = 0; i < kStockStairCount; ++i) {
-    to.stairs[i].order_value1 = from.stairs[i].order_value1;
-    to.stairs[i].order_value2 = from.stairs[i].order_value2;
-    to.stairs[i].order_count = from.stairs[i].order_count;
-    to.stairs[i].flag = from.stairs[i].flag;
-  }
-  to.rate_at_last_sell = from.rate_at_last_sell;
-  to.last_sell_tick = from.last_sell_tick;
-  to.last_buy_tick = from.last_buy_tick;
-  to.sell_time = from.sell_time;
-  to.buy_time = from.buy_time;
-  to.order_count = from.order_count;
-  to.order_kind = from.order_kind;
-  to.order_rate = from.order_rate;
-  to.first_order_rate = from.first_order_rate;
-  to.order_tick = from.order_tick;
-  to.last_result = from.last_result;
-  to.ordered = from.ordered;
-  to.order_price = from.order_price;
-}
-
 // The prices the simulation writes, between a stock record and what is noted of it.
 template <class To, class From>
 void CopyPrices(To& to, const From& from) {
@@ -134,7 +96,7 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
     StockTrade_s* holding = entry.first;
     auto found = noted.find(holding);
     const bool same = found != noted.end() && found->second->key == OpenOrderKey(*holding);
-    CopyRuleState(*holding, same ? found->second->saved : fresh);
+    CRuleState::CopyRuleState(*holding, same ? found->second->saved : fresh);
   }
   // Prices go back into the records still listed: in the master list under their code, or in
   // a held list (which only points at live records).

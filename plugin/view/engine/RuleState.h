@@ -1,21 +1,32 @@
 #pragma once
-// What the trading rules and the order routine keep of their own besides the holdings and the
-// configuration: the switches the orders read and automatic buying (its switch and the stocks
-// the user put on it).
+// What the trading rules and the order routine keep of their own: the switches the orders read,
+// automatic buying (its switch and the stocks the user put on it), the split-order base, and
+// each holding's rule state: its ladder of profit steps, its step and order counters, its time
+// gate and its split-sell sizing, with the rule check that moves them.
 //
-// Who changes what: the window thread switches automatic buying and puts stocks on or off it;
-// the order routine and the auto-buy worker read. The switches are atomics any thread reads;
-// the auto-buy registry points at master records and is read and changed only under the view
-// lock (the lock that guards those records), which its members below expect the caller to
-// hold.
+// Who changes what: the window thread switches automatic buying, puts stocks on or off it and
+// sets the split-order base; the order routine and the auto-buy worker read. The switches and
+// the base are atomics any thread reads. The auto-buy registry points at master records and
+// each holding's rule state lives in its holding record: both are read and changed only under
+// the view lock (the lock that guards those records), which the members below that take a
+// holding or touch the registry expect the caller to hold. Only this part writes a holding's
+// rule state; readers on other threads get the holding's row copied under the lock. The rule
+// values of the configuration are read from the engine's live record, under the same lock.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
+#include "shared/StockOption.h"
 #include "shared/StockRecords.h"
 
 class CRuleState {
  public:
+  // `options` is the engine's live configuration; it outlives the part.
+  explicit CRuleState(const stock_option_s& options) : m_options(options) {}
+  CRuleState(const CRuleState&) = delete;
+  CRuleState& operator=(const CRuleState&) = delete;
+
   // --- The order routine's switches (any thread; they keep the view's defaults) ---
   // The buy or sell sound of an order that asks for one.
   bool AlertSoundOn() const { return m_alertSound.load() != 0; }
@@ -32,7 +43,7 @@ class CRuleState {
   void SetAutoBuy(bool on) { m_autoBuyOn.store(on ? 1 : 0); }
   // The stocks on automatic buying, by code (view lock). The registry only points at master
   // records; the master list frees them.
-  StockViewMap& AutoBuyRegistry() { return m_autoBuyRegistry; }
+  const StockViewMap& AutoBuyRegistry() const { return m_autoBuyRegistry; }
   void RegisterAutoBuy(Stock_s* stock) { m_autoBuyRegistry.emplace(stock->code, stock); }
   void UnregisterAutoBuy(const std::wstring& code) { m_autoBuyRegistry.erase(code); }
   bool AutoBuyRegistered(const std::wstring& code) const {
@@ -40,11 +51,81 @@ class CRuleState {
   }
   void ClearAutoBuyRegistry() { m_autoBuyRegistry.clear(); }
 
+  // --- The split-order base (10,000-won units; any thread reads, the window thread sets) ---
+  static constexpr int kSplitBaseMin = -50;
+  static constexpr int kSplitBaseMax = 1000;
+  int SplitOrderBase() const { return m_splitOrderBase.load(); }
+  // Keeps `units` brought into kSplitBaseMin..kSplitBaseMax; answers the value kept.
+  int SetSplitOrderBase(int units);
+
+  // --- The rule check (view lock) ---
+  struct Verdict_s {
+    double rate = 0;      // the profit rate (0 for a holding not judged)
+    bool sell = false;    // the rules ask for a sale
+    bool judged = false;  // false for a holding the check leaves alone
+    DWORD now = 0;        // the tick the check judged at
+  };
+  // The rule check of one holding at `price` and local time `hhmm` (0 before the trading tick
+  // read the clock): profit rate, step, peak and the sell decision. A holding without stock,
+  // quantity or price, or one sold out, is not judged (and the clock is not read for it).
+  Verdict_s CheckHolding(StockTrade_s* holding, double price, int hhmm);
+  // The time gate of a queued sale: open when the profit rate climbed a point above the rate of
+  // the last sale or the configuration's minimum gap passed since it.
+  bool SellGateOpen(const StockTrade_s& holding, DWORD now) const;
+  // A sale the rule check queued: the holding's order counters and its time gate.
+  void NoteSellQueued(StockTrade_s* holding, DWORD now);
+  // A sale the sell pass sent (or tried to send): the time gate starts again, and a placed one
+  // counts in its step.
+  void NoteSellSent(StockTrade_s* holding, DWORD now, bool placed);
+  // The duration (ms) of the last rule check that queued a sale (0 for one that queued none);
+  // any thread reads it.
+  uint32_t LastCheckMs() const { return m_lastCheckMs.load(std::memory_order_relaxed); }
+  void NoteCheckMs(uint32_t ms) { m_lastCheckMs.store(ms, std::memory_order_relaxed); }
+
+  // --- Each holding's ladder and counters (view lock) ---
+  // A holding not yet checked takes its step values (stop-loss, minimum take-profit, step
+  // width, sell ratio) once; a value the user sets afterwards is then never replaced by them.
+  void TakeOverStepValues(StockTrade_s* holding);
+  // Rebuilds the ladder's thresholds, upper bounds and text; with reset clears the orders in
+  // this step and every step's order values. Answers 1.
+  int BuildStockLadder(StockTrade_s* holding, int reset);
+  // The view's ladder recompute: stores the step width (the option's below 1.0) and decides
+  // the first-band correction, then rebuilds when the holding is marked or `force` is set.
+  int RecomputeStockLadder(StockTrade_s* holding, double stepWidth, double correction, int force);
+  // The ladder with step prices from the step base price (the stop-loss validation).
+  int ComputeStockStairs(StockTrade_s* holding, int reset);
+  // Current, previous and peak step become -1; every step's order values and flag are cleared.
+  void ResetStockStairs(StockTrade_s* holding);
+  // Automatic trading switched: the holding's order counts start again.
+  void RestartOrderCounts(StockTrade_s* holding);
+  // The next sale or buy of the holding waits for no time gate.
+  void OpenTimeGates(StockTrade_s* holding);
+  // What the rule check, the queueing and the sell pass wrote into a holding, copied from
+  // `from` (the price simulation notes it and puts it back); the ladder's thresholds (the
+  // user's settings) stay, only the steps' orders are copied.
+  static void CopyRuleState(StockTrade_s& to, const StockTrade_s& from);
+  // A new market session: the step counters of every holding in `holdings` start again (as
+  // ResetStockStairs). Answers the holdings reset.
+  int ResetAllStockStairs(const HoldingMap& holdings);
+
+  // --- Split-sell sizing (view lock) ---
+  // CalcSplitSellQty answers the split quantity at `price` (also kept in the holding);
+  // CalcSellTarget sizes and stores the remaining quantity (flags 1: also the sell balance,
+  // 2: clears the sold amount) and answers the target quantity; SetHoldingSellRatio clamps the
+  // ratio (below 5 or above 100: 100), resizes and answers it.
+  double CalcSplitSellQty(StockTrade_s* holding, double price, double splitAmount);
+  double CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
+                        double splitAmount);
+  double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
+
  private:
+  const stock_option_s& m_options;
   std::atomic<int> m_alertSound{1};
   std::atomic<int> m_notices{1};
   std::atomic<int> m_defaultBuyMarket{1};
   std::atomic<int> m_longCreditCondition{0};
   std::atomic<int> m_autoBuyOn{0};
+  std::atomic<int> m_splitOrderBase{50};
+  std::atomic<uint32_t> m_lastCheckMs{0};
   StockViewMap m_autoBuyRegistry;
 };

@@ -200,10 +200,8 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       if (order.outcome != OrderOutcome::kNotSent) target->order_price = order.orderPrice;
       if (args.side == kSideSell) {
         target->sell_time = local;
-        target->rate_at_last_sell = target->profit_rate;
-        target->last_sell_tick = now;
+        m_rules.NoteSellSent(target, now, placed);
         if (placed) {
-          target->step_orders += 1;
           target->quantity -= args.quantity;
           if (target->quantity <= 0) {
             target->quantity = 0;

@@ -142,7 +142,7 @@ void CPelomarEngine::ApplyAutoStopLossRates(StockTrade_s* holding,
                                             const AutoStopLossRates_s& rates) {
   if (!holding) return;
   // The table's levels replace the step values a new holding would take at its first check.
-  TakeOverStepValues(holding);
+  m_rules.TakeOverStepValues(holding);
   // Automatic trading stops until the user checks the new levels.
   holding->auto_trade = 0;
   if (holding->stock) holding->stock->listing.auto_trade = 0;
@@ -177,6 +177,6 @@ void CPelomarEngine::ApplyAutoStopLossRates(StockTrade_s* holding,
   if (stop < kNoStopLoss) stop = kNoStopLoss;
   holding->stop_loss_rate = stop;
 
-  BuildStockLadder(holding, 1);
-  ResetStockStairs(holding);
+  m_rules.BuildStockLadder(holding, 1);
+  m_rules.ResetStockStairs(holding);
 }

@@ -171,7 +171,7 @@ void CPelomarEngine::ReportTimings() {
   const uint32_t apply = m_quotes.ApplyMs();
   const uint32_t grid = m_gridRefreshMs.load();
   std::swprintf(text, sizeof text / sizeof text[0], L"%%계산:%d/%d, R:%d",
-                static_cast<int>(m_ruleCheckMs.load()), static_cast<int>(apply),
+                static_cast<int>(m_rules.LastCheckMs()), static_cast<int>(apply),
                 static_cast<int>(grid));
   // The pane shows the text already when it has not changed: nothing is sent again.
   if (m_timer.statusText == text) return;

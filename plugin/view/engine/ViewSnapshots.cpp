@@ -360,8 +360,7 @@ bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool
   stock->listing.auto_trade = on ? 1 : 0;
   if (StockTrade_s* holding = stock->holding) {
     holding->auto_trade = on ? 1 : 0;
-    holding->order_count = 0;
-    holding->step_orders = 0;
+    m_rules.RestartOrderCounts(holding);
     NoteHoldingEdit();
   }
   return true;
@@ -373,7 +372,7 @@ bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   const Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   if (!stock) return false;
   for (auto& entry : m_stocks.Holdings())
-    if (entry.first->stock == stock) ResetStockStairs(entry.first);
+    if (entry.first->stock == stock) m_rules.ResetStockStairs(entry.first);
   NoteHoldingEdit();
   return true;
 }

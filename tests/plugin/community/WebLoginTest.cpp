@@ -132,9 +132,12 @@ class FakeEngine : public ILoginEngine {
   }
   void UnderViewLock(const std::function<void()>& write) override {
     ++lockedWrites;
+    const double taxBefore = options.tax_rate;
+    const double feeBefore = options.sell_fee_domestic;
     inLock = true;
     write();
     inLock = false;
+    if (options.tax_rate != taxBefore || options.sell_fee_domestic != feeBefore) ++lockedRateWrites;
   }
   bool LogoutRunning() const override { return logoutRunning; }
   void RefreshUiMode() override { ++uiModeRefreshes; }
@@ -171,6 +174,8 @@ class FakeEngine : public ILoginEngine {
   std::wstring refusedStep;
   std::thread::id accountsThread;
   int lockedWrites = 0;
+  // Locked writes that changed the tax or the domestic sell fee (the rule check's rates).
+  int lockedRateWrites = 0;
   bool inLock = false;
   int uiModeRefreshes = 0;
   int brokerLoginResult = 1;
@@ -341,6 +346,8 @@ TEST_F(WebLoginTest, SuccessfulLoginStoresSettingsSavesTheLoginAndStartsTheEngin
   EXPECT_DOUBLE_EQ(0.18, engine.options.tax_rate);
   EXPECT_DOUBLE_EQ(0.015, engine.options.buy_fee_domestic);
   EXPECT_DOUBLE_EQ(0.25, engine.options.sell_fee_domestic);
+  // The workers' rule check reads them under the view lock: they change under it.
+  EXPECT_GE(engine.lockedRateWrites, 1);
   EXPECT_DOUBLE_EQ(0.0018, login->m_settings.taxFraction);
   EXPECT_DOUBLE_EQ(0.00015, login->m_settings.feeFraction[0]);
   EXPECT_DOUBLE_EQ(0.0025, login->m_settings.feeFraction[1]);

@@ -24,7 +24,7 @@ TEST_F(StockRules, LadderRisesByTheWidthForFifteenStepsThenByThreeWidths) {
   h->min_take_profit = 4.0;
   h->step_width = 1.5;
   h->auto_trade = 1;
-  EXPECT_EQ(engine_.BuildStockLadder(h, 1), 1);
+  EXPECT_EQ(engine_.Rules().BuildStockLadder(h, 1), 1);
   EXPECT_DOUBLE_EQ(h->stairs[0].threshold, 4.0);
   for (int k = 1; k < 15; ++k)
     EXPECT_DOUBLE_EQ(h->stairs[k].threshold, h->stairs[k - 1].threshold + 1.5) << k;
@@ -40,7 +40,7 @@ TEST_F(StockRules, LadderRisesByTheWidthForFifteenStepsThenByThreeWidths) {
   h->first_band_on = 1;
   h->first_band_correction = 0.7;
   h->auto_trade = 0;
-  engine_.BuildStockLadder(h, 0);
+  engine_.Rules().BuildStockLadder(h, 0);
   EXPECT_DOUBLE_EQ(h->stairs[1].threshold, 4.0 + 0.7 + 1.5);
   EXPECT_DOUBLE_EQ(h->stairs[2].threshold, 4.0 + 0.7 + 3.0);
   EXPECT_EQ(h->stairs_text.substr(0, 11), L"4.0~ 6.2%\r\n");
@@ -63,7 +63,7 @@ TEST_F(StockRules, LadderTextWritesEveryStepAsPrintfWritesItsOneDecimal) {
       h->step_width = c.width;
       h->first_band_on = 0;
       h->auto_trade = autoTrade;
-      engine_.BuildStockLadder(h, 0);
+      engine_.Rules().BuildStockLadder(h, 0);
       std::string expected;
       for (const StockStair_s& stair : h->stairs) {
         char line[160];
@@ -81,12 +81,12 @@ TEST_F(StockRules, TheViewsRecomputeTakesTheOptionWidthAndDecidesTheFirstBand) {
   h->min_take_profit = 5.0;
   h->profit_rate = 8.0;  // 3 points above the minimum take-profit
   engine_.Options().step_width = 2.5;
-  engine_.RecomputeStockLadder(h, 0.4, 0.8, 1);
+  engine_.Rules().RecomputeStockLadder(h, 0.4, 0.8, 1);
   EXPECT_DOUBLE_EQ(h->step_width, 2.5);
   EXPECT_EQ(h->first_band_on, 1);
   EXPECT_DOUBLE_EQ(h->stairs[1].threshold, 5.0 + 0.8 + 2.5);
   h->profit_rate = 16.0;  // 11 points above: no correction
-  engine_.RecomputeStockLadder(h, 3.0, 0.8, 1);
+  engine_.Rules().RecomputeStockLadder(h, 3.0, 0.8, 1);
   EXPECT_EQ(h->first_band_on, 0);
   EXPECT_DOUBLE_EQ(h->stairs[1].threshold, 8.0);
 }
@@ -103,7 +103,7 @@ TEST_F(StockRules, StepIsTheLastThresholdTheRateLiesStrictlyAbove) {
   EXPECT_DOUBLE_EQ(h->step_threshold, 11.0);
 
   // A rate exactly equal to a threshold does not reach that step.
-  engine_.ResetStockStairs(h);
+  engine_.Rules().ResetStockStairs(h);
   h->min_take_profit = Check(h, 6.0, 0);
   h->stairs_rebuild = 1;
   Check(h, 6.0, 0);
@@ -357,42 +357,42 @@ TEST_F(StockRules, DuplicateKeyIncludesTheCashCreditKindAndTheAccount) {
 TEST_F(StockRules, SplitSellSizing) {
   StockTrade_s* h = AddHolding(L"005930", L"삼성전자", 7);
   // -50: half of the target, whole shares for domestic stocks, at least one.
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 10000, -50), 3);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 10000, -50), 3);
   h->quantity = 1;
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 10000, -50), 1);
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 0, -50), 1);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 10000, -50), 1);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 0, -50), 1);
   EXPECT_DOUBLE_EQ(h->split_value, 0);
   // The per-order limit caps the value of a percentage split.
   h->quantity = 100;
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 60000, -50), 8);  // 500,000 / 60,000
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 60000, -50), 8);  // 500,000 / 60,000
   EXPECT_DOUBLE_EQ(h->split_value, 500000);
   // An amount: value / price, at most the target; 0 takes the view's split amount.
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 60000, 200000), 3);
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 60000, 0), 8);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 60000, 200000), 3);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 60000, 0), 8);
   h->quantity = 2;
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 60000, 0), 2);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 60000, 0), 2);
   EXPECT_DOUBLE_EQ(h->split_value, 120000);
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 0, 100000), 0);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 0, 100000), 0);
   // An overseas stock: the amount in won becomes dollars.
   h->stock->market = kMarketOverseas;
   h->stock->market_letter = 'N';
   h->quantity = 100;
   engine_.Options().exchange_rate = 1250;
-  EXPECT_DOUBLE_EQ(engine_.CalcSplitSellQty(h, 100, 500000), 4);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSplitSellQty(h, 100, 500000), 4);
 
   // The sell ratio: clamped, sizes the target and the remaining quantity.
   h->stock->market = kMarketDomestic;
   h->stock->market_letter = '1';
   h->quantity = 10;
   h->sold_amount = 77;
-  EXPECT_DOUBLE_EQ(engine_.SetHoldingSellRatio(h, 10000, 3), 100);
+  EXPECT_DOUBLE_EQ(engine_.Rules().SetHoldingSellRatio(h, 10000, 3), 100);
   EXPECT_DOUBLE_EQ(h->remaining_qty, 0);
-  EXPECT_DOUBLE_EQ(engine_.SetHoldingSellRatio(h, 10000, 60), 60);
+  EXPECT_DOUBLE_EQ(engine_.Rules().SetHoldingSellRatio(h, 10000, 60), 60);
   EXPECT_DOUBLE_EQ(h->remaining_qty, 4);
   EXPECT_DOUBLE_EQ(h->sell_balance, 2);
   EXPECT_DOUBLE_EQ(h->sold_amount, 0);
   EXPECT_DOUBLE_EQ(h->sizing_qty, 10);
-  EXPECT_DOUBLE_EQ(engine_.CalcSellTarget(h, 10000, 0, 2, -50), 6);
+  EXPECT_DOUBLE_EQ(engine_.Rules().CalcSellTarget(h, 10000, 0, 2, -50), 6);
   EXPECT_DOUBLE_EQ(h->sell_split_qty, 3);
 }
 
@@ -404,7 +404,7 @@ TEST_F(StockRules, StairsWithStepPricesFromTheBasePrice) {
   h->stairs[3].order_count = 4;
   h->stairs[3].flag = 1;
   engine_.Options().step_margin = 1.0;
-  engine_.ComputeStockStairs(h, 0);
+  engine_.Rules().ComputeStockStairs(h, 0);
   EXPECT_DOUBLE_EQ(h->stairs[0].threshold, 5);
   EXPECT_DOUBLE_EQ(h->stairs[14].threshold, 33);
   EXPECT_DOUBLE_EQ(h->stairs[15].threshold, 39);
@@ -413,7 +413,7 @@ TEST_F(StockRules, StairsWithStepPricesFromTheBasePrice) {
   EXPECT_EQ(h->stairs[3].order_count, 4) << "kept without reset";
   EXPECT_EQ(h->stairs[3].flag, 0);
   h->reverse = 1;
-  engine_.ComputeStockStairs(h, 1);
+  engine_.Rules().ComputeStockStairs(h, 1);
   EXPECT_DOUBLE_EQ(h->stairs[0].sell_down_price, 9500);
   EXPECT_DOUBLE_EQ(h->stairs[0].step_price, 9600);
   EXPECT_EQ(h->stairs[3].order_count, 0);

@@ -239,7 +239,7 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   EXPECT_EQ(gridRefreshes, 1);
   EXPECT_EQ(window_.notices.size(), 2u) << "same nation and seconds: nothing sent again";
 
-  engine_.m_ruleCheckMs.store(5);
+  engine_.Rules().NoteCheckMs(5);
   engine_.Quotes().SetApplyMs(7);
   engine_.m_gridRefreshMs.store(9);
   engine_.ReportTimings();
