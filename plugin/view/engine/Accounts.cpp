@@ -72,7 +72,7 @@ void CPelomarEngine::MergeUnderViewLock(const std::function<void()>& merge) {
   // Holdings the reply no longer named are gone: the order queue must not keep them.
   std::unordered_set<const StockTrade_s*> live;
   for (const auto& entry : m_stocks.Holdings()) {
-    TakeOverStepValues(entry.first);
+    m_rules.TakeOverStepValues(entry.first);
     live.insert(entry.first);
   }
   m_orders.DropQueued([&](StockTrade_s* holding, int) {
