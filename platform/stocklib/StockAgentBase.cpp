@@ -96,6 +96,15 @@ void CStockAgentBase::StoreCredentials(const char* account, const char* key, con
   if (secret) StrSafeCopyA(m_appSecret, sizeof m_appSecret, secret);
 }
 
+void CStockAgentBase::StoreConfirmedCredentials(const char* account, const char* key,
+                                                const char* secret) {
+  std::lock_guard<std::mutex> lock(m_tokenLock);
+  StrSafeCopyA(m_account, sizeof m_account, account ? account : "");
+  StrSafeCopyA(m_confirmedAccount, sizeof m_confirmedAccount, account ? account : "");
+  if (key) StrSafeCopyA(m_appKey, sizeof m_appKey, key);
+  if (secret) StrSafeCopyA(m_appSecret, sizeof m_appSecret, secret);
+}
+
 bool CStockAgentBase::HasCredentials() const {
   std::lock_guard<std::mutex> lock(m_tokenLock);
   return m_appKey[0] && m_appSecret[0];
@@ -197,8 +206,10 @@ group_info_s* CStockAgentBase::FindAccountList(int index) {
 }
 
 wchar_t* CStockAgentBase::GetAccountNo(wchar_t* buf, int bufLen) {
-  if (buf && bufLen > 0)
+  if (buf && bufLen > 0) {
+    std::lock_guard<std::mutex> lock(m_tokenLock);
     StrSafeCopyFromUTF8_W(buf, static_cast<size_t>(bufLen), m_confirmedAccount);
+  }
   return buf;
 }
 

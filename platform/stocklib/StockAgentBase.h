@@ -138,8 +138,11 @@ class CStockAgentBase {
   virtual int QueryDeposit(CURL* curl, GroupInfoMap* accounts, group_info_s** outRecord, int clear);
   // The index-th (0-based) record of the account map in map order, or null.
   virtual group_info_s* FindAccountList(int index);
-  // Copies the confirmed account number into buf (empty when none); returns buf.
+  // Copies the confirmed account number into buf (empty when none), under the agent's lock;
+  // returns buf.
   virtual wchar_t* GetAccountNo(wchar_t* buf, int bufLen);
+  // The confirmed account number itself: only for the thread that logs the agent in (a login
+  // elsewhere may be rewriting it); others use GetAccountNo.
   virtual const char* GetAccountNoA();
   // One raw page of the stock list (heap text, free()), or null. Base: null.
   virtual char* QueryStockTickerPage(CURL* curl);
@@ -271,6 +274,23 @@ class CStockAgentBase {
   virtual int SetServerUrl(const wchar_t* url);
 
   // --- state the trading view reads and writes ---
+  // Who writes what (the view drives an agent from several threads; each field has one owner):
+  // - Identity, names, addresses, tuning values, the map pointers and the slot index: the
+  //   constructor and the view before the agent joins the agent map; read-only after, but for
+  //   the slot index, which a log-in or market switch sets while the workers are stopped.
+  // - The credentials and the confirmed account: under m_tokenLock (a renewal on the account
+  //   worker rewrites them while other workers send). The token's lifetime, expiry and the
+  //   remaining time the token check shows are atomic.
+  // - The poll state (m_lastPollTick, m_pollMessage, m_pollCode, m_pollOkLogged,
+  //   m_priceUpdates): the one quote worker that polls the agent (securities agents the
+  //   domestic/overseas worker, exchange agents the coin worker). A log-out clears
+  //   m_priceUpdates while the workers are stopped.
+  // - The balance state (m_balanceResult, m_balanceCount, m_balancePasses): the account worker,
+  //   whose balance pass reads it right after the query. A log-out clears m_balancePasses while
+  //   the workers are stopped.
+  // - m_userCheck: the log-in, while the workers are stopped.
+  // - The two account records: under the view's lock (the merge step and the quote
+  //   application write their figures, the windows' snapshots read them).
   int32_t m_marketKind = 0;
   uint8_t m_marketLetter = 0;
   char m_classLetter = '1';
@@ -364,6 +384,9 @@ class CStockAgentBase {
   void RunMerge(const std::function<void()>& merge) const;
   // Stores the account, the key and the secret (each when not null) under the agent's lock.
   void StoreCredentials(const char* account, const char* key, const char* secret);
+  // Stores credentials the broker accepted, the account also as the confirmed account number,
+  // in one locked step.
+  void StoreConfirmedCredentials(const char* account, const char* key, const char* secret);
   // Replaces the token, its lifetime and expiry (tick now + lifetime x 1000) in one locked step:
   // a request sends either the old token or the new one, never a freed or partly written one.
   void SetAccessToken(const char* token, int32_t lifetimeSeconds, uint64_t nowTick);
@@ -378,7 +401,8 @@ class CStockAgentBase {
  private:
   AgentMergeStep m_mergeStep;
   uint32_t m_balanceStamp = 0;     // marks the holdings each balance reply names
-  mutable std::mutex m_tokenLock;  // guards m_accessToken, m_account, m_appKey, m_appSecret
+  // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret
+  mutable std::mutex m_tokenLock;
   std::string m_accessToken;
   mutable std::mutex m_messageLock;  // guards m_lastMessage
   std::wstring m_lastMessage;

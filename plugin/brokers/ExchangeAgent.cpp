@@ -264,8 +264,7 @@ int CExchangeAgent::KeyCheck(CURL* curl, const std::string& account, const std::
   }
 
   if (result == kKeyCheckAccepted) {
-    StoreCredentials(account.c_str(), key.c_str(), secret.c_str());
-    StrSafeCopyA(m_confirmedAccount, sizeof m_confirmedAccount, account.c_str());
+    StoreConfirmedCredentials(account.c_str(), key.c_str(), secret.c_str());
   } else {
     // Refused keys are not kept: nothing is signed with them until the next log-in.
     ClearCredentials();

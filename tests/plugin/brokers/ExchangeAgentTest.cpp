@@ -9,8 +9,10 @@
 #include <openssl/sha.h>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/support/TextConv.h"
@@ -246,6 +248,24 @@ TEST_P(ExchangeAgentTest, KeyCheckResultCodes) {
   EXPECT_EQ(LogIn(), 0);
   EXPECT_EQ(code_, kKeyCheckNoReply);
   EXPECT_STREQ(agent_->m_appKey, "");
+}
+
+// The confirmed account is part of the credentials: a reader on another thread gets the whole
+// number or nothing while log-ins store it (ThreadSanitizer checks the two threads).
+TEST_P(ExchangeAgentTest, TheAccountNumberIsReadWholeWhileALoginStoresIt) {
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    wchar_t account[32];
+    while (!done.load()) {
+      agent_->GetAccountNo(account, 32);
+      const std::wstring read = account;
+      EXPECT_TRUE(read.empty() || read == L"coin-account" || read == L"other-account")
+          << WideToUtf8(read);
+    }
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(LogIn(i % 2 ? "coin-account" : "other-account"), 1);
+  done.store(true);
+  reader.join();
 }
 
 TEST_P(ExchangeAgentTest, AccountEntryHoldsThisRefreshsTotalsAfterEveryRefresh) {

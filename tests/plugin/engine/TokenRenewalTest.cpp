@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cwchar>
 #include <functional>
@@ -236,6 +237,49 @@ TEST_F(TokenRenewal, TheWaitDoublesUpToFiveMinutes) {
   Renew();
   EXPECT_FALSE(agent_->AccessToken().empty());
   EXPECT_EQ(CPelomarEngine::TokenRetryDelayMs(100), CPelomarEngine::kTokenRetryMaxMs);
+}
+
+// One agent serves the quote worker, the account worker (balance reads and forced token
+// renewals) and the tick's token check at once, as in the running program: no data race or
+// lock-order inversion between them (ThreadSanitizer checks the run), no renewal fails, and
+// the balance and the price still come through.
+TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
+  constexpr int kRenewals = 4;
+  std::atomic<bool> accountsDone{false};
+  std::atomic<int> quotePasses{0};
+  std::thread quotes([&] {
+    CURL* curl = curl_easy_init();
+    while (!accountsDone.load() || quotePasses.load() < 3) {
+      clock_.Advance(1100);
+      engine_.RunQuotePass(curl, 1);
+      ++quotePasses;
+    }
+    curl_easy_cleanup(curl);
+  });
+  std::thread accounts([&] {
+    CURL* curl = curl_easy_init();
+    for (int i = 0; i < kRenewals; ++i) {
+      uint32_t total = 0;
+      engine_.QueryAccountsAndBalances(curl, 1, &total, 0);
+      engine_.RenewBrokerLogins(curl, nullptr, 1, 1);
+    }
+    curl_easy_cleanup(curl);
+    accountsDone.store(true);
+  });
+  int checks = 0;
+  while (!accountsDone.load()) {
+    EXPECT_LE(DueNow(), 1);
+    ++checks;
+  }
+  accounts.join();
+  quotes.join();
+
+  EXPECT_GT(checks, 0);
+  EXPECT_GE(setup_.peer.RequestsTo(DbBrokerPeer::kDomesticPricePath).size(), 3u);
+  EXPECT_EQ(setup_.peer.RequestsTo(DbBrokerPeer::kTokenPath).size(), 1u + kRenewals);
+  EXPECT_EQ(engine_.TokenRenewalFailures(agent_->m_key), 0);
+  EXPECT_DOUBLE_EQ(HeldSamsung(), 10);
+  EXPECT_DOUBLE_EQ(SamsungPrice(), 72000);
 }
 
 // A logout ends the retries: nothing is renewed for a user who left.
