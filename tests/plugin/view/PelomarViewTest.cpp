@@ -146,7 +146,7 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(view->Engine().RunningWorkerCount(), kEngineWorkerCount);
   EXPECT_EQ(view->TimerId(0), PELOMAR_TIMER_3);
   EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
-  EXPECT_EQ(view->TimerId(2), PELOMAR_TIMER_2);
+  EXPECT_EQ(view->TimerId(2), 0);  // the timing report rides the trading tick
 
   // Tabs and grids, the own-stock tab selected.
   ASSERT_NE(view->TabControl(), nullptr);
@@ -2604,4 +2604,46 @@ TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
   EXPECT_EQ(view->AutoTradeSwitch(0), 0);
   EXPECT_FALSE(summary->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
   EXPECT_TRUE(view->Destroy());
+}
+
+// A quote pass on a worker that moved a price has the window thread show it soon: the row
+// follows with the trading tick stopped.
+TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsWithoutTheTick) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* a = AddHeldStock(engine, L"005930", 11000, 10);
+  engine.PublishHoldings();
+  engine.PublishMasterList();
+  ASSERT_NE(RowOf(view, a), nullptr);
+  view->OnToggleTradingTimers();
+  ASSERT_EQ(view->TimerId(1), 0) << "the tick runs";
+
+  a->stock->cur_price = 12000;
+  std::thread worker([&engine] { engine.PrepareQuotesForWindow(); });
+  worker.join();
+  EXPECT_TRUE(PumpUntil([&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice) == 12000; },
+                        3000));
+  // Passes right after a hand-over are handed over together a little later, the newest price
+  // shown.
+  for (double price : {12500.0, 12600.0}) {
+    a->stock->cur_price = price;
+    std::thread pass([&engine] { engine.PrepareQuotesForWindow(); });
+    pass.join();
+  }
+  EXPECT_TRUE(PumpUntil([&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice) == 12600; },
+                        3000));
+  view->OnToggleTradingTimers();
+  EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The trading tick falls in the middle of each second of the local clock, never twice in one.
+TEST(TradingTickDelay, ToTheNextMiddleOfASecond) {
+  const struct {
+    int msIntoSecond, delay;
+  } cases[] = {{0, 500}, {400, 100}, {401, 1099}, {499, 1001}, {500, 1000},
+               {510, 990}, {999, 501}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TradingTickDelayMs(c.msIntoSecond), c.delay) << c.msIntoSecond;
 }
