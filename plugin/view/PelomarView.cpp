@@ -927,6 +927,12 @@ void CPelomarView::KeepTradingTickMidSecond() {
 
 void CPelomarView::HandOverQuotesSoon() {
   if (m_released || !m_engine) return;
+  // With the trading timers switched off the grids wait as before: the tick hands the quotes
+  // over once they run again.
+  if (!m_timersOn) {
+    m_quotesAsked = false;
+    return;
+  }
   // At most one hand-over in kQuoteHandOverMs: a stream of pushed quotes leaves the window
   // thread its time for the rest; a request within it waits for its end.
   const auto now = std::chrono::steady_clock::now();

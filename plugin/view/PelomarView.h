@@ -175,6 +175,8 @@ class CPelomarView : public CDbBaseNormalView,
   uint32_t ViewState() const { return m_viewState; }
   int InitialUpdateCount() const { return m_initialUpdates; }
   int TimerId(int index) const { return m_timerIds[index]; }
+  // Trading ticks run since the view started.
+  unsigned TradingTicks() const { return m_tradingTicks; }
   const std::wstring& CredentialText() const { return m_credentialText; }
   const std::wstring& LoginNoticeText() const { return m_loginNotice; }
   const std::wstring& BrokerLoginHelpText() const { return m_brokerLoginHelp; }

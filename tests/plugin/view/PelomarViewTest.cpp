@@ -2606,9 +2606,10 @@ TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
   EXPECT_TRUE(view->Destroy());
 }
 
-// A quote pass on a worker that moved a price has the window thread show it soon: the row
-// follows with the trading tick stopped.
-TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsWithoutTheTick) {
+// A quote pass on a worker that moved a price has the window thread show it soon, not at the
+// next trading tick; passes right after a hand-over are handed over together a little later.
+// With the trading timers switched off the rows wait for the tick, as they always did.
+TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsBeforeTheTick) {
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
   CPelomarEngine& engine = view->Engine();
@@ -2616,25 +2617,34 @@ TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsWithoutTheTick) {
   engine.PublishHoldings();
   engine.PublishMasterList();
   ASSERT_NE(RowOf(view, a), nullptr);
-  view->OnToggleTradingTimers();
-  ASSERT_EQ(view->TimerId(1), 0) << "the tick runs";
-
-  a->stock->cur_price = 12000;
-  std::thread worker([&engine] { engine.PrepareQuotesForWindow(); });
-  worker.join();
-  EXPECT_TRUE(PumpUntil([&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice) == 12000; },
-                        3000));
-  // Passes right after a hand-over are handed over together a little later, the newest price
-  // shown.
-  for (double price : {12500.0, 12600.0}) {
+  const auto shown = [&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice); };
+  const auto pass = [&](double price) {
     a->stock->cur_price = price;
-    std::thread pass([&engine] { engine.PrepareQuotesForWindow(); });
-    pass.join();
+    std::thread worker([&engine] { engine.PrepareQuotesForWindow(); });
+    worker.join();
+  };
+
+  // A tick may fall between a pass and its hand-over (a second apart): such a try is run again.
+  bool beforeTheTick = false;
+  for (int attempt = 0; attempt < 3 && !beforeTheTick; ++attempt) {
+    const unsigned ticks = view->TradingTicks();
+    const double price = 12000 + attempt * 10;
+    pass(price);
+    ASSERT_TRUE(PumpUntil([&] { return shown() == price; }, 3000));
+    beforeTheTick = view->TradingTicks() == ticks;
   }
-  EXPECT_TRUE(PumpUntil([&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice) == 12600; },
-                        3000));
+  EXPECT_TRUE(beforeTheTick) << "every moved price waited for the tick";
+  for (double price : {12500.0, 12600.0}) pass(price);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == 12600; }, 3000));
+
+  view->OnToggleTradingTimers();
+  ASSERT_EQ(view->TimerId(1), 0);
+  pass(13000);
+  PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(shown(), 12600);
   view->OnToggleTradingTimers();
   EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == 13000; }, 3000));
   EXPECT_TRUE(view->Destroy());
 }
 
