@@ -8,7 +8,8 @@
 // prices into the records once a second and applies them to every holding (valuation, totals,
 // the rule check) under the view lock; the account thread merges the 50 balance replies every
 // two seconds and asks for the holdings refresh. The window thread runs its real event loop
-// with the view's timers (the 500 ms tick hands the quotes and holdings to the grids).
+// with the view's timers (the trading tick, once a second, hands the holdings to the grids;
+// moved quotes are handed over as each pass applies them).
 //
 // The stall is measured from the event loop itself: a 1 ms timer on the window thread stamps
 // each turn of the loop, and "stall_ms" is the longest gap between two turns (less the timer's

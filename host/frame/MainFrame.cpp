@@ -198,6 +198,9 @@ int CMainFrame::OnCreate() {
   // The first tick comes soon (the clock pane shows the time at once); the ticks after it
   // follow the second's turn.
   frameTimer_.Start(kFirstFrameTickMs);
+  // The tick reloads the log pane with the clock: new lines show within the second, and a
+  // line written between two ticks wakes nothing.
+  if (logView_ != nullptr) logView_->LeaveReloadToOwner();
   // Most ticks change nothing; the idle pass follows only those that do (OnFrameTimerTick).
   orv::ui::ProgramIdleGate().AddQuietTimer(&frameTimer_);
   return 0;

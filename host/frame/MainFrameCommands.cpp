@@ -224,7 +224,7 @@ void CMainFrame::OnFrameTimerTick() {
   // Retries the tray icon while it is missing.
   const bool hadTray = HasTrayIcon();
   OnFrameTimer();
-  // The log pane reloads on its own timer; lines it has not shown yet are shown with the clock.
+  // The log pane reloads with the clock: the lines it has not shown yet are shown now.
   const bool logReload = logView_ != nullptr && logView_->IsRedrawNeeded();
   if (logView_ != nullptr) logView_->OnRedrawTimer();
   const DWORD now = clock.NowTick();

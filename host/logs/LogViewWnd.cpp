@@ -275,8 +275,10 @@ void CLogViewWnd::Layout2() {
 
 void CLogViewWnd::SetLineCount(int count) {
   lineCount_ = count;
-  // The first line since the last reload sets the reload; the lines after it ride along.
-  if (redrawNeeded_.exchange(true)) return;
+  // The first line since the last reload sets the reload; the lines after it ride along. Once
+  // the owner's tick reloads the pane, a mark is all it needs: no timer and no wake of the
+  // window thread for each line.
+  if (redrawNeeded_.exchange(true) || ownerReloads_) return;
   if (orv::ui::IsUiThread())
     ArmReload();
   else
@@ -284,7 +286,12 @@ void CLogViewWnd::SetLineCount(int count) {
 }
 
 void CLogViewWnd::ArmReload() {
-  if (!reloadTimer_.IsRunning()) reloadTimer_.StartOnce(kReloadDelayMs);
+  if (!ownerReloads_ && !reloadTimer_.IsRunning()) reloadTimer_.StartOnce(kReloadDelayMs);
+}
+
+void CLogViewWnd::LeaveReloadToOwner() {
+  ownerReloads_ = true;
+  reloadTimer_.Stop();
 }
 
 void CLogViewWnd::SetOptionBit(uint32_t bit, bool on) {

@@ -125,8 +125,11 @@ class CLogViewWnd : public CxContainerBaseWnd {
   wxTextCtrl* GetSearchBox() const { return searchBox_; }
 
   // One reload, only when lines were announced since the last: run by the pane's timer 200 ms
-  // after the first of them.
+  // after the first of them, or by the owner's tick once the owner reloads the pane.
   void OnRedrawTimer();
+  // The owner calls OnRedrawTimer on its own regular tick (once a second): announced lines only
+  // mark the pane, and its own timer is no longer set (window thread).
+  void LeaveReloadToOwner();
   // How long after the first line announced the pane reloads.
   static constexpr int kReloadDelayMs = 200;
 
@@ -149,6 +152,8 @@ class CLogViewWnd : public CxContainerBaseWnd {
   int autoScroll_ = 0;
   // Set from any thread that adds lines; read by the redraw timer.
   std::atomic<bool> redrawNeeded_{false};
+  // Set once the owner's tick reloads the pane (LeaveReloadToOwner).
+  std::atomic<bool> ownerReloads_{false};
   wxTimer reloadTimer_;
   int colourMode_ = 1;
   int darkBackground_ = 0;

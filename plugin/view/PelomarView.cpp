@@ -7,6 +7,7 @@
 #include <wx/notebook.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -286,6 +287,12 @@ class CPelomarView::EngineWindow : public IEngineWindow {
       if (summary) view_.ShowAccountSummary(summary);
     });
   }
+  // Moved prices go to the grids soon, not at the next tick. Requests while one waits add
+  // nothing: it hands over whatever was applied by then.
+  void QuotesReady() override {
+    if (view_.m_quotesAsked.exchange(true)) return;
+    view_.m_messageSink->RunOnUi([this] { view_.HandOverQuotesSoon(); });
+  }
   void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) override {
     view_.m_messageSink->RunOnUi([this, quotes] {
       if (view_.m_commandBar && quotes) view_.ShowQuotes(*quotes);
@@ -425,6 +432,7 @@ CPelomarView::~CPelomarView() {
   for (auto& timer : m_timers)
     if (timer) timer->Stop();
   if (m_logoutTimer) m_logoutTimer->Stop();
+  if (m_quotesTimer) m_quotesTimer->Stop();
   m_engine->StopWorkerThreads();
   m_engine->CloseEvents();
   ReleaseViewData();
@@ -436,6 +444,7 @@ void CPelomarView::ReleaseViewData() {
     for (auto& timer : m_timers)
       if (timer) timer->Stop();
     if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
+    if (m_quotesTimer) m_quotesTimer->Stop();
   }
   // The rows read their holdings and stocks as they go: free them before the records.
   ClearStockRows();
@@ -881,11 +890,63 @@ void CPelomarView::LayOut() {
 }
 
 void CPelomarView::StartTimers() {
-  // Timers 3 and 1 start only while their id is not set; timer 2 only when it has none.
+  // Timers 3 and 1 start only while their id is not set. The timing report rides the trading
+  // tick (every second one): one wake of the window thread a second, not three.
   StartTimer(0, PELOMAR_TIMER_3, 500);
-  StartTimer(1, PELOMAR_TIMER_TICK, 500);
-  StartTimer(2, PELOMAR_TIMER_2, 2000);
+  StartTradingTick();
   Bind(wxEVT_TIMER, &CPelomarView::OnTimerEvent, this);
+}
+
+int TradingTickDelayMs(int msIntoSecond) {
+  // To the next middle of a second, never less than a tenth of a second away (a tick a little
+  // early does not tick twice in one second).
+  int next = (1500 - msIntoSecond % 1000) % 1000;
+  if (next < 100) next += 1000;
+  return next;
+}
+
+void CPelomarView::StartTradingTick() {
+  if (m_timerIds[1] > 0) return;
+  StartTimer(1, PELOMAR_TIMER_TICK, TradingTickDelayMs(orv::win::CurrentClock().Now().wMilliseconds));
+}
+
+void CPelomarView::KeepTradingTickMidSecond() {
+  // The tick falls in the middle of each second of the local clock: a countdown it reports
+  // moves by one every tick, and the host draws the texts with its clock as the second turns.
+  // A periodic timer drifts later by each tick's dispatch: the next one is set from the clock.
+  wxTimer* tick = m_timers[1].get();
+  if (!tick || !tick->IsRunning()) return;
+  const int next = TradingTickDelayMs(orv::win::CurrentClock().Now().wMilliseconds);
+  constexpr int kEarlyOrLateMs = 10;
+  if (next >= kTradingTickMs - kEarlyOrLateMs && next <= kTradingTickMs + kEarlyOrLateMs) {
+    if (tick->GetInterval() != kTradingTickMs) tick->Start(kTradingTickMs);
+    return;
+  }
+  tick->Start(next);
+}
+
+void CPelomarView::HandOverQuotesSoon() {
+  if (m_released || !m_engine) return;
+  // With the trading timers switched off the grids wait as before: the tick hands the quotes
+  // over once they run again.
+  if (!m_timersOn) {
+    m_quotesAsked = false;
+    return;
+  }
+  // At most one hand-over in kQuoteHandOverMs: a stream of pushed quotes leaves the window
+  // thread its time for the rest; a request within it waits for its end.
+  const auto now = std::chrono::steady_clock::now();
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastQuoteHandOver);
+  if (since.count() < kQuoteHandOverMs) {
+    if (!m_quotesTimer) m_quotesTimer = std::make_unique<wxTimer>(this, PELOMAR_TIMER_QUOTES);
+    if (!m_quotesTimer->IsRunning())
+      m_quotesTimer->StartOnce(static_cast<int>(kQuoteHandOverMs - since.count()));
+    return;
+  }
+  m_lastQuoteHandOver = now;
+  // Cleared first: a pass applied from here on asks again.
+  m_quotesAsked = false;
+  m_engine->HandOverAppliedQuotes();
 }
 
 void CPelomarView::StartTimer(int slot, int id, int ms) {
@@ -908,13 +969,12 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
+      KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();
+      // The timings are reported every two seconds.
+      if (++m_tradingTicks % 2 == 0) m_engine->ReportTimings();
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();
-      return true;
-    case PELOMAR_TIMER_2:
-      m_engine->ReportTimings();
-      orv::ui::ProgramIdleGate().Unchanged();
       return true;
     case PELOMAR_TIMER_3:
       KillTimer(0);
@@ -922,6 +982,9 @@ bool CPelomarView::OnTimer(int timerId) {
         m_engineWindow->LayOutTabPanes();
       else
         LayOut();
+      return true;
+    case PELOMAR_TIMER_QUOTES:
+      HandOverQuotesSoon();
       return true;
     case PELOMAR_TIMER_LOGOUT:
       if (m_logoutTimer) m_logoutTimer->Stop();
@@ -943,11 +1006,9 @@ void CPelomarView::OnToggleTradingTimers() {
   m_timersOn = m_timersOn ? 0 : 1;
   if (!m_timersOn) {
     KillTimer(1);
-    KillTimer(2);
     return;
   }
-  StartTimer(1, PELOMAR_TIMER_TICK, 500);
-  StartTimer(2, PELOMAR_TIMER_2, 2000);
+  StartTradingTick();
 }
 
 void CPelomarView::StartLogoutTimer() {

@@ -6,6 +6,8 @@
 // configuration when destroyed.
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,14 +74,20 @@ constexpr int IDC_CHECK_PROFIT_STEPS = 3458;
 constexpr int IDC_CHECK_ALL_STOCK_WATCH = 3453;
 constexpr int IDC_PROFIT_RATES_BUTTON = 3452;
 
-// The view's timers: 3 and 1 tick every 500 ms, 2 every 2000 ms.
+// The view's timers: 3 once after 500 ms, 1 (the trading tick) once a second, in the middle of
+// the second; the timing report rides every second trading tick.
 constexpr int PELOMAR_TIMER_3 = 3;
 constexpr int PELOMAR_TIMER_TICK = 1;
-constexpr int PELOMAR_TIMER_2 = 2;
+constexpr int kTradingTickMs = 1000;
+// Milliseconds from `msIntoSecond` (of the local clock) to the trading tick after it.
+int TradingTickDelayMs(int msIntoSecond);
 // One-shot 100 ms timer that logs the view out after the host's logged-out command.
 constexpr int PELOMAR_TIMER_LOGOUT = 501;
 // One-shot timer that makes the hidden dialogs after start, one a turn.
 constexpr int PELOMAR_TIMER_HIDDEN_DIALOGS = 502;
+// One-shot timer that hands moved quotes over once the last hand-over is kQuoteHandOverMs old.
+constexpr int PELOMAR_TIMER_QUOTES = 503;
+constexpr int kQuoteHandOverMs = 250;
 
 // View state bit: the first initial update has run.
 constexpr uint32_t VIEW_STATE_INITIALIZED = 0x10000;
@@ -167,6 +175,8 @@ class CPelomarView : public CDbBaseNormalView,
   uint32_t ViewState() const { return m_viewState; }
   int InitialUpdateCount() const { return m_initialUpdates; }
   int TimerId(int index) const { return m_timerIds[index]; }
+  // Trading ticks run since the view started.
+  unsigned TradingTicks() const { return m_tradingTicks; }
   const std::wstring& CredentialText() const { return m_credentialText; }
   const std::wstring& LoginNoticeText() const { return m_loginNotice; }
   const std::wstring& BrokerLoginHelpText() const { return m_brokerLoginHelp; }
@@ -202,6 +212,10 @@ class CPelomarView : public CDbBaseNormalView,
   bool OnTimer(int timerId);
   // Command 267: stops timers 1 and 2 when they run, else starts them.
   void OnToggleTradingTimers();
+  void StartTradingTick();
+  // Window thread: hands the moved quotes over now, or when kQuoteHandOverMs since the last.
+  void HandOverQuotesSoon();
+  void KeepTradingTickMidSecond();
   // Starts the one-shot logout timer (the host's logged-out command).
   void StartLogoutTimer();
 
@@ -717,9 +731,15 @@ class CPelomarView : public CDbBaseNormalView,
   std::unique_ptr<CPelomarStairDialog> m_stairWatchDialog;
 
   std::array<std::unique_ptr<wxTimer>, 3> m_timers;
-  std::array<int, 3> m_timerIds{};  // ids of timers 3, 1 and 2
+  std::array<int, 3> m_timerIds{};  // ids of timers 3 and 1 (the third slot is unused)
+  unsigned m_tradingTicks = 0;
   int m_timersOn = 1;
   std::unique_ptr<wxTimer> m_logoutTimer;
+  // Moved quotes asked for (any thread sets it; the window thread clears it as it hands them
+  // over), the last hand-over, and the timer of a hand-over put off.
+  std::atomic<bool> m_quotesAsked{false};
+  std::chrono::steady_clock::time_point m_lastQuoteHandOver{};
+  std::unique_ptr<wxTimer> m_quotesTimer;
   // The next hidden dialog to make (MakeNextHiddenDialog), its turn's timer.
   int m_hiddenDialogStep = -1;
   std::unique_ptr<wxTimer> m_hiddenDialogsTimer;

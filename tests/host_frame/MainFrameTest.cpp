@@ -34,6 +34,13 @@ using orv::test::StartedHost;
 
 CMainFrame& Frame() { return StartedHost::Get().frame(); }
 
+// The log pane shows the lines announced so far: it reloads with the frame's tick, once a
+// second (waits up to three).
+void PumpUntilLogShown(CLogViewWnd* pane) {
+  for (int waited = 0; waited < 3000 && pane->IsRedrawNeeded(); waited += 50)
+    StartedHost::Pump(50);
+}
+
 TEST(MainFrame, SharedWindowBlockHoldsTheFrameItsPanesRecordsAndCallbacks) {
   CMainFrame& frame = Frame();
   CVarqoMainApp& app = StartedHost::Get().app();
@@ -497,13 +504,13 @@ TEST(MainFrame, LinesAddedToTheHubAppearInTheLogPane) {
   ASSERT_GE(pane->GetList()->GetItemCount(), 1);
   EXPECT_EQ(pane->GetList()->GetItemText(0, 2), "Program started... Please wait..");
 
-  // Lines from a worker thread reach the list on the pane's next 200 ms tick.
+  // Lines from a worker thread reach the list with the frame's next tick (once a second).
   std::thread worker([hub] {
     hub->AddLinesAndWrite(L"주문 전송 1\nsecond line", false, 5, 1, 0, 0, 7, 0, L"Pelomar");
   });
   worker.join();
   EXPECT_TRUE(pane->IsRedrawNeeded());
-  StartedHost::Pump(300);
+  PumpUntilLogShown(pane);
   EXPECT_FALSE(pane->IsRedrawNeeded());
   const long count = pane->GetList()->GetItemCount();
   ASSERT_EQ(count, hub->GetViewCount());
@@ -514,7 +521,7 @@ TEST(MainFrame, LinesAddedToTheHubAppearInTheLogPane) {
 
   // The frame's own log lines go to the list the same way.
   EXPECT_EQ(frame.WriteLog(3, 0, L"frame line", L"title", 2, 44), 1);
-  StartedHost::Pump(300);
+  PumpUntilLogShown(pane);
   const long after = pane->GetList()->GetItemCount();
   EXPECT_EQ(pane->GetList()->GetItemText(after - 1, 2), "frame line");
   const LogHubEntry* entry = frame.GetLogHubLine(static_cast<int>(after - 1));
@@ -541,7 +548,7 @@ TEST(MainFrame, LogLinesAreMarkedAndKeepTheirMarkAsTheyMove) {
   ASSERT_NE(pane, nullptr);
   frame.WriteLog(3, 0, L"marked line", nullptr, 0, 0);
   frame.WriteLog(3, 0, L"other line", nullptr, 0, 0);
-  StartedHost::Pump(300);
+  PumpUntilLogShown(pane);
   CLogListCtrl* list = pane->GetList();
   const long count = list->GetItemCount();
   ASSERT_GE(count, 2);
@@ -562,7 +569,7 @@ TEST(MainFrame, LogLinesAreMarkedAndKeepTheirMarkAsTheyMove) {
   EXPECT_TRUE(list->IsMarked(0));
   pane->OnSearch(L"");
   frame.WriteLog(3, 0, L"newer line", nullptr, 0, 0);
-  StartedHost::Pump(300);
+  PumpUntilLogShown(pane);
   long now = list->GetItemCount() - 1;
   while (now >= 0 && list->GetItemText(now, 2) != "marked line") --now;
   ASSERT_GE(now, 0);
@@ -623,6 +630,7 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
     undisturbed = watch.Exposures() == 0;
   }
   ASSERT_TRUE(undisturbed) << "every round had the titles uncovered by another window";
+  PumpUntilLogShown(pane);
   EXPECT_GT(listPaints, 0);
   EXPECT_EQ(titlePaints, 0);
   // The list laid its new lines out: it scrolls, and auto-scroll shows the last line.

@@ -59,6 +59,9 @@ class IEngineWindow : public ILogPane, public IStockListView {
   virtual void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary) {}
   // The held rows' values and the changed quotes after a quote pass applied prices.
   virtual void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) { RefreshRows(); }
+  // Any thread: a quote pass moved prices; the window thread calls HandOverAppliedQuotes soon
+  // (else the trading tick hands them over).
+  virtual void QuotesReady() {}
   // The master list, after it changed (the all-stock grid is built anew from it).
   virtual void ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) {}
   // One stock's chart data for the chart dialog; null when no list holds the stock.

@@ -187,12 +187,15 @@ class CPelomarEngine {
   // change; User() is the copy in force, taken once per pass.
   void PublishLogin(const login_info_s* loginInfo);
   std::shared_ptr<const EngineUser_s> User() const { return m_user.Get(); }
-  // The 500 ms tick (timer 1). False when the tick changed nothing but status-pane texts and the
+  // The trading tick (timer 1, once a second). False when the tick changed nothing but status-pane texts and the
   // quotes it handed to the grids (which redraw their changed cells by themselves): the window
   // side then needs no idle pass for it.
   bool OnTradingTick();
-  // Timer 2: "%계산:%d/%d, R:%d" to the host's status pane 12.
+  // Every second trading tick: "%계산:%d/%d, R:%d" to the host's status pane 12.
   void ReportTimings();
+  // User-interface thread: hands the quotes a pass applied to the window, once (the trading
+  // tick, and at once after a pass that moved prices).
+  void HandOverAppliedQuotes();
   TradingTimerState_s& TimerState() { return m_timer; }
   // The session bounds in force (the domestic delay applied).
   SessionBounds_s EffectiveSessionBounds() const;
@@ -374,8 +377,9 @@ class CPelomarEngine {
   uint64_t HoldingEdits() const { return m_holdingEdits.load(); }
   // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
   // that applied them: copies what the window shows and marks it for the next tick, so that the
-  // tick on the user-interface thread only hands the copy over. A copy the tick has not taken
-  // yet takes the newer values in.
+  // tick on the user-interface thread only hands the copy over; when prices moved, the window
+  // is asked to take it at once (IEngineWindow::QuotesReady). A copy not taken yet takes the
+  // newer values in.
   void PrepareQuotesForWindow();
   // After an account pass changed holdings, on the account worker: copies the holdings for the
   // next tick (which hands the copy over) and marks the refresh. Quotes copied before it leave

@@ -72,7 +72,7 @@ bool CPelomarEngine::OnTradingTick() {
       ThirtySecondBlock(now))
     changed = true;
 
-  if (m_quotes.TakeApplied()) PublishQuotes();
+  HandOverAppliedQuotes();
   if (m_accountSummaryDue.exchange(0) == 1) {
     PublishAccountSummary();
     changed = true;

@@ -163,11 +163,21 @@ QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
 }
 
 void CPelomarEngine::PrepareQuotesForWindow() {
+  bool newQuotes = false;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    m_quotes.KeepReady(SnapshotQuotes());
+    QuotesSnapshot_s fresh = SnapshotQuotes();
+    newQuotes = !fresh.stocks.empty();
+    m_quotes.KeepReady(std::move(fresh));
   }
   m_quotes.MarkApplied();
+  // A price that moved is handed to the window at once; a pass that moved none waits for the
+  // trading tick, which hands the held rows over once a second.
+  if (newQuotes && m_window) m_window->QuotesReady();
+}
+
+void CPelomarEngine::HandOverAppliedQuotes() {
+  if (m_quotes.TakeApplied()) PublishQuotes();
 }
 
 double CollateralRatioOf(double assets, double loan) {

@@ -66,6 +66,7 @@ class FakeEngineWindow : public IEngineWindow {
     lastAccountSummary = std::move(summary);
     ++accountSummaries;
   }
+  void QuotesReady() override { ++quotesReady; }
   void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) override {
     std::lock_guard<std::mutex> lock(mutex);
     lastQuotes = std::move(quotes);
@@ -141,6 +142,8 @@ class FakeEngineWindow : public IEngineWindow {
   std::shared_ptr<const MasterListSnapshot_s> lastMaster;
   std::atomic<int> accountRefreshes{0};
   std::atomic<int> gridRefreshes{0};
+  // Quote passes that moved prices and asked for an early hand-over.
+  std::atomic<int> quotesReady{0};
   std::atomic<int> gridRebuilds{0};
   std::atomic<int> viewClears{0};
   std::atomic<int> autoLoginsForgotten{0};

@@ -413,6 +413,34 @@ TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
   EXPECT_EQ(quoteOf(L"005930"), nullptr);
 }
 
+// A pass that moved a price asks the window to take the copy at once; the hand-over sends it
+// once, and the tick after it has nothing left to send. A pass that moved nothing asks for
+// nothing (the tick hands its held rows over).
+TEST_F(TradingTick, MovedPricesAreHandedOverBeforeTheTick) {
+  Stock_s* a = engine_.Stocks().AddMasterStock(1, L"005930", L"A", 0, 0, 0, 0, 70000, 0, 0);
+  engine_.PublishMasterList();
+  engine_.PrepareQuotesForWindow();
+  EXPECT_EQ(window_.quotesReady, 0) << "the master list already carried the price";
+
+  a->cur_price = 70100;
+  engine_.PrepareQuotesForWindow();
+  EXPECT_EQ(window_.quotesReady, 1);
+  EXPECT_EQ(window_.gridRefreshes, 0) << "the window thread takes the copy, not the worker";
+  engine_.HandOverAppliedQuotes();
+  ASSERT_EQ(window_.gridRefreshes, 1);
+  ASSERT_EQ(window_.lastQuotes->stocks.size(), 1u);
+  EXPECT_EQ(window_.lastQuotes->stocks[0].curPrice, 70100);
+  engine_.HandOverAppliedQuotes();
+  At(10, 0);
+  EXPECT_EQ(window_.gridRefreshes, 1) << "the copy is handed over once";
+
+  engine_.PrepareQuotesForWindow();
+  EXPECT_EQ(window_.quotesReady, 1);
+  At(10, 0);
+  EXPECT_EQ(window_.gridRefreshes, 2);
+  EXPECT_TRUE(window_.lastQuotes->stocks.empty());
+}
+
 // The account worker copies the holdings after a pass; the tick hands that copy over, and a
 // quotes copy made before it sends no holding rows that would put older values over it.
 TEST_F(TradingTick, HandsOverTheHoldingsTheAccountPassCopied) {

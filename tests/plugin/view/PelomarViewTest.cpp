@@ -146,7 +146,7 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(view->Engine().RunningWorkerCount(), kEngineWorkerCount);
   EXPECT_EQ(view->TimerId(0), PELOMAR_TIMER_3);
   EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
-  EXPECT_EQ(view->TimerId(2), PELOMAR_TIMER_2);
+  EXPECT_EQ(view->TimerId(2), 0);  // the timing report rides the trading tick
 
   // Tabs and grids, the own-stock tab selected.
   ASSERT_NE(view->TabControl(), nullptr);
@@ -2677,4 +2677,56 @@ TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
   EXPECT_EQ(view->AutoTradeSwitch(0), 0);
   EXPECT_FALSE(summary->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
   EXPECT_TRUE(view->Destroy());
+}
+
+// A quote pass on a worker that moved a price has the window thread show it soon, not at the
+// next trading tick; passes right after a hand-over are handed over together a little later.
+// With the trading timers switched off the rows wait for the tick, as they always did.
+TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsBeforeTheTick) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* a = AddHeldStock(engine, L"005930", 11000, 10);
+  engine.PublishHoldings();
+  engine.PublishMasterList();
+  ASSERT_NE(RowOf(view, a), nullptr);
+  const auto shown = [&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice); };
+  const auto pass = [&](double price) {
+    a->stock->cur_price = price;
+    std::thread worker([&engine] { engine.PrepareQuotesForWindow(); });
+    worker.join();
+  };
+
+  // A tick may fall between a pass and its hand-over (a second apart): such a try is run again.
+  bool beforeTheTick = false;
+  for (int attempt = 0; attempt < 3 && !beforeTheTick; ++attempt) {
+    const unsigned ticks = view->TradingTicks();
+    const double price = 12000 + attempt * 10;
+    pass(price);
+    ASSERT_TRUE(PumpUntil([&] { return shown() == price; }, 3000));
+    beforeTheTick = view->TradingTicks() == ticks;
+  }
+  EXPECT_TRUE(beforeTheTick) << "every moved price waited for the tick";
+  for (double price : {12500.0, 12600.0}) pass(price);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == 12600; }, 3000));
+
+  view->OnToggleTradingTimers();
+  ASSERT_EQ(view->TimerId(1), 0);
+  pass(13000);
+  PumpUntil([] { return false; }, 400);
+  EXPECT_EQ(shown(), 12600);
+  view->OnToggleTradingTimers();
+  EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
+  EXPECT_TRUE(PumpUntil([&] { return shown() == 13000; }, 3000));
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The trading tick falls in the middle of each second of the local clock, never twice in one.
+TEST(TradingTickDelay, ToTheNextMiddleOfASecond) {
+  const struct {
+    int msIntoSecond, delay;
+  } cases[] = {{0, 500}, {400, 100}, {401, 1099}, {499, 1001}, {500, 1000},
+               {510, 990}, {999, 501}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TradingTickDelayMs(c.msIntoSecond), c.delay) << c.msIntoSecond;
 }
