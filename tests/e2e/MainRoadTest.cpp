@@ -103,6 +103,9 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch: holdings read from the balance are
+  // only watched before that, and switching the watch on starts their steps afresh.
+  road.Market().HoldMarket(true);
   ASSERT_NE(road.Frame()->GetPluginLoader(), nullptr);
   ASSERT_EQ(road.Frame()->GetPluginLoader()->GetLoadedCount(), 1u) << "Pelomar.so did not load";
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
@@ -187,6 +190,34 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   };
   EXPECT_EQ(own->GetNumberRows(), 3);
   expectTotals("after the account refresh");
+
+  // Read from the balance, the holdings are watched but not traded: no row shows its check.
+  auto checkedRows = [&] {
+    int checked = 0;
+    for (int row = 0; row < own->GetNumberRows(); ++row)
+      checked += own->GetTable()->GetValueAsBool(row, autoCol) ? 1 : 0;
+    return checked;
+  };
+  EXPECT_EQ(checkedRows(), 0) << "a holding read from the balance trades before the user starts";
+  // The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers the
+  // question with yes: host command 113 switches automatic trading on for every holding row the
+  // grid shows, and the notice counts the rows switched.
+  const std::wstring onNotice = L"전체 보유 종목이 [자동 매매] *설정* (";
+  int switchedOn = -1;
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 109)) << "no watch start in the file menu";
+    EXPECT_TRUE(road.Until("the start question answered", [&] { return answer.Done(); }));
+    EXPECT_TRUE(road.Until("the notice of the switch",
+                           [&] { return PopupCount(road.Frame(), onNotice) >= 1; }));
+    switchedOn = PopupCount(road.Frame(), onNotice);
+  }
+  RoadScreenshot("-watch-started");
+  EXPECT_GE(switchedOn, 1) << "no notice of the switch";
+  EXPECT_EQ(checkedRows(), switchedOn);
+  // Now the prices move along the script.
+  road.Market().HoldMarket(false);
 
   // A quote pass brings the second holding's new price to its row's price cell; the balance
   // had not been asked again by then, so the account refresh did not.
@@ -288,38 +319,16 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   };
   EXPECT_TRUE(wait([&] { return refreshes() >= 2; })) << "no account refresh after the sale";
 
-  // The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers the
-  // question with yes: host command 113 switches automatic trading on for every holding row the
-  // grid shows, and the notice counts the rows switched. "■종목 감시 중지(STOP)" switches them
-  // off again.
-  auto checkedRows = [&] {
-    int checked = 0;
-    for (int row = 0; row < own->GetNumberRows(); ++row)
-      checked += own->GetTable()->GetValueAsBool(row, autoCol) ? 1 : 0;
-    return checked;
-  };
-  const std::wstring onNotice = L"전체 보유 종목이 [자동 매매] *설정* (";
+  // "■종목 감시 중지(STOP)" switches every row started above off again.
   const std::wstring offNotice = L"전체 보유 종목이 [자동 매매] *취소(Cancel)* (";
-  int switchedOn = -1;
-  {
-    hands::Responder answer;
-    answer.AnswerBox("QUESTION", "Return");
-    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 109)) << "no watch start in the file menu";
-    EXPECT_TRUE(road.Until("the start question answered", [&] { return answer.Done(); }));
-    EXPECT_TRUE(road.Until("the notice of the switch",
-                           [&] { return PopupCount(road.Frame(), onNotice) >= 1; }));
-    switchedOn = PopupCount(road.Frame(), onNotice);
-  }
-  RoadScreenshot("-watch-started");
-  EXPECT_GE(switchedOn, 1) << "no notice of the switch";
-  EXPECT_EQ(checkedRows(), switchedOn);
+  EXPECT_GE(checkedRows(), 1);
   {
     hands::Responder answer;
     answer.AnswerBox("QUESTION", "Return");
     ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 897)) << "no watch stop in the file menu";
     EXPECT_TRUE(road.Until("the stop question answered", [&] { return answer.Done(); }));
     EXPECT_TRUE(road.Until("the notice of the stop",
-                           [&] { return PopupCount(road.Frame(), offNotice) == switchedOn; }));
+                           [&] { return PopupCount(road.Frame(), offNotice) >= 1; }));
   }
   EXPECT_EQ(checkedRows(), 0);
   // Both questions were the stock project's, and no failure box followed them.
