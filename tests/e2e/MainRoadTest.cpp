@@ -715,6 +715,61 @@ TEST(MainRoad, TheAllStocksCloseOutSwitchHoldsAcrossARestart) {
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 
+// The user ticks "신규 스탑로스 ◎ " (new-buy auto-sell) on the view's toolbar, opening its hidden
+// part with "»", and answers the question with yes. A stock that then enters the balance (bought
+// elsewhere) starts under automatic trading at the next balance read; the holdings held before
+// stay only watched.
+TEST(MainRoad, AStockEnteringTheBalanceAfterTheNewBuyCheckStartsTraded) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000 035720 41250\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+  auto ticked = [&](const char* code) {
+    const int row = RowOfCode(own, code);
+    return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
+  };
+  ASSERT_TRUE(road.Until("the three holdings", [&] { return own->GetNumberRows() == 3; }));
+
+  auto* check = orv::test::windows::FindById<wxCheckBox>(road.Frame(), 2239);
+  ASSERT_NE(check, nullptr);
+  if (!hands::Reachable(check)) {
+    wxWindow* more = nullptr;
+    for (wxWindow* child : check->GetParent()->GetChildren())
+      if (child->GetLabel() == wxString(L"»")) more = child;
+    ASSERT_NE(more, nullptr) << "no » on the toolbar";
+    hands::ClickWindow(more);
+  }
+  ASSERT_TRUE(road.Until("the new-buy check on screen", [&] { return hands::Reachable(check); }));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(check);
+    ASSERT_TRUE(road.Until("the new-buy question answered", [&] { return answer.Done(); }));
+  }
+  EXPECT_TRUE(road.Until("the new-buy check ticked", [&] { return check->GetValue(); }));
+
+  // 5 shares of 카카오 enter the balance.
+  DbBrokerPeer& broker = road.Market().Broker();
+  std::vector<orv::test::DbHoldingRow> rows = broker.DomesticHoldings();
+  orv::test::DbHoldingRow bought;
+  bought.code = "A035720";
+  bought.name = "카카오";
+  bought.balanceQty = bought.ableQty = 5;
+  bought.avgPrice = 41000;
+  rows.push_back(bought);
+  broker.SetDomesticBalance({}, rows);
+  ASSERT_TRUE(road.Until("the bought stock's row under automatic trading",
+                         [&] { return ticked("035720"); }, std::chrono::seconds(70)));
+  RoadScreenshot("-new-buy-traded");
+  for (const char* held : {"005930", "000660", "035420"}) EXPECT_FALSE(ticked(held)) << held;
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
 // An application whose row asks for the log-in at start opens the log-in dialog over the main
 // window before the user clicks anything; signing in there logs the trading module in.
 TEST(MainRoad, TheLogInDialogOpensAtStartWhenTheApplicationAsksForIt) {
