@@ -407,12 +407,17 @@ void Sandbox::RunClock() {
   }
 }
 
+void Sandbox::HoldMarket(bool held) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = held;
+}
+
 void Sandbox::Tick() {
   std::vector<DbQuote> quotes;
   int ticks = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    market_.Step();
+    if (!held_) market_.Step();
     quotes = market_.Quotes();
     ticks = market_.Ticks();
   }

@@ -132,6 +132,9 @@ class Sandbox {
 
   std::vector<DbQuote> Quotes() const;
   int Ticks() const;
+  // While held the market keeps its prices: inquiries are still answered, but the script (or
+  // the random walk) waits. A road holds it until the user has started what the prices test.
+  void HoldMarket(bool held);
 
   // Called for every answered request (method, path, status), from the servers' threads.
   void OnServed(std::function<void(const std::string& line)> log);
@@ -165,6 +168,7 @@ class Sandbox {
   mutable std::mutex mutex_;  // the market and the clock's state
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool held_ = false;  // under mutex_
   std::thread clock_;
   std::function<void(const std::string&)> log_;
   std::mutex streamMutex_;                 // the prices the quote stream sent last

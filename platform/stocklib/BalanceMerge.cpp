@@ -109,6 +109,11 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     } else {
       holding = new StockTrade_s(row);
       isNew = true;
+      // A holding read from the balance is watched, never traded, until the user starts it;
+      // only a stock newly entering the balance after the first pass may start traded, when
+      // the user asked for it.
+      holding->auto_trade = owner.afterFirstPass && args.newHoldingAutoTrade ? 1 : 0;
+      if (holding->auto_trade) stock->listing.auto_trade = 1;
       holding->is_new = 1;
       holding->running_index = args.runningIndex + result.parsed;
       args.holdings->emplace(holding, holding->running_index);

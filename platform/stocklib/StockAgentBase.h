@@ -63,6 +63,9 @@ struct BalanceQueryArgs_s {
   double exchangeRate = 0;                        // won per dollar
   double steps[5]{-100.0, 5.0, 2.0, 2.0, 100.0};  // pass-through step values for new holdings
   uint8_t ruleByte = 0;                           // credit / rule option byte
+  // 1: a holding that first appears after the agent's first balance pass (a stock just bought)
+  // starts under automatic trading; every other new holding starts with it off.
+  uint8_t newHoldingAutoTrade = 0;
   int32_t callerValue = 0;                        // stored in each holding
   uint32_t tick = 0;                              // the view's tick at the start of the query
   int32_t* outResult = nullptr;                   // the parser's result code

@@ -14,6 +14,7 @@
 #include "host/user/HostUserServices.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 
 using orv::test::DbBrokerPeer;
@@ -33,6 +34,9 @@ TEST(HangukRoad, SignInBalancePollSellAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "hanguk"});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch (a holding read from the balance is
+  // only watched until then).
+  road.Market().HoldMarket(true);
   ASSERT_EQ(road.Frame()->GetPluginLoader()->GetLoadedCount(), 1u) << "Pelomar.so did not load";
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   auto asked = [&](const char* path) {
@@ -59,6 +63,8 @@ TEST(HangukRoad, SignInBalancePollSellAndClose) {
     return road.FilesEndingWith("_app_log.csv").find("[국내] 한국투자증권 로그인/토큰 발급: 성공") !=
            std::string::npos;
   })) << "no log line of the Korea Investment log-in";
+  ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road, kCode)) << "the watch did not start";
+  road.Market().HoldMarket(false);
 
   // Its quote passes (the default domestic broker's) follow the script to the sale, which goes
   // out through this broker.

@@ -21,6 +21,7 @@
 #include "host/user/HostUserServices.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/TradingGrids.h"
 
@@ -44,6 +45,9 @@ TEST(KiwoomRoad, SignInBalanceChartsQuotesSellAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "kiwoom"});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch (a holding read from the balance is
+  // only watched until then).
+  road.Market().HoldMarket(true);
   ASSERT_EQ(road.Frame()->GetPluginLoader()->GetLoadedCount(), 1u) << "Pelomar.so did not load";
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   auto asked = [&](const char* apiId) {
@@ -71,6 +75,8 @@ TEST(KiwoomRoad, SignInBalanceChartsQuotesSellAndClose) {
     return road.FilesEndingWith("_app_log.csv").find("▶ [UI] 계좌 6개 갱신 완료") !=
            std::string::npos;
   })) << "the holdings rows of both accounts were never refreshed";
+  ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road, kCode)) << "the watch did not start";
+  road.Market().HoldMarket(false);
 
   // The chart pass of the default domestic agent, and short selling from the data agent.
   EXPECT_TRUE(wait(asked("ka10081"))) << "no day candles asked for";

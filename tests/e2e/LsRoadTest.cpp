@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 
 using orv::test::LsBrokerPeer;
@@ -28,6 +29,9 @@ TEST(LsRoad, SignInPollSellAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "ls"});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch (a holding read from the balance is
+  // only watched until then).
+  road.Market().HoldMarket(true);
   LsBrokerPeer& ls = road.Market().LsBroker();
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   auto asked = [&](const char* path) {
@@ -50,6 +54,8 @@ TEST(LsRoad, SignInPollSellAndClose) {
     return road.FilesEndingWith("_app_log.csv").find("▶ [UI] 계좌 3개 갱신 완료") !=
            std::string::npos;
   })) << "the three LS holdings never reached the holdings rows";
+  ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road, kCode)) << "the watch did not start";
+  road.Market().HoldMarket(false);
 
   // The fall from the high step sells the holding at the market.
   const bool ordered = road.WaitFor(asked(LsBrokerPeer::kDomesticOrderPath), kStepBound * 3);

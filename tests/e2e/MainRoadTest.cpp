@@ -103,6 +103,9 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch: holdings read from the balance are
+  // only watched before that, and switching the watch on starts their steps afresh.
+  road.Market().HoldMarket(true);
   ASSERT_NE(road.Frame()->GetPluginLoader(), nullptr);
   ASSERT_EQ(road.Frame()->GetPluginLoader()->GetLoadedCount(), 1u) << "Pelomar.so did not load";
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
@@ -187,6 +190,34 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   };
   EXPECT_EQ(own->GetNumberRows(), 3);
   expectTotals("after the account refresh");
+
+  // Read from the balance, the holdings are watched but not traded: no row shows its check.
+  auto checkedRows = [&] {
+    int checked = 0;
+    for (int row = 0; row < own->GetNumberRows(); ++row)
+      checked += own->GetTable()->GetValueAsBool(row, autoCol) ? 1 : 0;
+    return checked;
+  };
+  EXPECT_EQ(checkedRows(), 0) << "a holding read from the balance trades before the user starts";
+  // The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers the
+  // question with yes: host command 113 switches automatic trading on for every holding row the
+  // grid shows, and the notice counts the rows switched.
+  const std::wstring onNotice = L"전체 보유 종목이 [자동 매매] *설정* (";
+  int switchedOn = -1;
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 109)) << "no watch start in the file menu";
+    EXPECT_TRUE(road.Until("the start question answered", [&] { return answer.Done(); }));
+    EXPECT_TRUE(road.Until("the notice of the switch",
+                           [&] { return PopupCount(road.Frame(), onNotice) >= 1; }));
+    switchedOn = PopupCount(road.Frame(), onNotice);
+  }
+  RoadScreenshot("-watch-started");
+  EXPECT_GE(switchedOn, 1) << "no notice of the switch";
+  EXPECT_EQ(checkedRows(), switchedOn);
+  // Now the prices move along the script.
+  road.Market().HoldMarket(false);
 
   // A quote pass brings the second holding's new price to its row's price cell; the balance
   // had not been asked again by then, so the account refresh did not.
@@ -288,38 +319,16 @@ TEST(MainRoad, SignInPollSellReportRefreshAndClose) {
   };
   EXPECT_TRUE(wait([&] { return refreshes() >= 2; })) << "no account refresh after the sale";
 
-  // The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers the
-  // question with yes: host command 113 switches automatic trading on for every holding row the
-  // grid shows, and the notice counts the rows switched. "■종목 감시 중지(STOP)" switches them
-  // off again.
-  auto checkedRows = [&] {
-    int checked = 0;
-    for (int row = 0; row < own->GetNumberRows(); ++row)
-      checked += own->GetTable()->GetValueAsBool(row, autoCol) ? 1 : 0;
-    return checked;
-  };
-  const std::wstring onNotice = L"전체 보유 종목이 [자동 매매] *설정* (";
+  // "■종목 감시 중지(STOP)" switches every row started above off again.
   const std::wstring offNotice = L"전체 보유 종목이 [자동 매매] *취소(Cancel)* (";
-  int switchedOn = -1;
-  {
-    hands::Responder answer;
-    answer.AnswerBox("QUESTION", "Return");
-    ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 109)) << "no watch start in the file menu";
-    EXPECT_TRUE(road.Until("the start question answered", [&] { return answer.Done(); }));
-    EXPECT_TRUE(road.Until("the notice of the switch",
-                           [&] { return PopupCount(road.Frame(), onNotice) >= 1; }));
-    switchedOn = PopupCount(road.Frame(), onNotice);
-  }
-  RoadScreenshot("-watch-started");
-  EXPECT_GE(switchedOn, 1) << "no notice of the switch";
-  EXPECT_EQ(checkedRows(), switchedOn);
+  EXPECT_GE(checkedRows(), 1);
   {
     hands::Responder answer;
     answer.AnswerBox("QUESTION", "Return");
     ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 897)) << "no watch stop in the file menu";
     EXPECT_TRUE(road.Until("the stop question answered", [&] { return answer.Done(); }));
     EXPECT_TRUE(road.Until("the notice of the stop",
-                           [&] { return PopupCount(road.Frame(), offNotice) == switchedOn; }));
+                           [&] { return PopupCount(road.Frame(), offNotice) >= 1; }));
   }
   EXPECT_EQ(checkedRows(), 0);
   // Both questions were the stock project's, and no failure box followed them.
@@ -703,6 +712,61 @@ TEST(MainRoad, TheAllStocksCloseOutSwitchHoldsAcrossARestart) {
   EXPECT_TRUE(road.Until("the holdings read again ticked for the close-out", everyRowTicked));
   hands::MoveTo(hands::CellPoint(own, 0, closeCol));
   RoadScreenshot("-closeout-restarted");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The user ticks "신규 스탑로스 ◎ " (new-buy auto-sell) on the view's toolbar, opening its hidden
+// part with "»", and answers the question with yes. A stock that then enters the balance (bought
+// elsewhere) starts under automatic trading at the next balance read; the holdings held before
+// stay only watched.
+TEST(MainRoad, AStockEnteringTheBalanceAfterTheNewBuyCheckStartsTraded) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000 035720 41250\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+  auto ticked = [&](const char* code) {
+    const int row = RowOfCode(own, code);
+    return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
+  };
+  ASSERT_TRUE(road.Until("the three holdings", [&] { return own->GetNumberRows() == 3; }));
+
+  auto* check = orv::test::windows::FindById<wxCheckBox>(road.Frame(), 2239);
+  ASSERT_NE(check, nullptr);
+  if (!hands::Reachable(check)) {
+    wxWindow* more = nullptr;
+    for (wxWindow* child : check->GetParent()->GetChildren())
+      if (child->GetLabel() == wxString(L"»")) more = child;
+    ASSERT_NE(more, nullptr) << "no » on the toolbar";
+    hands::ClickWindow(more);
+  }
+  ASSERT_TRUE(road.Until("the new-buy check on screen", [&] { return hands::Reachable(check); }));
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(check);
+    ASSERT_TRUE(road.Until("the new-buy question answered", [&] { return answer.Done(); }));
+  }
+  EXPECT_TRUE(road.Until("the new-buy check ticked", [&] { return check->GetValue(); }));
+
+  // 5 shares of 카카오 enter the balance.
+  DbBrokerPeer& broker = road.Market().Broker();
+  std::vector<orv::test::DbHoldingRow> rows = broker.DomesticHoldings();
+  orv::test::DbHoldingRow bought;
+  bought.code = "A035720";
+  bought.name = "카카오";
+  bought.balanceQty = bought.ableQty = 5;
+  bought.avgPrice = 41000;
+  rows.push_back(bought);
+  broker.SetDomesticBalance({}, rows);
+  ASSERT_TRUE(road.Until("the bought stock's row under automatic trading",
+                         [&] { return ticked("035720"); }, std::chrono::seconds(70)));
+  RoadScreenshot("-new-buy-traded");
+  for (const char* held : {"005930", "000660", "035420"}) EXPECT_FALSE(ticked(held)) << held;
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

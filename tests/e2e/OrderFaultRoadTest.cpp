@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 
 using orv::test::DbBrokerPeer;
@@ -29,12 +30,17 @@ TEST_P(OrderFaultRoad, TheSaleIsExecutedOnceAndSettledFromTheBalance) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  // The script waits until the user has started the watch (a holding read from the balance is
+  // only watched until then).
+  road.Market().HoldMarket(true);
   DbBrokerPeer& broker = road.Market().Broker();
   broker.QueueOrderFaults({GetParam()});
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road, "005930")) << "the watch did not start";
+  road.Market().HoldMarket(false);
 
   ASSERT_TRUE(road.WaitFor([&] { return broker.OrdersReceived() > 0; }, kStepBound * 3))
       << "no order reached the broker";

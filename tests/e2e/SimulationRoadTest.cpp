@@ -28,6 +28,7 @@
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -105,6 +106,8 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
   wxGrid* own = TabGrid(tabs, 1, false);
   ASSERT_NE(own, nullptr);
   ASSERT_TRUE(wait([&] { return RowOfCode(own, "005930") >= 0; })) << "no 005930 holding row";
+  // The user starts the watch: a holding read from the balance is only watched until then.
+  ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road, "005930")) << "the watch did not start";
   // The rules have seen the real price a few times.
   ASSERT_TRUE(wait([&] { return road.ServedTimes(DbBrokerPeer::kDomesticPricePath).size() >= 3; }));
   const int ordersBefore = broker.OrdersReceived();

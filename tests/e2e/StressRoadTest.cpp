@@ -45,6 +45,7 @@
 #include "tests/e2e/road/CafeViewWindows.h"
 #include "tests/e2e/road/FileDialogs.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -332,6 +333,10 @@ class StressRoad : public testing::Test {
   // The user starts the profit-rate simulation from the command menu; the simulated fall
   // brings a sale the simulation refuses.
   void StartSimulation(int round) {
+    // The rules sell only what the user put under automatic trading: a holding read from the
+    // balance (at every log-in) is only watched until the watch starts.
+    ASSERT_TRUE(orv::test::StartWatchFromFileMenu(road_, kOrderedCode))
+        << "round " << round << ": the watch did not start";
     auto* menuButton = FindById<wxButton>(road_.Frame(), kCommandMenuButton);
     ASSERT_NE(menuButton, nullptr);
     ASSERT_TRUE(road_.Until("the menu button on screen", [&] { return hands::Reachable(menuButton); }));

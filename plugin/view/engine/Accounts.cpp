@@ -126,6 +126,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     args.runningIndex = total;
     args.separator = L',';
     args.tick = tick;
+    args.newHoldingAutoTrade = m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
     args.callbackContext = this;
     args.callback = &CPelomarEngine::OnBalanceStockFound;
     // The request goes out without the view lock: the agent merges the reply through

@@ -859,6 +859,9 @@ class CPelomarEngine {
 
   // The view's popup-mode byte: popups show only when one of its three low bits is set.
   std::atomic<int> m_popupMode{7};
+  // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the balance
+  // after an agent's first pass under automatic trading. Read by the account worker.
+  std::atomic<int> m_newHoldingAutoTrade{0};
 
   // --- Shared flags ---
   std::atomic<uint8_t> m_gridRebuildRequest{1};

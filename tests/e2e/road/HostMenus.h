@@ -48,4 +48,32 @@ inline bool ChoosePaneMenuCommand(RoadHost& road, int paneId, int command) {
          !pick.Missing();
 }
 
+// The user starts the watch from the file menu ("▶종목 감시 시작(START)") and answers its
+// question with yes: automatic trading goes on for the held stocks. A holding read from the
+// balance is only watched until then, so a road that expects the rules to sell starts the watch
+// first. The road waits for the holdings row of `code` (the watch switches the rows the grid
+// shows); true once that row shows its automatic-trading check.
+inline bool StartWatchFromFileMenu(RoadHost& road, const char* code) {
+  wxGrid* own = nullptr;
+  if (!road.Until("the holdings grid", [&] {
+        own = grids::TabGrid(grids::TradingTabs(road.Frame()), 1, false);
+        return own != nullptr;
+      }))
+    return false;
+  const int autoCol = grids::ColumnTitled(own, L"자동매매");
+  if (autoCol < 0) return false;
+  if (!road.Until("the holding's row", [&] { return grids::RowOfCode(own, code) >= 0; }))
+    return false;
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    if (!ChooseFileMenuCommand(road, 109)) return false;
+    if (!road.Until("the watch question answered", [&] { return answer.Done(); })) return false;
+  }
+  return road.Until("the holding's automatic-trading check", [&] {
+    const int row = grids::RowOfCode(own, code);
+    return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
+  });
+}
+
 }  // namespace orv::test

@@ -204,14 +204,24 @@ TEST(StockCalc, FilterSoldoutDropsUnnamedHoldingsOfOneAccount) {
   for (auto& e : holdings) EXPECT_STRNE(e.first->code, L"B");
 }
 
-TEST(BalanceMerge, ARowWithoutAPriceLeavesTheStocksPrice) {
+// The maps a balance reply is merged into.
+struct MergeTarget {
+  MergeTarget() {
+    args.totals = &account;
+    args.holdings = &holdings;
+    args.stocks = &stocks;
+  }
   OwningStockMap stocks;
   OwningHoldingMap holdings;
   group_info_s account;
   BalanceQueryArgs_s args;
-  args.totals = &account;
-  args.holdings = &holdings;
-  args.stocks = &stocks;
+};
+
+TEST(BalanceMerge, ARowWithoutAPriceLeavesTheStocksPrice) {
+  MergeTarget target;
+  OwningStockMap& stocks = target.stocks;
+  OwningHoldingMap& holdings = target.holdings;
+  BalanceQueryArgs_s& args = target.args;
   BalanceOwner_s owner;
   owner.market = 1;
   const auto merge = [&](double price) {
@@ -240,6 +250,51 @@ TEST(BalanceMerge, ARowWithoutAPriceLeavesTheStocksPrice) {
   // A priced row still moves it.
   merge(71000);
   EXPECT_DOUBLE_EQ(stocks.Find(L"005930")->cur_price, 71000);
+}
+
+// A holding read from the balance is watched, not traded, until the user starts it; the new-buy
+// switch starts only stocks that enter the balance after the agent's first pass.
+TEST(BalanceMerge, NewHoldingsStartTradedOnlyWhenBoughtAfterTheFirstPassWithTheSwitchOn) {
+  struct Case {
+    bool afterFirstPass;
+    uint8_t newBuySwitch;
+    uint8_t expected;
+  };
+  for (const Case& c : {Case{false, 0, 0}, Case{false, 1, 0}, Case{true, 0, 0}, Case{true, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.afterFirstPass << "/" << int(c.newBuySwitch));
+    MergeTarget target;
+    OwningStockMap& stocks = target.stocks;
+    OwningHoldingMap& holdings = target.holdings;
+    BalanceQueryArgs_s& args = target.args;
+    args.newHoldingAutoTrade = c.newBuySwitch;
+    BalanceOwner_s owner;
+    owner.market = 1;
+    owner.afterFirstPass = c.afterFirstPass;
+    BalanceReply_s reply;
+    BalanceRow_s row;
+    row.code = L"005930";
+    row.quantity = 10;
+    row.avgPrice = 60000;
+    row.curPrice = 61000;
+    reply.rows.push_back(row);
+    MergeBalanceReply(reply, owner, args);
+    ASSERT_EQ(holdings.size(), 1u);
+    StockTrade_s* h = holdings.begin()->first;
+    EXPECT_EQ(h->auto_trade, c.expected);
+    EXPECT_EQ(stocks.Find(L"005930")->listing.auto_trade, c.expected);
+
+    // A holding already held keeps the user's choice through later passes, whatever the switch.
+    owner.afterFirstPass = true;
+    for (uint8_t userChoice : {uint8_t{1}, uint8_t{0}}) {
+      h->auto_trade = userChoice;
+      args.newHoldingAutoTrade = 1;
+      MergeBalanceReply(reply, owner, args);
+      args.newHoldingAutoTrade = 0;
+      MergeBalanceReply(reply, owner, args);
+      ASSERT_EQ(holdings.size(), 1u);
+      EXPECT_EQ(holdings.begin()->first->auto_trade, userChoice);
+    }
+  }
 }
 
 std::string IndependentHmacSha256(const std::string& key, const std::string& msg) {

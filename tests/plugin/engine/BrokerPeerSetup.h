@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Registry.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/ViewSnapshots.h"
 #include "tests/peers/DbBrokerPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
@@ -71,5 +73,17 @@ class BrokerPeerSetupFor {
 };
 
 using BrokerPeerSetup = BrokerPeerSetupFor<DbBrokerPeer, 11>;
+
+// The user starts the watch: every holding read so far goes under automatic trading, as its row's
+// check does (a holding read from the balance is only watched until then).
+inline void StartWatchOfHoldings(CPelomarEngine& engine) {
+  std::vector<HoldingKey_s> keys;
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    for (const auto& entry : engine.Stocks().Holdings())
+      keys.push_back({entry.first->account_no, entry.first->code, entry.first->holding_kind});
+  }
+  for (const HoldingKey_s& key : keys) engine.SetHoldingAutoTrade(key, true);
+}
 
 }  // namespace orv::test

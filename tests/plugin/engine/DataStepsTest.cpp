@@ -240,6 +240,35 @@ TEST_F(DataSteps, AHoldingTheBalanceDropsLeavesTheOrderQueue) {
 // pass brings take it (those of the first pass after a start too), a holding already held keeps
 // the switch its user set on it, and with the switch off a new holding starts without it. The
 // summary row's copy names the switch.
+// Holdings read from the balance are watched, not traded, until the user starts them; with the
+// new-buy switch on, a stock entering the balance after the first pass starts traded.
+TEST_F(DataSteps, OnlyAStockBoughtAfterTheFirstPassWithTheNewBuySwitchStartsTraded) {
+  const auto autoTrade = [&](const wchar_t* code) {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    const StockTrade_s* h = engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, code, 0);
+    return h ? int{h->auto_trade} : -1;
+  };
+  engine_.m_newHoldingAutoTrade.store(1);
+  SetBalances(0);
+  BalancePass();
+  EXPECT_EQ(autoTrade(L"000660"), 0) << "held at the first pass: not a new buy";
+
+  engine_.m_newHoldingAutoTrade.store(0);
+  SetBalances(10);
+  BalancePass();
+  EXPECT_EQ(autoTrade(L"005930"), 0) << "bought with the switch off";
+
+  // Sold, then bought again with the switch on.
+  SetBalances(0);
+  BalancePass();
+  EXPECT_EQ(autoTrade(L"005930"), -1);
+  engine_.m_newHoldingAutoTrade.store(1);
+  SetBalances(10);
+  BalancePass();
+  EXPECT_EQ(autoTrade(L"005930"), 1);
+  EXPECT_EQ(autoTrade(L"000660"), 0) << "a holding already held keeps its own switch";
+}
+
 TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   const auto holding = [&](const wchar_t* code) {
     return engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, code, 0);

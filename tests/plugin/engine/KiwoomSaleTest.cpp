@@ -74,6 +74,7 @@ class KiwoomSale : public ::testing::Test {
     e.ResetWorkEvent(EngineWorker::kAccount);
     int changes = 0;
     e.AccountStep(curl_, 0, &changes);
+    orv::test::StartWatchOfHoldings(e);
   }
 
   // One second of the workers: the rule check, then the sell pass when a sale was queued.

@@ -76,6 +76,7 @@ class OrderOnce : public ::testing::Test {
     e.Quotes().SetPolling(true);
     program->curl = curl_easy_init();
     AccountStep(*program);
+    orv::test::StartWatchOfHoldings(e);
     if (split > 0) {
       orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
       for (const auto& entry : e.Stocks().Holdings()) entry.first->sell_split_qty = split;
