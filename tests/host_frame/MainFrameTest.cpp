@@ -627,10 +627,12 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
       hub->AddLinesAndWrite(L"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", false, 1, 0, 0, 0, 0, 0, nullptr);
       StartedHost::Pump(300);
     }
+    // The lines are shown on the frame's once-a-second tick: the round lasts until they are,
+    // so that a window uncovering the titles meanwhile runs the round again too.
+    PumpUntilLogShown(pane);
     undisturbed = watch.Exposures() == 0;
   }
   ASSERT_TRUE(undisturbed) << "every round had the titles uncovered by another window";
-  PumpUntilLogShown(pane);
   EXPECT_GT(listPaints, 0);
   EXPECT_EQ(titlePaints, 0);
   // The list laid its new lines out: it scrolls, and auto-scroll shows the last line.

@@ -183,7 +183,9 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateMinTakeProfit(const HoldingKe
   m_rules.TakeOverStepValues(h);
   h->min_take_profit = value;
   SetStepBaseIfUnset(h);
-  m_rules.BuildStockLadder(h, 0);
+  // The new first step rebuilds the ladder; the step margin decides its first-band correction.
+  h->stairs_rebuild = 1;
+  m_rules.RecomputeStockLadder(h, h->step_width, m_option.step_margin, 0);
   m_rules.ComputeStockStairs(h, 0);
   CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, value, MinTakeProfitCellColour(value));
@@ -216,8 +218,9 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStepWidth(const HoldingKey_s&
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
   m_rules.TakeOverStepValues(h);
-  h->step_width = w;
-  m_rules.BuildStockLadder(h, 0);
+  // The new width rebuilds the ladder; the step margin decides its first-band correction.
+  h->stairs_rebuild = 1;
+  m_rules.RecomputeStockLadder(h, w, m_option.step_margin, 0);
   return AppliedEdit(h, controlId, w, StepWidthCellColour(w));
 }
 

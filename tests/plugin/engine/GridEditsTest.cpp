@@ -248,6 +248,31 @@ TEST_F(GridEditsTest, StepWidthTakesTheOptionBelowOneAndIsCappedAt100) {
   }
 }
 
+TEST_F(GridEditsTest, AStepWidthEditLetsTheStepMarginDecideTheFirstBand) {
+  // The first band is corrected by the step margin only when the margin is above 0.5 and the
+  // profit lies 1 to 10 points above the minimum take-profit (5 here).
+  struct Case {
+    double margin;
+    double profit;
+    bool corrected;
+  };
+  const Case cases[] = {{0.8, 8, true}, {0.8, 20, false}, {0.8, 5.5, false},
+                        {0.3, 8, false}, {0, 8, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "margin " << c.margin << " profit " << c.profit);
+    engine_.Options().step_margin = c.margin;
+    const HoldingKey_s key = Held((L"00090" + std::to_wstring(n++)).c_str(), c.profit);
+    // A correction left from before (a rate table) does not survive the edit by itself.
+    Last()->first_band_on = 1;
+    Last()->first_band_correction = 2.0;
+    ASSERT_TRUE(engine_.ValidateStepWidth(key, 3, kOtherGrid).applied);
+    EXPECT_EQ(Last()->first_band_on, c.corrected ? 1 : 0);
+    EXPECT_DOUBLE_EQ(Last()->stairs[1].threshold, 5.0 + (c.corrected ? c.margin : 0) + 3.0);
+    EXPECT_EQ(Last()->stairs_rebuild, 0);
+  }
+}
+
 TEST_F(GridEditsTest, SplitAmountIsRaisedToTheToolbarAmountAndResizesTheSplit) {
   engine_.Options().split_sell_amount = 30;  // 300,000 won
   const HoldingKey_s key = Held(L"000700", 1);
