@@ -149,7 +149,7 @@ class FakeEngine : public ILoginEngine {
   }
   void SetNoticeText(const wchar_t* text) override { notice = text; }
   void SetAccountLabels(const wchar_t* text) override { label = text; }
-  void RefreshCafe() override {}
+  void RefreshCafe() override { ++cafeRefreshes; }
   intptr_t SendNotifyMsgToMainFrame(int kind, int code, double val1, double val2,
                                     const wchar_t* text1, const wchar_t* text2, int slot) override {
     notifies.push_back({kind, code, val1, val2, text1 ? text1 : L"", text2 ? text2 : L"", slot});
@@ -178,6 +178,7 @@ class FakeEngine : public ILoginEngine {
   int lockedRateWrites = 0;
   bool inLock = false;
   int uiModeRefreshes = 0;
+  int cafeRefreshes = 0;
   int brokerLoginResult = 1;
   int otherAccounts = 0;
   std::wstring otherAccountId = L"a>>x";
@@ -429,6 +430,31 @@ TEST_F(WebLoginTest, FurtherAccountChecksKeepTheSignedInUsersIndexAndId) {
   EXPECT_EQ(77, login->User()->userIdx);
   EXPECT_EQ(77, login->User()->run.nWebApiUserIdx);
   EXPECT_EQ(L"a>>x", login->User()->userId);
+}
+
+// The cafe is asked for again after an accepted check only for a user of a distributor (gdp
+// above 0) or one who runs a cafe ("o_cafe" 1 or more); a refused check asks for nothing.
+TEST_F(WebLoginTest, AcceptedCheckRefreshesTheCafeOnlyForADistributorOrACafeOwner) {
+  struct Case {
+    int gdp;
+    const char* ownCafe;  // the reply's "o_cafe"
+    bool refused;
+    int refreshes;
+  } cases[] = {
+      {0, "0", false, 0}, {0, "1", false, 1}, {0, "3", false, 1},
+      {2, "0", false, 1}, {2, "1", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gdp " << c.gdp << " o_cafe " << c.ownCafe << " refused "
+                                    << c.refused);
+    run.nGdp = c.gdp;
+    info.nOwnCafe = 0;
+    web.ReplaceServiceField("o_cafe", c.ownCafe);
+    web.SetRefusal(c.refused ? 7 : 0, c.refused ? "no" : "", false);
+    engine.cafeRefreshes = 0;
+    Login();
+    EXPECT_EQ(c.refreshes, engine.cafeRefreshes);
+  }
 }
 
 TEST_F(WebLoginTest, NoPhoneNumberOpensTheMemberPage) {
