@@ -35,6 +35,8 @@
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
+#include "host/modules/ModuleTabStrip.h"
+#include "host/modules/VarqoMainView.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
@@ -490,6 +492,34 @@ TEST(HostMenusRoad, ALanguagePickedInTheTabRowRecaptionsTheSettingsTab) {
     return std::find(texts.begin(), texts.end(), L"Language changed.") != texts.end();
   }));
   RoadScreenshot("-language-english");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// Ctrl+P in the main window prints the module window on screen: the desktop's print dialog opens
+// (titled "Print"), and the user cancels it with Escape; the program goes on answering.
+TEST(HostMenusRoad, CtrlPOpensThePrintDialogAndEscapeCancelsIt) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  CVarqoMainView* view = road.Frame()->GetMainView();
+  ASSERT_NE(view, nullptr);
+  wxWindow* tabs = view->GetTabStrip();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(road.Until("the module tab on screen", [&] { return hands::Reachable(tabs); }));
+  hands::ClickWindow(tabs);
+  ASSERT_TRUE(road.Until("the main window active", [&] { return road.Frame()->IsActive(); }));
+  {
+    hands::Responder user;
+    user.Then("cancel the print dialog", [] { return hands::TitledWindowFocused("Print"); },
+              [] {
+                RoadScreenshot("-print-dialog");
+                hands::Key("Escape");
+              });
+    hands::Key("p", hands::kCtrl);
+    EXPECT_TRUE(road.Until("the print dialog opened and cancelled", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("the print dialog gone", [] { return !hands::TitledWindowShown("Print"); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 
