@@ -6,6 +6,7 @@
 // shown.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/dialog.h>
@@ -14,6 +15,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/ribbon/page.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/webview.h>
@@ -33,6 +35,8 @@
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
+#include "host/modules/ModuleTabStrip.h"
+#include "host/modules/VarqoMainView.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "tests/e2e/road/Hands.h"
@@ -302,8 +306,9 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
 
 // The host's own entries, as a signed-in user reaches them: the file menu shows a
 // docking pane, the pane's right-click menu closes it, the layout reload brings back the
-// layout the ribbon layout file holds, the window goes to either half of the screen, and the
-// auto-start choice writes the desktop's autostart entry and removes it again.
+// layout the ribbon layout file holds, the window goes to either half of the screen, the
+// auto-start choice writes the desktop's autostart entry and removes it again, and the
+// profit-rate entry opens the trading module's rate table.
 TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
@@ -394,6 +399,22 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   }
   EXPECT_EQ(boxesWith("프로그램 자동 시작이 *해제* 되었습니다"), 1);
   EXPECT_FALSE(std::filesystem::exists(entry));
+
+  // "※종목 수익률 설정(OPTION)" asks the trading module for its profit-rate settings: the rate
+  // table opens, and its close button closes it.
+  ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, 108));
+  wxDialog* rates = nullptr;
+  EXPECT_TRUE(road.Until("the rate table from the file menu", [&] {
+    return (rates = ShownDialog(wxString(L"권장 수익률 설정"))) != nullptr;
+  }));
+  ASSERT_NE(rates, nullptr);
+  RoadScreenshot("-file-menu-rates");
+  auto* closeRates = FindById<wxButton>(rates, wxID_CANCEL);
+  ASSERT_NE(closeRates, nullptr);
+  ASSERT_TRUE(road.Until("the rate table's close button on screen",
+                         [&] { return hands::Reachable(closeRates); }));
+  hands::ClickWindow(closeRates);
+  EXPECT_TRUE(road.Until("the rate table closed", [&] { return !rates->IsShown(); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 
@@ -428,6 +449,77 @@ TEST(HostMenusRoad, TheZoomSliderPanesEndPartsStepTheSlider) {
   EXPECT_TRUE(road.Until("the slider back", [&] { return slider->GetValue() == 500; }));
   hands::ClickWindow(zoomOut);
   EXPECT_TRUE(road.Until("the slider a step down", [&] { return slider->GetValue() == 400; }));
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The user picks English in the tab row's language list: the ribbon's own settings tab takes its
+// English caption and a popup says the language changed.
+TEST(HostMenusRoad, ALanguagePickedInTheTabRowRecaptionsTheSettingsTab) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  CMainRibbon* ribbon = road.Frame()->GetRibbon();
+  ASSERT_NE(ribbon, nullptr);
+  wxRibbonPage* settings = ribbon->GetSettingsPage();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->GetLabel(), wxString(L"설정/Settings"));
+  auto* languages = dynamic_cast<wxChoice*>(ribbon->GetTabRowControl(kCmdLanguageCombo));
+  ASSERT_NE(languages, nullptr);
+  ASSERT_EQ(languages->GetStringSelection(), wxString(L"KOR"));
+  ASSERT_EQ(languages->GetString(languages->GetSelection() + 1), wxString(L"ENG"));
+  ASSERT_TRUE(road.Until("the language list on screen", [&] { return hands::Reachable(languages); }));
+  {
+    // The list opens with the current language marked; the next entry is English.
+    hands::Responder user;
+    user.Then("choose ENG", [] { return hands::PopupMenuOpen(); },
+              [] {
+                hands::Key("Down");
+                hands::Key("Return");
+              });
+    hands::ClickWindow(languages);
+    EXPECT_TRUE(road.Until("the language chosen", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("English chosen", [&] {
+    return languages->GetStringSelection() == wxString(L"ENG");
+  }));
+  EXPECT_TRUE(road.Until("the settings tab in English",
+                         [&] { return settings->GetLabel() == wxString(L"Settings(설정)"); }))
+      << settings->GetLabel().utf8_string();
+  EXPECT_TRUE(road.Until("the language popup", [&] {
+    const std::vector<std::wstring> texts =
+        orv::test::windows::StaticTexts(road.Frame()->GetOpenPopups());
+    return std::find(texts.begin(), texts.end(), L"Language changed.") != texts.end();
+  }));
+  RoadScreenshot("-language-english");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// Ctrl+P in the main window prints the module window on screen: the desktop's print dialog opens
+// (titled "Print"), and the user cancels it with Escape; the program goes on answering.
+TEST(HostMenusRoad, CtrlPOpensThePrintDialogAndEscapeCancelsIt) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  CVarqoMainView* view = road.Frame()->GetMainView();
+  ASSERT_NE(view, nullptr);
+  wxWindow* tabs = view->GetTabStrip();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(road.Until("the module tab on screen", [&] { return hands::Reachable(tabs); }));
+  hands::ClickWindow(tabs);
+  ASSERT_TRUE(road.Until("the main window active", [&] { return road.Frame()->IsActive(); }));
+  {
+    hands::Responder user;
+    user.Then("cancel the print dialog", [] { return hands::TitledWindowFocused("Print"); },
+              [] {
+                RoadScreenshot("-print-dialog");
+                hands::Key("Escape");
+              });
+    hands::Key("p", hands::kCtrl);
+    EXPECT_TRUE(road.Until("the print dialog opened and cancelled", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("the print dialog gone", [] { return !hands::TitledWindowShown("Print"); }));
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

@@ -928,4 +928,39 @@ TEST(HostCallbacks, LoginDialogCallsTheModulesLoginCallback) {
   rs.szLoginSuffixes[0] = L'\0';
 }
 
+// The log-in dialog's title and its buttons' tooltips are the catalogue's texts in the interface
+// language; without a catalogue text they are the host's own English or Korean defaults.
+TEST(HostCallbacks, LoginDialogTitleAndTooltipsFollowTheInterfaceLanguage) {
+  struct Case {
+    uint8_t language;
+    const wchar_t* title;
+    const wchar_t* loginTip;
+    const wchar_t* joinTip;
+  };
+  const Case cases[] = {
+      {1, L"User Login", L"Login\nPlease login as using your account-ID and password.",
+       L"Join-Us\nIf you join as a business member, there are many benefits."},
+      {2, L"사용자 로그인", L"로그인\n계정 아이디와 비밀번호로 로그인하세요.",
+       L"회원 가입\n비즈니스 회원으로 가입하시면 많은 혜택이 있습니다."},
+  };
+  app_run_setting_s& rs = App().RunSettings();
+  const uint8_t kept = rs.byLanguage;
+  for (const Case& c : cases) {
+    rs.byLanguage = c.language;
+    Command(2, MAINFRAME_FN_LOGIN, {0, 0, 3});
+    CLoginDlg& dlg = *Frame().UserServices().GetLoginDlg();
+    ASSERT_TRUE(dlg.IsDialogShown());
+    EXPECT_EQ(dlg.GetWindow()->GetTitle().ToStdWstring(), c.title) << int(c.language);
+    ASSERT_NE(dlg.GetDlgItem(CLoginDlg::IDC_LOGIN), nullptr);
+    ASSERT_NE(dlg.GetDlgItem(CLoginDlg::IDC_JOIN), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(CLoginDlg::IDC_LOGIN)->GetToolTipText().ToStdWstring(), c.loginTip)
+        << int(c.language);
+    EXPECT_EQ(dlg.GetDlgItem(CLoginDlg::IDC_JOIN)->GetToolTipText().ToStdWstring(), c.joinTip)
+        << int(c.language);
+    Command(2, MAINFRAME_FN_HIDE_LOGIN, {});
+    EXPECT_FALSE(dlg.IsDialogShown());
+  }
+  rs.byLanguage = kept;
+}
+
 }  // namespace

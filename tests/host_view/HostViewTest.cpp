@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/print.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/gallery.h>
@@ -174,6 +175,8 @@ TEST(HostView, StartUpLoadsEveryModuleOnceAndShowsTheFirstInItsTab) {
   EXPECT_EQ(window->GetSize(), wxSize(client.x, client.y - header));
   EXPECT_EQ(view.GetTabStrip()->GetPosition().y, client.y - header);
   EXPECT_EQ(probe->currentSubWindow, 0);
+  // The frame hears which sub-window the view shows (it starts with none).
+  EXPECT_EQ(host.frame().GetCurrentSubWindow(), 0);
   // The shown sub-window was asked to refresh.
   EXPECT_FALSE(host.log().LinesStartingWith("refresh command=44 value=20").empty());
 
@@ -187,6 +190,29 @@ TEST(HostView, StartUpLoadsEveryModuleOnceAndShowsTheFirstInItsTab) {
 
   // The splash is hidden after the loop.
   if (host.frame().GetSplash() != nullptr) EXPECT_FALSE(host.frame().GetSplash()->IsShown());
+}
+
+// The main view's print preview shows the module window on screen as one page titled after the
+// module, in a preview window of the frame.
+TEST(HostView, PrintPreviewShowsTheShownModuleOnOnePage) {
+  Host& host = Host::Get();
+  CVarqoMainView& view = host.view();
+  ASSERT_NE(view.GetCurrentWindow(), nullptr);
+  wxFrame* preview = view.OnFilePrintPreview();
+  ASSERT_NE(preview, nullptr) << "the preview could not start";
+  EXPECT_EQ(preview->GetTitle(), wxString(L"Print Preview"));
+  EXPECT_EQ(preview->GetParent(), &host.frame());
+  EXPECT_TRUE(preview->IsShown());
+  ASSERT_NE(dynamic_cast<wxPreviewFrame*>(preview), nullptr);
+  wxPrintPreviewBase* pages = nullptr;
+  for (wxWindow* child : preview->GetChildren())
+    if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child)) pages = bar->GetPrintPreview();
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->GetMinPage(), 1);
+  EXPECT_EQ(pages->GetMaxPage(), 1);
+  EXPECT_EQ(pages->GetPrintout()->GetTitle(), wxString(view.GetCurrentEntry()->title));
+  preview->Close(true);
+  Host::Pump(100);
 }
 
 TEST(HostView, BrokenModuleDoesNotStopTheNextAndPendingUpdateLoadsUnchanged) {
