@@ -5,6 +5,7 @@
 // "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
 // never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -89,6 +90,13 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
     auto origin = [window] { return window->ClientToScreen(wxPoint(0, 0)); };
     const wxPoint start = origin();
     const wxPoint grip = start + wxPoint(700, 12);
+    // A plain click on the background moves nothing, then or after.
+    hands::Click(grip);
+    const wxPoint aside = grip + wxPoint(40, 30);
+    hands::MoveTo(aside);
+    EXPECT_TRUE(road.Until("the pointer aside", [&] { return wxGetMousePosition() == aside; }));
+    wxTheApp->Yield(true);
+    EXPECT_EQ(origin(), start) << "a click on the background moved the vault";
     hands::MoveTo(grip);
     hands::Press();
     for (int step = 1; step <= 4; ++step) {
