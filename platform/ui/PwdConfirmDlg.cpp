@@ -15,6 +15,7 @@
 #include "platform/support/SecretTable.h"
 #include "platform/support/SecretVault.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/BackgroundDrag.h"
 #include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportDatePicker.h"
 #include "platform/ui/ReportEditPopup.h"
@@ -188,6 +189,8 @@ bool CPwdConfirmDlg::CreateDlg(wxWindow* parent) {
       window->SetWindowStyleFlag(onTop_ ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP));
     }
   });
+  // A press on the vault's background moves it as its caption does.
+  EnableBackgroundDrag(dialog);
   // Escape does not close the vault.
   dialog->Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
     if (event.GetKeyCode() != WXK_ESCAPE) event.Skip();

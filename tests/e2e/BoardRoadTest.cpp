@@ -16,6 +16,7 @@
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "platform/xl/XlBook.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -56,6 +57,24 @@ wxGrid* GridUnder(wxWindow* window) {
   return nullptr;
 }
 
+// The user clicks the monitoring view's settings button, which opens the board through the
+// trading view; null (with a failure) when the board does not show.
+wxDialog* OpenBoard(RoadHost& road) {
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  wxPanel* monitor = nullptr;
+  EXPECT_TRUE(wait([&] { return (monitor = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
+  wxWindow* settings = monitor ? FindById<wxWindow>(monitor, kMonitorSettings) : nullptr;
+  EXPECT_NE(settings, nullptr);
+  if (!settings ||
+      !road.Until("the settings button on screen", [&] { return hands::Reachable(settings); }))
+    return nullptr;
+  hands::ClickWindow(settings);
+  wxDialog* board = nullptr;
+  EXPECT_TRUE(wait([&] { return (board = ShownDialog(kBoardTitle)) != nullptr; }))
+      << "the board did not open";
+  return board;
+}
+
 }  // namespace
 
 TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
@@ -82,15 +101,8 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
       << "the portal's lists were not asked for";
 
   // The monitoring view's settings button opens the board through the trading view.
-  wxPanel* monitor = nullptr;
-  ASSERT_TRUE(wait([&] { return (monitor = FindById<wxPanel>(road.Frame(), kMonitoringView)); }));
-  wxWindow* settings = FindById<wxWindow>(monitor, kMonitorSettings);
-  ASSERT_NE(settings, nullptr);
-  ASSERT_TRUE(road.Until("the settings button on screen", [&] { return hands::Reachable(settings); }));
-  hands::ClickWindow(settings);
-  wxDialog* board = nullptr;
-  ASSERT_TRUE(wait([&] { return (board = ShownDialog(kBoardTitle)) != nullptr; }))
-      << "the board did not open";
+  wxDialog* board = OpenBoard(road);
+  ASSERT_NE(board, nullptr);
 
   auto* listTabs = FindById<wxNotebook>(board, 3383);
   auto* watchTabs = FindById<wxNotebook>(board, 3378);
@@ -131,4 +143,77 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   }));
   hands::Key("F4", hands::kAlt);
   EXPECT_TRUE(road.Until("the board closed", [&] { return ShownDialog(kBoardTitle) == nullptr; }));
+}
+
+// A stock the user saves on the board goes into the strategy workbook once; the board's reload
+// brings it back from the workbook and the trading view's list, and it shows once (not once
+// from each), so that the next save writes it once again.
+TEST(BoardRoad, ASavedStockShowsOnceAfterAReloadAndIsSavedOnce) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000 000660 198000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  wxDialog* board = OpenBoard(road);
+  ASSERT_NE(board, nullptr);
+  auto* watchTabs = FindById<wxNotebook>(board, 3378);
+  ASSERT_NE(watchTabs, nullptr);
+  wxGrid* watch = GridUnder(watchTabs->GetPage(0));
+  ASSERT_NE(watch, nullptr);
+  constexpr int kCodeCol = 6;
+  constexpr int kNameCol = 7;
+  auto rowsOf = [watch](const wxString& code) {
+    int rows = 0;
+    for (int r = 0; r < watch->GetNumberRows(); ++r)
+      if (watch->GetCellValue(r, kCodeCol) == code) ++rows;
+    return rows;
+  };
+  // The user types a code into a row's code cell; the row shows the stock's name.
+  auto typeCode = [&](int row, const wxString& code, const wxString& name) {
+    hands::ClickCell(watch, row, kCodeCol);
+    if (!road.Until("the code cell of row " + std::to_string(row) + " selected", [&] {
+          return watch->GetGridCursorRow() == row && watch->GetGridCursorCol() == kCodeCol;
+        }))
+      return false;
+    hands::Type(code);
+    hands::Key("Return");
+    return road.Until("the row of " + code.utf8_string() + " named", [&] {
+      return !watch->IsCellEditControlEnabled() && watch->GetCellValue(row, kNameCol) == name;
+    });
+  };
+  // The user saves with the board's save button and answers its question with yes.
+  auto save = [&] {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(FindById<wxWindow>(board, 2298));
+    return road.Until("the save's question answered", [&] { return user.Done(); });
+  };
+  const std::string workbook = road.ProgramFolder() + "template/전략.xlsx";
+  auto saved = [&workbook](const std::string& code) {
+    orv::xl::CXlBook book;
+    if (!book.LoadXlsx(workbook)) return -1;
+    const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet("매수 전략"));
+    int rows = 0;
+    for (int r = 1; sheet && r < sheet->LastRow(); ++r) {
+      const orv::xl::Cell* cell = sheet->CellAt(r, kCodeCol);
+      if (cell && cell->text == code) ++rows;
+    }
+    return rows;
+  };
+
+  ASSERT_TRUE(typeCode(0, L"005930", L"삼성전자"));
+  ASSERT_TRUE(save());
+  EXPECT_TRUE(road.Until("the workbook written", [&] { return saved("005930") == 1; }))
+      << saved("005930");
+
+  // A second code typed but not saved: the reload drops it, which shows the reload ran.
+  ASSERT_TRUE(typeCode(1, L"000660", L"SK하이닉스"));
+  hands::ClickWindow(FindById<wxWindow>(board, 2104));
+  ASSERT_TRUE(road.Until("the board reloaded", [&] { return rowsOf(L"000660") == 0; }));
+  EXPECT_EQ(rowsOf(L"005930"), 1);
+  orv::test::RoadScreenshot("-reloaded", 500);
+
+  ASSERT_TRUE(save());
+  EXPECT_TRUE(road.Until("the workbook written again", [&] { return saved("005930") == 1; }));
+  EXPECT_EQ(rowsOf(L"005930"), 1);
 }

@@ -258,6 +258,14 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   interval = RowLabelled(grid, kHoldingsInterval);
   ASSERT_NE(interval, nullptr);
   EXPECT_EQ(interval->GetValue().GetLong(), 60000);
+  // The rates read back from the catalogue keep their four decimals ("0.1800", not "0.18").
+  for (const wchar_t* label : {L"국내 주식 세금(TAX, %)", L"국내 주식 매수(BUY) 수수료(%)"}) {
+    wxPGProperty* rate = RowLabelled(grid, label);
+    ASSERT_NE(rate, nullptr) << WideToUtf8(label);
+    const wxString shown = rate->GetValueAsString();
+    EXPECT_TRUE(shown.Find('.') != wxNOT_FOUND && shown.AfterLast('.').length() == 4)
+        << WideToUtf8(label) << " shows " << shown.utf8_string();
+  }
   EXPECT_TRUE(ScrollToRow(road, grid, interval));
   orv::test::RoadScreenshot("-restarted");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));

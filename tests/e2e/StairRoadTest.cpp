@@ -151,6 +151,12 @@ TEST(StairRoad, TheStepDialogOpensForAHoldingAndAppliesItsRulesToIt) {
   EXPECT_DOUBLE_EQ(minProfit->GetValue().GetDouble(), 3.8);
   EXPECT_DOUBLE_EQ(domestic->GetValue().GetDouble(), -10.0);
 
+  // Its apply, start and close buttons show their pictures.
+  for (int id : {19004, 19005, 983}) {
+    auto* button = FindById<wxButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_TRUE(button->GetBitmap().IsOk()) << "no picture on button " << id;
+  }
   orv::test::RoadScreenshot("-dialog", 800);
 
   // The user sets band 1's minimum profit to 6 % and the domestic loss-cut line to -8 %, then

@@ -5,9 +5,11 @@
 // "서버 데이터 조회" brings back the server's copy. A stored table that no longer decrypts is
 // never saved over: the save is refused and both copies stay as they were.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -79,6 +81,45 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
   }));
   EXPECT_EQ(vault->GetWindow()->GetTitle(), wxString(L"Data"));
   EXPECT_FALSE(vault->IsDlgItemEnabled(CPwdConfirmDlg::IDC_SAVE));
+
+  // The user drags the vault by its background (right of the log-in button), as by its
+  // caption: the window follows the pointer step by step and stays where it was let go; its
+  // controls take clicks afterwards (the log-in and the grid's cells below).
+  {
+    wxWindow* window = vault->GetWindow();
+    auto origin = [window] { return window->ClientToScreen(wxPoint(0, 0)); };
+    const wxPoint start = origin();
+    const wxPoint grip = start + wxPoint(700, 12);
+    // A plain click on the background moves nothing, then or after.
+    hands::Click(grip);
+    const wxPoint aside = grip + wxPoint(40, 30);
+    hands::MoveTo(aside);
+    EXPECT_TRUE(road.Until("the pointer aside", [&] { return wxGetMousePosition() == aside; }));
+    wxTheApp->Yield(true);
+    EXPECT_EQ(origin(), start) << "a click on the background moved the vault";
+    hands::MoveTo(grip);
+    hands::Press();
+    for (int step = 1; step <= 4; ++step) {
+      const wxPoint moved(15 * step, 10 * step);
+      // The pointer is nudged onto the step's point until the window is there: the window
+      // manager moves the window on the pointer's motions once it has taken over the move.
+      auto followed = [&] {
+        if (origin() == start + moved) return true;
+        hands::MoveTo(grip + moved + wxPoint(1, 0));
+        hands::MoveTo(grip + moved);
+        return false;
+      };
+      EXPECT_TRUE(
+          road.Until("the vault follows the pointer, step " + std::to_string(step), followed))
+          << "the window is at " << origin().x - start.x << "," << origin().y - start.y;
+    }
+    hands::Release();
+    const wxPoint away = grip + wxPoint(90, 90);
+    hands::MoveTo(away);
+    EXPECT_TRUE(road.Until("the pointer moved on", [&] { return wxGetMousePosition() == away; }));
+    orv::test::RoadScreenshot("-vault-dragged");
+    EXPECT_EQ(origin(), start + wxPoint(60, 40)) << "the vault moved on after the release";
+  }
 
   // A wrong password is refused.
   LogInto(road, *vault, "wrong", "ERROR");

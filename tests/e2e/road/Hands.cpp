@@ -192,6 +192,16 @@ void Click(const wxPoint& screen, int button) {
   Flush();
 }
 
+void Press(int button) {
+  XTestFakeButtonEvent(X(), button, True, CurrentTime);
+  Flush();
+}
+
+void Release(int button) {
+  XTestFakeButtonEvent(X(), button, False, CurrentTime);
+  Flush();
+}
+
 void DoubleClick(const wxPoint& screen) {
   MoveTo(screen);
   for (int i = 0; i < 2; ++i) {

@@ -33,6 +33,9 @@ enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4 };
 void MoveTo(const wxPoint& screen);
 void Click(const wxPoint& screen, int button = 1);
 void DoubleClick(const wxPoint& screen);
+// A button pressed or released where the pointer is (a drag: Press, MoveTo, Release).
+void Press(int button = 1);
+void Release(int button = 1);
 // A key by its X keysym name ("Return", "Escape", "Down", "Tab", "a", "F5"), with modifiers.
 void Key(const char* keysym, unsigned modifiers = 0);
 // Types the text as key presses; characters the keyboard map lacks are mapped on the fly.

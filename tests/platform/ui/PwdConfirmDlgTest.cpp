@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/ui/model/ReportNotify.h"
 #include "platform/ui/model/SecretDataItemRecord.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 #include "shared/AppRunSetting.h"
 #include "tests/peers/WebServerPeer.h"
 #include "tests/platform/ui/VaultCopies.h"
@@ -200,6 +202,42 @@ TEST_F(PwdConfirmDlgTest, ASaveWithoutASaverIsRefused) {
   win::ScriptMessageBoxes({});
   dlg_.SendCommand(CPwdConfirmDlg::IDC_SAVE);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"ERROR:Failed\nCode : 409"});
+}
+
+// The creator's notify callback hears "CANCELLED" when the vault is cancelled by its button or
+// closed by the window manager, and the two switches are kept for the next start.
+TEST_F(PwdConfirmDlgTest, CancelAndCloseTellTheCreatorAndKeepTheSwitches) {
+  test::TempDir dir;
+  OwnInstallSecret config(dir.Path() + "/config");
+  ASSERT_TRUE(win::AppRegistry().Open("OrvVaultCancelTest", "Settings.ini"));
+  struct CloseRegistry {
+    ~CloseRegistry() { win::AppRegistry().Open("", ""); }
+  } closeRegistry;
+  std::vector<std::string> told;
+  dlg_.SetNotifyCallback([&told](const std::string& text) { told.push_back(text); });
+  LogIn();
+  win::ScriptMessageBoxes({});
+  const struct {
+    const char* how;
+    bool serverSync;
+    std::function<void()> act;
+  } cases[] = {
+      {"the Cancel button", false, [this] { dlg_.SendCommand(CPwdConfirmDlg::IDC_CANCEL); }},
+      {"the window's close", true, [this] { dlg_.GetWindow()->Close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    told.clear();
+    dlg_.Show(nullptr, false);
+    ASSERT_TRUE(dlg_.IsDialogShown());
+    dlg_.CheckDlgButton(CPwdConfirmDlg::IDC_SERVER_SAVE, c.serverSync);
+    dlg_.SendCommand(CPwdConfirmDlg::IDC_SERVER_SAVE);
+    c.act();
+    EXPECT_EQ(told, std::vector<std::string>{"CANCELLED"});
+    EXPECT_FALSE(dlg_.IsDialogShown());
+    EXPECT_EQ(win::GetProfileInt("Settings", "Crypt-ServerSync", -1), c.serverSync ? 1 : 0);
+  }
+  EXPECT_TRUE(Boxes().empty()) << "nothing is asked on cancel";
 }
 
 TEST_F(PwdConfirmDlgTest, AFailedUploadIsReportedAsFailedAndNoSavesNothing) {
