@@ -1508,6 +1508,22 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
     EXPECT_EQ(view->Engine().Options().changed, 1);
   }
   EXPECT_EQ(view->Engine().Options().max_orders_per_step, 0);
+  // The stop-loss stop list ("손절중지") is kept in tenths of a percent, the holdings' stop-loss
+  // floor.
+  auto* stop = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(3350));
+  ASSERT_NE(stop, nullptr);
+  for (const auto& [label, tenths] : {std::pair{L"-15%이하 중지", -150},
+                                      std::pair{L"-90%이하 중지", -900},
+                                      std::pair{L"*중지없음*", -1000}}) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(label));
+    const int index = stop->FindString(wxString(label));
+    ASSERT_NE(index, wxNOT_FOUND);
+    stop->SetSelection(index);
+    view->Engine().Options().changed = 0;
+    EXPECT_TRUE(view->OnToolbarControl(3350));
+    EXPECT_EQ(view->Engine().Options().stop_trading_loss, tenths);
+    EXPECT_EQ(view->Engine().Options().changed, 1);
+  }
   EXPECT_TRUE(view->Destroy());
 }
 
