@@ -1750,6 +1750,56 @@ TEST_F(PelomarViewTest, StockSearchFiltersTheAllStockRows) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The first edit of an all-stock cell appends one blank marker row after the stocks; later
+// edits, of that row or another, append none, and a new master list starts without it.
+TEST_F(PelomarViewTest, TheFirstAllStockEditAppendsOneMarkerRow) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  // The view is destroyed whatever fails below (its workers would keep the test running).
+  [&] {
+    const auto master = MasterOf({{L"005930", L"보통주", 70000}, {L"000660", L"하이닉스", 900}});
+    ASSERT_EQ(view->ShowMasterList(master), 2);
+    orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
+    ASSERT_NE(grid, nullptr);
+    // The rows without a stock, and whether each is shown.
+    auto markers = [grid] {
+      std::vector<bool> shown;
+      for (int i = 0; i < grid->GetRecordCount(); ++i) {
+        auto* row = dynamic_cast<CStockRecord*>(grid->GetRecord(i));
+        if (row && !row->HasStock()) shown.push_back(row->GetRowIndex() >= 0);
+      }
+      return shown;
+    };
+    EXPECT_TRUE(markers().empty());
+
+    ASSERT_TRUE(grid->OnCommitEdit(0, kAllItemComment, L"메모"));
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+    ASSERT_EQ(grid->GetRecordCount(), 3);
+    const orv::ui::CMyReportRecordBase* marker = grid->GetRecord(2);
+    EXPECT_EQ(marker->GetItem(kAllItemComment)->backColor, 0xFFFFFFu);
+    EXPECT_EQ(marker->GetTextValue(kAllItemCode), L"");
+    // The stocks' rows keep their numbers; the marker takes none.
+    EXPECT_EQ(grid->GetFooterRecord(0)->GetNumberValue(kAllItemOrder), 2);
+
+    struct Edit {
+      int row;
+      int item;
+      const wchar_t* text;
+    };
+    for (const Edit& e :
+         {Edit{0, kAllItemComment, L"다시"}, Edit{1, kAllItemComment, L"둘"}, Edit{1, 23, L"5"}}) {
+      SCOPED_TRACE(testing::Message() << e.row << "/" << e.item);
+      ASSERT_TRUE(grid->OnCommitEdit(e.row, e.item, e.text));
+      EXPECT_EQ(markers(), std::vector<bool>{true});
+    }
+    ASSERT_EQ(view->ShowMasterList(master), 2);
+    EXPECT_TRUE(markers().empty());
+    ASSERT_TRUE(grid->OnCommitEdit(1, 23, L"7"));
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+  }();
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A fresh master list shows every listed stock, whatever its code ends in (preferred shares,
 // coins, overseas tickers); the search's price bounds then filter it, with or without a text.
 TEST_F(PelomarViewTest, MasterListShowsEveryStockAndTheBoundsFilterIt) {
