@@ -69,7 +69,13 @@ MasterGridCounts_s FilterMasterGridRows(CMyReportCtrl& grid, const MasterGridFil
   MasterGridCounts_s counts;
   for (int i = 0; i < grid.GetRecordCount(); ++i) {
     auto* row = dynamic_cast<CStockRecord*>(grid.GetRecord(i));
-    if (!row || !row->HasStock()) continue;
+    if (!row) continue;
+    if (!row->HasStock()) {
+      // A row without a stock (the edit marker) has no code to pass a filter: only "all" shows
+      // it.
+      row->SetVisible(mode != 0);
+      continue;
+    }
     const StockFilterValues_s& l = row->FilterValues();
     if (l.managed) ++counts.managed;
     if (l.caution) ++counts.caution;

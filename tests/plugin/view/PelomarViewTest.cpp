@@ -1792,6 +1792,19 @@ TEST_F(PelomarViewTest, TheFirstAllStockEditAppendsOneMarkerRow) {
       ASSERT_TRUE(grid->OnCommitEdit(e.row, e.item, e.text));
       EXPECT_EQ(markers(), std::vector<bool>{true});
     }
+    // With no code it passes no filter and no search; showing all rows shows it again.
+    view->FilterMasterGrid(0);
+    EXPECT_EQ(markers(), std::vector<bool>{false});
+    view->FilterMasterGrid(1);
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+    login_.nUserIdx = 7;
+    SetBarText(view, 597, L"0066");
+    EXPECT_TRUE(view->OnCommand(670));
+    EXPECT_EQ(VisibleCodes(grid), std::vector<std::wstring>{L"000660"});
+    EXPECT_EQ(markers(), std::vector<bool>{false});
+    SetBarText(view, 597, L"");
+    login_.nUserIdx = 0;
+
     ASSERT_EQ(view->ShowMasterList(master), 2);
     EXPECT_TRUE(markers().empty());
     ASSERT_TRUE(grid->OnCommitEdit(1, 23, L"7"));
