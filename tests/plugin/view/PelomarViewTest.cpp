@@ -652,6 +652,11 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
           EXPECT_EQ(bar->Control(spec.id)->IsShown(), tradingItems.count(spec.id) == 0)
               << spec.id;
         }
+      // The status boxes and progress bars nothing fills stay hidden, expanded too.
+      for (int id : {622, 706, 436, 317, 980}) {
+        ASSERT_NE(bar->Control(id), nullptr) << id;
+        EXPECT_FALSE(bar->Control(id)->IsShown()) << id;
+      }
       bar->MoreButton()->GetEventHandler()->ProcessEvent(press);
       PumpFor(100);
       EXPECT_EQ(checkBar(), collapsedShown);
