@@ -174,6 +174,7 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       default:
         break;
     }
+    MarkAllStockRowModified(*row);
     return 0;
   }
   if (!IsHoldingsTypeGrid(nm.ctrlId)) return 0;

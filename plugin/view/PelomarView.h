@@ -276,6 +276,10 @@ class CPelomarView : public CDbBaseNormalView,
   // Rebuilds the all-stock grid from the master list (one row per stock), filters it and
   // captions its tab with the list's size. Answers the number of rows.
   int ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master);
+  // After an edit of an all-stock row: the first edited row of the grid appends one blank
+  // marker row (white, black text) after the stocks; while one is there nothing more is added.
+  // Answers whether the marker row was appended.
+  bool MarkAllStockRowModified(CStockRecord& row);
   // The held rows' quote values, the totals row, and the price cells of the all-stock rows
   // whose stock has a new quote; answers the all-stock rows written.
   int ShowQuotes(const QuotesSnapshot_s& quotes);

@@ -69,7 +69,13 @@ MasterGridCounts_s FilterMasterGridRows(CMyReportCtrl& grid, const MasterGridFil
   MasterGridCounts_s counts;
   for (int i = 0; i < grid.GetRecordCount(); ++i) {
     auto* row = dynamic_cast<CStockRecord*>(grid.GetRecord(i));
-    if (!row || !row->HasStock()) continue;
+    if (!row) continue;
+    if (!row->HasStock()) {
+      // A row without a stock (the edit marker) has no code to pass a filter: only "all" shows
+      // it.
+      row->SetVisible(mode != 0);
+      continue;
+    }
     const StockFilterValues_s& l = row->FilterValues();
     if (l.managed) ++counts.managed;
     if (l.caution) ++counts.caution;
@@ -133,6 +139,23 @@ int CPelomarView::ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> mas
   SetAllStockTabCaption();
   m_fillingAllStock = false;
   return rows;
+}
+
+bool CPelomarView::MarkAllStockRowModified(CStockRecord& row) {
+  if (!m_allStockGrid || row.GetGrid() != m_allStockGrid.get() || !row.IsModified()) return false;
+  // The marker is the grid's one row without a stock; a new master list takes it away.
+  for (int i = m_allStockGrid->GetRecordCount() - 1; i >= 0; --i) {
+    const auto* other = dynamic_cast<const CStockRecord*>(m_allStockGrid->GetRecord(i));
+    if (other && !other->HasStock()) return false;
+  }
+  auto* marker = static_cast<CStockRecord*>(
+      m_allStockGrid->AddRecord(std::make_unique<CStockRecord>(nullptr, 0, Scale())));
+  for (int i = 0; i < marker->GetItemCount(); ++i) {
+    marker->SetItemBackColor(i, 0xFFFFFF);
+    marker->SetItemTextColor(i, 0);
+  }
+  m_allStockGrid->Populate();
+  return true;
 }
 
 int CPelomarView::RefreshStockRowPrices(orv::ui::CMyReportCtrl* grid, bool reevaluate) {

@@ -634,7 +634,11 @@ void CPelomarView::SearchStocks() {
   int shown = 0;
   for (int i = 0; i < grid->GetRecordCount(); ++i) {
     auto* row = dynamic_cast<CStockRecord*>(grid->GetRecord(i));
-    if (!row || !row->HasStock()) continue;
+    if (!row) continue;
+    if (!row->HasStock()) {
+      row->SetVisible(false);  // no code or name to find
+      continue;
+    }
     const double price = row->FilterValues().curPrice;
     bool visible = false;
     const bool lowOk = m_priceLow == 0 || (price > 0 && price >= m_priceLow);

@@ -15,6 +15,9 @@ namespace {
 
 using K = ToolbarControlKind;
 
+// Made hidden: the market controls the account switches show (1298, 1299), the per-step sell
+// list (3437), the category and page lists, and the status boxes and progress bars nothing fills
+// (622, 706, 436, 317, 980).
 const std::vector<ToolbarControlSpec> kControls = {
     {IDC_COMMAND_MENU_BUTTON, K::Button, 0, L"메뉴", L"명령 메뉴", 0, false},
     {1298, K::Combo, 2, L"국가", L"국내/해외 선택", 70, true},
@@ -59,7 +62,7 @@ const std::vector<ToolbarControlSpec> kControls = {
     {3195, K::Button, 0, L"초기화", L"종목 검색 초기화", 0, false},
     {618, K::Edit, 0, L"높은가격", L"높은가격", 60, false},
     {619, K::Edit, 0, L"낮은가격", L"낮은가격", 60, false},
-    {622, K::Combo, 0, L"", L"", 120, false},
+    {622, K::Combo, 0, L"", L"", 120, true},
     {281, K::Combo, 2, L"", L"", 100, true},
     {282, K::Combo, 2, L"", L"", 100, true},
     {283, K::Combo, 2, L"", L"", 100, true},
@@ -70,10 +73,10 @@ const std::vector<ToolbarControlSpec> kControls = {
     {787, K::Combo, 2, L"", L"", 100, true},
     {899, K::Date, 0, L"", L"", 100, false},
     {434, K::Date, 0, L"", L"", 100, false},
-    {706, K::Edit, 0, L"Time", L"Time", 80, false},
-    {436, K::Edit, 0, L"Error", L"Error or Status", 90, false},
-    {317, K::Progress, 0, L"조회", L"Progress", 25, false},
-    {980, K::Progress, 3, L"----", L"작업진행률", 25, false},
+    {706, K::Edit, 0, L"Time", L"Time", 80, true},
+    {436, K::Edit, 0, L"Error", L"Error or Status", 90, true},
+    {317, K::Progress, 0, L"조회", L"Progress", 25, true},
+    {980, K::Progress, 3, L"----", L"작업진행률", 25, true},
 };
 
 }  // namespace

@@ -157,6 +157,27 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
     hands::ClickCell(allStocks, 0, watch);
     EXPECT_TRUE(road.Until("the 감시 check cleared", [&] { return !watched(); }));
   }
+  // The user types a comment into the found stock's 코멘트 cell: the grid's first edit appends
+  // its blank marker row after the stocks (the reset's filter hides it again).
+  {
+    const int comment = ColumnTitled(allStocks, L"코멘트");
+    ASSERT_GE(comment, 0);
+    hands::Click(hands::CellPoint(allStocks, 0, comment, allStocks->GetColSize(comment) - 12));
+    ASSERT_TRUE(road.Until("the comment cell chosen", [&] {
+      return allStocks->GetGridCursorRow() == 0 && allStocks->GetGridCursorCol() == comment;
+    }));
+    hands::Type("memo");
+    EXPECT_TRUE(road.Until("the comment cell's editor",
+                           [&] { return allStocks->IsCellEditControlShown(); }));
+    hands::Key("Return");
+    EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == 2; }))
+        << allStocks->GetNumberRows() << " rows after the comment";
+    if (allStocks->GetNumberRows() == 2) {
+      EXPECT_EQ(allStocks->GetCellValue(0, code), "000660");
+      EXPECT_EQ(allStocks->GetCellValue(1, code), "");
+    }
+    RoadScreenshot("-comment-marker");
+  }
   click(reset, "the reset button");
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == static_cast<int>(listings); }));
   EXPECT_TRUE(box->GetValue().empty());

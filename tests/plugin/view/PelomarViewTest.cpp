@@ -652,6 +652,11 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
           EXPECT_EQ(bar->Control(spec.id)->IsShown(), tradingItems.count(spec.id) == 0)
               << spec.id;
         }
+      // The status boxes and progress bars nothing fills stay hidden, expanded too.
+      for (int id : {622, 706, 436, 317, 980}) {
+        ASSERT_NE(bar->Control(id), nullptr) << id;
+        EXPECT_FALSE(bar->Control(id)->IsShown()) << id;
+      }
       bar->MoreButton()->GetEventHandler()->ProcessEvent(press);
       PumpFor(100);
       EXPECT_EQ(checkBar(), collapsedShown);
@@ -1508,6 +1513,22 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
     EXPECT_EQ(view->Engine().Options().changed, 1);
   }
   EXPECT_EQ(view->Engine().Options().max_orders_per_step, 0);
+  // The stop-loss stop list ("손절중지") is kept in tenths of a percent, the holdings' stop-loss
+  // floor.
+  auto* stop = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(3350));
+  ASSERT_NE(stop, nullptr);
+  for (const auto& [label, tenths] : {std::pair{L"-15%이하 중지", -150},
+                                      std::pair{L"-90%이하 중지", -900},
+                                      std::pair{L"*중지없음*", -1000}}) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(label));
+    const int index = stop->FindString(wxString(label));
+    ASSERT_NE(index, wxNOT_FOUND);
+    stop->SetSelection(index);
+    view->Engine().Options().changed = 0;
+    EXPECT_TRUE(view->OnToolbarControl(3350));
+    EXPECT_EQ(view->Engine().Options().stop_trading_loss, tenths);
+    EXPECT_EQ(view->Engine().Options().changed, 1);
+  }
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -1731,6 +1752,69 @@ TEST_F(PelomarViewTest, StockSearchFiltersTheAllStockRows) {
   EXPECT_EQ(view->PriceLow(), 0);
   EXPECT_EQ(dynamic_cast<wxTextCtrl*>(view->CommandBar()->Control(619))->GetValue(), "");
   login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The first edit of an all-stock cell appends one blank marker row after the stocks; later
+// edits, of that row or another, append none, and a new master list starts without it.
+TEST_F(PelomarViewTest, TheFirstAllStockEditAppendsOneMarkerRow) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  // The view is destroyed whatever fails below (its workers would keep the test running).
+  [&] {
+    const auto master = MasterOf({{L"005930", L"보통주", 70000}, {L"000660", L"하이닉스", 900}});
+    ASSERT_EQ(view->ShowMasterList(master), 2);
+    orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
+    ASSERT_NE(grid, nullptr);
+    // The rows without a stock, and whether each is shown.
+    auto markers = [grid] {
+      std::vector<bool> shown;
+      for (int i = 0; i < grid->GetRecordCount(); ++i) {
+        auto* row = dynamic_cast<CStockRecord*>(grid->GetRecord(i));
+        if (row && !row->HasStock()) shown.push_back(row->GetRowIndex() >= 0);
+      }
+      return shown;
+    };
+    EXPECT_TRUE(markers().empty());
+
+    ASSERT_TRUE(grid->OnCommitEdit(0, kAllItemComment, L"메모"));
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+    ASSERT_EQ(grid->GetRecordCount(), 3);
+    const orv::ui::CMyReportRecordBase* marker = grid->GetRecord(2);
+    EXPECT_EQ(marker->GetItem(kAllItemComment)->backColor, 0xFFFFFFu);
+    EXPECT_EQ(marker->GetTextValue(kAllItemCode), L"");
+    // The stocks' rows keep their numbers; the marker takes none.
+    EXPECT_EQ(grid->GetFooterRecord(0)->GetNumberValue(kAllItemOrder), 2);
+
+    struct Edit {
+      int row;
+      int item;
+      const wchar_t* text;
+    };
+    for (const Edit& e :
+         {Edit{0, kAllItemComment, L"다시"}, Edit{1, kAllItemComment, L"둘"}, Edit{1, 23, L"5"}}) {
+      SCOPED_TRACE(testing::Message() << e.row << "/" << e.item);
+      ASSERT_TRUE(grid->OnCommitEdit(e.row, e.item, e.text));
+      EXPECT_EQ(markers(), std::vector<bool>{true});
+    }
+    // With no code it passes no filter and no search; showing all rows shows it again.
+    view->FilterMasterGrid(0);
+    EXPECT_EQ(markers(), std::vector<bool>{false});
+    view->FilterMasterGrid(1);
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+    login_.nUserIdx = 7;
+    SetBarText(view, 597, L"0066");
+    EXPECT_TRUE(view->OnCommand(670));
+    EXPECT_EQ(VisibleCodes(grid), std::vector<std::wstring>{L"000660"});
+    EXPECT_EQ(markers(), std::vector<bool>{false});
+    SetBarText(view, 597, L"");
+    login_.nUserIdx = 0;
+
+    ASSERT_EQ(view->ShowMasterList(master), 2);
+    EXPECT_TRUE(markers().empty());
+    ASSERT_TRUE(grid->OnCommitEdit(1, 23, L"7"));
+    EXPECT_EQ(markers(), std::vector<bool>{true});
+  }();
   EXPECT_TRUE(view->Destroy());
 }
 
