@@ -167,6 +167,32 @@ TEST(GridFit, NarrowColumnsGrowToTheirHeadersCellsAndButtons) {
   Pump(50);
 }
 
+// Columns added one at a time, as the trading view adds its day columns, each fit their
+// header; a larger header font set afterwards widens them at the next column change, and a
+// title shared by several columns fits in each.
+TEST(GridFit, AddedColumnsFitTheirHeadersInTheHeadersFont) {
+  CMyReportCtrl model;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "headers", wxPoint(0, 0), wxSize(900, 300));
+  frame->Show();
+  ReportGridWindow* window = GfxInitReportCtrl2(model, frame, 100, L"코드:20");
+  ASSERT_NE(window, nullptr);
+  window->GetWindow()->SetSize(frame->GetClientSize());
+  for (const wchar_t* title : {L"자동매매 상태", L"1", L"평가 손익률(%)", L"1", L"자동매매 상태"})
+    ASSERT_GE(model.AddColumn(model.GetColumnCount(), title, L"10"), 0);
+  Pump(50);
+  ExpectColumnsFitTheirTexts(*window, model);
+  const int before = window->GetBodyGrid()->GetColSize(3);
+
+  wxGrid* body = window->GetBodyGrid();
+  body->SetLabelFont(body->GetLabelFont().Scaled(2.0f));
+  model.SetColumnWidth(0, 21);
+  Pump(50);
+  ExpectColumnsFitTheirTexts(*window, model);
+  EXPECT_GT(body->GetColSize(3), before);
+  frame->Destroy();
+  Pump(50);
+}
+
 // A grid made with window styles: hidden without WS_VISIBLE, framed with WS_BORDER; a bad
 // layout makes nothing.
 TEST(GridStyles, VisibleAndBorderStylesDecideTheGridsWindow) {
