@@ -67,7 +67,9 @@ std::string Shell(const std::string& command) {
 // The program exec'd from its staged folder, stopped (its whole process group) when this ends.
 class ProgramProcess {
  public:
-  bool Start(const std::string& folder, const std::string& logFile) {
+  // Starts `program` (by default the staged program, "./orvella") in `folder`.
+  bool Start(const std::string& folder, const std::string& logFile,
+             const std::string& program = "./orvella") {
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -78,7 +80,7 @@ class ProgramProcess {
         dup2(fd, 1);
         dup2(fd, 2);
       }
-      execl("./orvella", "orvella", static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     return true;
@@ -243,6 +245,33 @@ void BM_ExecToTradingView(benchmark::State& state) {
   state.counters["target_s"] = 0.3;
 }
 BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// From exec to the window of a program that only shows a frame with one panel (bench/
+// toolkit_floor.cpp), started from the same staged folder and awaited in the same way: what the
+// toolkit, the display, the dynamic linking of the toolkit and this measurement take before
+// anything of the program's own runs. BM_ExecToTradingView less this is the program's share.
+void BM_ExecToToolkitFloor(benchmark::State& state) {
+  if (!HaveTools(state)) return;
+  const std::string floor = std::string(ORV_BINARY_DIR) + "/bench/toolkit_floor";
+  for (auto _ : state) {
+    RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+    std::string error;
+    if (!Stage(road, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ProgramProcess program;
+    const auto start = Clock::now();
+    if (!program.Start(road.ProgramFolder(), road.Root() + "floor.log", floor) ||
+        !Wait([&] { return !WindowTitled(program, "^Orvella floor$").empty(); },
+              std::chrono::seconds(60))) {
+      state.SkipWithError("the floor's window was not shown");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_ExecToToolkitFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Logged in and polling a market where nothing changes: the program's CPU time over a minute,
 // once its lists and first quotes are in and it has settled.
