@@ -2,7 +2,7 @@
 // sandbox as scripts/run stages it (the sandbox runs in this benchmark's process, so its work is
 // not counted). Measured from outside, as a user would see it:
 //   - start-up: from exec to the main window shown with the trading view made (its daily logs
-//     opened);
+//     opened), the window asked of the X server every 5 ms; beside it the toolkit's floor;
 //   - idle CPU: logged in through the log-in dialog (typed with xdotool, as a user types it),
 //     the program's own CPU time (utime + stime of /proc/<pid>/stat) over 90 seconds of a
 //     market where nothing changes, per minute; the sandbox's (this process's) apart;
@@ -34,6 +34,10 @@
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxMarket.h"
 #include "tests/e2e/road/RoadHost.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -67,7 +71,9 @@ std::string Shell(const std::string& command) {
 // The program exec'd from its staged folder, stopped (its whole process group) when this ends.
 class ProgramProcess {
  public:
-  bool Start(const std::string& folder, const std::string& logFile) {
+  // Starts `program` (by default the staged program, "./orvella") in `folder`.
+  bool Start(const std::string& folder, const std::string& logFile,
+             const std::string& program = "./orvella") {
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -78,7 +84,7 @@ class ProgramProcess {
         dup2(fd, 1);
         dup2(fd, 2);
       }
-      execl("./orvella", "orvella", static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     return true;
@@ -165,11 +171,97 @@ std::string WindowTitled(const ProgramProcess& program, const std::string& title
 // while there is none.
 std::string MainWindow(const ProgramProcess& program) { return WindowTitled(program, "^Orvella("); }
 
+// Whether the process `pid` has a top-level window on screen (viewable) whose title begins
+// with `prefix`, asked of the X server directly. The start-up figures probe this every few
+// milliseconds while the program starts: a probe that started a shell and xdotool each time
+// took CPU from the starting program and answered late on a loaded machine, so that the
+// figure held much of the probe's own cost.
+class ShownWindowProbe {
+ public:
+  ShownWindowProbe() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    nameAtom_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8Atom_ = XInternAtom(display_, "UTF8_STRING", False);
+    clientsAtom_ = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+  }
+  ~ShownWindowProbe() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ShownWindowProbe(const ShownWindowProbe&) = delete;
+  ShownWindowProbe& operator=(const ShownWindowProbe&) = delete;
+
+  bool Shown(pid_t pid, const std::string& prefix) {
+    if (display_ == nullptr) return false;
+    // A window may go (the splash) between the list and the questions about it: the error
+    // that brings is no fault here.
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool shown = ShownNow(pid, prefix);
+    XSetErrorHandler(previous);
+    return shown;
+  }
+
+ private:
+  bool ShownNow(pid_t pid, const std::string& prefix) {
+    // The window manager lists the windows it manages on the root window: one request, then
+    // a few for each of them.
+    const std::string list = Property(DefaultRootWindow(display_), clientsAtom_, XA_WINDOW);
+    for (size_t at = 0; at + sizeof(long) <= list.size(); at += sizeof(long)) {
+      const Window window = static_cast<Window>(*reinterpret_cast<const long*>(list.data() + at));
+      if (Matches(window, pid, prefix)) return true;
+    }
+    return false;
+  }
+
+  bool Matches(Window window, pid_t pid, const std::string& prefix) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
+        attributes.map_state != IsViewable)
+      return false;
+    const std::string pidBytes = Property(window, pidAtom_, XA_CARDINAL);
+    if (pidBytes.size() < sizeof(long) ||
+        *reinterpret_cast<const long*>(pidBytes.data()) != static_cast<long>(pid))
+      return false;
+    std::string title = Property(window, nameAtom_, utf8Atom_);
+    if (title.empty()) title = Property(window, XA_WM_NAME, XA_STRING);
+    return title.rfind(prefix, 0) == 0;
+  }
+  std::string Property(Window window, Atom property, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    if (XGetWindowProperty(display_, window, property, 0, 1024, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr) {
+      // Xlib hands 32-bit items over as longs.
+      const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+      bytes.assign(reinterpret_cast<const char*>(data), items * unit);
+    }
+    if (data != nullptr) XFree(data);
+    return bytes;
+  }
+
+  Display* display_;
+  Atom pidAtom_ = 0, nameAtom_ = 0, utf8Atom_ = 0, clientsAtom_ = 0;
+};
+
 // The trading view is made when the main window is shown and the view has opened its daily
 // logs (it writes its start-up line into the application log).
-bool TradingViewShown(RoadHost& road, const ProgramProcess& program) {
-  return !MainWindow(program).empty() &&
+bool TradingViewShown(RoadHost& road, ShownWindowProbe& probe, const ProgramProcess& program) {
+  return probe.Shown(program.Pid(), "Orvella(") &&
          road.FilesEndingWith("_app_log.csv").find("개 삭제") != std::string::npos;
+}
+
+// Waits for `done`, asking every 5 ms: the start-up figures are read to a few milliseconds.
+bool WaitClosely(const std::function<bool()>& done, Clock::duration bound) {
+  const auto until = Clock::now() + bound;
+  while (Clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
 }
 
 // Clicks at (x, y) inside window `w`, then types `text` when it is not empty.
@@ -214,7 +306,8 @@ bool StartLoggedIn(RoadHost& road, ProgramProcess& program, std::string* error) 
     *error = "the program could not be started";
     return false;
   }
-  if (!Wait([&] { return TradingViewShown(road, program); }, std::chrono::seconds(60))) {
+  ShownWindowProbe probe;
+  if (!Wait([&] { return TradingViewShown(road, probe, program); }, std::chrono::seconds(60))) {
     *error = "the trading view was not shown";
     return false;
   }
@@ -232,9 +325,11 @@ void BM_ExecToTradingView(benchmark::State& state) {
       return;
     }
     ProgramProcess program;
+    ShownWindowProbe probe;
     const auto start = Clock::now();
     if (!program.Start(road.ProgramFolder(), road.Root() + "orvella.log") ||
-        !Wait([&] { return TradingViewShown(road, program); }, std::chrono::seconds(60))) {
+        !WaitClosely([&] { return TradingViewShown(road, probe, program); },
+                     std::chrono::seconds(60))) {
       state.SkipWithError("the trading view was not shown");
       return;
     }
@@ -243,6 +338,34 @@ void BM_ExecToTradingView(benchmark::State& state) {
   state.counters["target_s"] = 0.3;
 }
 BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// From exec to the window of a program that only shows a frame with one panel (bench/
+// toolkit_floor.cpp), started from the same staged folder and awaited in the same way: what the
+// toolkit, the display, the dynamic linking of the toolkit and this measurement take before
+// anything of the program's own runs. BM_ExecToTradingView less this is the program's share.
+void BM_ExecToToolkitFloor(benchmark::State& state) {
+  if (!HaveTools(state)) return;
+  const std::string floor = std::string(ORV_BINARY_DIR) + "/bench/toolkit_floor";
+  for (auto _ : state) {
+    RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+    std::string error;
+    if (!Stage(road, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ProgramProcess program;
+    ShownWindowProbe probe;
+    const auto start = Clock::now();
+    if (!program.Start(road.ProgramFolder(), road.Root() + "floor.log", floor) ||
+        !WaitClosely([&] { return probe.Shown(program.Pid(), "Orvella floor"); },
+                     std::chrono::seconds(60))) {
+      state.SkipWithError("the floor's window was not shown");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_ExecToToolkitFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Logged in and polling a market where nothing changes: the program's CPU time over a minute,
 // once its lists and first quotes are in and it has settled.
@@ -300,8 +423,9 @@ void BM_ProcessResidentWith12000Listed(benchmark::State& state) {
       return;
     }
     road.Market().Broker().SetTickerPages(orv::test::DbBrokerPeer::kDomesticTickerPath, pages);
+    ShownWindowProbe probe;
     if (!program.Start(road.ProgramFolder(), road.Root() + "orvella.log") ||
-        !Wait([&] { return TradingViewShown(road, program); }, std::chrono::seconds(60)) ||
+        !Wait([&] { return TradingViewShown(road, probe, program); }, std::chrono::seconds(60)) ||
         !LogIn(road, program, &error)) {
       state.SkipWithError(error.empty() ? "the trading view was not shown" : error.c_str());
       return;

@@ -54,7 +54,8 @@ bool CMainFrame::CreateModuleViewAndMenus() {
   moduleArea_->Layout();
 
   mainView_->OnInitialUpdate(ribbon_->GetModuleMap(), 0);
-  // The icons the modules carried, for the items that had none.
+  // The icons the modules carried, for the items that had none; the stored theme applied after
+  // this (OnCreate) lays the ribbon out with them.
   ribbon_->TakeModuleIcons();
   if (rs.byMinMenuOnStart != 0) ribbon_->MinimizeRibbon(true);
   return true;

@@ -83,6 +83,7 @@ class CMainRibbon : public wxPanel {
   int RecaptionOwnEntries(int language);
   // After the modules loaded: a gallery item without an icon takes its module's icon file when
   // the module now has one (the icon the library carried). Returns the items that took one.
+  // The bar is not laid out again here: start-up's theme, applied next, does that once.
   int TakeModuleIcons();
   // The caption of one of the ribbon's own entries in language.
   std::wstring OwnEntryCaption(int id, int language) const;

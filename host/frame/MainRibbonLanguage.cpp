@@ -128,6 +128,5 @@ int CMainRibbon::TakeModuleIcons() {
     }
     if (changed) FillGallery(tab);
   }
-  if (taken > 0 && ribbon_ != nullptr) ribbon_->Realize();
   return taken;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -365,15 +366,13 @@ class ReportGridPanel : public wxPanel, public IReportView {
     SyncCount(footer_, true);
     const int n = model_->GetColumnCount();
     // A shown column is never narrower than its header text in the header's font.
-    wxClientDC dc(body_->GetGridColLabelWindow());
-    dc.SetFont(body_->GetLabelFont());
+    std::unique_ptr<wxClientDC> dc;  // made for the first title not measured yet
     for (wxGrid* g : {body_, footer_}) {
       g->BeginBatch();
       for (int c = 0; c < n && c < g->GetNumberCols(); ++c) {
         const ReportColumn* col = model_->GetColumn(c);
         if (col->visible && col->width > 0) {
-          const int header =
-              col->spec.title.empty() ? 0 : dc.GetTextExtent(wxString(col->spec.title)).x;
+          const int header = HeaderTextWidth(col->spec.title, &dc);
           int width = std::max(col->width, header + kHeaderPadding);
           if (static_cast<size_t>(c) < fitted_.size()) width = std::max(width, fitted_[c]);
           g->SetColSize(c, width);
@@ -392,6 +391,28 @@ class ReportGridPanel : public wxPanel, public IReportView {
     }
     body_->ForceRefresh();
     footer_->ForceRefresh();
+  }
+
+  // The width of a column's header text in the header's font. Each title is measured once per
+  // font: a grid's columns are added one at a time, each addition lays out every column again,
+  // and measuring a text (and making the drawing context to measure it in) is most of that.
+  // `dc` is made here when a title needs measuring and kept for the caller's next titles.
+  int HeaderTextWidth(const std::wstring& title, std::unique_ptr<wxClientDC>* dc) {
+    if (title.empty()) return 0;
+    const wxFont font = body_->GetLabelFont();
+    if (!(font == headerFont_)) {
+      headerWidths_.clear();
+      headerFont_ = font;
+    }
+    const auto known = headerWidths_.find(title);
+    if (known != headerWidths_.end()) return known->second;
+    if (!*dc) {
+      *dc = std::make_unique<wxClientDC>(body_->GetGridColLabelWindow());
+      (*dc)->SetFont(font);
+    }
+    const int width = (*dc)->GetTextExtent(wxString(title)).x;
+    headerWidths_.emplace(title, width);
+    return width;
   }
 
   void OnRowsChanged() override {
@@ -791,6 +812,9 @@ class ReportGridPanel : public wxPanel, public IReportView {
   // Per column: the width the texts shown so far need (columns never shrink below it).
   std::vector<int> fitted_;
   CellTexts fitTexts_;  // the sizes of the texts fitted, in the fit DC's fonts
+  // Header texts measured so far, in `headerFont_` (HeaderTextWidth).
+  std::unordered_map<std::wstring, int> headerWidths_;
+  wxFont headerFont_;
   std::vector<std::vector<int>> itemColumns_;  // per item, the shown columns drawing it
 };
 

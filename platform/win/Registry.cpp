@@ -308,6 +308,13 @@ bool Registry::WriteString(const std::string& section, const std::string& key,
   // Another writer may have changed the file since it was last read: start from what is there,
   // and never replace a file that could not be read.
   if (!Refresh()) return false;
+  // A value the file already holds is not written again: replacing the file waits for the disk
+  // twice (the file and its folder), and start-up stores values it has just read.
+  const auto held = values_.find(section);
+  if (held != values_.end()) {
+    const auto current = held->second.find(key);
+    if (current != held->second.end() && current->second == value) return true;
+  }
   Sections next = values_;
   next[section][key] = value;
   if (!ReplaceFileContents(path_, FormatSettingsText(next))) return false;

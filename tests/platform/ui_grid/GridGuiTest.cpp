@@ -141,15 +141,29 @@ TEST_F(GridGui, ColumnsAndCellButtonsFitTheirTexts) {
   ExpectColumnsFitTheirTexts(*dlg->gridWindow, dlg->grid);
 }
 
+// A grid of its own layout filling a shown frame.
+class GridFit : public ::testing::Test {
+ protected:
+  ReportGridWindow* MakeGrid(const wchar_t* layout, const wxSize& size) {
+    frame = new wxFrame(nullptr, wxID_ANY, "fit", wxPoint(0, 0), size);
+    frame->Show();
+    ReportGridWindow* window = GfxInitReportCtrl2(model, frame, 100, layout);
+    if (window) window->GetWindow()->SetSize(frame->GetClientSize());
+    return window;
+  }
+  void TearDown() override {
+    if (frame) frame->Destroy();
+    Pump(50);
+  }
+  CMyReportCtrl model;
+  wxFrame* frame = nullptr;
+};
+
 // Columns and a button given narrower than their texts, as the trading view's layouts give
 // "코드:50" and "자동매매:40", grow to them; the footer's longer caption too.
-TEST(GridFit, NarrowColumnsGrowToTheirHeadersCellsAndButtons) {
-  CMyReportCtrl model;
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "fit", wxPoint(0, 0), wxSize(700, 300));
-  frame->Show();
-  ReportGridWindow* window = GfxInitReportCtrl2(model, frame, 100, L"코드:20;자동매매:20;종목명:30");
+TEST_F(GridFit, NarrowColumnsGrowToTheirHeadersCellsAndButtons) {
+  ReportGridWindow* window = MakeGrid(L"코드:20;자동매매:20;종목명:30", wxSize(700, 300));
   ASSERT_NE(window, nullptr);
-  window->GetWindow()->SetSize(frame->GetClientSize());
   auto* row = new CMyReportRecordBase;
   row->AddText(L"000660");
   row->AddCheck(true);
@@ -163,8 +177,26 @@ TEST(GridFit, NarrowColumnsGrowToTheirHeadersCellsAndButtons) {
   Pump(100);
   EXPECT_GT(window->GetBodyGrid()->GetColSize(1), 20);
   ExpectColumnsFitTheirTexts(*window, model);
-  frame->Destroy();
+}
+
+// Columns added one at a time, as the trading view adds its day columns, each fit their
+// header; a larger header font set afterwards widens them at the next column change, and a
+// title shared by several columns fits in each.
+TEST_F(GridFit, AddedColumnsFitTheirHeadersInTheHeadersFont) {
+  ReportGridWindow* window = MakeGrid(L"코드:20", wxSize(900, 300));
+  ASSERT_NE(window, nullptr);
+  for (const wchar_t* title : {L"자동매매 상태", L"1", L"평가 손익률(%)", L"1", L"자동매매 상태"})
+    ASSERT_GE(model.AddColumn(model.GetColumnCount(), title, L"10"), 0);
   Pump(50);
+  ExpectColumnsFitTheirTexts(*window, model);
+  const int before = window->GetBodyGrid()->GetColSize(3);
+
+  wxGrid* body = window->GetBodyGrid();
+  body->SetLabelFont(body->GetLabelFont().Scaled(2.0f));
+  model.SetColumnWidth(0, 21);
+  Pump(50);
+  ExpectColumnsFitTheirTexts(*window, model);
+  EXPECT_GT(body->GetColSize(3), before);
 }
 
 // A grid made with window styles: hidden without WS_VISIBLE, framed with WS_BORDER; a bad

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -184,6 +185,45 @@ TEST_F(RegistryTest, TwoWritersOnOneFileLoseNothing) {
     EXPECT_EQ(registry->GetString("Settings", "b"), "2");
     EXPECT_EQ(registry->GetString("Settings", "c"), "3");
   }
+}
+
+// A value the file already holds leaves the file alone (no replace, no wait for the disk); a
+// changed value, a new key with an empty value, and a value another writer changed since are
+// written. The file is hard-linked before each write: a replaced file is a new one with one link.
+TEST_F(RegistryTest, OnlyValuesTheFileDoesNotHoldAreWritten) {
+  Registry registry, other;
+  ASSERT_TRUE(registry.Open("Vurorivide", "Orvella.ini"));
+  ASSERT_TRUE(other.Open("Vurorivide", "Orvella.ini"));
+  ASSERT_TRUE(registry.WriteString("Settings", "a", "1"));
+  const std::string witness = temp_.Path() + "/witness";
+  auto replacedBy = [&](const std::function<bool()>& write) {
+    std::filesystem::remove(witness);
+    std::filesystem::create_hard_link(File(), witness);
+    EXPECT_TRUE(write());
+    struct stat st {};
+    EXPECT_EQ(::stat(File().c_str(), &st), 0);
+    return st.st_nlink == 1;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"the same value", [&] { return registry.WriteString("Settings", "a", "1"); }, false},
+      {"the same value as a number", [&] { return registry.WriteInt("Settings", "a", 1); }, false},
+      {"a changed value", [&] { return registry.WriteString("Settings", "a", "2"); }, true},
+      {"a new key, empty", [&] { return registry.WriteString("Settings", "b", ""); }, true},
+      {"that key again", [&] { return registry.WriteString("Settings", "b", ""); }, false},
+      {"the key in another section", [&] { return registry.WriteString("Other", "a", "2"); }, true},
+      {"another writer's change", [&] { return other.WriteString("Settings", "a", "3"); }, true},
+      {"the value before that change", [&] { return registry.WriteString("Settings", "a", "2"); },
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(replacedBy(c.write), c.replaced) << c.what;
+  EXPECT_EQ(other.GetString("Settings", "a"), "2");
+  EXPECT_EQ(other.GetString("Settings", "b", "none"), "");
+  EXPECT_EQ(other.GetString("Other", "a"), "2");
 }
 
 TEST_F(RegistryTest, FailedWritesLeaveTheFileAsItWas) {

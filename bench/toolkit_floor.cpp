@@ -1,0 +1,21 @@
+// The least a program of this toolkit does to show a window: a frame holding one panel, shown.
+// bench_process starts it as it starts the program and waits for it the same way, so that the
+// start-up figure is read beside what the toolkit, the display and the measurement take alone.
+#include <wx/wx.h>
+
+namespace {
+
+class FloorApp : public wxApp {
+ public:
+  bool OnInit() override {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Orvella floor", wxDefaultPosition,
+                              wxSize(1200, 800));
+    new wxPanel(frame);
+    frame->Show();
+    return true;
+  }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(FloorApp);
