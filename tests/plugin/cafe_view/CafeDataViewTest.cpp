@@ -127,6 +127,9 @@ TEST_F(CafeDataViewTest, TheWorkersResultsFillThePickerAndRowsAndAPickAsksForTha
   EXPECT_EQ(Rows(grid), (std::vector<std::wstring>{L"035420 종목035420"}));
 
   // The user picks cafe 3: the rows go and the worker is asked for its members and items.
+  // The workers are stopped first: a woken cafe pass would take the request (and end the
+  // member download it cannot send here) before the mask is read.
+  ASSERT_TRUE(view_->Engine().StopWorkerThreads());
   CCafeService& service = view_->Cafe();
   cafe->CafePicker()->SetSelection(0);
   cafe->OnCafePicked();
