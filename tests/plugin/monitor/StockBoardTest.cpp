@@ -218,6 +218,18 @@ TEST_F(StockBoardTest, EnteringACodeSetsTheBandsFromTheCurrentPrice) {
   EXPECT_EQ(coinRow->GetTextValue(Col::kColCode), L"KRW-BTC");
   EXPECT_NEAR(coin_->buy.band1_high, 90000000 * 0.97, 1e-3);
 
+  // A code finds a stock of any market; the row takes the stock's nation (the view's lists
+  // are asked for it under that nation) and its bands start from the coin price.
+  coin_->cur_price = 1;
+  for (int nation : {1, 2}) {
+    SCOPED_TRACE(nation);
+    CStockBuyItemRecord* typed = EnterCode(nation, L"KRW-BTC");
+    EXPECT_EQ(typed->GetOptionsValue(Col::kColNation), 9);
+    EXPECT_EQ(typed->GetItemCaption(Col::kColNation), L"KR.COIN");
+    EXPECT_NEAR(coin_->buy.band1_high, 90000000 * 0.97, 1e-3);
+  }
+  EXPECT_EQ(EnterCode(9, L"005930")->GetOptionsValue(Col::kColNation), 1);
+
   // An unknown code empties the row.
   CStockBuyItemRecord* bad = EnterCode(1, L"999999");
   EXPECT_EQ(bad->GetTextValue(Col::kColName), L"");
