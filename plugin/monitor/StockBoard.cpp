@@ -140,10 +140,17 @@ void AddPopupButtons(CStockBuyItemRecord* row) {
 
 }  // namespace
 
+int BoardNationOf(uint8_t market, int8_t nation) {
+  auto isBoardNation = [](int n) { return (n >= 1 && n <= 5) || n == 9 || n == 10; };
+  if (isBoardNation(market)) return market;
+  if (isBoardNation(nation)) return nation;
+  return 1;
+}
+
 BoardStock_s CopyBoardStock(const Stock_s& stock) {
   BoardStock_s out;
   out.market = stock.market;
-  out.nation = stock.nation;
+  out.nation = static_cast<int8_t>(BoardNationOf(stock.market, stock.nation));
   out.cafeIndex = stock.cafe_index;
   out.code = stock.code;
   out.name = stock.name;
@@ -425,6 +432,9 @@ std::optional<BoardStock_s> CStockBoard::StockOfRow(const CStockBuyItemRecord* r
 }
 
 void CStockBoard::ShowStockInRow(const BoardStock_s& stock, CStockBuyItemRecord* row) {
+  // The code finds a stock of any market: the row takes the stock's nation, under which the
+  // view's lists are asked for it from now on.
+  row->SetOptionsValue(CStockBuyItemRecord::kColNation, stock.nation);
   row->SetTextValue(CStockBuyItemRecord::kColCode, stock.code);
   row->SetTextValue(CStockBuyItemRecord::kColName, stock.name);
   row->SetOptionsValue(CStockBuyItemRecord::kColMarket, stock.market);
@@ -516,7 +526,7 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
       }
       if (have) {
         ShowStockInRow(found, row);
-        ApplyBuyBands(&found, row, BasePriceOf(&found, nation), kCodeEntryPreset, false);
+        ApplyBuyBands(&found, row, BasePriceOf(&found, found.nation), kCodeEntryPreset, false);
         m_rowCodes[row] = found.code;
       } else {
         // The stock the row referred to leaves the view's own list; the row is emptied.

@@ -2,7 +2,9 @@
 // master-code worker loads the portal's exchange-wide lists (the sandbox's web server stands in
 // for the portal), the user opens the board with the monitoring view's settings button (in the
 // view's scan mode the trading view shows its board), and the board shows the lists in its left
-// tab, its watch grid under "감시 종목.등록" and the portal tab below.
+// tab, its watch grid under "감시 종목.등록" and the portal tab below. A strategy workbook an
+// older run saved (nation 0 for a domestic stock) is brought back by the reload button as a
+// domestic ("KR") row, and the save button writes it back with its nation.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,12 +23,14 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::PeerReply;
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
+namespace grids = orv::test::grids;
 
 namespace {
 
@@ -47,6 +52,25 @@ std::string ExchangePage(int total, const std::string& items) {
 
 std::string Item(const char* code, const char* name) {
   return std::string("{\"symbolCode\":\"") + code + "\",\"stockName\":\"" + name + "\"}";
+}
+
+// The strategy workbook in the program folder and its sheet.
+std::string StrategyBook(const RoadHost& road) {
+  return road.ProgramFolder() + "template/전략.xlsx";
+}
+constexpr char kStrategySheet[] = "매수 전략";
+
+// The nation cell of the workbook row whose code is `code`, or -1 (no file, no such row).
+double SavedNation(const RoadHost& road, const std::string& code) {
+  orv::xl::CXlBook book;
+  if (!book.LoadXlsx(StrategyBook(road))) return -1;
+  const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet(kStrategySheet));
+  for (int r = 1; sheet && r < sheet->LastRow(); ++r) {
+    const orv::xl::Cell* cell = sheet->CellAt(r, 6);
+    const orv::xl::Cell* nation = sheet->CellAt(r, 3);
+    if (cell && cell->text == code && nation) return nation->number;
+  }
+  return -1;
 }
 
 // The first body grid under a window.
@@ -81,6 +105,19 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  {
+    // The workbook as the older program saved it: the domestic stock under nation 0.
+    orv::xl::CXlBook book;
+    orv::xl::CXlSheet* sheet = book.AddSheet(kStrategySheet);
+    sheet->SetString(0, 6, "코드");
+    sheet->SetNumber(1, 1, 1);
+    sheet->SetNumber(1, 3, 0);
+    sheet->SetString(1, 6, "005930");
+    sheet->SetNumber(1, 21, 60000);
+    sheet->SetNumber(1, 22, 2);
+    std::filesystem::create_directories(road.ProgramFolder() + "template");
+    ASSERT_TRUE(book.SaveXlsx(StrategyBook(road), &error)) << error;
+  }
   auto& web = road.Market().Web().Http();
   web.On("GET", "/stock/exchange/NASDAQ/marketValue",
          Json(ExchangePage(2, Item("AAPL.O", "애플") + "," + Item("MSFT.O", "마이크로소프트"))));
@@ -137,6 +174,42 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   EXPECT_GT(watch->GetNumberRows(), 0);
   EXPECT_EQ(watch->GetColLabelValue(7), wxString(L" 종목명"));
   orv::test::RoadScreenshot("-board", 800);
+
+  // The reload button brings the workbook's stock back as a domestic row, first of its group.
+  wxWindow* reload = FindById<wxWindow>(board, 2104);
+  ASSERT_NE(reload, nullptr);
+  ASSERT_TRUE(road.Until("the reload button on screen", [&] { return hands::Reachable(reload); }));
+  hands::ClickWindow(reload);
+  const int nationCol = grids::ColumnTitled(watch, L"국가");
+  const int numberCol = grids::ColumnTitled(watch, L"No");
+  ASSERT_GE(nationCol, 0);
+  ASSERT_GE(numberCol, 0);
+  ASSERT_TRUE(road.Until("the workbook's stock in the watch grid",
+                         [&] { return grids::RowOfCode(watch, "005930") >= 0; }));
+  int row = grids::RowOfCode(watch, "005930");
+  EXPECT_EQ(watch->GetCellValue(row, nationCol), wxString(L"KR"));
+  EXPECT_EQ(watch->GetCellValue(row, numberCol), wxString(L"1"));
+  // A second reload takes it from the view's list (the workbook's rows already listed there
+  // are not read again): the same row.
+  hands::ClickWindow(reload);
+  ASSERT_TRUE(road.Until("the listed stock shown again", [&] {
+    row = grids::RowOfCode(watch, "005930");
+    return row >= 0 && watch->GetCellValue(row, nationCol) == wxString(L"KR");
+  }));
+  orv::test::RoadScreenshot("-board-reloaded", 800);
+
+  // The save button, its question answered: the workbook now holds nation 1 for the stock.
+  wxWindow* save = FindById<wxWindow>(board, 2298);
+  ASSERT_NE(save, nullptr);
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(save);
+    ASSERT_TRUE(road.Until("the save question answered", [&] { return answer.Done(); }));
+  }
+  EXPECT_TRUE(road.Until("the workbook saved with the domestic nation",
+                         [&] { return SavedNation(road, "005930") == 1; }))
+      << "saved nation: " << SavedNation(road, "005930");
   // The user closes the board with the window manager's Alt+F4 once it has the keyboard.
   ASSERT_TRUE(road.Until("the board focused", [] {
     return hands::TitledWindowFocused(wxString(kBoardTitle).utf8_string());

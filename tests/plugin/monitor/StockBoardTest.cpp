@@ -29,7 +29,8 @@ class FakeHost : public IStockBoardHost {
                     double price) {
     auto stock = std::make_unique<Stock_s>();
     stock->market = market;
-    stock->nation = static_cast<int8_t>(market);
+    // The master lists leave the nation byte at 0 for the stocks they load.
+    stock->nation = 0;
     std::wcsncpy(stock->code, code.c_str(), kStockCodeLen);
     stock->name = name;
     stock->cur_price = price;
@@ -39,9 +40,14 @@ class FakeHost : public IStockBoardHost {
     return raw;
   }
 
+  // The view's master list is keyed by the code alone: a lookup under another market (a row's
+  // nation 0 from an older workbook) finds the stock all the same.
   Stock_s* FindMasterStock(uint8_t market, const std::wstring& code) {
     auto it = master_.find({market, code});
-    return it == master_.end() ? nullptr : it->second.get();
+    if (it != master_.end()) return it->second.get();
+    for (auto& [key, stock] : master_)
+      if (key.second == code) return stock.get();
+    return nullptr;
   }
   bool CopyMasterStock(uint8_t market, const std::wstring& code, BoardStock_s* out) override {
     const Stock_s* stock = FindMasterStock(market, code);
@@ -82,7 +88,7 @@ class FakeHost : public IStockBoardHost {
   bool AddToAutoBuyList(uint8_t market, const std::wstring& code, bool autoBuy) override {
     Stock_s* stock = FindMasterStock(market, code);
     if (!stock) return false;
-    list_[{market, code}] = stock;
+    list_[{stock->market, code}] = stock;
     stock->auto_buy = autoBuy ? 1 : 0;
     return true;
   }
@@ -211,6 +217,18 @@ TEST_F(StockBoardTest, EnteringACodeSetsTheBandsFromTheCurrentPrice) {
   CStockBuyItemRecord* coinRow = EnterCode(9, L"비트코인");
   EXPECT_EQ(coinRow->GetTextValue(Col::kColCode), L"KRW-BTC");
   EXPECT_NEAR(coin_->buy.band1_high, 90000000 * 0.97, 1e-3);
+
+  // A code finds a stock of any market; the row takes the stock's nation (the view's lists
+  // are asked for it under that nation) and its bands start from the coin price.
+  coin_->cur_price = 1;
+  for (int nation : {1, 2}) {
+    SCOPED_TRACE(nation);
+    CStockBuyItemRecord* typed = EnterCode(nation, L"KRW-BTC");
+    EXPECT_EQ(typed->GetOptionsValue(Col::kColNation), 9);
+    EXPECT_EQ(typed->GetItemCaption(Col::kColNation), L"KR.COIN");
+    EXPECT_NEAR(coin_->buy.band1_high, 90000000 * 0.97, 1e-3);
+  }
+  EXPECT_EQ(EnterCode(9, L"005930")->GetOptionsValue(Col::kColNation), 1);
 
   // An unknown code empties the row.
   CStockBuyItemRecord* bad = EnterCode(1, L"999999");
@@ -581,4 +599,80 @@ TEST_F(StockBoardTest, ReloadNumbersRowsPerNationGroupAndStopsAtTenDomestic) {
   EXPECT_EQ(coin, 0);
   EXPECT_EQ(board_.Row(0)->GetOptionsValue(Col::kColAccount), 101);
   EXPECT_EQ(board_.Grid().GetRecordCount(), 10 + 6 + 11 + 11);
+}
+
+TEST(BoardNation, TheMarketDecidesAndAStockOfNoBoardMarketIsDomestic) {
+  struct Case {
+    uint8_t market;
+    int8_t nation;
+    int shown;
+  } cases[] = {
+      {1, 0, 1},     // a domestic stock as the master lists load it: KR
+      {2, 0, 2},     // overseas: US
+      {3, 0, 3},     // the third market: EU
+      {9, 0, 9},     // a coin in won: KR.COIN
+      {10, 0, 10},   // a coin in BTC: KR.COIN2
+      {1, 2, 1},     // the market wins over the nation byte
+      {0, 5, 5},     // no board market: a nation byte that is a board nation stays
+      {0, '3', 1},   // the not-listed mark names no nation: KR
+      {0, 0, 1},     {7, -1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BoardNationOf(c.market, c.nation), c.shown)
+        << "market " << int(c.market) << " nation " << int(c.nation);
+}
+
+TEST_F(StockBoardTest, ListedStocksAndAnOlderWorkbooksRowsShowAndSaveTheirBoardNation) {
+  // A workbook the older program saved: nation 0 for a domestic stock and a coin.
+  {
+    orv::xl::CXlBook book;
+    orv::xl::CXlSheet* sheet = book.AddSheet("매수 전략");
+    for (int c = 0; c < 29; ++c) sheet->SetString(0, c, kStrategyHeader[c]);
+    const char* codes[2] = {"000660", "KRW-BTC"};
+    for (int r = 1; r <= 2; ++r) {
+      sheet->SetNumber(r, 1, r);
+      sheet->SetNumber(r, 3, 0);
+      sheet->SetString(r, 6, codes[r - 1]);
+      sheet->SetNumber(r, 21, 100);
+    }
+    std::filesystem::create_directories(dir_.Path() + "/template");
+    ASSERT_TRUE(book.SaveXlsx(StrategyWorkbookPath(dir_.Path() + "/")));
+  }
+  // A domestic stock the view lists (nation byte 0, as the master lists leave it).
+  host_.AddToAutoBuyList(1, L"005930", false);
+  board_.ReloadBuyItems();
+  std::map<std::wstring, CStockBuyItemRecord*> rows;
+  for (int i = 0; i < board_.Grid().GetRecordCount(); ++i)
+    if (!board_.Row(i)->GetTextValue(Col::kColCode).empty())
+      rows[board_.Row(i)->GetTextValue(Col::kColCode)] = board_.Row(i);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[L"000660"]->GetOptionsValue(Col::kColNation), 1);
+  EXPECT_EQ(rows[L"KRW-BTC"]->GetOptionsValue(Col::kColNation), 9);
+  CStockBuyItemRecord* listed = rows[L"005930"];
+  EXPECT_EQ(listed->GetOptionsValue(Col::kColNation), 1);
+  EXPECT_EQ(listed->GetItemCaption(Col::kColNation), L"KR");
+  // Numbered first of the domestic group, with the domestic account.
+  EXPECT_EQ(listed->GetItemCaption(Col::kColNo), L"1");
+  EXPECT_EQ(listed->GetOptionsValue(Col::kColAccount), 101);
+
+  // The next save writes the board's nations, and they load as such.
+  board_.SaveBuyItems(true, false);
+  orv::xl::CXlBook saved;
+  ASSERT_TRUE(saved.LoadXlsx(StrategyWorkbookPath(dir_.Path() + "/")));
+  const orv::xl::CXlSheet* sheet = saved.Sheet(saved.FindSheet("매수 전략"));
+  ASSERT_NE(sheet, nullptr);
+  std::map<std::string, double> savedNations;
+  for (int r = 1; r < sheet->LastRow(); ++r) {
+    const orv::xl::Cell* code = sheet->CellAt(r, 6);
+    const orv::xl::Cell* nation = sheet->CellAt(r, 3);
+    if (code && !code->text.empty() && nation) savedNations[code->text] = nation->number;
+  }
+  EXPECT_EQ(savedNations, (std::map<std::string, double>{
+                              {"000660", 1}, {"005930", 1}, {"KRW-BTC", 9}}));
+  EXPECT_EQ(host_.list_.count({1, L"005930"}), 1u);
+
+  // The user replaces the listed row's code with one that matches nothing: the stock leaves
+  // the domestic list (asked for under the row's nation, which is its market).
+  Edit(listed, Col::kColCode, L"999999");
+  EXPECT_EQ(host_.list_.count({1, L"005930"}), 0u);
 }
