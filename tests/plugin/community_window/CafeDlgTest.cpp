@@ -185,7 +185,9 @@ TEST_F(CafeDlgTest, PickingACafeWaitsForTheMasterListThenAsksTheCafeWorker) {
   view_->Engine().Stocks().AddMasterStock(1, L"005930", L"삼성전자", 1, 0, 0, 0, 70000, 0, 0);
   EXPECT_TRUE(PumpUntil([this] { return !dialog_->WaitTimerRunning(); }, 3000));
 
-  // Now the choice makes cafe 7 current and asks for its members and items.
+  // Now the choice makes cafe 7 current and asks for its members and items. The workers are
+  // stopped first: a woken cafe pass would take the request before the mask is read.
+  ASSERT_TRUE(view_->Engine().StopWorkerThreads());
   stage_.login.nUserIdx = 71;
   ASSERT_TRUE(dialog_->SendCommand(CCafeDlg::IDC_RELOAD));
   EXPECT_EQ(dialog_->Selection().CurrentCafe(), 7);
