@@ -170,4 +170,66 @@ TEST(QuoteStreamRoad, KiwoomPrimaryPushedPriceReachesTheHoldingsRow) {
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 
+// The user's primary account is at a broker without a quote stream here (LS or Korea
+// Investment): the log-in dialog signs that account in, its own stock list is loaded and its
+// holdings reach the rows under its account, and the DB account, now the second slot, is read
+// but opens no stream (the stream is the primary broker's only).
+struct PrimaryCase {
+  const char* broker;    // the sandbox staging's broker
+  const wchar_t* label;  // how the account column begins for that broker's rows
+  std::function<bool(RoadHost&)> listAsked;
+};
+
+void PrimaryWithoutStream(const PrimaryCase& c) {
+  orv::test::RoadPaths paths{ORV_BINARY_DIR, ORV_SOURCE_DIR, c.broker};
+  paths.brokerPrimary = true;
+  RoadHost road(paths);
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(road));
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  EXPECT_TRUE(wait([&] { return c.listAsked(road); }))
+      << c.broker << ": the primary broker's own stock list was never asked for";
+
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr) << "no own-stock grid";
+  const int accountCol = ColumnTitled(own, L"계좌");
+  ASSERT_GE(accountCol, 0);
+  auto rowsOf = [&](const wchar_t* label) {
+    int n = 0;
+    for (int row = 0; row < own->GetNumberRows(); ++row)
+      if (own->GetCellValue(row, accountCol).StartsWith(label)) ++n;
+    return n;
+  };
+  const bool held = wait([&] { return rowsOf(c.label) > 0; });
+  if (!held) road.KeepFolders();
+  EXPECT_TRUE(held) << c.broker << ": the primary account's holdings never reached the rows";
+  // The DB account, the second slot, is signed in and its balance read.
+  EXPECT_TRUE(wait([&] {
+    return road.FilesEndingWith("_app_log.csv").find("▶ DB증권 잔고 [") != std::string::npos;
+  })) << c.broker
+      << ": the DB account's balance was never read";
+  orv::test::RoadScreenshot((std::string("-") + c.broker + "-primary").c_str(), 600);
+  EXPECT_EQ(road.Market().DbQuoteStream().Socket().ConnectionCount(), 0)
+      << c.broker << ": the DB stream opened though the DB account is not the primary";
+  EXPECT_EQ(road.Market().KiwoomStream().Socket().ConnectionCount(), 0);
+
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+  if (testing::Test::HasFailure()) road.KeepFolders();
+}
+
+TEST(QuoteStreamRoad, LsPrimaryIsSignedInAndOpensNoStream) {
+  PrimaryWithoutStream({"ls", L"LS", [](RoadHost& road) {
+                          for (const auto& r : road.Market().LsBroker().RequestsTo(
+                                   orv::test::LsBrokerPeer::kDomesticListPath))
+                            if (r.Header("tr_cd") == "t8430") return true;
+                          return false;
+                        }});
+}
+
+TEST(QuoteStreamRoad, KoreaInvestmentPrimaryIsSignedInAndOpensNoStream) {
+  PrimaryWithoutStream(
+      {"hanguk", L"한투", [](RoadHost& road) {
+         return !road.HangukRequests(orv::test::HangukBrokerPeer::kStockListPath).empty();
+       }});
+}
+
 }  // namespace
