@@ -177,7 +177,9 @@ TEST(QuoteStreamRoad, KiwoomPrimaryPushedPriceReachesTheHoldingsRow) {
 struct PrimaryCase {
   const char* broker;    // the sandbox staging's broker
   const wchar_t* label;  // how the account column begins for that broker's rows
+  const wchar_t* brokerName;
   std::function<bool(RoadHost&)> listAsked;
+  std::function<std::vector<orv::test::RecordedRequest>(RoadHost&)> requests;
 };
 
 void PrimaryWithoutStream(const PrimaryCase& c) {
@@ -211,25 +213,44 @@ void PrimaryWithoutStream(const PrimaryCase& c) {
   EXPECT_EQ(road.Market().DbQuoteStream().Socket().ConnectionCount(), 0)
       << c.broker << ": the DB stream opened though the DB account is not the primary";
   EXPECT_EQ(road.Market().KiwoomStream().Socket().ConnectionCount(), 0);
+  // One agent per account: the account pass reads the signed-in account once (a second agent
+  // of it, never logged in, would be read as well), and no request goes out without a token.
+  const std::string log = road.FilesEndingWith("_app_log.csv");
+  const std::string start = "▶ " + WideToUtf8(c.brokerName) + " 잔고 조회  시작 [";
+  const size_t first = log.find(start);
+  ASSERT_NE(first, std::string::npos) << c.broker << ": the primary account's balance not read";
+  const size_t end = log.find(']', first);
+  ASSERT_NE(end, std::string::npos);
+  const std::string firstPass = log.substr(first, end + 1 - first);
+  EXPECT_EQ(log.find(firstPass, end), std::string::npos)
+      << c.broker << ": two agents of the signed-in account read in one pass";
+  for (const auto& r : c.requests(road))
+    if (r.path.rfind("/oauth2/", 0) != 0)
+      EXPECT_GT(r.Header("Authorization").size(), std::string("Bearer ").size())
+          << c.broker << ": " << r.path << " without a token";
 
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 
 TEST(QuoteStreamRoad, LsPrimaryIsSignedInAndOpensNoStream) {
-  PrimaryWithoutStream({"ls", L"LS", [](RoadHost& road) {
+  PrimaryWithoutStream({"ls", L"LS", L"LS증권",
+                        [](RoadHost& road) {
                           for (const auto& r : road.Market().LsBroker().RequestsTo(
                                    orv::test::LsBrokerPeer::kDomesticListPath))
                             if (r.Header("tr_cd") == "t8430") return true;
                           return false;
-                        }});
+                        },
+                        [](RoadHost& road) { return road.Market().LsBroker().Requests(); }});
 }
 
 TEST(QuoteStreamRoad, KoreaInvestmentPrimaryIsSignedInAndOpensNoStream) {
   PrimaryWithoutStream(
-      {"hanguk", L"한투", [](RoadHost& road) {
+      {"hanguk", L"한투", L"한국투자증권",
+       [](RoadHost& road) {
          return !road.HangukRequests(orv::test::HangukBrokerPeer::kStockListPath).empty();
-       }});
+       },
+       [](RoadHost& road) { return road.Market().Hanguk().Requests(); }});
 }
 
 }  // namespace
