@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/CoinOrderReply.h"
@@ -185,6 +186,10 @@ class CStockAgentBase {
   virtual int UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, uint8_t exchange,
                            StockMap* stocks, const std::atomic<int>* running, int pauseMs,
                            char* outMsg, int* outCode, FILE* priceLog);
+  // The markets the polls stopped asking for since the last call because the exchange no longer
+  // lists them, each handed out once so the poll's caller can log it (the polling worker's).
+  // Base: none.
+  virtual std::vector<std::wstring> TakeDroppedMarkets() { return {}; }
   // Applies one price reply to the records; returns records updated. Base: 0.
   virtual int ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, size_t len,
                                       StockMap* stocks, char* outCodeText, int* outCode,

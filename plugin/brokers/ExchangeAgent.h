@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,9 +226,14 @@ class CExchangeAgent : public CStockAgentBase {
   // which have a name): the codes go out in requests of at most 999 characters, pausing
   // `pauseMs` between them; the tickers are applied (ParseMultiPriceResponse). Returns the
   // tickers applied; *outCode takes the last request's status (0, -1, -501, -502).
+  // The exchange refuses a whole request over one market it does not trade: on such a refusal
+  // the agent reads the market list (at most once a minute), leaves the markets it does not
+  // hold out of this and every later poll, and asks again for the rest.
   int UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, uint8_t exchange,
                    StockMap* stocks, const std::atomic<int>* running, int pauseMs, char* outMsg,
                    int* outCode, FILE* priceLog) override;
+  // The markets the polls left out since the last call (they are no longer listed).
+  std::vector<std::wstring> TakeDroppedMarkets() override;
   // Applies a ticker reply to the records of its markets (price slot `priceSlot`: 0 KRW, 1 BTC)
   // in the merge step and writes one price-log line per ticker. Returns the tickers applied.
   int ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, size_t len, StockMap* stocks,
@@ -323,6 +329,14 @@ class CExchangeAgent : public CStockAgentBase {
   // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
   // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
   void LearnCurrencyRate(CURL* curl);
+  // GET "/v1/market/all" signed with the stored keys on the caller's handle: the answered reply
+  // (free()) with its length, or null (no answer, or a server error's page).
+  char* GetMarketList(CURL* curl, int* outLen);
+  // After a refused ticker request: reads the market list (not again within a minute of the
+  // last read) and takes out of `codes` (comma-separated) every market it does not hold, which
+  // later polls then leave out. True when one was taken out; false when none was, or the list
+  // could not be read or was empty (nothing is dropped on a guess).
+  bool DropUnlistedMarkets(CURL* curl, std::string* codes);
   // GET "/v1/accounts" with the stored keys (caller's handle).
   char* GetAccounts(CURL* curl, uint32_t* outSize, BrokerRequestState* state);
   int KeyCheck(CURL* curl, const std::string& account, const std::string& key,
@@ -330,6 +344,12 @@ class CExchangeAgent : public CStockAgentBase {
 
   Traits m_traits;
   int m_timeoutMs = kExchangeRequestTimeoutMs;
+  // The coin quote worker's: the markets no longer polled, those not yet handed to the log, and
+  // when the market list was last read for a refusal.
+  std::set<std::string> m_unlistedMarkets;
+  std::vector<std::wstring> m_droppedMarkets;
+  DWORD m_marketCheckTick = 0;
+  bool m_marketChecked = false;
   const std::atomic<int>* m_stopFlag = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,12 +230,7 @@ char* CExchangeAgent::QueryStockTickerPage(CURL*) {
                            m_timeoutMs);
 }
 
-int CExchangeAgent::LoadStockList(CURL* curl, OwningStockMap* stocks, uint8_t market,
-                                  char marketLetter, uint8_t priceSlot, int startIndex,
-                                  int* outStatus, int freeFirst) {
-  if (!stocks) stocks = m_defaultStocks;
-  if (!curl || !stocks || !HasCredentials()) return 0;
-  if (freeFirst) RunMerge([&] { GfxStockDataListFree2(stocks, 0, 1, 0); });
+char* CExchangeAgent::GetMarketList(CURL* curl, int* outLen) {
   const RequestCredentials credentials = CredentialsForRequest();
   BrokerRequestState state;
   uint32_t size = 0;
@@ -242,7 +238,23 @@ int CExchangeAgent::LoadStockList(CURL* curl, OwningStockMap* stocks, uint8_t ma
                                   credentials.key.c_str(), credentials.secret.c_str(), &size,
                                   nullptr, m_timeoutMs, &state);
   int len = static_cast<int>(size);
+  if (reply && state.httpStatus >= 500) {
+    // A failing server's page is no market list, whatever it holds.
+    std::free(reply);
+    reply = nullptr;
+  }
   if (reply) reply = KeepAnsweredReply(reply, &len, &state, nullptr);
+  if (outLen) *outLen = reply ? len : 0;
+  return reply;
+}
+
+int CExchangeAgent::LoadStockList(CURL* curl, OwningStockMap* stocks, uint8_t market,
+                                  char marketLetter, uint8_t priceSlot, int startIndex,
+                                  int* outStatus, int freeFirst) {
+  if (!stocks) stocks = m_defaultStocks;
+  if (!curl || !stocks || !HasCredentials()) return 0;
+  if (freeFirst) RunMerge([&] { GfxStockDataListFree2(stocks, 0, 1, 0); });
+  char* reply = GetMarketList(curl, nullptr);
   if (!reply) return 0;
   int added = 0;
   // The map may be the view's master list, which the balance merges also fill.
@@ -365,6 +377,8 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
     if (!IsWonValuedCoinMarket(key.c_str())) continue;
     const std::string code = WideToUtf8(key);
     if (!IsExchangeMarketCode(code.c_str())) continue;
+    // A market the exchange no longer lists would have every request it goes in refused.
+    if (m_unlistedMarkets.count(code) != 0) continue;
     btcMarket = btcMarket || GfxCoinMarketLetter(key.c_str()) == 'B';
     reference = reference || key == m_referenceCode;
     add(code);
@@ -374,25 +388,39 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
   if (!list.empty()) lists.push_back(std::move(list));
 
   const RequestCredentials credentials = CredentialsForRequest();
-  int total = 0;
-  for (size_t i = 0; i < lists.size(); ++i) {
-    if (running->load() == 0) break;
-    if (i > 0 && pauseMs > 0) orv::win::Sleep(static_cast<DWORD>(pauseMs));
-    const std::string query = "markets=" + lists[i];
+  // One ticker request: the reply (free()) with its length, or null with the cause.
+  auto ask = [&](const std::string& codes, int* len, std::string* why) -> char* {
+    const std::string query = "markets=" + codes;
     BrokerRequestState state;
     uint32_t size = 0;
     char* reply = SendSignedRequest(curl, m_baseUrl, "/v1/ticker?", kExchangeGet, query.c_str(), "",
                                     0, credentials.key.c_str(), credentials.secret.c_str(), &size,
                                     nullptr, m_timeoutMs, &state);
-    int len = static_cast<int>(size);
-    std::string why;
+    *len = static_cast<int>(size);
     if (reply && state.httpStatus >= 500) {
       // A failing server's page is no ticker reply, whatever it holds.
       std::free(reply);
       reply = nullptr;
-      why = "HTTP " + std::to_string(state.httpStatus);
+      *why = "HTTP " + std::to_string(state.httpStatus);
     }
-    if (reply) reply = KeepAnsweredReply(reply, &len, &state, &why);
+    if (reply) reply = KeepAnsweredReply(reply, len, &state, why);
+    return reply;
+  };
+  int total = 0;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (running->load() == 0) break;
+    if (i > 0 && pauseMs > 0) orv::win::Sleep(static_cast<DWORD>(pauseMs));
+    int len = 0;
+    std::string why;
+    char* reply = ask(lists[i], &len, &why);
+    // Refused as a whole: when the market list shows markets of the request the exchange no
+    // longer trades, the rest are asked for again without them.
+    if (reply && ReadExchangeError(reply, static_cast<size_t>(len)).present &&
+        running->load() != 0 && DropUnlistedMarkets(curl, &lists[i]) && !lists[i].empty()) {
+      std::free(reply);
+      why.clear();
+      reply = ask(lists[i], &len, &why);
+    }
     if (!reply) {
       if (outCode) *outCode = kTickerNoReply;
       if (outMsg) StrSafeCopyA(outMsg, kPollMessageSize, why.empty() ? "no reply" : why.c_str());
@@ -404,6 +432,50 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
   }
   if (total >= 1) ++m_priceUpdates;
   return total;
+}
+
+bool CExchangeAgent::DropUnlistedMarkets(CURL* curl, std::string* codes) {
+  constexpr DWORD kMarketCheckIntervalMs = 60000;
+  const DWORD now = orv::win::GetTickCount();
+  if (!codes || codes->empty()) return false;
+  if (m_marketChecked && orv::win::TickElapsed(m_marketCheckTick, now) < kMarketCheckIntervalMs)
+    return false;
+  m_marketChecked = true;
+  m_marketCheckTick = now;
+  int len = 0;
+  char* reply = GetMarketList(curl, &len);
+  std::vector<ExchangeMarket> markets;
+  const bool read = reply && ReadExchangeMarkets(reply, static_cast<size_t>(len), &markets);
+  std::free(reply);
+  if (!read || markets.empty()) return false;
+  std::set<std::string> listed;
+  for (const ExchangeMarket& m : markets) listed.insert(m.market);
+
+  std::string kept;
+  bool dropped = false;
+  size_t pos = 0;
+  while (pos <= codes->size()) {
+    size_t cut = codes->find(',', pos);
+    if (cut == std::string::npos) cut = codes->size();
+    const std::string code = codes->substr(pos, cut - pos);
+    pos = cut + 1;
+    if (code.empty()) continue;
+    if (listed.count(code) == 0) {
+      dropped = true;
+      if (m_unlistedMarkets.insert(code).second) m_droppedMarkets.push_back(Utf8ToWide(code));
+      continue;
+    }
+    if (!kept.empty()) kept += ',';
+    kept += code;
+  }
+  if (dropped) *codes = std::move(kept);
+  return dropped;
+}
+
+std::vector<std::wstring> CExchangeAgent::TakeDroppedMarkets() {
+  std::vector<std::wstring> dropped;
+  dropped.swap(m_droppedMarkets);
+  return dropped;
 }
 
 int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, size_t len,

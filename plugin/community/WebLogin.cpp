@@ -207,11 +207,14 @@ std::wstring OverlongLoginText(const std::wstring& id, const std::wstring& key,
 }
 
 // The configuration slot 0 of a broker group takes the login's account (whole: the login
-// refuses texts longer than their slots before it gets here).
+// refuses texts longer than their slots before it gets here) and the logged-in agent's
+// instance, so that the further accounts' log-in finds that agent for the slot instead of
+// making a second one of the same account that never logs in.
 template <int N>
-void FillSlot(broker_slots_s<N>& slots, int agencyIdx, const std::wstring& userId,
+void FillSlot(broker_slots_s<N>& slots, int agencyIdx, uint8_t instance, const std::wstring& userId,
               const std::wstring& key, const std::wstring& secret, bool idTwice) {
   slots.broker_id[0] = static_cast<uint8_t>(agencyIdx);
+  slots.instance[0] = instance;
   slots.logged_in[0] = 1;
   StrSafeCopyW(slots.app_key[0], 100, key.c_str());
   StrSafeCopyW(slots.app_secret[0], 100, secret.c_str());
@@ -406,15 +409,16 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       const int agencyIdx = m_agencyIdx;
       const bool crypto = IsCryptoAgent(*agent);
       const int agentMarket = agent->m_marketKind;
+      const uint8_t instance = agent->m_instance;
       m_engine.SetDefaultAgent(crypto ? 5 : agentMarket == 2 ? 2 : 1, agent);
       stock_option_s& options = m_engine.Options();
       m_engine.UnderViewLock([&] {
         if (crypto)
-          FillSlot(options.coin, agencyIdx, m_userId, m_keyText, m_secretText, false);
+          FillSlot(options.coin, agencyIdx, instance, m_userId, m_keyText, m_secretText, false);
         else if (agentMarket == 2)
-          FillSlot(options.overseas, agencyIdx, m_userId, m_keyText, m_secretText, false);
+          FillSlot(options.overseas, agencyIdx, instance, m_userId, m_keyText, m_secretText, false);
         else
-          FillSlot(options.domestic, agencyIdx, m_userId, m_keyText, m_secretText, true);
+          FillSlot(options.domestic, agencyIdx, instance, m_userId, m_keyText, m_secretText, true);
         if (options.changed == 0) options.changed = 2;
       });
 

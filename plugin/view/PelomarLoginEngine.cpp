@@ -108,7 +108,11 @@ bool CPelomarLoginEngine::LogoutRunning() const { return m_engine.LogoutRunning(
 void CPelomarLoginEngine::RefreshUiMode() { m_view.UpdateUiModeVisibility(nullptr, true); }
 
 CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId, int instance) {
-  return m_engine.GetStockAgent(static_cast<uint8_t>(marketKind), m_engine.LoginBrokerId(brokerId),
+  // The host's log-in names no market (0): that is the domestic one, under whose kind the
+  // further accounts' log-in looks the signed-in account's agent up again. Filed under 0, the
+  // agent would be made a second time for its slot, never logged in.
+  const int kind = marketKind < 1 ? 1 : marketKind;
+  return m_engine.GetStockAgent(static_cast<uint8_t>(kind), m_engine.LoginBrokerId(brokerId),
                                 instance, nullptr, nullptr);
 }
 

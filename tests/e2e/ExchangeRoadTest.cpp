@@ -4,8 +4,10 @@
 // reads the account entry (won and the coin's purchase) and the coin holding from the same list.
 // The master-code download reads the exchange's market list, the chart pass asks for the held
 // coin's day and minute candles, and the coin quote worker's ticker polls move the coin's price
-// in the holdings grid. The price stays a little above the coin's average, so no rule sells it
-// and no order reaches the exchange. The host then closes. A second road does the same with the
+// in the holdings grid; a held coin the exchange no longer trades, which gets the whole ticker
+// request refused, is left out of the polls (the log says so once). The price stays a little
+// above the coin's average, so no rule sells it and no order reaches the exchange. The host
+// then closes. A second road does the same with the
 // Bithumb account holding coins the market list does not name and one of the USDT market.
 #include <gtest/gtest.h>
 #include <wx/grid.h>
@@ -44,12 +46,19 @@ void ShowHoldingsTab(RoadHost& road, wxGrid* own, const char* shot) {
 }
 
 TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
+  using orv::test::SandboxAccount;
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "upbit"});
   std::string error;
   ASSERT_TRUE(road.Start(kScript, &error)) << error;
   ExchangePeer& upbit = road.Market().Upbit();
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   auto appLog = [&] { return road.FilesEndingWith("_app_log.csv"); };
+  // The account also holds a coin the exchange no longer trades: a ticker request naming it is
+  // refused as a whole, which must not keep the other coin's price from its row.
+  upbit.SetAccounts({{"KRW", SandboxAccount::kCoinDeposit, 0, 0, "KRW"},
+                     {SandboxAccount::kCoin, SandboxAccount::kCoinBalance, 0,
+                      SandboxAccount::kCoinAvgPrice, "KRW"},
+                     {"LUNA", 10, 0, 100, "KRW"}});
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
@@ -66,12 +75,12 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
   // The account refresh reads the account list again: the entry and the coin holding.
   EXPECT_TRUE(wait([&] { return upbit.RequestsTo(ExchangePeer::kAccountsPath).size() >= 3; }))
       << "the account refresh did not ask the exchange";
-  const std::regex coinBalance("▶ 업비트 잔고 \\[-?[0-9]+\\] \\(국내 : 1, 해외 : 0\\)");
+  const std::regex coinBalance("▶ 업비트 잔고 \\[-?[0-9]+\\] \\(국내 : 2, 해외 : 0\\)");
   EXPECT_TRUE(wait([&] { return std::regex_search(appLog(), coinBalance); }))
-      << "the Upbit agent's balance did not name the coin";
-  // The DB account's three holdings and the coin reach the holdings rows.
-  EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 4개 갱신 완료") != std::string::npos; }))
-      << "the coin holding never reached the holdings rows";
+      << "the Upbit agent's balance did not name the coins";
+  // The DB account's three holdings and the two coins reach the holdings rows.
+  EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 5개 갱신 완료") != std::string::npos; }))
+      << "the coin holdings never reached the holdings rows";
 
   // The market list, and the held coin's candles for the chart pass.
   EXPECT_TRUE(wait([&] { return !upbit.RequestsTo("/v1/market/all").empty(); }))
@@ -99,6 +108,13 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
   const auto tickers = upbit.RequestsTo("/v1/ticker");
   ASSERT_FALSE(tickers.empty());
   EXPECT_NE(tickers.back().Param("markets").find("KRW-BTC"), std::string::npos);
+  // The coin no longer traded is left out of the polls, and the log says so once.
+  EXPECT_EQ(tickers.back().Param("markets").find("KRW-LUNA"), std::string::npos);
+  const std::string dropped = "코인 시세 조회 제외 : KRW-LUNA";
+  const std::string log = appLog();
+  const size_t said = log.find(dropped);
+  EXPECT_NE(said, std::string::npos) << "the log never said the unlisted coin is left out";
+  EXPECT_EQ(log.find(dropped, said + 1), std::string::npos) << "said more than once";
 
   EXPECT_TRUE(upbit.TokenRefusals().empty()) << upbit.TokenRefusals().front();
   EXPECT_TRUE(upbit.RequestsTo(ExchangePeer::kOrdersPath).empty())
@@ -154,6 +170,9 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinIsLeftOut) {
       << "the Bithumb agent's balance did not name the two won-valued coins";
   EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 5개 갱신 완료") != std::string::npos; }))
       << "the coin holdings never reached the holdings rows";
+
+  EXPECT_TRUE(wait([&] { return !bithumb.RequestsTo("/v1/market/all").empty(); }))
+      << "the exchange's market list was never read";
 
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr) << "no holdings grid";

@@ -170,4 +170,87 @@ TEST(QuoteStreamRoad, KiwoomPrimaryPushedPriceReachesTheHoldingsRow) {
   if (testing::Test::HasFailure()) road.KeepFolders();
 }
 
+// The user's primary account is at a broker without a quote stream here (LS or Korea
+// Investment): the log-in dialog signs that account in, its own stock list is loaded and its
+// holdings reach the rows under its account, and the DB account, now the second slot, is read
+// but opens no stream (the stream is the primary broker's only).
+struct PrimaryCase {
+  const char* broker;    // the sandbox staging's broker
+  const wchar_t* label;  // how the account column begins for that broker's rows
+  const wchar_t* brokerName;
+  std::function<bool(RoadHost&)> listAsked;
+  std::function<std::vector<orv::test::RecordedRequest>(RoadHost&)> requests;
+};
+
+void PrimaryWithoutStream(const PrimaryCase& c) {
+  orv::test::RoadPaths paths{ORV_BINARY_DIR, ORV_SOURCE_DIR, c.broker};
+  paths.brokerPrimary = true;
+  RoadHost road(paths);
+  ASSERT_NO_FATAL_FAILURE(StartAndSignIn(road));
+  auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
+  EXPECT_TRUE(wait([&] { return c.listAsked(road); }))
+      << c.broker << ": the primary broker's own stock list was never asked for";
+
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr) << "no own-stock grid";
+  const int accountCol = ColumnTitled(own, L"계좌");
+  ASSERT_GE(accountCol, 0);
+  auto rowsOf = [&](const wchar_t* label) {
+    int n = 0;
+    for (int row = 0; row < own->GetNumberRows(); ++row)
+      if (own->GetCellValue(row, accountCol).StartsWith(label)) ++n;
+    return n;
+  };
+  const bool held = wait([&] { return rowsOf(c.label) > 0; });
+  if (!held) road.KeepFolders();
+  EXPECT_TRUE(held) << c.broker << ": the primary account's holdings never reached the rows";
+  // The DB account, the second slot, is signed in and its balance read.
+  EXPECT_TRUE(wait([&] {
+    return road.FilesEndingWith("_app_log.csv").find("▶ DB증권 잔고 [") != std::string::npos;
+  })) << c.broker
+      << ": the DB account's balance was never read";
+  orv::test::RoadScreenshot((std::string("-") + c.broker + "-primary").c_str(), 600);
+  EXPECT_EQ(road.Market().DbQuoteStream().Socket().ConnectionCount(), 0)
+      << c.broker << ": the DB stream opened though the DB account is not the primary";
+  EXPECT_EQ(road.Market().KiwoomStream().Socket().ConnectionCount(), 0);
+  // One agent per account: the account pass reads the signed-in account once (a second agent
+  // of it, never logged in, would be read as well), and no request goes out without a token.
+  const std::string log = road.FilesEndingWith("_app_log.csv");
+  const std::string start = "▶ " + WideToUtf8(c.brokerName) + " 잔고 조회  시작 [";
+  const size_t first = log.find(start);
+  ASSERT_NE(first, std::string::npos) << c.broker << ": the primary account's balance not read";
+  const size_t end = log.find(']', first);
+  ASSERT_NE(end, std::string::npos);
+  const std::string firstPass = log.substr(first, end + 1 - first);
+  EXPECT_EQ(log.find(firstPass, end), std::string::npos)
+      << c.broker << ": two agents of the signed-in account read in one pass";
+  for (const auto& r : c.requests(road))
+    if (r.path.rfind("/oauth2/", 0) != 0)
+      EXPECT_GT(r.Header("Authorization").size(), std::string("Bearer ").size())
+          << c.broker << ": " << r.path << " without a token";
+
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+  if (testing::Test::HasFailure()) road.KeepFolders();
+}
+
+TEST(QuoteStreamRoad, LsPrimaryIsSignedInAndOpensNoStream) {
+  PrimaryWithoutStream({"ls", L"LS", L"LS증권",
+                        [](RoadHost& road) {
+                          for (const auto& r : road.Market().LsBroker().RequestsTo(
+                                   orv::test::LsBrokerPeer::kDomesticListPath))
+                            if (r.Header("tr_cd") == "t8430") return true;
+                          return false;
+                        },
+                        [](RoadHost& road) { return road.Market().LsBroker().Requests(); }});
+}
+
+TEST(QuoteStreamRoad, KoreaInvestmentPrimaryIsSignedInAndOpensNoStream) {
+  PrimaryWithoutStream(
+      {"hanguk", L"한투", L"한국투자증권",
+       [](RoadHost& road) {
+         return !road.HangukRequests(orv::test::HangukBrokerPeer::kStockListPath).empty();
+       },
+       [](RoadHost& road) { return road.Market().Hanguk().Requests(); }});
+}
+
 }  // namespace

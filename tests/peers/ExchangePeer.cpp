@@ -414,8 +414,11 @@ PeerReply ExchangePeer::AnswerTickers(const RecordedRequest& request) {
     if (cut == std::string::npos) cut = asked.size();
     const std::string market = asked.substr(pos, cut - pos);
     pos = cut + 1;
+    const size_t before = found.size();
     for (const ExchangeTickerRow& t : tickers_)
       if (t.market == market) found.push_back(t);
+    // One market the exchange does not trade refuses the whole request, as the exchange does.
+    if (found.size() == before) return Error(404, "404", "Code not found");
   }
   return peer_json::Json(TickerBody(found));
 }

@@ -9,9 +9,10 @@
 // that fails a check is answered 401 with the exchange's error object.
 //
 // Market data: the market list "GET /v1/market/all", tickers "GET /v1/ticker?markets=A,B"
-// (markets the exchange does not list are left out), day candles "GET /v1/candles/days" and
-// minute candles "GET /v1/candles/minutes/<unit>" (?market=&count=, newest first). These are
-// public: a request without a token is answered, one with a token must carry a good one.
+// (one market without a ticker refuses the whole request with 404 "Code not found", as the
+// exchange does), day candles "GET /v1/candles/days" and minute candles
+// "GET /v1/candles/minutes/<unit>" (?market=&count=, newest first). These are public: a
+// request without a token is answered, one with a token must carry a good one.
 //
 // Orders: Bithumb's come as a JSON body; Upbit's as a JSON body (form bodies are refused with
 // 400 since the exchange ended them) whose "identifier" may be used once only.

@@ -176,6 +176,15 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       const int count = poll(agent, index, kCoinPauseMs);
       total += count;
       if (!IsRunning()) break;
+      // Said once per market: the poll leaves it out from now on.
+      for (const std::wstring& code : agent->TakeDroppedMarkets())
+        m_logs.AddLogMsg(
+            0, kQuoteLogKind, 0, L"",
+            StrPrintfW(L"%d\t▶ %ls [%d] 코인 시세 조회 제외 : %ls (거래소 마켓 목록에 없음)",
+                       static_cast<int>(orv::win::GetTickCount()), agent->m_brokerName,
+                       agent->m_marketKind, code.c_str())
+                .c_str(),
+            0);
       if (count < 1 || agent->m_pollCode != 0) log(L"코인", "ERROR", agent, count);
       agent->m_lastPollTick = start;
     }

@@ -15,6 +15,7 @@
 #include "platform/stocklib/StockCalc.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
+#include "platform/win/Clock.h"
 #include "plugin/brokers/ExchangeAgent.h"
 #include "tests/peers/ExchangePeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
@@ -236,8 +237,9 @@ TEST_P(ExchangeMarketTest, BtcMarketPricesAreConvertedToWonByTheReferenceRate) {
 
   // A later reply without the reference market converts with the last rate.
   Stock_s* btc = Listed(L"KRW-BTC");
-  peer_.SetTickers({Ticker("BTC-ETH", 0.06, "RISE", 0.01)});
+  peer_.SetRawTickerReply(ExchangePeer::TickerBody({Ticker("BTC-ETH", 0.06, "RISE", 0.01)}));
   Poll();
+  peer_.SetRawTickerReply("");
   EXPECT_DOUBLE_EQ(eth->cur_price, 0.06 * 50000000);
   EXPECT_DOUBLE_EQ(btc->cur_price, 0) << "the reference market itself is never converted";
   EXPECT_DOUBLE_EQ(GfxCalcRefPriceByCurrencyRate(2, 0, 0), 0);
@@ -304,7 +306,7 @@ TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
 // ticker is neither asked for nor applied, so no rule judges it by a price read as won.
 TEST_P(ExchangeMarketTest, OtherMarketCoinsAreNeverValuedAsWon) {
   peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0), Ticker("KRW-XRP", 710, "EVEN", 0),
-                    Ticker("USDT-SOL", 150, "RISE", 0.01)});
+                    Ticker("BTC-ETH", 0.05, "EVEN", 0), Ticker("USDT-SOL", 150, "RISE", 0.01)});
   peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
                      {"XRP", 10, 0, 700, "KRW"},
                      {"ETH", 2, 0, 0.05, "BTC"},
@@ -330,7 +332,7 @@ TEST_P(ExchangeMarketTest, OtherMarketCoinsAreNeverValuedAsWon) {
   Stock_s* sol = Listed(L"USDT-SOL");
   Stock_s* xrp = stocks_.Find(L"KRW-XRP");
   ASSERT_NE(xrp, nullptr);
-  EXPECT_EQ(Poll(), 1);
+  EXPECT_EQ(Poll(), 2) << "XRP and the BTC-market ETH";
   EXPECT_EQ(AskedMarkets().back(), "BTC-ETH,KRW-XRP,KRW-BTC") << "no USDT-SOL";
   EXPECT_DOUBLE_EQ(xrp->cur_price, 710);
   const std::string reply = ExchangePeer::TickerBody(
@@ -413,6 +415,66 @@ TEST_P(ExchangeMarketTest, TickerStatusesLeaveRecordsAsTheyWere) {
             1);
   EXPECT_EQ(status, 0);
   EXPECT_DOUBLE_EQ(btc->cur_price, 99);
+}
+
+// The exchange refuses a whole ticker request over one market it no longer trades (a held coin
+// named from its code, say). That market is left out once the market list shows it gone, the
+// others are asked for again at once, and the log is told of it once. Without a market list to
+// go by, nothing is dropped on a guess.
+TEST_P(ExchangeMarketTest, AMarketNoLongerListedDoesNotStopTheOthersPrices) {
+  orv::win::FakeClock clock;
+  orv::win::ScopedClock scopedClock(clock);
+  Stock_s* btc = Listed(L"KRW-BTC");
+  Stock_s* xrp = Listed(L"KRW-XRP");
+  Stock_s* luna = GfxAddStockToMap(&stocks_, L"KRW-LUNA", kExchangeMarketKind, 0, 0, nullptr);
+  luna->name = CoinNameFromCode(luna->code);
+  luna->cur_price = 5;
+  peer_.SetTickers({Ticker("KRW-BTC", 51000000, "EVEN", 0), Ticker("KRW-XRP", 710, "EVEN", 0)});
+  auto marketListReads = [&] { return peer_.RequestsTo("/v1/market/all").size(); };
+
+  // No market list to go by (empty, then failing): the refusal stands and nothing is dropped;
+  // the list is read again only a minute after the last read.
+  peer_.SetMarkets({});
+  EXPECT_EQ(Poll(), 0);
+  EXPECT_EQ(status_, kTickerRefused);
+  EXPECT_EQ(marketListReads(), 1u);
+  peer_.SetMarkets({{"KRW-BTC", "비트코인", "Bitcoin"}, {"KRW-XRP", "리플", "Ripple"}});
+  clock.Advance(30000);
+  EXPECT_EQ(Poll(), 0);
+  EXPECT_EQ(marketListReads(), 1u) << "the market list read again within a minute";
+  EXPECT_TRUE(agent_->TakeDroppedMarkets().empty());
+  EXPECT_DOUBLE_EQ(btc->cur_price, 0);
+
+  // A minute on, the list shows LUNA gone: the others are priced in the same poll.
+  clock.Advance(30000);
+  EXPECT_EQ(Poll(), 2);
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(marketListReads(), 2u);
+  EXPECT_DOUBLE_EQ(btc->cur_price, 51000000);
+  EXPECT_DOUBLE_EQ(xrp->cur_price, 710);
+  EXPECT_DOUBLE_EQ(luna->cur_price, 5) << "the unlisted coin keeps what it had";
+  EXPECT_EQ(AskedMarkets().back(), "KRW-BTC,KRW-XRP");
+  EXPECT_EQ(agent_->TakeDroppedMarkets(), std::vector<std::wstring>{L"KRW-LUNA"});
+  EXPECT_TRUE(agent_->TakeDroppedMarkets().empty()) << "said twice";
+
+  // Later polls leave it out without asking the market list again.
+  const size_t asked = AskedMarkets().size();
+  clock.Advance(120000);
+  peer_.SetTickerPrice("KRW-XRP", 720);
+  EXPECT_EQ(Poll(), 2);
+  EXPECT_EQ(AskedMarkets().size(), asked + 1);
+  EXPECT_EQ(AskedMarkets().back(), "KRW-BTC,KRW-XRP");
+  EXPECT_EQ(marketListReads(), 2u);
+  EXPECT_DOUBLE_EQ(xrp->cur_price, 720);
+  EXPECT_TRUE(agent_->TakeDroppedMarkets().empty());
+
+  // A request of unlisted markets only: nothing is left to ask, the refusal stands this once.
+  Stock_s* gone = GfxAddStockToMap(&stocks_, L"KRW-GONE", kExchangeMarketKind, 0, 0, nullptr);
+  gone->name = L"GONE";
+  btc->market = xrp->market = 0;
+  EXPECT_EQ(Poll(), 0);
+  EXPECT_EQ(status_, kTickerRefused);
+  EXPECT_EQ(agent_->TakeDroppedMarkets(), std::vector<std::wstring>{L"KRW-GONE"});
 }
 
 TEST_P(ExchangeMarketTest, TwoHundredMarketsGoOutInListsWithinTheLimit) {

@@ -726,6 +726,8 @@ TEST_F(WebLoginTest, LoginRequestsRunOffTheWindowThreadWhileTheWorkersAreStopped
   EXPECT_GE(engine.lockedWrites, 1);
   EXPECT_STREQ(L"a>>x", engine.options.domestic.account[0]);
   EXPECT_EQ(1, engine.options.domestic.logged_in[0]);
+  EXPECT_EQ(engine.agents[0]->m_instance, engine.options.domestic.instance[0])
+      << "the further accounts' log-in would make a second agent of the signed-in account";
   EXPECT_EQ(2, engine.uiModeRefreshes);
   EXPECT_EQ(77, info.nUserIdx);
 }
