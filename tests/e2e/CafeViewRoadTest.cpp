@@ -1,7 +1,7 @@
 // The cafe data view on the road: the trading view puts it into the host's workspace pane, the
 // user logs in, the cafe worker's downloads fill its cafe picker with the sandbox's cafe and its
-// grid with the cafe's recommended stocks; the refresh asks the web server for them again, and
-// a log-out empties the grid.
+// grid with the cafe's recommended stocks (a domestic stock's 국가 cell reads "KR"); the refresh
+// asks the web server for them again, and a log-out empties the grid.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
@@ -64,6 +64,15 @@ TEST(CafeViewRoad, TheCafeViewShowsTheSandboxCafesRecommendedStocks) {
   wxGrid* grid = CafeGrid(view);
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(wait([&] { return CountRows(grid) == 2; })) << CountRows(grid) << " rows";
+  // The 국가 cell names the stock's nation as the nation list does: the sandbox cafe's two
+  // recommended stocks are domestic ("KR", never the master list's nation byte 0).
+  const int nationCol = orv::test::grids::ColumnTitled(grid, L"국가");
+  ASSERT_GE(nationCol, 0);
+  for (const char* code : {"005930", "000660"}) {
+    const int row = orv::test::grids::RowOfCode(grid, code);
+    ASSERT_GE(row, 0) << code;
+    EXPECT_EQ(grid->GetCellValue(row, nationCol), wxString(L"KR")) << code;
+  }
   EXPECT_TRUE(view->IsEnabled());
   EXPECT_GT(view->GetSize().x, 100);
   EXPECT_GT(grid->GetScreenRect().height, 40);

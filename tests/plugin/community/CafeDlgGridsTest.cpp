@@ -22,9 +22,10 @@ CafeRecordPtr Cafe(int32_t index, const wchar_t* title) {
   return cafe;
 }
 
-// A recommended stock as a cafe download hands it over.
+// A recommended stock as a cafe download hands it over (the master lists leave the nation byte
+// at 0).
 CafeRecStock_s RecStock(const wchar_t* code, const wchar_t* name, uint8_t approved,
-                        char market = '1', int8_t nation = 1, uint8_t marketKind = 1) {
+                        char market = '1', int8_t nation = 0, uint8_t marketKind = 1) {
   CafeRecStock_s stock;
   stock.market = marketKind;
   stock.marketLetter = market;
@@ -54,7 +55,7 @@ class CafeDlgGridsTest : public ::testing::Test {
   // By code, as the downloads list them.
   const std::vector<CafeRecStock_s> stocks = {RecStock(L"000660", L"SK하이닉스", 0),
                                               RecStock(L"005930", L"삼성전자", 1),
-                                              RecStock(L"AAPL", L"애플", 1, 'N', 2, 5)};
+                                              RecStock(L"AAPL", L"애플", 1, 'N', 0, 2)};
   CCafeDlgGrids grids;
 };
 
@@ -120,6 +121,8 @@ TEST_F(CafeDlgGridsTest, RowFillerRunTwiceGivesTheSameRows) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(G().InterestGrid().GetRecord(i)->GetRecordId(), ids[i]);
   EXPECT_TRUE(G().ExpertGrid().GetRecordCount() == 0);
 
+  const int32_t nations[] = {1, 1, 2};
+  const wchar_t* const nationLabels[] = {L"KR", L"KR", L"US"};  // as the option list names them
   for (int i = 0; i < 3; ++i) {
     const CafeRecStock_s& stock = stocks[static_cast<size_t>(i)];
     auto* row = dynamic_cast<CCafeStockRecord*>(G().InterestGrid().GetRecord(i));
@@ -127,10 +130,12 @@ TEST_F(CafeDlgGridsTest, RowFillerRunTwiceGivesTheSameRows) {
     // The row holds its stock's key.
     EXPECT_EQ(row->GetStockCode(), stock.code);
     EXPECT_EQ(row->GetStockMarket(), stock.market);
-    // A new row: its stock's nation and market, the check, "인증" only, values at 0.
+    // A new row: its stock's nation (from its market) and market, the check, "인증" only,
+    // values at 0.
     EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColCafe), 7);
     EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColState), 0);
-    EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColNation), stock.nation);
+    EXPECT_EQ(row->GetOptionsValue(CCafeStockRecord::kColNation), nations[i]);
+    EXPECT_EQ(row->GetItemCaption(CCafeStockRecord::kColNation), nationLabels[i]);
     EXPECT_EQ(row->GetItemCaption(CCafeStockRecord::kColMarket),
               std::wstring(1, stock.marketLetter));
     EXPECT_FALSE(row->GetCheckValue(CCafeStockRecord::kColInterest));
@@ -140,6 +145,29 @@ TEST_F(CafeDlgGridsTest, RowFillerRunTwiceGivesTheSameRows) {
   }
   EXPECT_EQ(G().InterestGrid().GetRecord(2)->GetItemCaption(CCafeStockRecord::kColCurPrice),
             L"0.0000");
+}
+
+TEST(CafeRowNation, TheMarketDecidesElseANationOfTheListElseKR) {
+  struct Case {
+    uint8_t market;
+    int8_t nation;
+    int32_t shown;
+  };
+  const Case cases[] = {
+      {1, 0, 1},    // a domestic stock of the master list: KR
+      {2, 0, 2},    // overseas: US
+      {3, 0, 3},    // the third securities market: EU
+      {9, 0, 9},    // a coin in won: KR.COIN
+      {10, 0, 10},  // a coin in BTC: KR.COIN2
+      {1, 2, 1},    // the market wins over a nation byte
+      {0, 5, 5},    // no market: a nation byte of the list is kept
+      {0, 0, 1},    // neither: domestic
+      {7, 6, 1},    // neither is one of the list's nations
+      {0, '3', 1},  // the unlisted mark of the master list is no nation
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CafeRowNationOf(c.market, c.nation), c.shown)
+        << "market " << int(c.market) << " nation " << int(c.nation);
 }
 
 TEST_F(CafeDlgGridsTest, AStockWhoseRowLeftTheGridGetsANewOne) {
