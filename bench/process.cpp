@@ -314,9 +314,11 @@ bool StartLoggedIn(RoadHost& road, ProgramProcess& program, std::string* error) 
   return LogIn(road, program, error);
 }
 
-// From exec to the trading view shown.
-void BM_ExecToTradingView(benchmark::State& state) {
-  if (!HaveTools(state)) return;
+// Each iteration stages a fresh program folder, starts `binary` in it and times exec to
+// `shown` answering true for the started process.
+template <typename Shown>
+void TimeExecToShown(benchmark::State& state, const std::string& binary, const char* logName,
+                     const char* notShown, Shown shown) {
   for (auto _ : state) {
     RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
     std::string error;
@@ -327,14 +329,22 @@ void BM_ExecToTradingView(benchmark::State& state) {
     ProgramProcess program;
     ShownWindowProbe probe;
     const auto start = Clock::now();
-    if (!program.Start(road.ProgramFolder(), road.Root() + "orvella.log") ||
-        !WaitClosely([&] { return TradingViewShown(road, probe, program); },
-                     std::chrono::seconds(60))) {
-      state.SkipWithError("the trading view was not shown");
+    if (!program.Start(road.ProgramFolder(), road.Root() + logName, binary) ||
+        !WaitClosely([&] { return shown(road, probe, program); }, std::chrono::seconds(60))) {
+      state.SkipWithError(notShown);
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
+}
+
+// From exec to the trading view shown.
+void BM_ExecToTradingView(benchmark::State& state) {
+  if (!HaveTools(state)) return;
+  TimeExecToShown(state, "./orvella", "orvella.log", "the trading view was not shown",
+                  [](RoadHost& road, ShownWindowProbe& probe, ProgramProcess& program) {
+                    return TradingViewShown(road, probe, program);
+                  });
   state.counters["target_s"] = 0.3;
 }
 BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -345,25 +355,11 @@ BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark:
 // anything of the program's own runs. BM_ExecToTradingView less this is the program's share.
 void BM_ExecToToolkitFloor(benchmark::State& state) {
   if (!HaveTools(state)) return;
-  const std::string floor = std::string(ORV_BINARY_DIR) + "/bench/toolkit_floor";
-  for (auto _ : state) {
-    RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-    std::string error;
-    if (!Stage(road, &error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    ProgramProcess program;
-    ShownWindowProbe probe;
-    const auto start = Clock::now();
-    if (!program.Start(road.ProgramFolder(), road.Root() + "floor.log", floor) ||
-        !WaitClosely([&] { return probe.Shown(program.Pid(), "Orvella floor"); },
-                     std::chrono::seconds(60))) {
-      state.SkipWithError("the floor's window was not shown");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  TimeExecToShown(state, std::string(ORV_BINARY_DIR) + "/bench/toolkit_floor", "floor.log",
+                  "the floor's window was not shown",
+                  [](RoadHost&, ShownWindowProbe& probe, ProgramProcess& program) {
+                    return probe.Shown(program.Pid(), "Orvella floor");
+                  });
 }
 BENCHMARK(BM_ExecToToolkitFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

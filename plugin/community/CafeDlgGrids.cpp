@@ -111,13 +111,6 @@ bool ShownRowOutdated(const CCafeStockRecord& row, const CafeRecStock_s& stock, 
 
 }  // namespace
 
-int32_t CafeRowNationOf(uint8_t market, int8_t nation) {
-  auto isListedNation = [](int n) { return (n >= 1 && n <= 5) || n == 9 || n == 10; };
-  if (isListedNation(market)) return market;
-  if (isListedNation(nation)) return nation;
-  return 1;
-}
-
 int AddCafeStockRows(CMyReportCtrl& grid, double screenScale,
                      const std::vector<CafeRecStock_s>& stocks, int32_t cafeIndex,
                      bool withValues, uint8_t manager) {
@@ -153,7 +146,7 @@ int AddCafeStockRows(CMyReportCtrl& grid, double screenScale,
       state = stock.values.closed ? kCafeStateDone : kCafeStateBuying;
     }
     auto row = std::make_unique<CCafeStockRecord>(
-        screenScale, number, cafeIndex, state, CafeRowNationOf(stock.market, stock.nation),
+        screenScale, number, cafeIndex, state, ListedNationOf(stock.market, stock.nation),
         stock.marketLetter, stock.code, open ? stock.name : std::wstring(kMaskedName), stock.market,
         rowValues);
     if (outdated) {

@@ -33,12 +33,6 @@ struct CafePicker_s {
 int32_t GfxFillGroupsToConstraints(orv::ui::CReportEditOptions* options, const CafeMap& cafes,
                                    CafePicker_s* picker, int32_t select);
 
-// The nation a recommended-stock row shows for a stock (the value of the nation option list:
-// 1 KR, 2 US, 3 EU, 4 CHN, 5 JPN, 9 KR.COIN, 10 KR.COIN2). The master lists leave a stock's
-// nation byte at 0 (the byte only ranks matches of a name; it names no nation), so the market
-// kind decides (the nation numbers are the market kinds of those markets); a stock of another
-// market keeps a nation byte that is one of the list's nations, and is domestic (KR) otherwise.
-int32_t CafeRowNationOf(uint8_t market, int8_t nation);
 
 // Adds a recommended-stock row to `grid` for every stock of `stocks` (in code order) that has no
 // row there yet (rows are found by code); rows are numbered from 1 and show "***" for a stock whose

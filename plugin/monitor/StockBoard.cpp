@@ -140,17 +140,10 @@ void AddPopupButtons(CStockBuyItemRecord* row) {
 
 }  // namespace
 
-int BoardNationOf(uint8_t market, int8_t nation) {
-  auto isBoardNation = [](int n) { return (n >= 1 && n <= 5) || n == 9 || n == 10; };
-  if (isBoardNation(market)) return market;
-  if (isBoardNation(nation)) return nation;
-  return 1;
-}
-
 BoardStock_s CopyBoardStock(const Stock_s& stock) {
   BoardStock_s out;
   out.market = stock.market;
-  out.nation = static_cast<int8_t>(BoardNationOf(stock.market, stock.nation));
+  out.nation = static_cast<int8_t>(ListedNationOf(stock.market, stock.nation));
   out.cafeIndex = stock.cafe_index;
   out.code = stock.code;
   out.name = stock.name;

@@ -26,7 +26,8 @@ class CStockBuyItemRecord;
 // and acts on a stock by its market and code, found again under the lock each time.
 struct BoardStock_s {
   uint8_t market = 0;
-  int8_t nation = 0;  // the board's nation of the stock (BoardNationOf)
+  int8_t nation = 0;  // the board's nation of the stock (ListedNationOf: the board numbers
+                      // its rows by it, saves it and hands it on as the market kind)
   int32_t cafeIndex = 0;
   std::wstring code;
   std::wstring name;
@@ -42,13 +43,6 @@ struct BoardStock_s {
 // The copy of a record (the caller holds the lock).
 BoardStock_s CopyBoardStock(const Stock_s& stock);
 
-// The nation a board row shows for a master stock: 1 KR, 2 US, 3 EU, 4 CHN, 5 JPN, 9 KR.COIN,
-// 10 KR.COIN2. The master lists leave a stock's nation byte at 0 (the byte only ranks matches
-// of the same name; it names no nation), while the board numbers its rows by nation, saves it
-// in the workbook and hands it to its host as the market kind (the nation numbers are the
-// market kinds of those markets). So the market decides; a stock of another market keeps a
-// nation byte that is one of the board's nations, and is domestic (KR) otherwise.
-int BoardNationOf(uint8_t market, int8_t nation);
 
 // What the board asks of the trading view.
 class IStockBoardHost {

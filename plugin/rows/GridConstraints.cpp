@@ -87,6 +87,13 @@ int GfxFillNationConstraints(CReportEditOptions* options, BOOL allowEdit, BOOL c
                {L"KR.COIN2", 10}});
 }
 
+int ListedNationOf(uint8_t market, int8_t nation) {
+  auto listed = [](int n) { return (n >= 1 && n <= 5) || n == 9 || n == 10; };
+  if (listed(market)) return market;
+  if (listed(nation)) return nation;
+  return 1;
+}
+
 int GfxClearConstraints(CReportEditOptions* options, BOOL allowEdit, BOOL comboButton) {
   return Fill(options, allowEdit, comboButton, {});
 }

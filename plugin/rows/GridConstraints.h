@@ -29,6 +29,10 @@ int GfxFillMarketConstraints(orv::ui::CReportEditOptions* options, BOOL allowEdi
                              BOOL comboButton);
 int GfxFillNationConstraints(orv::ui::CReportEditOptions* options, BOOL allowEdit,
                              BOOL comboButton);
+// The nation a grid row shows for a stock, as the nation list names it. The master lists leave
+// a stock's nation byte at 0 (it only ranks matches of a name), so the market decides when it
+// is one of the list's nations, then a nation byte that is; anything else is domestic (KR).
+int ListedNationOf(uint8_t market, int8_t nation);
 int GfxClearConstraints(orv::ui::CReportEditOptions* options, BOOL allowEdit, BOOL comboButton);
 // simpleList: the buy/sell form (3 entries) instead of the full watch-kind list (8 entries).
 int GfxFillWatchKindConstraints(orv::ui::CReportEditOptions* options, BOOL allowEdit,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/rows/GridConstraints.h"
 #include "plugin/community/CafeDlgGrids.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/ClientRecords.h"
@@ -166,7 +167,7 @@ TEST(CafeRowNation, TheMarketDecidesElseANationOfTheListElseKR) {
       {0, '3', 1},  // the unlisted mark of the master list is no nation
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CafeRowNationOf(c.market, c.nation), c.shown)
+    EXPECT_EQ(ListedNationOf(c.market, c.nation), c.shown)
         << "market " << int(c.market) << " nation " << int(c.nation);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "plugin/rows/GridConstraints.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -618,7 +619,7 @@ TEST(BoardNation, TheMarketDecidesAndAStockOfNoBoardMarketIsDomestic) {
       {0, 0, 1},     {7, -1, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(BoardNationOf(c.market, c.nation), c.shown)
+    EXPECT_EQ(ListedNationOf(c.market, c.nation), c.shown)
         << "market " << int(c.market) << " nation " << int(c.nation);
 }
 
