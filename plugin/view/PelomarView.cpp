@@ -512,8 +512,10 @@ LRESULT CPelomarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CPelomarView::OnInitialUpdate() {
   ++m_initialUpdates;
   if (m_viewState & VIEW_STATE_INITIALIZED) {
-    // A later update only refreshes the account controls and the columns shown.
+    // A later update only refreshes the account controls, hides the controls a later update
+    // leaves unused, and refreshes the columns shown.
     UpdateAccountControls();
+    HideUnusedToolbarControls();
     UpdateColumnVisibility();
     return;
   }

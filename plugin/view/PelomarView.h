@@ -415,8 +415,13 @@ class CPelomarView : public CDbBaseNormalView,
   // A date picker's change (bit 0 of the date-change state) and its close-up.
   void OnDateChanged(int id);
   void OnDateCloseUp(int id);
-  // Shows the trading items while logged in, the price-search boxes by their switch.
+  // Shows the trading items while logged in, the price-search boxes by their switch, the
+  // close-out and SMS-alarm lists by theirs.
   void UpdateUiModeVisibility(CViewCommandBar* bar, bool refresh);
+  // The toolbar controls the view hides at its first initial update, and those it hides at a
+  // later one; the visibility update then shows again those its switches show.
+  void HideToolbarControls();
+  void HideUnusedToolbarControls();
   void UpdateColumnVisibility();
   void LoadUiSettings();
   void SaveUiSettings();
@@ -617,6 +622,10 @@ class CPelomarView : public CDbBaseNormalView,
   int m_sellOneByOne = 0;
 
   int m_priceSearchBox = 0;
+  // The close-out time list (3174, with 3175) and the SMS-alarm list (896) are shown by these;
+  // they are 0 from construction on and no command changes them.
+  int m_showCloseOutList = 0;
+  int m_showSmsAlarmList = 0;
   int m_loginWindowAtStart = 0;
   int m_autoBuy = 0;
   uint8_t m_autoTradeOn = 0;

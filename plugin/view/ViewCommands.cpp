@@ -708,6 +708,9 @@ void CPelomarView::UpdateUiModeVisibility(CViewCommandBar* bar, bool refresh) {
   for (int id : {3350, 3441, 1316, 2239, 719, 1230, 378, 369, 695, 697}) show(id, loggedIn);
   show(618, m_priceSearchBox != 0);
   show(619, m_priceSearchBox != 0);
+  show(3174, m_showCloseOutList != 0);
+  show(3175, m_showCloseOutList != 0);
+  show(896, m_showSmsAlarmList != 0);
   show(3444, m_engine->Options().overseas_on != 0);
   if (orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID)) {
     for (int item : {13, 18, 19, 24, 51, 53, 68, 69, 70, 71, 72})
@@ -719,6 +722,20 @@ void CPelomarView::UpdateUiModeVisibility(CViewCommandBar* bar, bool refresh) {
   }
   if (bar && refresh) bar->Layout();
   UpdateColumnVisibility();
+}
+
+void CPelomarView::HideToolbarControls() {
+  if (!m_commandBar) return;
+  for (int id : {899, 434, 481, 670, 3196, 680, 557, 687, 3438, 371, 948, 949, 352, 319, 233,
+                 646, 572, 622, 317, 436, 3175, 3445, 3174, 896, 706})
+    m_commandBar->ShowControl(id, false);
+}
+
+void CPelomarView::HideUnusedToolbarControls() {
+  if (!m_commandBar) return;
+  for (int id : {899, 434, 787, 428, 702, 267, 557, 715, 670, 572})
+    m_commandBar->ShowControl(id, false);
+  m_commandBar->Layout();
 }
 
 void CPelomarView::UpdateColumnVisibility() {

@@ -151,6 +151,9 @@ void CPelomarView::InitWindowParts() {
   m_layout.sidePanelHidden = 1;
   BuildContextMenus();
   CreateCommandBar();
+  // Hidden before the option lists are filled; the visibility update below shows again the
+  // controls its switches and the login show.
+  HideToolbarControls();
   for (int id : {IDC_ALL_STOCK_GRID, IDC_MY_STOCK_GRID, IDC_ORDER_HISTORY_GRID})
     if (auto* grid = Grid(id)) {
       grid->SetCtrlId(id);

@@ -1,6 +1,6 @@
 // What a signed-in user does with the trading view's own commands, in the real host against the
 // sandbox: the trading items of the command bar appear with the login, a code typed into the
-// search box and the search button leave that stock's row alone in the all-stock tab, the
+// search box and Enter leave that stock's row alone in the all-stock tab, the
 // reset brings every row back, the command menu opens with its items, and the recommended
 // profit-rate button opens the rate table with its bands. No browser is made while no page is
 // shown.
@@ -115,23 +115,23 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   RoadScreenshot("-bar");
   clickMore(L"«", L"»");
 
-  // The user types a code into the search box and clicks the search button.
+  // The user types a code into the search box and presses Enter (the view shows no search
+  // button).
   auto* box = FindById<wxTextCtrl>(frame, 597);
-  auto* search = FindById<wxButton>(frame, 670);
+  auto* search = FindById<wxButton>(split->GetParent(), 670);
   auto* reset = FindById<wxButton>(frame, 3195);
   ASSERT_NE(box, nullptr);
-  ASSERT_NE(search, nullptr);
   ASSERT_NE(reset, nullptr);
+  EXPECT_TRUE(search == nullptr || !search->IsShown()) << "the search button is shown";
   // Whatever the bar folds away, the user unfolds first.
-  if (!hands::Reachable(box) || !hands::Reachable(search) || !hands::Reachable(reset))
-    clickMore(L"»", L"«");
+  if (!hands::Reachable(box) || !hands::Reachable(reset)) clickMore(L"»", L"«");
   auto click = [&](wxWindow* control, const char* what) {
     ASSERT_TRUE(road.Until(std::string(what) + " on screen", [&] { return hands::Reachable(control); }));
     hands::ClickWindow(control);
   };
   ASSERT_TRUE(road.Until("the search box on screen", [&] { return hands::Reachable(box); }));
   ASSERT_TRUE(hands::TypeInto(box, "000660")) << "the search box did not take the code";
-  click(search, "the search button");
+  hands::Key("Return");
   wxGrid* allStocks = TabGrid(tabs, 0, false);
   ASSERT_NE(allStocks, nullptr);
   EXPECT_TRUE(wait([&] { return allStocks->GetNumberRows() == 1; }))
@@ -183,8 +183,8 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   EXPECT_TRUE(box->GetValue().empty());
 
   // The price search: the user shows the price boxes from the command menu ("○가격 검색창
-  // 표시"), types a low bound, leaves the search box empty and clicks the search button: only
-  // the stocks priced at or above the bound stay.
+  // 표시"), types a low bound, leaves the search box empty and presses Enter in it: only the
+  // stocks priced at or above the bound stay.
   auto* commandMenu = FindById<wxButton>(frame, 4510);
   auto* low = FindById<wxTextCtrl>(frame, 619);
   ASSERT_NE(commandMenu, nullptr);
@@ -196,7 +196,7 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
     EXPECT_TRUE(road.Until("the price boxes shown", [&] { return pick.Done() && low->IsShown(); }))
         << "steps not taken: " << testing::PrintToString(pick.Pending());
   }
-  if (!hands::Reachable(low) || !hands::Reachable(search)) clickMore(L"»", L"«");
+  if (!hands::Reachable(low) || !hands::Reachable(box)) clickMore(L"»", L"«");
   ASSERT_TRUE(road.Until("the low-price box on screen", [&] { return hands::Reachable(low); }));
   // The bound lies halfway between the lowest and the highest price the rows show once the
   // held stocks are quoted (the other listings carry no price).
@@ -216,7 +216,8 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   const double lowBound = std::floor((lowest + highest) / 2);
   ASSERT_TRUE(hands::TypeInto(low, wxString::Format("%.0f", lowBound)))
       << "the low-price box did not take the bound";
-  click(search, "the search button");
+  ASSERT_TRUE(hands::TypeInto(box, "")) << "the search box did not take the keyboard";
+  hands::Key("Return");
   EXPECT_TRUE(wait([&] {
     const int rows = allStocks->GetNumberRows();
     return rows > 0 && rows < static_cast<int>(listings);
@@ -235,7 +236,7 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   {
     hands::Responder user;
     user.AnswerBox("ERROR", "Return");
-    click(search, "the search button");
+    hands::Key("Return");
     EXPECT_TRUE(road.Until("the error box answered", [&] { return user.Done(); }))
         << "steps not taken: " << testing::PrintToString(user.Pending());
   }
@@ -289,39 +290,12 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
   click(close, "the rate table's close button");
   EXPECT_TRUE(road.Until("the rate table closed", [&] { return !dialog->IsShown(); }));
 
-  // The user types the next day into the end-date picker: the client list is downloaded again
-  // for the period, and the window keeps answering meanwhile.
-  auto* picker = FindById<wxDatePickerCtrl>(frame, 434);
-  ASSERT_NE(picker, nullptr);
-  if (!hands::Reachable(picker)) clickMore(L"»", L"«");
-  ASSERT_TRUE(road.Until("the end-date picker on screen", [&] { return hands::Reachable(picker); }));
-  wxComboCtrl* combo = nullptr;
-  for (wxWindow* child : picker->GetChildren())
-    if (auto* c = dynamic_cast<wxComboCtrl*>(child)) combo = c;
-  ASSERT_NE(combo, nullptr);
-  ASSERT_NE(combo->GetTextCtrl(), nullptr);
-  const size_t listsBefore = road.WebRequests("agc/clients_list").size();
-  // The picker starts with no date; the period ends today.
-  EXPECT_FALSE(picker->GetValue().IsValid());
-  const wxDateTime next = wxDateTime::Today() + wxDateSpan::Day();
-  // The picker takes a whole date as it is typed over the selected text.
-  wxTextCtrl* dateText = combo->GetTextCtrl();
-  hands::ClickWindow(dateText);
-  ASSERT_TRUE(road.Until("the date text focused", [&] {
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-      if (w == picker) return true;
-    return false;
-  }));
-  // Typed as the picker shows its dates (month/day/year, the year whole: it shows the century).
-  const wxString typed = next.Format(L"%m/%d/%Y");
-  hands::Key("a", hands::kCtrl);
-  hands::Type(typed);
-  hands::Key("Tab");
-  EXPECT_TRUE(road.Until("the client list downloaded again", [&] {
-    return road.WebRequests("agc/clients_list").size() > listsBefore;
-  })) << "the picker shows " << combo->GetTextCtrl()->GetValue().utf8_string();
-  EXPECT_TRUE(picker->GetValue().IsSameDate(next));
-  RoadScreenshot("-end-date");
+  // The command bar shows neither date picker of the query period (the cafe view's client page
+  // has its own).
+  for (int id : {899, 434}) {
+    auto* picker = FindById<wxDatePickerCtrl>(split->GetParent(), id);
+    EXPECT_TRUE(picker == nullptr || !picker->IsShown()) << id << " is shown";
+  }
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

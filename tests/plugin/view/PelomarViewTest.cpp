@@ -315,6 +315,46 @@ TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheSignedInUser)
   EXPECT_TRUE(view->Destroy());
 }
 
+// The first initial update hides its toolbar controls; the visibility update after a login
+// shows the trading items but none of those; a later initial update hides its own set again.
+TEST_F(PelomarViewTest, ToolbarControlsHiddenAtStartStayHiddenAfterALoginAndALaterUpdate) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CViewCommandBar* bar = view->CommandBar();
+  ASSERT_NE(bar, nullptr);
+  // Expanded, no control is hidden for want of room.
+  bar->SetExpanded(true);
+  const std::vector<int> hiddenAtStart = {899, 434, 670, 557, 3438, 371, 233, 646,
+                                          622, 317, 436, 3445, 3174, 896, 706};
+  auto expectHidden = [&](const std::vector<int>& ids, const char* when) {
+    for (int id : ids) {
+      ASSERT_NE(bar->Control(id), nullptr) << id;
+      EXPECT_FALSE(bar->Control(id)->IsShown()) << id << " " << when;
+      if (bar->Label(id)) EXPECT_FALSE(bar->Label(id)->IsShown()) << id << " " << when;
+    }
+  };
+  expectHidden(hiddenAtStart, "at start");
+  // The search box stays: its Enter runs the search the hidden button ran.
+  EXPECT_TRUE(bar->Control(597)->IsShown());
+
+  login_.nUserIdx = 7;
+  view->UpdateUiModeVisibility(nullptr, true);
+  for (int id : {3350, 3441, 1316, 2239, 719, 1230, 378, 369, 695, 697})
+    EXPECT_TRUE(bar->Control(id)->IsShown()) << id;
+  expectHidden(hiddenAtStart, "after the login");
+
+  // Shown by hand, the later update's controls are hidden again by it; the rest keep theirs.
+  for (int id : {899, 434, 787, 557, 670, 3438}) bar->ShowControl(id, true);
+  GfxSendMessageToWnd(view, WM_INITIALUPDATE);
+  ASSERT_EQ(view->InitialUpdateCount(), 2);
+  bar->Layout();
+  expectHidden({899, 434, 787, 557, 670}, "after a later update");
+  EXPECT_TRUE(bar->Control(3438)->IsShown());
+  EXPECT_TRUE(bar->Control(597)->IsShown());
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
 TEST_F(PelomarViewTest, ChangedConfigurationIsSavedOnDestroyAndUnchangedIsNot) {
   {
     CPelomarView* view = CreateView();
@@ -632,9 +672,28 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
         }
         return shown;
       };
+      // Before a login the trading items are hidden, the price bounds while their switch is
+      // off, and the controls the view hides at start; the few left fit one row.
+      const std::set<int> tradingItems = {3350, 3441, 1316, 2239, 719, 1230, 378,
+                                          369,  695,  697,  618,  619,  3444};
+      const std::set<int> hiddenAtStart = {899, 434, 670, 3438, 371, 233, 646, 3445, 3174, 896};
+      checkBar();
+      EXPECT_FALSE(bar->MoreButton()->IsShown());
+      for (const ToolbarControlSpec& spec : ToolbarControls())
+        if (!spec.hidden && spec.id != 1298 && spec.id != 1299) {
+          EXPECT_EQ(bar->Control(spec.id)->IsShown(),
+                    tradingItems.count(spec.id) == 0 && hiddenAtStart.count(spec.id) == 0)
+              << spec.id;
+        }
+
+      // Signed in, the trading items come and no longer fit one row.
+      login_.nUserIdx = 7;
+      view->UpdateUiModeVisibility(nullptr, true);
+      view->LayoutChildWindows();
+      PumpFor(150);
       const int collapsedShown = checkBar();
       const int collapsedHeight = bar->GetSize().y;
-      ASSERT_TRUE(bar->MoreButton()->IsShown()) << "the controls never fit one row here";
+      EXPECT_TRUE(bar->MoreButton()->IsShown()) << "the controls fit one row here";
       // Expanded, every control the program shows is there, in more rows.
       wxCommandEvent press(wxEVT_BUTTON, bar->MoreButton()->GetId());
       press.SetEventObject(bar->MoreButton());
@@ -643,14 +702,11 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
       EXPECT_TRUE(bar->IsExpanded());
       EXPECT_GT(checkBar(), collapsedShown);
       EXPECT_GT(bar->GetSize().y, collapsedHeight);
-      // Before a login the trading items are hidden, and the price bounds while their switch
-      // is off.
-      const std::set<int> tradingItems = {3350, 3441, 1316, 2239, 719, 1230, 378,
-                                          369,  695,  697,  618,  619,  3444};
       for (const ToolbarControlSpec& spec : ToolbarControls())
-        if (!spec.hidden && spec.id != 1298 && spec.id != 1299) {
-          EXPECT_EQ(bar->Control(spec.id)->IsShown(), tradingItems.count(spec.id) == 0)
-              << spec.id;
+        if (!spec.hidden && spec.id != 1298 && spec.id != 1299 && spec.id != 618 &&
+            spec.id != 619 && spec.id != 3444) {
+          EXPECT_EQ(bar->Control(spec.id)->IsShown(), hiddenAtStart.count(spec.id) == 0)
+              << spec.id << " signed in";
         }
       // The status boxes and progress bars nothing fills stay hidden, expanded too.
       for (int id : {622, 706, 436, 317, 980}) {
@@ -660,6 +716,7 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
       bar->MoreButton()->GetEventHandler()->ProcessEvent(press);
       PumpFor(100);
       EXPECT_EQ(checkBar(), collapsedShown);
+      login_.nUserIdx = 0;
       const wxRect barRect = InView(bar, view);
 
       // The check-box row: texts whole, inside the view, apart, off the tabs.
