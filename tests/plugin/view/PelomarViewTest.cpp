@@ -1452,6 +1452,31 @@ TEST_F(PelomarViewTest, InterfaceSwitchesOutliveTheView) {
   EXPECT_EQ(orv::win::GetProfileInt("Settings", "STOCK_SellOptOneByOneOn", -1), 0);
 }
 
+// The new-buy auto-sell check (2239) hands its switch to the balance reads: declined, nothing
+// changes; accepted, stocks bought from now on start traded; unticked, they start watched only.
+TEST_F(PelomarViewTest, NewBuyAutoSellCheckReachesTheBalanceReads) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* check = dynamic_cast<wxCheckBox*>(view->CommandBar()->Control(2239));
+  ASSERT_NE(check, nullptr);
+  orv::win::ScriptMessageBoxes({IDNO, IDYES});
+  struct Step {
+    bool ticked;  // the check's state as the user's click leaves it
+    int expected;
+  };
+  for (const Step& step : {Step{true, 0}, Step{true, 1}, Step{false, 0}}) {
+    check->SetValue(step.ticked);
+    EXPECT_TRUE(view->OnToolbarExecute(2239));
+    EXPECT_EQ(view->Engine().m_newHoldingAutoTrade.load(), step.expected);
+    EXPECT_EQ(check->GetValue(), step.expected != 0);
+  }
+  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u) << "only switching on asks";
+  EXPECT_EQ(boxes[0].text.rfind("★신규 매수★(잔고 편입) 종목 자동매도를 설정할까요?", 0), 0u);
+  EXPECT_TRUE(view->Destroy());
+}
+
 // The split-sell combo's amount: stored in units and in won, kept inside what an order may
 // carry, handed to the order windows and kept under the agency's key.
 TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
