@@ -92,7 +92,9 @@ class CRuleState {
   // The view's ladder recompute: stores the step width (the option's below 1.0) and decides
   // the first-band correction, then rebuilds when the holding is marked or `force` is set.
   int RecomputeStockLadder(StockTrade_s* holding, double stepWidth, double correction, int force);
-  // The ladder with step prices from the step base price (the stop-loss validation).
+  // The ladder with step prices from the step base price (the stop-loss validation): the
+  // ladder's thresholds and text as BuildStockLadder lays them, the wide steps by the
+  // configuration's wide-step factor.
   int ComputeStockStairs(StockTrade_s* holding, int reset);
   // Current, previous and peak step become -1; every step's order values and flag are cleared.
   void ResetStockStairs(StockTrade_s* holding);
@@ -119,6 +121,11 @@ class CRuleState {
   double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
 
  private:
+  // Lays the thresholds (the first-band correction widening the gap to the second step, the
+  // steps after the narrow ones `wide` apart), their upper bounds and the ladder text shown in
+  // the row: what the rule check judges by is what the user sees.
+  static void LayLadder(StockTrade_s* holding, double wide);
+
   const stock_option_s& m_options;
   std::atomic<int> m_alertSound{1};
   std::atomic<int> m_notices{1};
