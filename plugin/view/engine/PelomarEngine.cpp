@@ -197,8 +197,8 @@ int CPelomarEngine::OpenOptionsDb(const std::string& utf8Path) {
 
 namespace {
 // What the engine writes into the configuration itself while it runs: which agent instance
-// each broker slot uses and whether it is logged in, and the rule byte the last balance read
-// applied. An edited configuration never carries these.
+// each broker slot uses and whether it is logged in. An edited configuration never carries
+// these.
 template <int N>
 struct SlotRuntime {
   uint8_t instance[N]{};
@@ -227,12 +227,10 @@ void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
   domestic.Take(m_option.domestic);
   overseas.Take(m_option.overseas);
   coin.Take(m_option.coin);
-  const uint8_t ruleByteCopy = m_option.rule_byte_copy;
   m_option = options;
   domestic.Put(&m_option.domestic);
   overseas.Put(&m_option.overseas);
   coin.Put(&m_option.coin);
-  m_option.rule_byte_copy = ruleByteCopy;
   SyncStockListOptions();
 }
 

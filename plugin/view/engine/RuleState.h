@@ -58,6 +58,11 @@ class CRuleState {
   // Keeps `units` brought into kSplitBaseMin..kSplitBaseMax; answers the value kept.
   int SetSplitOrderBase(int units);
 
+  // --- The rule byte a balance read that found holdings last handed them (any thread; the
+  // account worker notes it) ---
+  uint8_t AppliedRuleByte() const { return m_appliedRuleByte.load(); }
+  void NoteAppliedRuleByte(uint8_t ruleByte) { m_appliedRuleByte.store(ruleByte); }
+
   // --- The rule check (view lock) ---
   struct Verdict_s {
     double rate = 0;      // the profit rate (0 for a holding not judged)
@@ -134,5 +139,6 @@ class CRuleState {
   std::atomic<int> m_autoBuyOn{0};
   std::atomic<int> m_splitOrderBase{50};
   std::atomic<uint32_t> m_lastCheckMs{0};
+  std::atomic<uint8_t> m_appliedRuleByte{0};
   StockViewMap m_autoBuyRegistry;
 };
