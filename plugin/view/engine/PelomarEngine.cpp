@@ -131,7 +131,7 @@ void CPelomarEngine::WorkerLoop(EngineWorker worker) {
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
   JoinForeignListDownload(kStopWaitMs);
-  m_resumeWorkers = false;
+  m_resumeWorkers.store(false);
   m_logs.CloseLogs();
   return allEnded;
 }
@@ -157,16 +157,19 @@ bool CPelomarEngine::JoinWorkers() {
 }
 
 bool CPelomarEngine::SuspendWorkers() {
-  m_resumeWorkers = m_threadsStarted.load() != 0;
-  if (!m_resumeWorkers) return m_workersInLoop.load() == 0;
+  // Workers an earlier stop left due (one did not end in time) stay due.
+  if (m_threadsStarted.load() == 0) return m_workersInLoop.load() == 0;
+  m_resumeWorkers.store(true);
   return JoinWorkers();
 }
 
 void CPelomarEngine::ResumeWorkers() {
-  if (!m_resumeWorkers) return;
-  m_resumeWorkers = false;
-  // A worker that did not end would run twice.
+  if (!m_resumeWorkers.load()) return;
+  // A worker that did not end would run twice: they stay due until it has.
   if (m_workersInLoop.load() != 0 || !m_stopEvent) return;
+  m_resumeWorkers.store(false);
+  // No worker is out, so no transfer is left for the abort to end.
+  m_abortTransfers.store(0);
   m_stopEvent->Reset();
   StartWorkerThreads();
 }
