@@ -13,9 +13,12 @@ struct EventHub {
   std::condition_variable changed;
 };
 
+// Never destroyed: destroying a condition waits for the threads still waiting on it, so a thread
+// left waiting when the process exits (a view never closed, a worker let go after a stop that
+// timed out) would hold the exit for ever.
 EventHub& Hub() {
-  static EventHub hub;
-  return hub;
+  static EventHub* const hub = new EventHub;
+  return *hub;
 }
 
 }  // namespace

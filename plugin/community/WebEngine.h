@@ -26,6 +26,15 @@ struct StockGridRow_s {
 constexpr int kOrderSideBuy = 1;
 constexpr int kOrderSideSell = 2;
 
+// What the per-order report takes from the trading configuration.
+struct TradeOrderSettings_s {
+  double rateGap = 0;       // the step width (a report without a rate gap of its own)
+  double extensionGap = 0;  // the step margin
+  int allSell = 0;          // the close-out switch
+  int allSellHour = 0;      // the close-out time
+  int allSellMinute = 0;
+};
+
 class IWebEngine {
  public:
   virtual ~IWebEngine() = default;
@@ -58,10 +67,9 @@ class IWebEngine {
   virtual std::wstring EventPageText() = 0;
 
   // --- Trading configuration (the per-order report) ---
-  virtual double DefaultRateGap() = 0;
-  virtual double ExtensionGap() = 0;
-  // The view's all-sell settings: flag, hour, minute.
-  virtual void AllSellSettings(int* flag, int* hour, int* minute) = 0;
+  // The values a report carries, read together from one configuration (the settings dialog
+  // may replace it on the window thread while a worker reports).
+  virtual TradeOrderSettings_s TradeOrderSettings() = 0;
   // The cafe dialog's admin value.
   virtual int CafeAdminValue() = 0;
   // Inserts the order into WX_STOCK_ORDER; answers 0 on success.

@@ -370,9 +370,8 @@ std::string CWebReports::MakeTradeOrderUrl(const WebUser_s& user,
   std::string suffix = stock ? m_engine.StockCodeSuffix(*stock) : std::string();
   if (suffix.empty() && market == 'D') suffix = ".K";
   if (suffix.empty() && market == 'N') suffix = ".O";
-  int allSell = 0, allSellHour = 0, allSellMinute = 0;
-  m_engine.AllSellSettings(&allSell, &allSellHour, &allSellMinute);
-  const double rateGap = order.rateGap > 0 ? order.rateGap : m_engine.DefaultRateGap();
+  const TradeOrderSettings_s settings = m_engine.TradeOrderSettings();
+  const double rateGap = order.rateGap > 0 ? order.rateGap : settings.rateGap;
 
   std::string url = FormatA(
       "%s?b2b=stock&rsp=json&loan=%d&agc=%d&gdp=%d&deployer=%d&svr=%d&nth=%d&recv=%d&tk=%s&"
@@ -393,8 +392,9 @@ std::string CWebReports::MakeTradeOrderUrl(const WebUser_s& user,
       order.investMoney2, sell ? order.orderPrice : 0.0,
       sell ? order.avgBuyPrice : order.orderPrice, order.avgBuyPrice, user.userIdx,
       user.identity.identityQuery.c_str(), order.profitMoney, order.profitRate, order.cutRate,
-      order.lossCutRate, order.minRate, rateGap, m_engine.ExtensionGap(), order.errorCode,
-      order.conditionIdx, allSell, allSellHour, allSellMinute, order.cafeIdx, order.cafeRecIdx,
+      order.lossCutRate, order.minRate, rateGap, settings.extensionGap, order.errorCode,
+      order.conditionIdx, settings.allSell, settings.allSellHour, settings.allSellMinute,
+      order.cafeIdx, order.cafeRecIdx,
       m_engine.CafeAdminValue(), order.qtyFactor, order.slopeRate0, order.slopeRate);
   if (!order.conditionName.empty()) url += "&eq=" + EscapedNameBase64(order.conditionName);
   return url;

@@ -97,14 +97,19 @@ class ButtonEditor : public wxPGTextCtrlEditor {
 // library when the host closes it and loads it again (a restart of the trading module in one
 // process). The editors go out of that map with the library: a later load registers fresh ones
 // instead of asserting on the name, and the toolkit never deletes an object whose code is gone.
+// Deleting one of them runs the toolkit's text editor destructor, which clears the toolkit's
+// pointer to its own text editor (still registered): it is put back, else every text row of a
+// grid made after the reload has no editor.
 class LibraryEditors {
  public:
   ~LibraryEditors() {
     if (wxPGGlobalVars == nullptr) return;  // the toolkit already deleted its editors
+    wxPGEditor* const textEditor = wxPGEditor_TextCtrl;
     for (wxPGEditor* editor : editors_) {
       wxPGGlobalVars->m_mapEditorClasses.erase(editor->GetName());
       delete editor;
     }
+    wxPGEditor_TextCtrl = textEditor;
   }
   wxPGEditor* Register(wxPGEditor* editor) {
     editors_.push_back(editor);

@@ -996,7 +996,11 @@ bool CPelomarView::OnTimer(int timerId) {
         StartLogoutTimer();
         return true;
       }
-      m_engine->LogoutUser(nullptr, 1);
+      // A log-out waiting for a worker to end is taken up again until it finishes.
+      if (m_engine->LogoutUser(nullptr, 1) == CPelomarEngine::kLogoutWaiting) {
+        StartLogoutTimer(kLogoutRetryMs);
+        return true;
+      }
       UpdateUiModeVisibility(nullptr, true);
       return true;
     default:
@@ -1013,9 +1017,9 @@ void CPelomarView::OnToggleTradingTimers() {
   StartTradingTick();
 }
 
-void CPelomarView::StartLogoutTimer() {
+void CPelomarView::StartLogoutTimer(int ms) {
   if (!m_logoutTimer) m_logoutTimer = std::make_unique<wxTimer>(this, PELOMAR_TIMER_LOGOUT);
-  m_logoutTimer->StartOnce(100);
+  m_logoutTimer->StartOnce(ms);
 }
 
 // ---------------------------------------------------------------------------------------

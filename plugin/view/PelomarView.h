@@ -216,8 +216,10 @@ class CPelomarView : public CDbBaseNormalView,
   // Window thread: hands the moved quotes over now, or when kQuoteHandOverMs since the last.
   void HandOverQuotesSoon();
   void KeepTradingTickMidSecond();
-  // Starts the one-shot logout timer (the host's logged-out command).
-  void StartLogoutTimer();
+  // Starts the one-shot logout timer (the host's logged-out command): the log-out runs `ms`
+  // from now (kLogoutRetryMs between the tries of one waiting for a worker to end).
+  static constexpr int kLogoutRetryMs = 500;
+  void StartLogoutTimer(int ms = 100);
 
   // --- Messages and host commands (PelomarViewMessages.cpp) ---
   // Host commands: kind 1 is sent on as a window message; kind 2 codes 3 to 115 (see there).

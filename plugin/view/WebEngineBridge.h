@@ -58,13 +58,17 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
   void SetCurrentWebWindow(intptr_t window) override { webWindow_ = window; }
   std::wstring EventPageText() override { return view_.m_loginNotice; }
 
-  double DefaultRateGap() override { return view_.m_engine->Options().step_width; }
-  double ExtensionGap() override { return view_.m_engine->Options().step_margin; }
-  void AllSellSettings(int* flag, int* hour, int* minute) override {
-    const int time = view_.m_engine->Options().close_out_time;
-    if (flag) *flag = view_.m_engine->Options().close_out_mode;
-    if (hour) *hour = time / 100;
-    if (minute) *minute = time % 100;
+  TradeOrderSettings_s TradeOrderSettings() override {
+    // A worker's report: the values are read together under the view lock.
+    TradeOrderSettings_s settings;
+    orv::win::CSingleLock lock(&view_.m_engine->ViewLock(), TRUE);
+    const stock_option_s& options = view_.m_engine->Options();
+    settings.rateGap = options.step_width;
+    settings.extensionGap = options.step_margin;
+    settings.allSell = options.close_out_mode;
+    settings.allSellHour = options.close_out_time / 100;
+    settings.allSellMinute = options.close_out_time % 100;
+    return settings;
   }
   int CafeAdminValue() override { return 0; }
   int InsertStockOrder(const TradeOrderReport_s& order) override {

@@ -268,6 +268,13 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
   }
   EXPECT_TRUE(ScrollToRow(road, grid, interval));
   orv::test::RoadScreenshot("-restarted");
+  // The trading module was loaded again in this process: a text row the user clicks still
+  // opens its editor.
+  wxPGProperty* dollar = RowLabelled(grid, kDollarRate);
+  ASSERT_NE(dollar, nullptr);
+  ASSERT_TRUE(Unfold(road, grid, dollar->GetParent()));
+  EXPECT_TRUE(ClickRowValue(road, grid, dollar));
+  orv::test::RoadScreenshot("-restarted-text-row");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

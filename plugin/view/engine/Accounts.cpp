@@ -193,7 +193,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
           L"잔고 조회 완료", kDonePopupMs);
     {
       orv::win::CSingleLock lock(&m_viewLock, TRUE);
-      m_option.rule_byte_copy = m_option.rule_byte;
+      m_rules.NoteAppliedRuleByte(m_option.rule_byte);
     }
     if (m_window && m_redrawPending.exchange(1) == 0)
       m_window->PostViewMessage(WM_REDRAW_GRID, 0, 0);

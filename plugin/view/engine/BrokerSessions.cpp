@@ -27,6 +27,9 @@ constexpr uint8_t kKindDomestic = 1;
 constexpr uint8_t kKindOverseas = 2;
 constexpr uint8_t kKindCoin = 5;
 constexpr int32_t kAgentReserved = 40;
+// The waiting popup of a log-out whose workers have not ended yet (shown until it finishes).
+constexpr const wchar_t* kLogoutWaitText =
+    L"작업 스레드가 끝나기를 기다리는 중입니다.\r\n끝나면 로그아웃을 마칩니다\n";
 
 // A fixed slot text up to its first NUL or its size, whichever comes first.
 template <size_t N>
@@ -602,18 +605,40 @@ void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int 
 }
 
 int CPelomarEngine::LogoutUser(CURL*, int ask) {
-  // Workers use the agents and the data freed below: they end first.
-  // One log-out at a time (its request runs while the window turns its events).
-  if (!m_sessions.BeginLogout()) return 0;
-  const bool suspended = SuspendWorkers();
-  if (CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary)) {
-    // The broker's log-out goes out off the window thread; the tick keeps off the agents
-    // meanwhile, and nothing frees them before it has returned.
-    SetAgentsReplacing(true);
-    const auto logout = [primary] { primary->Logout(); };
-    if (!m_window || !m_window->RunNetworkStep(L"로그아웃중...", logout)) logout();
-    SetAgentsReplacing(false);
+  // Workers use the agents and the data freed below: they end first. One log-out at a time
+  // (its request runs while the window turns its events); one left waiting for a worker is
+  // taken up by the next call.
+  const bool waiting = m_logoutWaiting.exchange(false);
+  if (waiting && m_workersInLoop.load() != 0) {
+    m_logoutWaiting.store(true);
+    return kLogoutWaiting;
   }
+  if (!waiting && !m_sessions.BeginLogout()) return 0;
+  CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary);
+  bool suspended = false;
+  // The workers are stopped off the window thread, so one waiting for the window (a message
+  // box, a call it runs there) can end; the broker's log-out goes out only once no worker can
+  // be inside the agent. The tick keeps off the agents meanwhile, and nothing frees them before
+  // the step has returned.
+  const auto stop = [this, primary, &suspended] {
+    suspended = SuspendWorkers();
+    if (suspended && primary) primary->Logout();
+  };
+  SetAgentsReplacing(true);
+  if (!m_window || !m_window->RunNetworkStep(L"로그아웃중...", stop)) stop();
+  SetAgentsReplacing(false);
+  if (!suspended) {
+    // A worker is still out: the user's session, the agents and the data stay as they are
+    // until it has ended; the user sees the wait.
+    m_logoutWaiting.store(true);
+    if (!waiting) {
+      LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 끝날 때까지 기다립니다");
+      if (m_window)
+        m_window->ShowWaitingPopup(true, kLogoutWaitText, L"로그아웃", 0);
+    }
+    return kLogoutWaiting;
+  }
+  if (waiting && m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
   {
     // The workers see the user without the tokens from here on; the host's record is the
     // window side's own.
@@ -626,10 +651,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   }
   if (m_window) m_window->ClearViewAfterLogout();
   m_charts.Clear();
-  if (suspended)
-    FreeStockData();
-  else
-    LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 데이터를 유지합니다");
+  FreeStockData();
   ResumeWorkers();
   m_sessions.EndLogout();
 

@@ -131,7 +131,7 @@ void CPelomarEngine::WorkerLoop(EngineWorker worker) {
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
   JoinForeignListDownload(kStopWaitMs);
-  m_resumeWorkers = false;
+  m_resumeWorkers.store(false);
   m_logs.CloseLogs();
   return allEnded;
 }
@@ -157,16 +157,19 @@ bool CPelomarEngine::JoinWorkers() {
 }
 
 bool CPelomarEngine::SuspendWorkers() {
-  m_resumeWorkers = m_threadsStarted.load() != 0;
-  if (!m_resumeWorkers) return m_workersInLoop.load() == 0;
+  // Workers an earlier stop left due (one did not end in time) stay due.
+  if (m_threadsStarted.load() == 0) return m_workersInLoop.load() == 0;
+  m_resumeWorkers.store(true);
   return JoinWorkers();
 }
 
 void CPelomarEngine::ResumeWorkers() {
-  if (!m_resumeWorkers) return;
-  m_resumeWorkers = false;
-  // A worker that did not end would run twice.
+  if (!m_resumeWorkers.load()) return;
+  // A worker that did not end would run twice: they stay due until it has.
   if (m_workersInLoop.load() != 0 || !m_stopEvent) return;
+  m_resumeWorkers.store(false);
+  // No worker is out, so no transfer is left for the abort to end.
+  m_abortTransfers.store(0);
   m_stopEvent->Reset();
   StartWorkerThreads();
 }
@@ -197,8 +200,8 @@ int CPelomarEngine::OpenOptionsDb(const std::string& utf8Path) {
 
 namespace {
 // What the engine writes into the configuration itself while it runs: which agent instance
-// each broker slot uses and whether it is logged in, and the rule byte the last balance read
-// applied. An edited configuration never carries these.
+// each broker slot uses and whether it is logged in. An edited configuration never carries
+// these.
 template <int N>
 struct SlotRuntime {
   uint8_t instance[N]{};
@@ -227,12 +230,10 @@ void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
   domestic.Take(m_option.domestic);
   overseas.Take(m_option.overseas);
   coin.Take(m_option.coin);
-  const uint8_t ruleByteCopy = m_option.rule_byte_copy;
   m_option = options;
   domestic.Put(&m_option.domestic);
   overseas.Put(&m_option.overseas);
   coin.Put(&m_option.coin);
-  m_option.rule_byte_copy = ruleByteCopy;
   SyncStockListOptions();
 }
 

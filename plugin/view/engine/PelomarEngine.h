@@ -176,7 +176,9 @@ class CPelomarEngine {
   // Stops and joins the workers without closing the logs, so agents and data can be replaced;
   // false when a worker did not end in time (then nothing it uses may be freed).
   bool SuspendWorkers();
-  // Starts the workers again when SuspendWorkers stopped running ones.
+  // Starts the workers again when SuspendWorkers stopped running ones. While one that did not
+  // end in time is still out they stay due: a later resume, or the trading tick once no login,
+  // log-out or market switch is under way, starts them.
   void ResumeWorkers();
   // Pauses the calling worker; a stop ends the pause at once.
   void PauseWorker(DWORD ms);
@@ -253,8 +255,13 @@ class CPelomarEngine {
   // The failed renewals in a row of the agent with this key (0 while its token is live).
   int TokenRenewalFailures(uint32_t agentKey) const { return m_sessions.Failures(agentKey); }
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
-  // auto-login option on, asks whether to forget the auto-login data. Answers 0. The brokers'
-  // log-out requests go out on a network step of the window (IEngineWindow::RunNetworkStep).
+  // auto-login option on, asks whether to forget the auto-login data. Answers 0. The workers
+  // are stopped and the brokers' log-out requests go out on a network step of the window
+  // (IEngineWindow::RunNetworkStep). When a worker does not end in time, nothing it may use is
+  // logged out or freed: the log-out stays under way (logins and market switches wait), a
+  // waiting popup says so, and it answers kLogoutWaiting; a later call finishes it once the
+  // workers have ended.
+  static constexpr int kLogoutWaiting = 1;
   int LogoutUser(CURL* curl, int ask);
   bool LogoutRunning() const { return m_sessions.LogoutRunning(); }
   // A login or log-out replaces or logs out the agents (workers suspended): the tick keeps off
@@ -283,8 +290,7 @@ class CPelomarEngine {
   // A copy of the live record, taken under the view lock (what an editor starts from).
   stock_option_s CopyOptions();
   // Puts an edited configuration in force in one step under the view lock. The broker slots'
-  // instance and login flags and the rule byte the last balance read applied are the engine's
-  // own and keep their live values.
+  // instance and login flags are the engine's own and keep their live values.
   void ReplaceOptions(const stock_option_s& options);
   // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
   // the account items; a mark already asking for a whole save stays.
@@ -1021,7 +1027,9 @@ class CPelomarEngine {
   std::atomic<int> m_workersInLoop{0};
   std::atomic<int> m_abortTransfers{0};
   std::array<std::atomic<CURL*>, kEngineWorkerCount> m_workerCurls{};
-  bool m_resumeWorkers = false;
+  std::atomic<bool> m_resumeWorkers{false};
+  // A log-out that found a worker still out and waits for it (LogoutUser).
+  std::atomic<bool> m_logoutWaiting{false};
 
   TradingTimerState_s m_timer;
   orv::Published<EngineUser_s> m_user;

@@ -280,12 +280,10 @@ int CRuleState::RecomputeStockLadder(StockTrade_s* holding, double stepWidth, do
   return 0;
 }
 
-int CRuleState::BuildStockLadder(StockTrade_s* holding, int reset) {
-  if (!holding) return 0;
+void CRuleState::LayLadder(StockTrade_s* holding, double wide) {
   const double first = holding->min_take_profit;
   const double c = holding->first_band_on ? holding->first_band_correction : 0;
   const double w = holding->step_width;
-  const double wide = kWideStepFactor * w;
   StockStair_s* stairs = holding->stairs;
   for (int k = 0; k < kStockStairCount; ++k) {
     if (k == 0)
@@ -296,10 +294,6 @@ int CRuleState::BuildStockLadder(StockTrade_s* holding, int reset) {
       stairs[k].threshold = stairs[k - 1].threshold + (k < kNarrowSteps ? w : wide);
   }
   SetStairUppers(holding, wide);
-  if (reset) {
-    holding->step_orders = 0;
-    for (StockStair_s& stair : holding->stairs) ClearStairOrders(stair);
-  }
   // Each step as "%s%.1f~ %.1f%%\r\n" prints it (mark, threshold, upper bound). The rule check
   // rebuilds ladders as prices move, so the text is put together without printf.
   const wchar_t* mark = holding->auto_trade ? L"●" : L"";
@@ -312,32 +306,38 @@ int CRuleState::BuildStockLadder(StockTrade_s* holding, int reset) {
     AppendOneDecimal(text, stair.upper);
     text += L"%\r\n";
   }
+}
+
+int CRuleState::BuildStockLadder(StockTrade_s* holding, int reset) {
+  if (!holding) return 0;
+  LayLadder(holding, kWideStepFactor * holding->step_width);
+  if (reset) {
+    holding->step_orders = 0;
+    for (StockStair_s& stair : holding->stairs) ClearStairOrders(stair);
+  }
   holding->stairs_rebuild = 0;
   return 1;
 }
 
 int CRuleState::ComputeStockStairs(StockTrade_s* holding, int reset) {
   if (!holding) return 0;
-  const double width = holding->step_width;
-  const double first = holding->min_take_profit;
-  const double wide = width * m_options.wide_step_factor;
+  // The thresholds are the ladder's own (its first-band correction included), so the rule
+  // check judges by the ladder the row's text shows.
+  LayLadder(holding, holding->step_width * m_options.wide_step_factor);
   const double g = m_options.step_margin > 0 ? m_options.step_margin / 100.0 : 0;
   const double base = holding->step_base_price;
-  StockStair_s* stairs = holding->stairs;
-  for (int i = 0; i < kStockStairCount; ++i) {
-    stairs[i].threshold = i < kNarrowSteps ? i * width + first : stairs[i - 1].threshold + wide;
-    const double r = stairs[i].threshold / 100.0;
+  for (StockStair_s& stair : holding->stairs) {
+    const double r = stair.threshold / 100.0;
     if (holding->reverse) {
-      stairs[i].sell_down_price = (1 - r) * base;
-      stairs[i].step_price = (1 - r + g) * base;
+      stair.sell_down_price = (1 - r) * base;
+      stair.step_price = (1 - r + g) * base;
     } else {
-      stairs[i].step_price = (1 + r) * base;
-      stairs[i].sell_down_price = (1 + r - g) * base;
+      stair.step_price = (1 + r) * base;
+      stair.sell_down_price = (1 + r - g) * base;
     }
-    if (reset) ClearStairOrders(stairs[i]);
-    stairs[i].flag = 0;
+    if (reset) ClearStairOrders(stair);
+    stair.flag = 0;
   }
-  SetStairUppers(holding, wide);
   return 1;
 }
 

@@ -58,6 +58,11 @@ class CRuleState {
   // Keeps `units` brought into kSplitBaseMin..kSplitBaseMax; answers the value kept.
   int SetSplitOrderBase(int units);
 
+  // --- The rule byte a balance read that found holdings last handed them (any thread; the
+  // account worker notes it) ---
+  uint8_t AppliedRuleByte() const { return m_appliedRuleByte.load(); }
+  void NoteAppliedRuleByte(uint8_t ruleByte) { m_appliedRuleByte.store(ruleByte); }
+
   // --- The rule check (view lock) ---
   struct Verdict_s {
     double rate = 0;      // the profit rate (0 for a holding not judged)
@@ -92,7 +97,9 @@ class CRuleState {
   // The view's ladder recompute: stores the step width (the option's below 1.0) and decides
   // the first-band correction, then rebuilds when the holding is marked or `force` is set.
   int RecomputeStockLadder(StockTrade_s* holding, double stepWidth, double correction, int force);
-  // The ladder with step prices from the step base price (the stop-loss validation).
+  // The ladder with step prices from the step base price (the stop-loss validation): the
+  // ladder's thresholds and text as BuildStockLadder lays them, the wide steps by the
+  // configuration's wide-step factor.
   int ComputeStockStairs(StockTrade_s* holding, int reset);
   // Current, previous and peak step become -1; every step's order values and flag are cleared.
   void ResetStockStairs(StockTrade_s* holding);
@@ -119,6 +126,11 @@ class CRuleState {
   double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
 
  private:
+  // Lays the thresholds (the first-band correction widening the gap to the second step, the
+  // steps after the narrow ones `wide` apart), their upper bounds and the ladder text shown in
+  // the row: what the rule check judges by is what the user sees.
+  static void LayLadder(StockTrade_s* holding, double wide);
+
   const stock_option_s& m_options;
   std::atomic<int> m_alertSound{1};
   std::atomic<int> m_notices{1};
@@ -127,5 +139,6 @@ class CRuleState {
   std::atomic<int> m_autoBuyOn{0};
   std::atomic<int> m_splitOrderBase{50};
   std::atomic<uint32_t> m_lastCheckMs{0};
+  std::atomic<uint8_t> m_appliedRuleByte{0};
   StockViewMap m_autoBuyRegistry;
 };

@@ -58,6 +58,12 @@ bool CPelomarEngine::OnTradingTick() {
   m_currentHhmm.store(hhmm);
   m_currentMarket.store(CurrentMarketFor(local.wHour, m_timer.overseasAutoSwitch != 0));
 
+  // Workers a stop could not end in time start again once the last one has ended, unless a
+  // login, log-out or market switch (which resume them themselves) is under way.
+  if (m_resumeWorkers.load() && !LogoutRunning() && !m_sessions.MarketSwitching() &&
+      !AgentsReplacing())
+    ResumeWorkers();
+
   bool changed = false;
   const int state = SessionStateFor(hhmm, EffectiveSessionBounds());
   if (m_sessionState.exchange(state) != state) {

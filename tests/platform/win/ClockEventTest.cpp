@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -174,6 +179,38 @@ TEST(EventTest, RealClockTimeoutWaitsAboutTheTimeout) {
   auto start = RealTime::now();
   EXPECT_EQ(event.Wait(10), WAIT_TIMEOUT);
   EXPECT_GE(RealTime::now() - start, std::chrono::milliseconds(10));
+}
+
+// A process whose thread still waits on an event when it exits (a window never closed, a worker
+// let go after a stop that timed out) ends: the exit does not wait for the waiter.
+TEST(EventTest, AThreadStillWaitingDoesNotHoldTheProcessAtExit) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    static std::atomic<bool> waiting{false};
+    static CEvent never;
+    std::thread([] {
+      waiting.store(true);
+      WaitForAny({&never}, INFINITE);
+    }).detach();
+    while (!waiting.load()) std::this_thread::yield();
+    // Give the thread the moment it needs to get from the flag into the wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::exit(0);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = RealTime::now() + std::chrono::seconds(20);
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && RealTime::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the process did not end";
+  }
+  ASSERT_EQ(ended, child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -87,13 +87,7 @@ class FakeWebEngine : public IWebEngine {
   }
   void SetCurrentWebWindow(intptr_t window) override { currentWebWindow = window; }
   std::wstring EventPageText() override { return L"event-view"; }
-  double DefaultRateGap() override { return 0.7; }
-  double ExtensionGap() override { return 0.3; }
-  void AllSellSettings(int* flag, int* hour, int* minute) override {
-    *flag = 1;
-    *hour = 15;
-    *minute = 10;
-  }
+  TradeOrderSettings_s TradeOrderSettings() override { return {0.7, 0.3, 1, 15, 10}; }
   int CafeAdminValue() override { return 4; }
   int InsertStockOrder(const TradeOrderReport_s& order) override {
     inserted.push_back(order.code);

@@ -433,13 +433,17 @@ class LogoutAgent : public CStockAgentBase {
   LogoutSeen* m_seen;
 };
 
+// The user's login agent, kept by the engine's agent map.
+void AddPrimaryAgent(CPelomarEngine& engine, std::unique_ptr<CStockAgentBase> agent) {
+  engine.Sessions().SetRole(AgentRole::kPrimary, agent.get());
+  engine.Sessions().Add(1u, std::move(agent));
+}
+
 TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
   StepWindow window;
   CPelomarEngine engine(&window);
   LogoutSeen seen;
-  auto agent = std::make_unique<LogoutAgent>(engine, &seen);
-  engine.Sessions().SetRole(AgentRole::kPrimary, agent.get());
-  engine.Sessions().Add(1u, std::move(agent));
+  AddPrimaryAgent(engine, std::make_unique<LogoutAgent>(engine, &seen));
   window.meanwhile = [&] {
     EXPECT_TRUE(engine.LogoutRunning());
     EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);  // a second one meanwhile does nothing
@@ -485,6 +489,105 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   window.boxAnswer = IDYES;
   engine.LogoutUser(nullptr, 1);
   EXPECT_EQ(forgotten, 1);
+}
+
+// A worker that stays in its body until the test lets it go: a stop cannot end it in time.
+class StuckWorker {
+ public:
+  explicit StuckWorker(CPelomarEngine& engine) : engine_(engine) {
+    engine.SetWorkerBody(EngineWorker::kAccount, [this](CPelomarEngine& e, EngineWorker w) {
+      e.ResetWorkEvent(w);
+      inside_.store(true);
+      while (!released_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      inside_.store(false);
+    });
+  }
+  // Starts the workers and waits until the account worker is inside its body.
+  void StartAndEnter() {
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
+    engine_.SetWorkEvent(EngineWorker::kAccount);
+    ASSERT_TRUE(WaitFor([&] { return inside_.load(); }));
+  }
+  // Lets it go and waits until no worker is left in its loop.
+  void ReleaseAndWaitOut() {
+    released_.store(true);
+    ASSERT_TRUE(WaitFor([&] { return engine_.RunningWorkerCount() == 0; }));
+  }
+  static bool WaitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+ private:
+  CPelomarEngine& engine_;
+  std::atomic<bool> inside_{false};
+  std::atomic<bool> released_{false};
+};
+
+// A log-out whose workers do not end in time logs nothing out and frees nothing a worker may
+// still use: it waits (logins refused meanwhile, the user shown the wait) and finishes once the
+// worker has ended, with the workers running again.
+TEST(UserLogout, AWorkerThatDoesNotEndKeepsTheSessionUntilItHasEnded) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  LogoutSeen seen;
+  AddPrimaryAgent(engine, std::make_unique<LogoutAgent>(engine, &seen));
+  engine.Stocks().Master().emplace(L"005930", GfxNewStock(1));
+  StuckWorker stuck(engine);
+  stuck.StartAndEnter();
+
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(seen.logouts, 0) << "the broker session stays while a worker may use the agent";
+  EXPECT_EQ(engine.Agents().size(), 1u);
+  EXPECT_EQ(engine.Stocks().Master().size(), 1u);
+  EXPECT_EQ(window.viewClears.load(), 0);
+  EXPECT_TRUE(engine.LogoutRunning()) << "logins and market switches wait";
+  EXPECT_FALSE(engine.AgentsReplacing());
+  ASSERT_EQ(window.popups.size(), 1u);
+  EXPECT_NE(window.popups[0].find(L"작업 스레드가 끝나기를 기다리는 중입니다"), std::wstring::npos);
+  // Asked again while the worker is still out: still waiting, shown once.
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(window.popups.size(), 1u);
+
+  stuck.ReleaseAndWaitOut();
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);
+  EXPECT_EQ(seen.logouts, 1);
+  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Stocks().Master().empty());
+  EXPECT_EQ(window.viewClears.load(), 1);
+  EXPECT_FALSE(engine.LogoutRunning());
+  EXPECT_EQ(window.popups.back(), L"<hide>");
+  EXPECT_EQ(engine.RunningWorkerCount(), kEngineWorkerCount) << "the workers run again";
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0) << "a later log-out is a new one";
+  EXPECT_TRUE(engine.StopWorkerThreads());
+}
+
+// Workers a stop could not end (a market switch gives up on them) start again once the last
+// one has ended: trading does not stay stopped for the rest of the run.
+TEST(WorkerStop, WorkersAStopGaveUpOnStartAgainOnceTheyHaveEnded) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  StuckWorker stuck(engine);
+  stuck.StartAndEnter();
+  EXPECT_FALSE(engine.SuspendWorkers());
+  engine.ResumeWorkers();
+  EXPECT_EQ(engine.RunningWorkerCount(), 1) << "not started twice beside the one still out";
+
+  stuck.ReleaseAndWaitOut();
+  // While a log-out is under way it resumes them itself; the tick leaves them.
+  ASSERT_TRUE(engine.Sessions().BeginLogout());
+  engine.OnTradingTick();
+  EXPECT_EQ(engine.RunningWorkerCount(), 0);
+  engine.Sessions().EndLogout();
+  engine.OnTradingTick();
+  EXPECT_EQ(engine.RunningWorkerCount(), kEngineWorkerCount);
+  EXPECT_TRUE(engine.ThreadsRunning());
+  EXPECT_TRUE(engine.StopWorkerThreads());
 }
 
 // The market combo's switch: the log-outs and logins go out on the window's network step with

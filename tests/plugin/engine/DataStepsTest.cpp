@@ -739,6 +739,7 @@ std::unique_ptr<stock_option_s> SharedConfig(bool first) {
   o->env_minute_width = first ? 0.8 : 1.5;
   o->min_order_gap_ms = first ? 20000 : 30000;
   o->step_margin = first ? 0.5 : 0.7;
+  o->rule_byte = first ? 3 : 4;
   return o;
 }
 
@@ -790,10 +791,6 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
   // The window thread: the settings dialog's saves, one after the other, while the worker reads.
   for (int i = 0; reads.load() < 20; ++i) engine_.ReplaceOptions(i % 2 ? *first : *second);
   worker.join();
-  {
-    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
-    engine_.Options().rule_byte_copy = 9;
-  }
   engine_.ReplaceOptions(*first);
 
   for (const auto& seen : signalSeen)
@@ -804,7 +801,9 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
   EXPECT_DOUBLE_EQ(live.per_order_limit, 500000.0);
   EXPECT_EQ(live.domestic.logged_in[0], 1);
   EXPECT_EQ(live.domestic.instance[0], 2);
-  EXPECT_EQ(live.rule_byte_copy, 9);
+  // The balance reads noted the rule byte of the configuration they read in the rule part.
+  const int applied = engine_.Rules().AppliedRuleByte();
+  EXPECT_TRUE(applied == 3 || applied == 4) << applied;
 }
 
 TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -270,6 +271,62 @@ TEST_F(GridEditsTest, AStepWidthEditLetsTheStepMarginDecideTheFirstBand) {
     EXPECT_EQ(Last()->first_band_on, c.corrected ? 1 : 0);
     EXPECT_DOUBLE_EQ(Last()->stairs[1].threshold, 5.0 + (c.corrected ? c.margin : 0) + 3.0);
     EXPECT_EQ(Last()->stairs_rebuild, 0);
+  }
+}
+
+// Whichever edit last laid a holding's ladder, its text is the ladder the rule check judges by:
+// the first-band correction the step margin decided stays in the thresholds (the stop-loss
+// check lays the steps with their prices), and the text follows the wide steps as laid.
+TEST_F(GridEditsTest, TheLadderTextIsTheLadderTheRuleCheckJudgesBy) {
+  enum class Edit { kStopLoss, kMinTakeProfit, kStepWidth };
+  struct Case {
+    Edit edit;
+    double margin;
+    double wideFactor;
+  };
+  const Case cases[] = {{Edit::kStopLoss, 0.8, 3},      {Edit::kStopLoss, 0.8, 2},
+                        {Edit::kStopLoss, 0, 2},        {Edit::kMinTakeProfit, 0.8, 3},
+                        {Edit::kMinTakeProfit, 0.8, 2}, {Edit::kMinTakeProfit, 0, 3},
+                        {Edit::kStepWidth, 0.8, 2}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "edit " << static_cast<int>(c.edit) << " margin "
+                                    << c.margin << " factor " << c.wideFactor);
+    engine_.Options().step_margin = c.margin;
+    engine_.Options().wide_step_factor = c.wideFactor;
+    // 8 % profit: 2 to 3 points above the minimum take-profit, where the margin corrects.
+    const HoldingKey_s key = Held((L"00095" + std::to_wstring(n++)).c_str(), 8);
+    ASSERT_TRUE(engine_.ValidateStepWidth(key, 3, kOtherGrid).applied);
+    switch (c.edit) {
+      case Edit::kStopLoss:
+        ASSERT_TRUE(engine_.ValidateStopLossRate(key, -5, kHoldingsGrid).applied);
+        break;
+      case Edit::kMinTakeProfit:
+        ASSERT_TRUE(engine_.ValidateMinTakeProfit(key, 6, kHoldingsGrid).applied);
+        break;
+      case Edit::kStepWidth:
+        ASSERT_TRUE(engine_.ValidateStepWidth(key, 2.5, kHoldingsGrid).applied);
+        break;
+    }
+    const StockTrade_s& h = *Last();
+    const double correction = c.margin > 0.5 ? c.margin : 0;
+    EXPECT_EQ(h.first_band_on, correction > 0 ? 1 : 0);
+    EXPECT_DOUBLE_EQ(h.stairs[1].threshold, h.min_take_profit + correction + h.step_width);
+    std::string expected;
+    for (const StockStair_s& stair : h.stairs) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s%.1f~ %.1f%%\r\n", h.auto_trade ? "●" : "",
+                    stair.threshold, stair.upper);
+      expected += line;
+    }
+    EXPECT_EQ(h.stairs_text, Utf8ToWide(expected));
+    // The step the edit's check found is the one the ladder text puts the profit on (a step
+    // width edit leaves the check to the next quote pass).
+    if (c.edit == Edit::kStepWidth) continue;
+    int shown = -1;
+    for (int i = 0; i < kStockStairCount && h.profit_rate > h.stairs[i].threshold; ++i)
+      shown = i + 1;
+    EXPECT_EQ(h.cur_step, shown);
   }
 }
 

@@ -496,6 +496,48 @@ TEST_F(PelomarViewTest, TheReportsRecordTheirOrdersInTheOrderTable) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The per-order report's configuration values come from one whole configuration, read under the
+// view lock, while the settings dialog replaces the configuration on the window thread.
+TEST_F(PelomarViewTest, TheReportsTakeTheirSettingsFromOneWholeConfiguration) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  IWebEngine& web = view->WebEngine();
+  struct Config {
+    double width, margin;
+    int mode, time;
+  };
+  const Config configs[] = {{2.0, 0.5, 0, 1520}, {3.5, 0.7, 1, 1455}};
+  stock_option_s options[2] = {view->Engine().CopyOptions(), view->Engine().CopyOptions()};
+  for (int i = 0; i < 2; ++i) {
+    options[i].step_width = configs[i].width;
+    options[i].step_margin = configs[i].margin;
+    options[i].close_out_mode = static_cast<uint8_t>(configs[i].mode);
+    options[i].close_out_time = configs[i].time;
+  }
+  const auto whole = [&](const TradeOrderSettings_s& s, const Config& c) {
+    return s.rateGap == c.width && s.extensionGap == c.margin && s.allSell == c.mode &&
+           s.allSellHour == c.time / 100 && s.allSellMinute == c.time % 100;
+  };
+  view->Engine().ReplaceOptions(options[0]);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> mixed{0};
+  std::thread reporter([&] {
+    while (!done.load() || reads.load() < 50) {
+      const TradeOrderSettings_s s = web.TradeOrderSettings();
+      if (!whole(s, configs[0]) && !whole(s, configs[1])) ++mixed;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 2000 || reads.load() < 50; ++i) view->Engine().ReplaceOptions(options[i % 2]);
+  done.store(true);
+  reporter.join();
+  EXPECT_EQ(mixed.load(), 0);
+  view->Engine().ReplaceOptions(options[1]);
+  EXPECT_TRUE(whole(web.TradeOrderSettings(), configs[1]));
+  EXPECT_TRUE(view->Destroy());
+}
+
 namespace {
 
 wxGrid* FindGrid(wxWindow* window) {
@@ -1512,6 +1554,31 @@ TEST_F(PelomarViewTest, InterfaceSwitchesOutliveTheView) {
   EXPECT_EQ(boxes[0].text.rfind("수익 간격(Step)을 전체종목을 동일하게 설정할까요?", 0), 0u);
   EXPECT_TRUE(again->Destroy());
   EXPECT_EQ(orv::win::GetProfileInt("Settings", "STOCK_SellOptOneByOneOn", -1), 0);
+}
+
+// The new-buy auto-sell check (2239) hands its switch to the balance reads: declined, nothing
+// changes; accepted, stocks bought from now on start traded; unticked, they start watched only.
+TEST_F(PelomarViewTest, NewBuyAutoSellCheckReachesTheBalanceReads) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* check = dynamic_cast<wxCheckBox*>(view->CommandBar()->Control(2239));
+  ASSERT_NE(check, nullptr);
+  orv::win::ScriptMessageBoxes({IDNO, IDYES});
+  struct Step {
+    bool ticked;  // the check's state as the user's click leaves it
+    int expected;
+  };
+  for (const Step& step : {Step{true, 0}, Step{true, 1}, Step{false, 0}}) {
+    check->SetValue(step.ticked);
+    EXPECT_TRUE(view->OnToolbarExecute(2239));
+    EXPECT_EQ(view->Engine().m_newHoldingAutoTrade.load(), step.expected);
+    EXPECT_EQ(check->GetValue(), step.expected != 0);
+  }
+  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u) << "only switching on asks";
+  EXPECT_EQ(boxes[0].text.rfind("★신규 매수★(잔고 편입) 종목 자동매도를 설정할까요?", 0), 0u);
+  EXPECT_TRUE(view->Destroy());
 }
 
 // The split-sell combo's amount: stored in units and in won, kept inside what an order may
