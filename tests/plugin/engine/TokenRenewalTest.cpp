@@ -249,10 +249,14 @@ TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
   std::atomic<int> quotePasses{0};
   std::thread quotes([&] {
     CURL* curl = curl_easy_init();
-    while (!accountsDone.load() || quotePasses.load() < 3) {
+    // The last pass starts after the last balance read, whose price (the balance's 71000) would
+    // otherwise be the one left in the master list.
+    for (;;) {
+      const bool accountsEnded = accountsDone.load();
       clock_.Advance(1100);
       engine_.RunQuotePass(curl, 1);
       ++quotePasses;
+      if (accountsEnded && quotePasses.load() >= 3) break;
     }
     curl_easy_cleanup(curl);
   });
