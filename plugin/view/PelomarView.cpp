@@ -295,7 +295,7 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   }
   void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) override {
     view_.m_messageSink->RunOnUi([this, quotes] {
-      if (view_.m_commandBar && quotes) view_.ShowQuotes(*quotes);
+      if (view_.m_commandBar && quotes) view_.ShowQuotes(quotes);
     });
   }
   void ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) override {
@@ -433,6 +433,7 @@ CPelomarView::~CPelomarView() {
     if (timer) timer->Stop();
   if (m_logoutTimer) m_logoutTimer->Stop();
   if (m_quotesTimer) m_quotesTimer->Stop();
+  DropQuoteRows();
   m_engine->StopWorkerThreads();
   m_engine->CloseEvents();
   ReleaseViewData();
@@ -446,6 +447,7 @@ void CPelomarView::ReleaseViewData() {
     if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
     if (m_quotesTimer) m_quotesTimer->Stop();
   }
+  DropQuoteRows();
   // The rows read their holdings and stocks as they go: free them before the records.
   ClearStockRows();
   m_engine->ReleaseEngineData();
@@ -985,6 +987,9 @@ bool CPelomarView::OnTimer(int timerId) {
       return true;
     case PELOMAR_TIMER_QUOTES:
       HandOverQuotesSoon();
+      return true;
+    case PELOMAR_TIMER_QUOTE_ROWS:
+      ApplyQuoteRowsSlice();
       return true;
     case PELOMAR_TIMER_LOGOUT:
       if (m_logoutTimer) m_logoutTimer->Stop();

@@ -974,6 +974,70 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   EXPECT_TRUE(view->Destroy());
 }
 
+// A quotes copy of many holdings is written a slice a turn of the event loop, so that the
+// window answers in between; the totals row follows the last slice. A change the user makes
+// between two slices is not undone by the rest of the copy, and holdings shown meanwhile are
+// not overwritten by the older copy's rows left.
+TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  const size_t held = kQuoteRowsPerTurn * 2 + 50;
+  std::vector<StockTrade_s*> holdings;
+  for (size_t i = 0; i < held; ++i)
+    holdings.push_back(AddHeldStock(engine, std::to_wstring(100000 + i).c_str(), 10000, 0));
+  engine.PublishHoldings();
+  orv::ui::CMyReportRecordBase* totals = view->Grid(IDC_MY_STOCK_GRID)->GetFooterRecord(0);
+  ASSERT_NE(totals, nullptr);
+  const auto rowsAt = [&](double price) {
+    size_t n = 0;
+    for (StockTrade_s* h : holdings) n += RowOf(view, h)->GetNumberValue(kMyItemPrice) == price;
+    return n;
+  };
+  const auto priceAll = [&](double price) {
+    for (StockTrade_s* h : holdings) h->stock->cur_price = price;
+    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  };
+  const auto pumpWhilePending = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (view->QuoteRowsPending() && std::chrono::steady_clock::now() < until) {
+      wxTheApp->ProcessPendingEvents();
+      wxYield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+
+  priceAll(12000);
+  engine.PrepareQuotesForWindow();
+  engine.PublishQuotes();
+  EXPECT_EQ(rowsAt(12000), kQuoteRowsPerTurn);
+  EXPECT_TRUE(view->QuoteRowsPending());
+  // The user starts the last holding (its row not written yet; the copy has it stopped).
+  StockTrade_s* last = holdings.back();
+  ASSERT_TRUE(engine.SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind},
+                                              true)
+                  .found);
+  RowOf(view, last)->SetCheckValue(CRurezOzadoResultRecord::kColAutoTrade, true);
+  pumpWhilePending();
+  ASSERT_FALSE(view->QuoteRowsPending());
+  EXPECT_EQ(rowsAt(12000), held);
+  EXPECT_TRUE(RowOf(view, last)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 120000.0 * static_cast<double>(held));
+
+  // A copy at 13,000 under way when the holdings are shown at 14,000: its rows left are dropped.
+  priceAll(13000);
+  engine.PrepareQuotesForWindow();
+  engine.PublishQuotes();
+  ASSERT_TRUE(view->QuoteRowsPending());
+  priceAll(14000);
+  engine.PublishHoldings();
+  EXPECT_FALSE(view->QuoteRowsPending());
+  PumpFor(50);
+  EXPECT_EQ(rowsAt(14000), held);
+  EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 140000.0 * static_cast<double>(held));
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A copy of the holdings made for the window (after a quote pass or an account pass) that
 // reaches the grid only after the user changed a holding does not put the holding's old values
 // back: after the step dialog's apply stopped automatic trading, a quote copy made just before
@@ -1655,7 +1719,7 @@ TEST_F(PelomarViewTest, TheAllStockGridMakesTheCellsOfTheRowsItShowsOnly) {
     q.curPrice = row.curPrice + 10;
     quotes.stocks.push_back(q);
   }
-  EXPECT_EQ(view->ShowQuotes(quotes), kListed);
+  EXPECT_EQ(view->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(quotes)), kListed);
   int priceColumn = -1;
   for (int c = 0; c < grid->GetColumnCount(); ++c)
     if (grid->GetColumn(c)->itemIndex == kAllItemPrice) priceColumn = c;
