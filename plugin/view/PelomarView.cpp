@@ -138,16 +138,39 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
   // Runs the task on the UI thread: at once there, else later in posting order. A `quiet` task
   // changes nothing an idle pass looks at (it appends a log line); a delivery of only such
   // tasks is followed by no pass.
+  // While the trading tick runs, a quiet task waits for it rather than waking the window thread
+  // on its own (the quote poll logs a line every second).
   void RunOnUi(std::function<void()> task, bool quiet = false) {
     if (orv::ui::IsUiThread()) {
       task();
       return;
     }
+    bool post = true;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back(Task{std::move(task), quiet});
+      post = !quiet || Clock::now() >= nextTickBy_;
     }
-    orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
+    if (post) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
+  }
+  // The trading tick: runs the tasks waiting for it; the next tick is due within `periodMs`.
+  void RunTasksAtTick(int periodMs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // A tick late by more than half a period leaves the quiet tasks posting again.
+      nextTickBy_ = Clock::now() + std::chrono::milliseconds(periodMs + periodMs / 2);
+    }
+    RunTasks();
+  }
+  // The tick stopped: the quiet tasks post again, and those waiting run now.
+  void TickStopped() {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      nextTickBy_ = Clock::time_point();
+      waiting = !tasks_.empty();
+    }
+    if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
   }
 
  protected:
@@ -175,9 +198,11 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
     if (quiet) orv::ui::ProgramIdleGate().Unchanged();
   }
 
+  using Clock = std::chrono::steady_clock;
   CPelomarView& view_;
   std::mutex mutex_;
   std::deque<Task> tasks_;
+  Clock::time_point nextTickBy_{};  // while the tick runs: when the next one is due at the latest
 };
 
 // ---------------------------------------------------------------------------------------
@@ -444,6 +469,7 @@ void CPelomarView::ReleaseViewData() {
     m_released = true;
     for (auto& timer : m_timers)
       if (timer) timer->Stop();
+    m_messageSink->TickStopped();
     if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
     if (m_quotesTimer) m_quotesTimer->Stop();
   }
@@ -959,6 +985,7 @@ void CPelomarView::StartTimer(int slot, int id, int ms) {
 
 void CPelomarView::KillTimer(int slot) {
   if (m_timers[slot]) m_timers[slot]->Stop();
+  if (m_timerIds[slot] == PELOMAR_TIMER_TICK) m_messageSink->TickStopped();
   m_timerIds[slot] = 0;
 }
 
@@ -971,6 +998,7 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
+      m_messageSink->RunTasksAtTick(kTradingTickMs);
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();

@@ -1038,6 +1038,46 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// A line a worker logs (the quote poll logs one every second) waits for the next trading tick
+// while the tick runs, instead of waking the window thread on its own; with the tick stopped
+// it is shown at once, and lines waiting when the tick stops are shown then.
+TEST_F(PelomarViewTest, AWorkersLogLineRidesTheTradingTickWhileItRuns) {
+  block_.pfnNotify = &RecordHostNotice;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  // The real tick is switched off: the test ticks by hand.
+  view->OnToggleTradingTimers();
+  PumpFor(50);
+  HostNotices().clear();
+  const auto logFromWorker = [&](const wchar_t* line) {
+    std::thread([&] { view->Engine().Logs().AddLogMsg(0, 4, 0, L"", line, 0); }).join();
+  };
+  const auto shown = [](const wchar_t* line) {
+    return std::any_of(HostNotices().begin(), HostNotices().end(), [&](const HostNotice& n) {
+      return n.kind == NOTIFY_KIND_LOG && n.text == line;
+    });
+  };
+
+  logFromWorker(L"without a tick");
+  PumpFor(50);
+  EXPECT_TRUE(shown(L"without a tick"));
+
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  logFromWorker(L"between two ticks");
+  PumpFor(100);
+  EXPECT_FALSE(shown(L"between two ticks"));
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  EXPECT_TRUE(shown(L"between two ticks"));
+
+  // The tick is switched on and off again: the line waiting for it is shown as it stops.
+  view->OnToggleTradingTimers();
+  logFromWorker(L"as the tick stops");
+  view->OnToggleTradingTimers();
+  PumpFor(50);
+  EXPECT_TRUE(shown(L"as the tick stops"));
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A copy of the holdings made for the window (after a quote pass or an account pass) that
 // reaches the grid only after the user changed a holding does not put the holding's old values
 // back: after the step dialog's apply stopped automatic trading, a quote copy made just before
