@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <vector>
@@ -112,13 +113,16 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
   // closed with the frame) leaves no timer pointing at it.
   auto timer = std::make_unique<wxTimer>();
   wxTimer* ticks = timer.get();
-  timer->Bind(wxEVT_TIMER, [&entry, alive, window, ticks](wxTimerEvent&) {
+  // The form's window may go before the form (a host pane closed with the frame): the timer
+  // looks at it only while it is there.
+  wxWeakRef<wxWindow> shown(window);
+  timer->Bind(wxEVT_TIMER, [&entry, alive, shown, ticks](wxTimerEvent&) {
     if (!*alive) return;
     // With no split under way a tick only shows the selected stock's code and price. A form
     // with no stock chosen, or hidden, has nothing to show: the timer waits for a stock, an
     // order or the form shown again, and wakes the window thread no more meanwhile.
     const bool splitting = entry.Countdown() != 0 || entry.OrderInFlight();
-    if (!splitting && (!entry.SelectedStock().found || !window->IsShown())) {
+    if (!splitting && (!entry.SelectedStock().found || !shown || !shown->IsShown())) {
       ticks->Stop();
       return;
     }

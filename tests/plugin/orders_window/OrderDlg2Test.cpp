@@ -664,6 +664,19 @@ TEST_F(OrderDlg2Test, TheTimerRunsOnlyWhileTheShownPanelFollowsAStock) {
   EXPECT_TRUE(panel_->TimerRunning());
 }
 
+// The panel's window may go before the panel (the host's pane closed with the frame): the
+// timer then stops at its next tick without looking at the window.
+TEST_F(OrderDlg2Test, ThePanelsTimerStopsOnceItsWindowIsGone) {
+  view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
+  ASSERT_TRUE(panel_->TimerRunning());
+  panel_->GetWindow()->Destroy();
+  for (int waited = 0; panel_->TimerRunning() && waited < 3000; waited += 10) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  EXPECT_FALSE(panel_->TimerRunning());
+}
+
 TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {
   view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
   {
