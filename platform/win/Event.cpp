@@ -67,7 +67,8 @@ DWORD WaitForAny(const std::vector<CEvent*>& events, DWORD ms) {
   // An event listed twice holds the wait twice: each listing takes one off.
   for (CEvent* event : events) {
     auto& waiters = event->waiters_;
-    waiters.erase(std::find(waiters.begin(), waiters.end(), &waiter));
+    const auto listed = std::find(waiters.begin(), waiters.end(), &waiter);
+    if (listed != waiters.end()) waiters.erase(listed);
   }
   return fired;
 }

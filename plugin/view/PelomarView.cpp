@@ -153,14 +153,17 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
     }
     if (post) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
   }
-  // The trading tick: runs the tasks waiting for it; the next tick is due within `periodMs`.
-  void RunTasksAtTick(int periodMs) {
+  // The trading tick: the tasks waiting for it are delivered as the window thread is awake;
+  // the next tick is due within `periodMs`.
+  void TakeTasksAtTick(int periodMs) {
+    bool waiting = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       // A tick late by more than half a period leaves the quiet tasks posting again.
       nextTickBy_ = Clock::now() + std::chrono::milliseconds(periodMs + periodMs / 2);
+      waiting = !tasks_.empty();
     }
-    RunTasks();
+    if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
   }
   // The tick stopped: the quiet tasks post again, and those waiting run now.
   void TickStopped() {
@@ -998,7 +1001,7 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
-      m_messageSink->RunTasksAtTick(kTradingTickMs);
+      m_messageSink->TakeTasksAtTick(kTradingTickMs);
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();

@@ -1067,6 +1067,7 @@ TEST_F(PelomarViewTest, AWorkersLogLineRidesTheTradingTickWhileItRuns) {
   PumpFor(100);
   EXPECT_FALSE(shown(L"between two ticks"));
   view->OnTimer(PELOMAR_TIMER_TICK);
+  PumpFor(50);
   EXPECT_TRUE(shown(L"between two ticks"));
 
   // The tick is switched on and off again: the line waiting for it is shown as it stops.
