@@ -283,8 +283,9 @@ class CPelomarView : public CDbBaseNormalView,
   int ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master);
   // The held rows' quote values, the totals row, and the price cells of the all-stock rows
   // whose stock has a new quote; answers the all-stock rows written. The held rows are written
-  // kQuoteRowsPerTurn at once, the rest in the next turns of the event loop (a newer copy or
-  // the holdings shown replace what is left); the totals row follows the last slice.
+  // kQuoteRowsPerTurn at once, the rest in the next turns of the event loop (a newer copy takes
+  // over from the row reached; the holdings shown drop what is left); the totals row follows
+  // the last slice.
   int ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes);
   // Whether held rows of a quotes copy are still to be written.
   bool QuoteRowsPending() const { return m_quoteRows != nullptr; }
@@ -749,10 +750,11 @@ class CPelomarView : public CDbBaseNormalView,
   std::atomic<bool> m_quotesAsked{false};
   std::chrono::steady_clock::time_point m_lastQuoteHandOver{};
   std::unique_ptr<wxTimer> m_quotesTimer;
-  // The quotes copy whose held rows are being written, the next row, and the timer of the next
-  // slice (ShowQuotes).
+  // The quotes copy whose held rows are being written, the next row, the rows left, and the
+  // timer of the next slice (ShowQuotes).
   std::shared_ptr<const QuotesSnapshot_s> m_quoteRows;
   size_t m_quoteRowsNext = 0;
+  size_t m_quoteRowsLeft = 0;
   std::unique_ptr<wxTimer> m_quoteRowsTimer;
   void ApplyQuoteRowsSlice();
   void DropQuoteRows();

@@ -173,9 +173,10 @@ void CPelomarView::RefreshOwnGridTotals() {
 int CPelomarView::ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) {
   if (!quotes) return 0;
   if (m_holdingsRows) {
-    // A newer copy holds every held row: what is left of the last one is not written.
+    // A newer copy holds every held row: it takes over from the last one at the row that one
+    // had reached, so that under a stream of copies every row still comes in its turn.
     m_quoteRows = quotes;
-    m_quoteRowsNext = 0;
+    m_quoteRowsLeft = quotes->holdings.size();
     ApplyQuoteRowsSlice();
   } else {
     RefreshOwnGridTotals();
@@ -205,14 +206,16 @@ void CPelomarView::ApplyQuoteRowsSlice() {
     fresh->holdingEdits = m_engine->HoldingEdits();
     fresh->holdings = m_engine->SnapshotHeldRows();
     m_quoteRows = std::move(fresh);
-    m_quoteRowsNext = 0;
+    m_quoteRowsLeft = m_quoteRows->holdings.size();
   }
   const std::vector<HoldingRow_s>& rows = m_quoteRows->holdings;
-  const size_t first = std::min(m_quoteRowsNext, rows.size());
-  const size_t count = std::min(kQuoteRowsPerTurn, rows.size() - first);
-  m_holdingsRows->ApplyQuotes(rows.data() + first, count);
-  m_quoteRowsNext = first + count;
-  if (m_quoteRowsNext < rows.size()) {
+  if (m_quoteRowsNext >= rows.size()) m_quoteRowsNext = 0;
+  const size_t count =
+      std::min({kQuoteRowsPerTurn, m_quoteRowsLeft, rows.size() - m_quoteRowsNext});
+  m_holdingsRows->ApplyQuotes(rows.data() + m_quoteRowsNext, count);
+  m_quoteRowsNext += count;
+  m_quoteRowsLeft -= count;
+  if (m_quoteRowsLeft > 0) {
     // The rows written so far are redrawn now; the next slice waits for the next turn.
     if (m_myStockGrid) m_myStockGrid->RedrawControl();
     if (!m_quoteRowsTimer)
@@ -221,12 +224,13 @@ void CPelomarView::ApplyQuoteRowsSlice() {
     return;
   }
   m_quoteRows.reset();
+  m_quoteRowsNext = 0;
   RefreshOwnGridTotals();
 }
 
 void CPelomarView::DropQuoteRows() {
   m_quoteRows.reset();
-  m_quoteRowsNext = 0;
+  m_quoteRowsNext = m_quoteRowsLeft = 0;
   if (m_quoteRowsTimer) m_quoteRowsTimer->Stop();
 }
 

@@ -976,8 +976,9 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
 
 // A quotes copy of many holdings is written a slice a turn of the event loop, so that the
 // window answers in between; the totals row follows the last slice. A change the user makes
-// between two slices is not undone by the rest of the copy, and holdings shown meanwhile are
-// not overwritten by the older copy's rows left.
+// between two slices is not undone by the rest of the copy, a newer copy goes on from the row
+// reached (under a stream of copies the last rows still come), and holdings shown meanwhile
+// are not overwritten by the older copy's rows left.
 TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
@@ -998,6 +999,10 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
     for (StockTrade_s* h : holdings) h->stock->cur_price = price;
     engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   };
+  // A quote pass's copy, handed to the view.
+  const auto showCopy = [&] {
+    view->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(engine.SnapshotQuotes()));
+  };
   const auto pumpWhilePending = [&] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (view->QuoteRowsPending() && std::chrono::steady_clock::now() < until) {
@@ -1008,8 +1013,7 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   };
 
   priceAll(12000);
-  engine.PrepareQuotesForWindow();
-  engine.PublishQuotes();
+  showCopy();
   EXPECT_EQ(rowsAt(12000), kQuoteRowsPerTurn);
   EXPECT_TRUE(view->QuoteRowsPending());
   // The user starts the last holding (its row not written yet; the copy has it stopped).
@@ -1024,10 +1028,20 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   EXPECT_TRUE(RowOf(view, last)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
   EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 120000.0 * static_cast<double>(held));
 
+  // A newer copy takes over from the row the last one reached, then writes the rows before it.
+  priceAll(15000);
+  showCopy();
+  priceAll(16000);
+  showCopy();
+  EXPECT_EQ(rowsAt(15000), kQuoteRowsPerTurn);
+  EXPECT_EQ(rowsAt(16000), kQuoteRowsPerTurn);
+  EXPECT_DOUBLE_EQ(RowOf(view, holdings[kQuoteRowsPerTurn])->GetNumberValue(kMyItemPrice), 16000);
+  pumpWhilePending();
+  EXPECT_EQ(rowsAt(16000), held);
+
   // A copy at 13,000 under way when the holdings are shown at 14,000: its rows left are dropped.
   priceAll(13000);
-  engine.PrepareQuotesForWindow();
-  engine.PublishQuotes();
+  showCopy();
   ASSERT_TRUE(view->QuoteRowsPending());
   priceAll(14000);
   engine.PublishHoldings();
