@@ -165,12 +165,15 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
     }
     if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
   }
-  // The tick stopped: the quiet tasks post again, and those waiting run now.
-  void TickStopped() {
+  // The tick stopped: the quiet tasks post again, and those waiting are delivered now. At the
+  // view's end nothing is posted (the library may be unloaded before a posted message would
+  // come): what waits is dropped, as a message to a destroyed target is.
+  void TickStopped(bool deliverWaiting) {
     bool waiting = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       nextTickBy_ = Clock::time_point();
+      if (!deliverWaiting) tasks_.clear();
       waiting = !tasks_.empty();
     }
     if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
@@ -472,7 +475,7 @@ void CPelomarView::ReleaseViewData() {
     m_released = true;
     for (auto& timer : m_timers)
       if (timer) timer->Stop();
-    m_messageSink->TickStopped();
+    m_messageSink->TickStopped(false);
     if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
     if (m_quotesTimer) m_quotesTimer->Stop();
   }
@@ -988,7 +991,7 @@ void CPelomarView::StartTimer(int slot, int id, int ms) {
 
 void CPelomarView::KillTimer(int slot) {
   if (m_timers[slot]) m_timers[slot]->Stop();
-  if (m_timerIds[slot] == PELOMAR_TIMER_TICK) m_messageSink->TickStopped();
+  if (m_timerIds[slot] == PELOMAR_TIMER_TICK) m_messageSink->TickStopped(true);
   m_timerIds[slot] = 0;
 }
 
