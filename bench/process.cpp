@@ -124,8 +124,26 @@ class ProgramProcess {
       if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6);
     return 0;
   }
+  // Times a thread of the program went to sleep and was woken again (its voluntary context
+  // switches): the window thread's (the main thread's) and every thread's together.
+  double WindowThreadWakeups() const { return TaskWakeups(std::to_string(pid_)); }
+  double AllThreadWakeups() const {
+    double sum = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(pid_) + "/task", ec))
+      sum += TaskWakeups(task.path().filename().string());
+    return sum;
+  }
 
  private:
+  double TaskWakeups(const std::string& tid) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/task/" + tid + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atof(line.c_str() + 24);
+    return 0;
+  }
+
   pid_t pid_ = -1;
 };
 
@@ -386,8 +404,12 @@ void BM_ProcessIdleCpuPerMinute(benchmark::State& state) {
     constexpr int kSeconds = 90;
     const double before = program.CpuSeconds();
     const double sandboxBefore = ThisProcessCpuSeconds();
+    const double windowWakeupsBefore = program.WindowThreadWakeups();
+    const double wakeupsBefore = program.AllThreadWakeups();
     std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
     const double used = program.CpuSeconds() - before;
+    const double windowWakeups = program.WindowThreadWakeups() - windowWakeupsBefore;
+    const double wakeups = program.AllThreadWakeups() - wakeupsBefore;
     const double sandboxUsed = ThisProcessCpuSeconds() - sandboxBefore;
     if (!program.Alive()) {
       state.SkipWithError("the program ended while idle");
@@ -397,6 +419,9 @@ void BM_ProcessIdleCpuPerMinute(benchmark::State& state) {
     state.counters["sandbox_cpu_s_per_minute"] = sandboxUsed * 60.0 / kSeconds;
     state.counters["target_s"] = 0.5;
     state.counters["rss_trading_kb"] = program.ResidentKb();
+    // How often the waiting program wakes: the window thread, and all its threads.
+    state.counters["window_wakeups_per_s"] = windowWakeups / kSeconds;
+    state.counters["thread_wakeups_per_s"] = wakeups / kSeconds;
   }
 }
 BENCHMARK(BM_ProcessIdleCpuPerMinute)->Iterations(1)->Unit(benchmark::kMillisecond);

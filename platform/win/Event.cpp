@@ -1,24 +1,26 @@
 #include "platform/win/Event.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
 namespace orv::win {
-namespace {
 
-// All events share one mutex and one condition, so that a wait can cover several events.
-// The program has a few dozen events at most, so waking every waiter on a change is cheap.
-struct EventHub {
-  std::mutex mutex;
-  std::condition_variable changed;
+// One wait under way: the condition its thread sleeps on. The wait is listed with every event
+// it waits for, and a set wakes only the waits listed with that event (the workers each wait on
+// their own event and the stop event: a set of one worker's event leaves the others asleep).
+struct EventWaiter {
+  std::condition_variable woken;
 };
 
-// Never destroyed: destroying a condition waits for the threads still waiting on it, so a thread
-// left waiting when the process exits (a view never closed, a worker let go after a stop that
-// timed out) would hold the exit for ever.
-EventHub& Hub() {
-  static EventHub* const hub = new EventHub;
-  return *hub;
+namespace {
+
+// All events share one mutex, so that a wait can cover several events. Never destroyed: a
+// thread left waiting when the process exits (a view never closed, a worker let go after a stop
+// that timed out) must not meet a destroyed mutex when it wakes.
+std::mutex& HubMutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
 }
 
 }  // namespace
@@ -26,21 +28,19 @@ EventHub& Hub() {
 CEvent::CEvent(bool initiallySet) : set_(initiallySet) {}
 
 void CEvent::Set() {
-  EventHub& hub = Hub();
-  {
-    std::lock_guard<std::mutex> guard(hub.mutex);
-    set_ = true;
-  }
-  hub.changed.notify_all();
+  std::lock_guard<std::mutex> guard(HubMutex());
+  set_ = true;
+  // Under the mutex: a wait takes itself off the list (and ends its condition) only under it.
+  for (EventWaiter* waiter : waiters_) waiter->woken.notify_one();
 }
 
 void CEvent::Reset() {
-  std::lock_guard<std::mutex> guard(Hub().mutex);
+  std::lock_guard<std::mutex> guard(HubMutex());
   set_ = false;
 }
 
 bool CEvent::IsSet() const {
-  std::lock_guard<std::mutex> guard(Hub().mutex);
+  std::lock_guard<std::mutex> guard(HubMutex());
   return set_;
 }
 
@@ -51,8 +51,7 @@ DWORD WaitForAny(const std::vector<CEvent*>& events, DWORD ms) {
   for (const CEvent* event : events) {
     if (!event) return WAIT_FAILED;
   }
-  EventHub& hub = Hub();
-  std::unique_lock<std::mutex> lock(hub.mutex);
+  std::unique_lock<std::mutex> lock(HubMutex());
   DWORD fired = WAIT_TIMEOUT;
   auto ready = [&] {
     for (size_t i = 0; i < events.size(); ++i) {
@@ -63,7 +62,16 @@ DWORD WaitForAny(const std::vector<CEvent*>& events, DWORD ms) {
     }
     return false;
   };
-  CurrentClock().WaitFor(lock, hub.changed, ms, ready);
+  if (ready()) return fired;
+  EventWaiter waiter;
+  for (CEvent* event : events) event->waiters_.push_back(&waiter);
+  CurrentClock().WaitFor(lock, waiter.woken, ms, ready);
+  // An event listed twice holds the wait twice: each listing takes one off.
+  for (CEvent* event : events) {
+    auto& waiters = event->waiters_;
+    const auto listed = std::find(waiters.begin(), waiters.end(), &waiter);
+    if (listed != waiters.end()) waiters.erase(listed);
+  }
   return fired;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Manual-reset events: once set, an event stays set (and wakes every waiter) until reset.
+// Manual-reset events: once set, an event stays set (and wakes every waiter of it) until reset.
 // Timed waits go through the current clock (Clock.h).
 
 #include <initializer_list>
@@ -17,6 +17,8 @@ constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 namespace orv::win {
 
+struct EventWaiter;
+
 class CEvent {
  public:
   explicit CEvent(bool initiallySet = false);
@@ -31,7 +33,10 @@ class CEvent {
 
  private:
   friend DWORD WaitForAny(const std::vector<CEvent*>& events, DWORD ms);
-  bool set_;  // guarded by the events' shared mutex
+  // Guarded by the events' shared mutex: the state, and the waits under way on this event
+  // (a set wakes only those).
+  bool set_;
+  std::vector<EventWaiter*> waiters_;
 };
 
 // Waits until any of `events` is set or `ms` passed. Returns WAIT_OBJECT_0 + the index of the

@@ -102,6 +102,8 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     m_stock = OrderStock_s();
     return Fail("잘못된 종목코드 입니다~!", OrderField::kCode);
   }
+  // From here the form follows the stock the order names.
+  WantTicks();
   m_side = form.sell ? kSideSell : kSideBuy;
   double checkPrice = static_cast<double>(LeadingNumber(form.price));
   if (checkPrice <= 0) checkPrice = m_stock.price;
@@ -226,6 +228,7 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     return false;
   }
   ++m_inFlight;
+  WantTicks();
 
   // 20. and 21.: the split starts now; the reply settles the quantities.
   m_splitStock = m_stock;

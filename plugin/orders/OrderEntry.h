@@ -126,8 +126,14 @@ class COrderEntry {
 
   // --- Set by the dialog's setters ---
   void SetSplitBase(int units);  // 10,000-won units; negative: a percentage
-  void SetSelectedStock(const OrderStock_s& stock) { m_stock = stock; }
+  void SetSelectedStock(const OrderStock_s& stock) {
+    m_stock = stock;
+    if (m_stock.found) WantTicks();
+  }
   void ClearSelectedStock() { m_stock = OrderStock_s(); }
+  // Called when the entry has something for the once-a-second timer again (a stock chosen,
+  // an order sent): the form's timer, stopped while there was nothing to follow, starts again.
+  void SetTicksWanted(std::function<void()> wanted) { m_ticksWanted = std::move(wanted); }
   void SetLoanDate(int date) { m_loanDate = date; }
   void SetCreditKind(int kind) { m_credit = kind; }
 
@@ -230,4 +236,8 @@ class COrderEntry {
   bool m_confirm = false;
   int m_unknownPart = 0;
   std::wstring m_lastResultLine;
+  std::function<void()> m_ticksWanted;
+  void WantTicks() {
+    if (m_ticksWanted) m_ticksWanted();
+  }
 };

@@ -21,6 +21,8 @@ int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& given) {
   if (m_engine && given.holdingEdits < m_engine->HoldingEdits())
     fresh = m_engine->SnapshotHoldings();
   const HoldingsSnapshot_s& holdings = fresh ? *fresh : given;
+  // The rows of a quotes copy not written yet would put older values over these.
+  DropQuoteRows();
   if (!m_holdingsRows) {
     m_holdingsRows = std::make_unique<CHoldingsGrid>(*m_myStockGrid);
     m_holdingsRows->SetScale(Scale());
@@ -52,6 +54,7 @@ int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& given) {
 }
 
 void CPelomarView::ClearStockRows() {
+  DropQuoteRows();
   if (m_holdingsRows) m_holdingsRows->RemoveRows();
   m_allStockRows.clear();
   if (m_allStockGrid) {

@@ -128,9 +128,14 @@ CHoldingsGrid::Entry* CHoldingsGrid::HeldEntry(const HoldingRow_s& h) {
 
 int CHoldingsGrid::ApplyQuotes(const std::vector<HoldingRow_s>& holdings,
                                const SYSTEMTIME* checkTime) {
+  return ApplyQuotes(holdings.data(), holdings.size(), checkTime);
+}
+
+int CHoldingsGrid::ApplyQuotes(const HoldingRow_s* first, size_t count,
+                               const SYSTEMTIME* checkTime) {
   int written = 0;
-  for (const HoldingRow_s& h : holdings)
-    if (Entry* entry = HeldEntry(h)) written += UpdateHoldingRowQuote(entry->row, h, checkTime);
+  for (const HoldingRow_s* h = first; h != first + count; ++h)
+    if (Entry* entry = HeldEntry(*h)) written += UpdateHoldingRowQuote(entry->row, *h, checkTime);
   return written;
 }
 

@@ -43,6 +43,8 @@ class CHoldingsGrid {
   // Writes the quote values of the rows still held (not the levels); answers the rows written.
   // `checkTime` replaces the holdings' check time when given (the price simulation's clock).
   int ApplyQuotes(const std::vector<HoldingRow_s>& holdings, const SYSTEMTIME* checkTime = nullptr);
+  // The same over the `count` holdings from `first` (a slice of a copy).
+  int ApplyQuotes(const HoldingRow_s* first, size_t count, const SYSTEMTIME* checkTime = nullptr);
   // Writes all values of the rows still held, levels included (after a change of settings).
   int ApplyRows(const std::vector<HoldingRow_s>& holdings);
   // Makes the two footer rows once.

@@ -138,16 +138,45 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
   // Runs the task on the UI thread: at once there, else later in posting order. A `quiet` task
   // changes nothing an idle pass looks at (it appends a log line); a delivery of only such
   // tasks is followed by no pass.
+  // While the trading tick runs, a quiet task waits for it rather than waking the window thread
+  // on its own (the quote poll logs a line every second).
   void RunOnUi(std::function<void()> task, bool quiet = false) {
     if (orv::ui::IsUiThread()) {
       task();
       return;
     }
+    bool post = true;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back(Task{std::move(task), quiet});
+      post = !quiet || Clock::now() >= nextTickBy_;
     }
-    orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
+    if (post) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
+  }
+  // The trading tick: the tasks waiting for it are delivered as the window thread is awake;
+  // the next tick is due within `periodMs`.
+  void TakeTasksAtTick(int periodMs) {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // A tick late by more than half a period leaves the quiet tasks posting again.
+      nextTickBy_ = Clock::now() + std::chrono::milliseconds(periodMs + periodMs / 2);
+      waiting = !tasks_.empty();
+    }
+    if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
+  }
+  // The tick stopped: the quiet tasks post again, and those waiting are delivered now. At the
+  // view's end nothing is posted (the library may be unloaded before a posted message would
+  // come): what waits is dropped, as a message to a destroyed target is.
+  void TickStopped(bool deliverWaiting) {
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      nextTickBy_ = Clock::time_point();
+      if (!deliverWaiting) tasks_.clear();
+      waiting = !tasks_.empty();
+    }
+    if (waiting) orv::ui::PostMessage(GetSafeHwnd(), WM_PELOMAR_RUN_TASKS);
   }
 
  protected:
@@ -175,9 +204,11 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
     if (quiet) orv::ui::ProgramIdleGate().Unchanged();
   }
 
+  using Clock = std::chrono::steady_clock;
   CPelomarView& view_;
   std::mutex mutex_;
   std::deque<Task> tasks_;
+  Clock::time_point nextTickBy_{};  // while the tick runs: when the next one is due at the latest
 };
 
 // ---------------------------------------------------------------------------------------
@@ -295,7 +326,7 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   }
   void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) override {
     view_.m_messageSink->RunOnUi([this, quotes] {
-      if (view_.m_commandBar && quotes) view_.ShowQuotes(*quotes);
+      if (view_.m_commandBar && quotes) view_.ShowQuotes(quotes);
     });
   }
   void ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) override {
@@ -433,6 +464,7 @@ CPelomarView::~CPelomarView() {
     if (timer) timer->Stop();
   if (m_logoutTimer) m_logoutTimer->Stop();
   if (m_quotesTimer) m_quotesTimer->Stop();
+  DropQuoteRows();
   m_engine->StopWorkerThreads();
   m_engine->CloseEvents();
   ReleaseViewData();
@@ -443,9 +475,11 @@ void CPelomarView::ReleaseViewData() {
     m_released = true;
     for (auto& timer : m_timers)
       if (timer) timer->Stop();
+    m_messageSink->TickStopped(false);
     if (m_hiddenDialogsTimer) m_hiddenDialogsTimer->Stop();
     if (m_quotesTimer) m_quotesTimer->Stop();
   }
+  DropQuoteRows();
   // The rows read their holdings and stocks as they go: free them before the records.
   ClearStockRows();
   m_engine->ReleaseEngineData();
@@ -959,6 +993,7 @@ void CPelomarView::StartTimer(int slot, int id, int ms) {
 
 void CPelomarView::KillTimer(int slot) {
   if (m_timers[slot]) m_timers[slot]->Stop();
+  if (m_timerIds[slot] == PELOMAR_TIMER_TICK) m_messageSink->TickStopped(true);
   m_timerIds[slot] = 0;
 }
 
@@ -971,6 +1006,7 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
+      m_messageSink->TakeTasksAtTick(kTradingTickMs);
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();
@@ -987,6 +1023,9 @@ bool CPelomarView::OnTimer(int timerId) {
       return true;
     case PELOMAR_TIMER_QUOTES:
       HandOverQuotesSoon();
+      return true;
+    case PELOMAR_TIMER_QUOTE_ROWS:
+      ApplyQuoteRowsSlice();
       return true;
     case PELOMAR_TIMER_LOGOUT:
       if (m_logoutTimer) m_logoutTimer->Stop();

@@ -88,6 +88,11 @@ constexpr int PELOMAR_TIMER_HIDDEN_DIALOGS = 502;
 // One-shot timer that hands moved quotes over once the last hand-over is kQuoteHandOverMs old.
 constexpr int PELOMAR_TIMER_QUOTES = 503;
 constexpr int kQuoteHandOverMs = 250;
+// One-shot timer that applies the next slice of a quotes copy's holdings rows.
+constexpr int PELOMAR_TIMER_QUOTE_ROWS = 504;
+// The holdings rows a quotes copy writes in one turn of the event loop: a copy of thousands of
+// holdings is written over several turns, so that the window answers in between.
+constexpr size_t kQuoteRowsPerTurn = 300;
 
 // View state bit: the first initial update has run.
 constexpr uint32_t VIEW_STATE_INITIALIZED = 0x10000;
@@ -283,8 +288,13 @@ class CPelomarView : public CDbBaseNormalView,
   // Answers whether the marker row was appended.
   bool MarkAllStockRowModified(CStockRecord& row);
   // The held rows' quote values, the totals row, and the price cells of the all-stock rows
-  // whose stock has a new quote; answers the all-stock rows written.
-  int ShowQuotes(const QuotesSnapshot_s& quotes);
+  // whose stock has a new quote; answers the all-stock rows written. The held rows are written
+  // kQuoteRowsPerTurn at once, the rest in the next turns of the event loop (a newer copy takes
+  // over from the row reached; the holdings shown drop what is left); the totals row follows
+  // the last slice.
+  int ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes);
+  // Whether held rows of a quotes copy are still to be written.
+  bool QuoteRowsPending() const { return m_quoteRows != nullptr; }
   // The holdings rows of the own-stock grid and the account column's list after the account
   // worker reported changes. Answers rows added.
   int ShowHoldings(const HoldingsSnapshot_s& holdings);
@@ -755,6 +765,14 @@ class CPelomarView : public CDbBaseNormalView,
   std::atomic<bool> m_quotesAsked{false};
   std::chrono::steady_clock::time_point m_lastQuoteHandOver{};
   std::unique_ptr<wxTimer> m_quotesTimer;
+  // The quotes copy whose held rows are being written, the next row, the rows left, and the
+  // timer of the next slice (ShowQuotes).
+  std::shared_ptr<const QuotesSnapshot_s> m_quoteRows;
+  size_t m_quoteRowsNext = 0;
+  size_t m_quoteRowsLeft = 0;
+  std::unique_ptr<wxTimer> m_quoteRowsTimer;
+  void ApplyQuoteRowsSlice();
+  void DropQuoteRows();
   // The next hidden dialog to make (MakeNextHiddenDialog), its turn's timer.
   int m_hiddenDialogStep = -1;
   std::unique_ptr<wxTimer> m_hiddenDialogsTimer;

@@ -1,5 +1,8 @@
 #include "plugin/view/StockGrids.h"
 
+#include <wx/timer.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -190,26 +193,68 @@ void CPelomarView::RefreshOwnGridTotals() {
   m_engine->m_gridRefreshMs.store(taken);
 }
 
-int CPelomarView::ShowQuotes(const QuotesSnapshot_s& quotes) {
+int CPelomarView::ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) {
+  if (!quotes) return 0;
   if (m_holdingsRows) {
-    // Rows copied before the user last changed a holding would put its old switches and steps
-    // back over what the change showed (automatic trading on again after the step dialog
-    // stopped it): the rows as they are now are shown instead.
-    if (m_engine && quotes.holdingEdits < m_engine->HoldingEdits())
-      m_holdingsRows->ApplyQuotes(m_engine->SnapshotHeldRows());
-    else
-      m_holdingsRows->ApplyQuotes(quotes.holdings);
+    // A newer copy holds every held row: it takes over from the last one at the row that one
+    // had reached, so that under a stream of copies every row still comes in its turn.
+    m_quoteRows = quotes;
+    m_quoteRowsLeft = quotes->holdings.size();
+    ApplyQuoteRowsSlice();
+  } else {
+    RefreshOwnGridTotals();
   }
-  RefreshOwnGridTotals();
   if (!m_allStockGrid) return 0;
   int changed = 0;
-  for (const StockQuoteRow_s& quote : quotes.stocks) {
+  for (const StockQuoteRow_s& quote : quotes->stocks) {
     auto found = m_allStockRows.find(quote.code);
     // Only rows whose stock was priced anew are written (and so redrawn).
     if (found != m_allStockRows.end() && found->second->ApplyQuote(quote)) ++changed;
   }
   if (changed > 0) m_allStockGrid->RedrawControl();
   return changed;
+}
+
+void CPelomarView::ApplyQuoteRowsSlice() {
+  if (!m_quoteRows) return;
+  if (!m_holdingsRows || m_released) {
+    DropQuoteRows();
+    return;
+  }
+  // Rows copied before the user last changed a holding would put its old switches and steps
+  // back over what the change showed (automatic trading on again after the step dialog
+  // stopped it): the rows as they are now are written instead, from the first.
+  if (m_engine && m_quoteRows->holdingEdits < m_engine->HoldingEdits()) {
+    auto fresh = std::make_shared<QuotesSnapshot_s>();
+    fresh->holdingEdits = m_engine->HoldingEdits();
+    fresh->holdings = m_engine->SnapshotHeldRows();
+    m_quoteRows = std::move(fresh);
+    m_quoteRowsLeft = m_quoteRows->holdings.size();
+  }
+  const std::vector<HoldingRow_s>& rows = m_quoteRows->holdings;
+  if (m_quoteRowsNext >= rows.size()) m_quoteRowsNext = 0;
+  const size_t count =
+      std::min({kQuoteRowsPerTurn, m_quoteRowsLeft, rows.size() - m_quoteRowsNext});
+  m_holdingsRows->ApplyQuotes(rows.data() + m_quoteRowsNext, count);
+  m_quoteRowsNext += count;
+  m_quoteRowsLeft -= count;
+  if (m_quoteRowsLeft > 0) {
+    // The rows written so far are redrawn now; the next slice waits for the next turn.
+    if (m_myStockGrid) m_myStockGrid->RedrawControl();
+    if (!m_quoteRowsTimer)
+      m_quoteRowsTimer = std::make_unique<wxTimer>(this, PELOMAR_TIMER_QUOTE_ROWS);
+    m_quoteRowsTimer->StartOnce(0);
+    return;
+  }
+  m_quoteRows.reset();
+  m_quoteRowsNext = 0;
+  RefreshOwnGridTotals();
+}
+
+void CPelomarView::DropQuoteRows() {
+  m_quoteRows.reset();
+  m_quoteRowsNext = m_quoteRowsLeft = 0;
+  if (m_quoteRowsTimer) m_quoteRowsTimer->Stop();
 }
 
 void GfxGridShowColsByRange(orv::ui::CMyReportCtrl& grid, int first1, int last1, int first2,

@@ -288,6 +288,8 @@ COrderDlg2::COrderDlg2(IOrderViewServices& view)
       m_view(view),
       m_entry(std::make_unique<COrderEntry>(static_cast<IOrderDesk&>(*this))) {}
 
+bool COrderDlg2::TimerRunning() const { return m_timer && m_timer->IsRunning(); }
+
 COrderDlg2::~COrderDlg2() {
   *m_alive = false;
   if (m_timer) m_timer->Stop();

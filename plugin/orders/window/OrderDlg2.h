@@ -135,6 +135,7 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   const std::array<double, 4>& DomesticChartValues() const { return m_domestic; }
   const std::array<double, 3>& UsChartValues() const { return m_us; }
   COrderEntry& Entry() { return *m_entry; }
+  bool TimerRunning() const;
   int Side() const { return m_side; }
   int OrderType() const { return m_orderType; }
   // 1 cash, 2 credit (the "현금 주문" / "신용 주문(이자주의)" radios and the credit kind combo).

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <vector>
@@ -99,7 +100,7 @@ constexpr int kOrderTimerMs = 1000;
 std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
                                                    const std::shared_ptr<bool>& alive,
                                                    std::function<void(int)> run,
-                                                   COrderEntry& entry, bool pauseWhileHidden) {
+                                                   COrderEntry& entry) {
   for (int command : {ID_ORDER_NOW, ID_ORDER_SPLIT5, ID_ORDER_SPLIT10, ID_ORDER_SPLIT20,
                       ID_CREDIT_ORDER_NOW, ID_CREDIT_ORDER_SPLIT5, ID_CREDIT_ORDER_SPLIT10,
                       ID_CREDIT_ORDER_SPLIT20})
@@ -112,29 +113,33 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
   // closed with the frame) leaves no timer pointing at it.
   auto timer = std::make_unique<wxTimer>();
   wxTimer* ticks = timer.get();
-  timer->Bind(wxEVT_TIMER, [&entry, alive, window, ticks, pauseWhileHidden](wxTimerEvent&) {
+  // The form's window may go before the form (a host pane closed with the frame): the timer
+  // looks at it only while it is there.
+  wxWeakRef<wxWindow> shown(window);
+  timer->Bind(wxEVT_TIMER, [&entry, alive, shown, ticks](wxTimerEvent&) {
     if (!*alive) return;
-    // A hidden form with no split under way has nothing to show or to count down: the timer
-    // waits for the form to be shown or for the next order.
-    if (pauseWhileHidden && !window->IsShown() && entry.Countdown() == 0 &&
-        !entry.OrderInFlight()) {
+    // With no split under way a tick only shows the selected stock's code and price. A form
+    // with no stock chosen, or hidden, has nothing to show: the timer waits for a stock, an
+    // order or the form shown again, and wakes the window thread no more meanwhile.
+    const bool splitting = entry.Countdown() != 0 || entry.OrderInFlight();
+    if (!splitting && (!entry.SelectedStock().found || !shown || !shown->IsShown())) {
       ticks->Stop();
       return;
     }
-    // With no split under way the tick only shows the selected stock's code and price: no idle
-    // pass follows it.
-    const bool splitting = entry.Countdown() != 0 || entry.OrderInFlight();
     entry.OnTimer();
+    // No idle pass follows a tick that only followed the price.
     if (!splitting) orv::ui::ProgramIdleGate().Unchanged();
   });
-  if (pauseWhileHidden)
-    window->Bind(wxEVT_SHOW, [&entry, alive, ticks](wxShowEvent& event) {
-      event.Skip();
-      if (!*alive || !event.IsShown() || ticks->IsRunning()) return;
-      // The form shows the current price as it appears (no countdown runs while paused).
-      if (entry.Countdown() == 0) entry.OnTimer();
-      ticks->Start(kOrderTimerMs);
-    });
+  entry.SetTicksWanted([alive, ticks] {
+    if (*alive) KeepOrderTimerRunning(ticks);
+  });
+  window->Bind(wxEVT_SHOW, [&entry, alive, ticks](wxShowEvent& event) {
+    event.Skip();
+    if (!*alive || !event.IsShown() || ticks->IsRunning()) return;
+    // The form shows the current price as it appears (no countdown runs while paused).
+    if (entry.Countdown() == 0) entry.OnTimer();
+    ticks->Start(kOrderTimerMs);
+  });
   timer->Start(kOrderTimerMs);
   return timer;
 }

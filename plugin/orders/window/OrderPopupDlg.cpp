@@ -280,7 +280,7 @@ void COrderPopupDlg::BindHandlers() {
   });
   // The order commands, from the order menu or sent to the dialog, and the form's timer.
   m_timer = BindOrderCommandsAndTimer(
-      dialog, m_alive, [this](int command) { RunOrderCommand(command); }, *m_entry, true);
+      dialog, m_alive, [this](int command) { RunOrderCommand(command); }, *m_entry);
 }
 
 void COrderPopupDlg::ShowSide(int side) {

@@ -174,6 +174,40 @@ TEST(EventTest, OneSetWakesEveryWaiterWithoutLimit) {
   EXPECT_EQ(results[1], WAIT_OBJECT_0);
 }
 
+// A set ends the waits on that event, whichever place it has in their lists, and leaves the
+// waits on other events waiting; an event listed twice in one wait is waited for once.
+TEST(EventTest, ASetEndsOnlyTheWaitsOnThatEvent) {
+  CEvent first, second, other;
+  std::atomic<int> ended{0};
+  DWORD both = WAIT_FAILED, twice = WAIT_FAILED, alone = WAIT_FAILED;
+  std::thread waitsBoth([&] {
+    both = WaitForAny({&first, &second}, INFINITE);
+    ++ended;
+  });
+  std::thread waitsTwice([&] {
+    twice = WaitForAny({&second, &second}, INFINITE);
+    ++ended;
+  });
+  std::thread waitsAlone([&] {
+    alone = other.Wait(INFINITE);
+    ++ended;
+  });
+  second.Set();
+  waitsBoth.join();
+  waitsTwice.join();
+  EXPECT_EQ(both, WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(twice, WAIT_OBJECT_0);
+  // The wait on the other event is still under way, and a later set of the first event (whose
+  // waits have ended) touches none of them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  first.Set();
+  EXPECT_EQ(ended.load(), 2);
+  other.Set();
+  waitsAlone.join();
+  EXPECT_EQ(alone, WAIT_OBJECT_0);
+  EXPECT_EQ(ended.load(), 3);
+}
+
 TEST(EventTest, RealClockTimeoutWaitsAboutTheTimeout) {
   CEvent event;
   auto start = RealTime::now();

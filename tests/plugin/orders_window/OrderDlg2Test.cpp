@@ -3,6 +3,8 @@
 // the summaries the view is handed; its buttons reach the view's services.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -629,6 +631,50 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
   Type(IDC_AP_CODE, L"000660");
   panel_->Form().SendCommand(IDC_AP_SEARCH);
   EXPECT_EQ(Box(IDC_AP_TOTAL), L"396,000");
+}
+
+// The panel's one-second timer runs only while it has something to show: with no stock chosen
+// it stops at its first tick, a chosen stock starts it at once, hidden it stops, and shown
+// again it shows the current price at once and runs on.
+TEST_F(OrderDlg2Test, TheTimerRunsOnlyWhileTheShownPanelFollowsAStock) {
+  const auto pumpUntil = [](const std::function<bool()>& done, int ms) {
+    for (int waited = 0; !done() && waited < ms; waited += 10) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+    return done();
+  };
+  const auto setPrice = [&](double price) {
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    view_->Engine().Stocks().FindStockByCode(1, L"005930", nullptr, true, nullptr)->cur_price =
+        price;
+  };
+  EXPECT_TRUE(pumpUntil([&] { return !panel_->TimerRunning(); }, 3000));
+
+  view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
+  EXPECT_TRUE(panel_->TimerRunning());
+  setPrice(72000);
+  EXPECT_TRUE(pumpUntil([&] { return Box(IDC_AP_PRICE) == L"72,000"; }, 3000));
+
+  panel_->ShowWindow(false);
+  EXPECT_TRUE(pumpUntil([&] { return !panel_->TimerRunning(); }, 3000));
+  setPrice(73000);
+  panel_->ShowWindow(true);
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"73,000");
+  EXPECT_TRUE(panel_->TimerRunning());
+}
+
+// The panel's window may go before the panel (the host's pane closed with the frame): the
+// timer then stops at its next tick without looking at the window.
+TEST_F(OrderDlg2Test, ThePanelsTimerStopsOnceItsWindowIsGone) {
+  view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
+  ASSERT_TRUE(panel_->TimerRunning());
+  panel_->GetWindow()->Destroy();
+  for (int waited = 0; panel_->TimerRunning() && waited < 3000; waited += 10) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  EXPECT_FALSE(panel_->TimerRunning());
 }
 
 TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {

@@ -1078,6 +1078,125 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   EXPECT_TRUE(view->Destroy());
 }
 
+// A quotes copy of many holdings is written a slice a turn of the event loop, so that the
+// window answers in between; the totals row follows the last slice. A change the user makes
+// between two slices is not undone by the rest of the copy, a newer copy goes on from the row
+// reached (under a stream of copies the last rows still come), and holdings shown meanwhile
+// are not overwritten by the older copy's rows left.
+TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  const size_t held = kQuoteRowsPerTurn * 2 + 50;
+  std::vector<StockTrade_s*> holdings;
+  for (size_t i = 0; i < held; ++i)
+    holdings.push_back(AddHeldStock(engine, std::to_wstring(100000 + i).c_str(), 10000, 0));
+  engine.PublishHoldings();
+  orv::ui::CMyReportRecordBase* totals = view->Grid(IDC_MY_STOCK_GRID)->GetFooterRecord(0);
+  ASSERT_NE(totals, nullptr);
+  const auto rowsAt = [&](double price) {
+    size_t n = 0;
+    for (StockTrade_s* h : holdings) n += RowOf(view, h)->GetNumberValue(kMyItemPrice) == price;
+    return n;
+  };
+  const auto priceAll = [&](double price) {
+    for (StockTrade_s* h : holdings) h->stock->cur_price = price;
+    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  };
+  // A quote pass's copy, handed to the view.
+  const auto showCopy = [&] {
+    view->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(engine.SnapshotQuotes()));
+  };
+  const auto pumpWhilePending = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (view->QuoteRowsPending() && std::chrono::steady_clock::now() < until) {
+      wxTheApp->ProcessPendingEvents();
+      wxYield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+
+  priceAll(12000);
+  showCopy();
+  EXPECT_EQ(rowsAt(12000), kQuoteRowsPerTurn);
+  EXPECT_TRUE(view->QuoteRowsPending());
+  // The user starts the last holding (its row not written yet; the copy has it stopped).
+  StockTrade_s* last = holdings.back();
+  ASSERT_TRUE(engine.SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind},
+                                              true)
+                  .found);
+  RowOf(view, last)->SetCheckValue(CRurezOzadoResultRecord::kColAutoTrade, true);
+  pumpWhilePending();
+  ASSERT_FALSE(view->QuoteRowsPending());
+  EXPECT_EQ(rowsAt(12000), held);
+  EXPECT_TRUE(RowOf(view, last)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 120000.0 * static_cast<double>(held));
+
+  // A newer copy takes over from the row the last one reached, then writes the rows before it.
+  priceAll(15000);
+  showCopy();
+  priceAll(16000);
+  showCopy();
+  EXPECT_EQ(rowsAt(15000), kQuoteRowsPerTurn);
+  EXPECT_EQ(rowsAt(16000), kQuoteRowsPerTurn);
+  EXPECT_DOUBLE_EQ(RowOf(view, holdings[kQuoteRowsPerTurn])->GetNumberValue(kMyItemPrice), 16000);
+  pumpWhilePending();
+  EXPECT_EQ(rowsAt(16000), held);
+
+  // A copy at 13,000 under way when the holdings are shown at 14,000: its rows left are dropped.
+  priceAll(13000);
+  showCopy();
+  ASSERT_TRUE(view->QuoteRowsPending());
+  priceAll(14000);
+  engine.PublishHoldings();
+  EXPECT_FALSE(view->QuoteRowsPending());
+  PumpFor(50);
+  EXPECT_EQ(rowsAt(14000), held);
+  EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 140000.0 * static_cast<double>(held));
+  EXPECT_TRUE(view->Destroy());
+}
+
+// A line a worker logs (the quote poll logs one every second) waits for the next trading tick
+// while the tick runs, instead of waking the window thread on its own; with the tick stopped
+// it is shown at once, and lines waiting when the tick stops are shown then.
+TEST_F(PelomarViewTest, AWorkersLogLineRidesTheTradingTickWhileItRuns) {
+  block_.pfnNotify = &RecordHostNotice;
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  // The real tick is switched off: the test ticks by hand.
+  view->OnToggleTradingTimers();
+  PumpFor(50);
+  HostNotices().clear();
+  const auto logFromWorker = [&](const wchar_t* line) {
+    std::thread([&] { view->Engine().Logs().AddLogMsg(0, 4, 0, L"", line, 0); }).join();
+  };
+  const auto shown = [](const wchar_t* line) {
+    return std::any_of(HostNotices().begin(), HostNotices().end(), [&](const HostNotice& n) {
+      return n.kind == NOTIFY_KIND_LOG && n.text == line;
+    });
+  };
+
+  logFromWorker(L"without a tick");
+  PumpFor(50);
+  EXPECT_TRUE(shown(L"without a tick"));
+
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  logFromWorker(L"between two ticks");
+  PumpFor(100);
+  EXPECT_FALSE(shown(L"between two ticks"));
+  view->OnTimer(PELOMAR_TIMER_TICK);
+  PumpFor(50);
+  EXPECT_TRUE(shown(L"between two ticks"));
+
+  // The tick is switched on and off again: the line waiting for it is shown as it stops.
+  view->OnToggleTradingTimers();
+  logFromWorker(L"as the tick stops");
+  view->OnToggleTradingTimers();
+  PumpFor(50);
+  EXPECT_TRUE(shown(L"as the tick stops"));
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A copy of the holdings made for the window (after a quote pass or an account pass) that
 // reaches the grid only after the user changed a holding does not put the holding's old values
 // back: after the step dialog's apply stopped automatic trading, a quote copy made just before
@@ -1800,7 +1919,7 @@ TEST_F(PelomarViewTest, TheAllStockGridMakesTheCellsOfTheRowsItShowsOnly) {
     q.curPrice = row.curPrice + 10;
     quotes.stocks.push_back(q);
   }
-  EXPECT_EQ(view->ShowQuotes(quotes), kListed);
+  EXPECT_EQ(view->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(quotes)), kListed);
   int priceColumn = -1;
   for (int c = 0; c < grid->GetColumnCount(); ++c)
     if (grid->GetColumn(c)->itemIndex == kAllItemPrice) priceColumn = c;
