@@ -248,6 +248,12 @@ TEST(BoardRoad, ASavedStockShowsOnceAfterAReloadAndIsSavedOnce) {
           return watch->GetGridCursorRow() == row && watch->GetGridCursorCol() == kCodeCol;
         }))
       return false;
+    // The editor is opened first: a key that opens it is passed on, but the keys right after it
+    // can reach the grid before the editor has the focus on a loaded machine (seen: "0660").
+    hands::Key("F2");
+    if (!road.Until("the code cell of row " + std::to_string(row) + " open for editing",
+                    [&] { return watch->IsCellEditControlShown(); }))
+      return false;
     hands::Type(code);
     hands::Key("Return");
     return road.Until("the row of " + code.utf8_string() + " named", [&] {
