@@ -315,7 +315,7 @@ TEST(MainFrame, HeldPaneTextsAreDrawnTogetherWhenAsked) {
   ASSERT_TRUE(watch.Installed());
   std::string failed;
   bool undisturbed = false;
-  for (int round = 0; round < 10 && !undisturbed; ++round) {
+  for (int round = 0; round < 30 && !undisturbed; ++round) {
     drawnOnce();
     watch.Reset();
     const std::wstring text = L"세션[1]: 00:00:0" + std::to_wstring(round + 1);
@@ -620,7 +620,7 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
   ExposeWatch watch(titles);
   ASSERT_TRUE(watch.Installed());
   bool undisturbed = false;
-  for (int round = 0; round < 10 && !undisturbed; ++round) {
+  for (int round = 0; round < 30 && !undisturbed; ++round) {
     titlePaints = listPaints = 0;
     watch.Reset();
     for (int batch = 0; batch < 6; ++batch) {

@@ -222,10 +222,12 @@ TEST(EventTest, AThreadStillWaitingDoesNotHoldTheProcessAtExit) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     static std::atomic<bool> waiting{false};
-    static CEvent never;
+    // Kept past the exit, like the program's events a worker may still wait on: only the
+    // waiting is under test, not an event destroyed under its waiter.
+    static CEvent* const never = new CEvent;
     std::thread([] {
       waiting.store(true);
-      WaitForAny({&never}, INFINITE);
+      WaitForAny({never}, INFINITE);
     }).detach();
     while (!waiting.load()) std::this_thread::yield();
     // Give the thread the moment it needs to get from the flag into the wait.
