@@ -33,7 +33,6 @@ struct CafePicker_s {
 int32_t GfxFillGroupsToConstraints(orv::ui::CReportEditOptions* options, const CafeMap& cafes,
                                    CafePicker_s* picker, int32_t select);
 
-
 // Adds a recommended-stock row to `grid` for every stock of `stocks` (in code order) that has no
 // row there yet (rows are found by code); rows are numbered from 1 and show "***" for a stock whose
 // approval is 0. Then repopulates the grid, or only redraws it when no row was added. Answers

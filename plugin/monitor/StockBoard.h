@@ -43,7 +43,6 @@ struct BoardStock_s {
 // The copy of a record (the caller holds the lock).
 BoardStock_s CopyBoardStock(const Stock_s& stock);
 
-
 // What the board asks of the trading view.
 class IStockBoardHost {
  public:

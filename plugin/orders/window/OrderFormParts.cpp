@@ -130,8 +130,10 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
     // No idle pass follows a tick that only followed the price.
     if (!splitting) orv::ui::ProgramIdleGate().Unchanged();
   });
+  // A stock chosen or an order sent starts a paused timer again (an order placed from a
+  // hidden form counts down its split).
   entry.SetTicksWanted([alive, ticks] {
-    if (*alive) KeepOrderTimerRunning(ticks);
+    if (*alive && !ticks->IsRunning()) ticks->Start(kOrderTimerMs);
   });
   window->Bind(wxEVT_SHOW, [&entry, alive, ticks](wxShowEvent& event) {
     event.Skip();
@@ -142,10 +144,6 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
   });
   timer->Start(kOrderTimerMs);
   return timer;
-}
-
-void KeepOrderTimerRunning(wxTimer* timer) {
-  if (timer && !timer->IsRunning()) timer->Start(kOrderTimerMs);
 }
 
 bool HandleOrderFormKey(IOrderViewServices& view, const COrderEntry& entry,

@@ -55,8 +55,6 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
                                                    const std::shared_ptr<bool>& alive,
                                                    std::function<void(int)> run,
                                                    COrderEntry& entry);
-// Starts a paused form timer again (an order placed from a hidden form counts down its split).
-void KeepOrderTimerRunning(wxTimer* timer);
 
 // The order forms' keys, with Ctrl or Alt: 0 and K the view's command 1506; 3, 4, 5, 6 and 9
 // put the focus on the code, quantity, price, total and order controls; 7 opens the

@@ -318,7 +318,6 @@ void COrderPopupDlg::RunOrderCommand(int command) {
   form.sell = m_form.IsDlgButtonChecked(IDC_OP_SELL);
   form.orderType = m_orderType;
   ::RunOrderCommand(*m_entry, form, m_entry->CreditKind(), command);
-  KeepOrderTimerRunning(m_timer.get());
   // The stock named by the order stays the form's stock.
   if (m_entry->SelectedStock().found) m_form.SetDlgItemText(IDC_OP_NAME, m_entry->SelectedStock().name);
 }
