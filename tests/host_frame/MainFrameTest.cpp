@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/app/VarqoMainApp.h"
 #include "host/dialogs/SplashScreenEx.h"
@@ -581,6 +583,42 @@ TEST(MainFrame, LogLinesAreMarkedAndKeepTheirMarkAsTheyMove) {
   EXPECT_FALSE(list->ToggleMark(list->GetItemCount() + 5));
 }
 
+// Counts the paints of some windows of the frame, which outlives every test: the handlers go
+// when the count does, so that no paint after the test (the frame is shared by the program's
+// tests) reaches a count that no longer exists.
+class PaintCounter {
+ public:
+  explicit PaintCounter(std::vector<wxWindow*> windows) : windows_(std::move(windows)) {
+    for (wxWindow* window : windows_) window->Bind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+  }
+  ~PaintCounter() {
+    for (wxWindow* window : windows_) window->Unbind(wxEVT_PAINT, &PaintCounter::OnPaint, this);
+  }
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  int paints = 0;
+
+ private:
+  void OnPaint(wxPaintEvent& e) {
+    ++paints;
+    e.Skip();
+  }
+  std::vector<wxWindow*> windows_;
+};
+
+// Auto-scroll on for one test: the log pane starts without it, and the next test of the shared
+// frame finds it so.
+class AutoScrollOn {
+ public:
+  explicit AutoScrollOn(CLogViewWnd* pane) : pane_(pane) { pane_->SetAutoScroll(true); }
+  ~AutoScrollOn() { pane_->SetAutoScroll(false); }
+  AutoScrollOn(const AutoScrollOn&) = delete;
+  AutoScrollOn& operator=(const AutoScrollOn&) = delete;
+
+ private:
+  CLogViewWnd* pane_;
+};
+
 // The log list redraws itself whole whenever a new line changes its scroll range; its column
 // titles are a window of their own that stays as it is, follows the list sideways and sizes the
 // list's columns.
@@ -599,20 +637,14 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
   }
   EXPECT_LE(titles->GetRect().GetBottom(), list->GetRect().GetTop());
 
-  int titlePaints = 0, listPaints = 0;
-  titles->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-    ++titlePaints;
-    e.Skip();
-  });
-  for (wxWindow* child : list->GetChildren())
-    child->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-      ++listPaints;
-      e.Skip();
-    });
-  pane->SetAutoScroll(true);
+  PaintCounter titlePaints({titles});
+  std::vector<wxWindow*> listWindows;
+  for (wxWindow* child : list->GetChildren()) listWindows.push_back(child);
+  PaintCounter listPaints(listWindows);
+  AutoScrollOn autoScroll(pane);
   // The pane's first paints end before the count starts (a loaded machine may be slow to them).
-  for (int settle = 0, before = -1; settle < 20 && titlePaints != before; ++settle) {
-    before = titlePaints;
+  for (int settle = 0, before = -1; settle < 20 && titlePaints.paints != before; ++settle) {
+    before = titlePaints.paints;
     StartedHost::Pump(300);
   }
   // Another test's window mapped over this one and taken away makes the titles repaint what it
@@ -621,7 +653,7 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
   ASSERT_TRUE(watch.Installed());
   bool undisturbed = false;
   for (int round = 0; round < 30 && !undisturbed; ++round) {
-    titlePaints = listPaints = 0;
+    titlePaints.paints = listPaints.paints = 0;
     watch.Reset();
     for (int batch = 0; batch < 6; ++batch) {
       hub->AddLinesAndWrite(L"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", false, 1, 0, 0, 0, 0, 0, nullptr);
@@ -633,8 +665,8 @@ TEST(MainFrame, LogPaneTitlesStayPutAsLinesArriveAndFollowTheList) {
     undisturbed = watch.Exposures() == 0;
   }
   ASSERT_TRUE(undisturbed) << "every round had the titles uncovered by another window";
-  EXPECT_GT(listPaints, 0);
-  EXPECT_EQ(titlePaints, 0);
+  EXPECT_GT(listPaints.paints, 0);
+  EXPECT_EQ(titlePaints.paints, 0);
   // The list laid its new lines out: it scrolls, and auto-scroll shows the last line.
   const long count = list->GetItemCount();
   ASSERT_EQ(count, hub->GetViewCount());
