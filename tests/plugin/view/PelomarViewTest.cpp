@@ -1451,7 +1451,9 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   AccountWorker accountWorker([&](uint32_t pass) { merge(pass, pass % 2 == 0); });
   const std::atomic<int>& merges = accountWorker.merges;
   int edits = 0;
-  for (int i = 0; i < 400 || merges.load() < 50; ++i) {
+  // Until an edit has landed too: on a loaded machine the worker's replies may keep the holding
+  // out of every one of the first rounds' edits.
+  for (int i = 0; i < 400 || merges.load() < 50 || edits == 0; ++i) {
     if (i % 10 == 0) engine.PublishHoldings();
     const int row = grid->GetRowIndex(view->HoldingsRows()->RowOf(key));
     // Below the holding's profit rate: taken without a question when the holding is there.
