@@ -1,11 +1,12 @@
 #include "host/frame/MainStatusBar.h"
 
-#include <wx/slider.h>
 #include <wx/generic/stattextg.h>
+#include <wx/slider.h>
 #include <wx/wx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/frame/FrameTheme.h"
 #include "platform/ui/PaintClip.h"
@@ -43,8 +44,10 @@ const std::vector<StatusPaneDef>& StatusPaneTable() {
   return table;
 }
 
+// The bar shows its panes' tooltips itself (OnMotion): the toolkit's own tips, which show a
+// shortened text whole, cannot stand beside tooltips set on the bar.
 CMainStatusBar::CMainStatusBar(wxWindow* parent, const app_run_setting_s& settings)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "StatusBar") {
+    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SHOW_TIPS, "StatusBar") {
   const double scale = settings.dScale > 0 ? settings.dScale : 1.0;
   const auto& table = StatusPaneTable();
   std::vector<int> widths;
@@ -160,19 +163,33 @@ std::vector<int> FitStatusPaneWidths(const std::vector<int>& given, const std::v
   return widths;
 }
 
+namespace {
+
+// A text with its digits made alike: digits are drawn equally wide, so texts of one shape are
+// equally wide.
+std::wstring TextShape(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'1' && c <= L'9') c = L'0';
+  return text;
+}
+
+}  // namespace
+
 void CMainStatusBar::FitPane(int index, const std::wstring& text) {
   if (index < 0 || static_cast<size_t>(index) >= neededWidths_.size()) return;
   if (givenWidths_[static_cast<size_t>(index)] < 0) return;
-  std::wstring shape = text;
-  for (wchar_t& c : shape)
-    if (c >= L'1' && c <= L'9') c = L'0';
-  if (measuredShapes_.size() != neededWidths_.size())
+  std::wstring shape = TextShape(text);
+  if (measuredShapes_.size() != neededWidths_.size()) {
     measuredShapes_.assign(neededWidths_.size(), std::wstring(1, L'\x1'));
+    measuredTextWidths_.assign(neededWidths_.size(), 0);
+  }
   std::wstring& measured = measuredShapes_[static_cast<size_t>(index)];
   if (shape == measured) return;
-  measured = shape;
+  measured = std::move(shape);
+  const int textWidth = text.empty() ? 0 : GetTextExtent(wxString(text)).x;
+  measuredTextWidths_[static_cast<size_t>(index)] = textWidth;
   // Room for the field's borders and margins beside the text.
-  const int need = text.empty() ? 0 : GetTextExtent(wxString(text)).x + 16;
+  const int need = text.empty() ? 0 : textWidth + 16;
   int& needed = neededWidths_[static_cast<size_t>(index)];
   // A text up to two digits narrower keeps the pane's width: a counter that goes from 10 back
   // to 9 every few seconds (the session pane's) would else lay the whole bar out again each
@@ -233,6 +250,25 @@ void CMainStatusBar::OnPaintBar(wxPaintEvent& event) {
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   dc.SetTextForeground(GetForegroundColour());
   for (int i = 0; i < GetFieldsCount(); ++i) DrawField(dc, i, textHeight_);
+}
+
+void CMainStatusBar::DrawFieldText(wxDC& dc, const wxRect& rect, int i, int textHeight) {
+  // The toolkit's own drawing measures the text on every paint to see whether it must be
+  // shortened with an ellipsis. A pane whose text was measured as it was set (its shape is the
+  // measured one) and fits its field is drawn as it stands, placed as the toolkit places it.
+  const size_t pane = static_cast<size_t>(i);
+  constexpr int kTextMargin = 2;
+  const wxString text = GetStatusText(i);
+  const bool measured =
+      pane < measuredShapes_.size() && measuredShapes_[pane] == TextShape(text.ToStdWstring());
+  if (!measured || measuredTextWidths_[pane] > rect.width - 2 * kTextMargin) {
+    wxStatusBar::DrawFieldText(dc, rect, i, textHeight);
+    return;
+  }
+  if (text.empty()) return;
+  SetEllipsizedFlag(i, false);
+  wxDCClipper clip(dc, rect);
+  dc.DrawText(text, rect.x + kTextMargin + 1, rect.y + (rect.height - textHeight) / 2 + 1);
 }
 
 void CMainStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
@@ -296,20 +332,22 @@ void CMainStatusBar::PlaceChildren() {
 }
 
 void CMainStatusBar::OnMotion(wxMouseEvent& event) {
-  int field = -1;
+  wxString tip;
   wxRect rect;
   for (int i = 0; i < GetFieldsCount(); ++i) {
     if (GetFieldRect(i, rect) && rect.Contains(event.GetPosition())) {
-      field = i;
+      // The pane's description; a pane without one whose text is shortened shows it whole.
+      tip = wxString(tooltips_[static_cast<size_t>(i)]);
+      if (tip.empty() && GetField(i).IsEllipsized()) tip = GetStatusText(i);
       break;
     }
   }
-  if (field != tooltipField_) {
-    tooltipField_ = field;
-    if (field >= 0 && !tooltips_[static_cast<size_t>(field)].empty()) {
-      SetToolTip(wxString(tooltips_[static_cast<size_t>(field)]));
-    } else {
+  if (tip != shownTooltip_) {
+    shownTooltip_ = tip;
+    if (tip.empty()) {
       UnsetToolTip();
+    } else {
+      SetToolTip(tip);
     }
   }
   event.Skip();

@@ -92,6 +92,8 @@ class CMainStatusBar : public wxStatusBar {
   void DoUpdateStatusText(int number) override;
   // Draws only the panes inside the paint's clip (what was invalidated, not its bounding box).
   void DrawField(wxDC& dc, int i, int textHeight) override;
+  // Draws a pane's text; a text known to fit its pane is not measured again.
+  void DrawFieldText(wxDC& dc, const wxRect& rect, int i, int textHeight) override;
 
  private:
   void PlaceChildren();
@@ -112,11 +114,12 @@ class CMainStatusBar : public wxStatusBar {
   // By bar position: the last measured text with its digits made alike, so that a clock or a
   // counter whose digits change is not measured again (digits are drawn equally wide).
   std::vector<std::wstring> measuredShapes_;
+  std::vector<int> measuredTextWidths_;  // by bar position: the measured text's own width
   std::map<UINT, wxGenericStaticText*> colouredPanes_;
   wxSlider* zoomSlider_ = nullptr;
   wxWindow* zoomOut_ = nullptr;
   wxWindow* zoomIn_ = nullptr;
-  int tooltipField_ = -2;
+  wxString shownTooltip_;  // the tooltip set on the bar (empty: none)
   mutable std::optional<wxVisualAttributes> themeAttributes_;
   wxFont measuredFont_;  // the font textHeight_ was measured in
   int textHeight_ = 0;

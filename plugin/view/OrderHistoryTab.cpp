@@ -38,10 +38,8 @@ CRurezOzadoResultRecord* CPelomarView::AddOrderHistoryRow(const OrderHistoryRow_
   grid->Populate();
 
   ++m_orderHistoryCount;
-  if (m_tabs && m_tabs->GetPageCount() > kOrderHistoryTab) {
-    wchar_t caption[64];
-    std::swprintf(caption, 64, L"주문 내역:%d건", m_orderHistoryCount);
-    m_tabs->SetPageText(kOrderHistoryTab, wxString(caption));
-  }
+  wchar_t caption[64];
+  std::swprintf(caption, 64, L"주문 내역:%d건", m_orderHistoryCount);
+  SetTabCaption(kOrderHistoryTab, wxString(caption));
   return added;
 }

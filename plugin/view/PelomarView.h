@@ -731,10 +731,12 @@ class CPelomarView : public CDbBaseNormalView,
   std::array<bool, 3> m_containerGiven{};
 
   wxNotebook* m_tabs = nullptr;
-  // The tab captions the last layout saw; a change lays the view out again.
-  std::vector<wxString> m_tabCaptionsAtLayout;
+  // A caption set since the last layout: the next idle turn lays the view out again (the tab
+  // strip's width changes with it).
+  bool m_tabCaptionChanged = false;
   int m_tabStripAtLayout = 0;  // the tab strip's width the last layout saw (0: not shown yet)
-  std::vector<wxString> TabCaptions() const;
+  // Sets a tab's caption; an unchanged caption is left alone (setting it lays the tabs out).
+  void SetTabCaption(size_t page, const wxString& caption);
   std::unique_ptr<orv::ui::CMyReportCtrl> m_allStockGrid;
   std::unique_ptr<orv::ui::CMyReportCtrl> m_myStockGrid;
   std::unique_ptr<orv::ui::CMyReportCtrl> m_orderHistoryGrid;

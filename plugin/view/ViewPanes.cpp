@@ -177,12 +177,13 @@ void CPelomarView::InitWindowParts() {
   Bind(wxEVT_LEFT_UP, &CPelomarView::OnMouseUp, this);
   Bind(wxEVT_SIZE, &CPelomarView::OnSizeView, this);
   // A changed tab caption changes the tab strip's width: the check-box row may no longer fit
-  // beside it (or fit again). Tabs not yet shown at the last layout are measured once shown.
+  // beside it (or fit again). The strip is measured at the idle turn after the change, once the
+  // toolkit has laid the tabs out. Tabs not yet shown at the last layout are measured once shown.
   SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);  // where idle goes only on request
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
     if (!m_tabs) return;
-    if (TabCaptions() != m_tabCaptionsAtLayout ||
+    if (m_tabCaptionChanged ||
         (m_tabStripAtLayout == 0 && m_tabs->IsShownOnScreen() && TabStripWidth() > 0))
       LayoutChildWindows();
   });
@@ -626,7 +627,7 @@ void CPelomarView::LayoutChildWindows() {
   if (m_tabs) {
     m_tabs->SetSize(rightLeft, tabsTop, std::max(0, right - rightLeft),
                     std::max(0, bottom - tabsTop));
-    m_tabCaptionsAtLayout = TabCaptions();
+    m_tabCaptionChanged = false;
   }
   const std::pair<int, RECT> places[] = {{IDC_CHECK_SIMPLE_UI, row.simpleUi},
                                          {IDC_CHECK_PROFIT_STEPS, row.profitSteps},
@@ -656,11 +657,10 @@ int CPelomarView::TabStripWidth() const {
   return 0;
 }
 
-std::vector<wxString> CPelomarView::TabCaptions() const {
-  std::vector<wxString> captions;
-  if (m_tabs)
-    for (size_t i = 0; i < m_tabs->GetPageCount(); ++i) captions.push_back(m_tabs->GetPageText(i));
-  return captions;
+void CPelomarView::SetTabCaption(size_t page, const wxString& caption) {
+  if (!m_tabs || page >= m_tabs->GetPageCount() || m_tabs->GetPageText(page) == caption) return;
+  m_tabs->SetPageText(page, caption);
+  m_tabCaptionChanged = true;
 }
 
 void CPelomarView::ShowHostPanes() {

@@ -198,6 +198,41 @@ DrawnPanesBar* ShownBar() {
   return bar;
 }
 
+// Over a pane the bar shows that pane's description as its tooltip; over the message pane,
+// which has none, no tooltip while its text is whole, and the text itself once it is shortened.
+TEST(MainFrame, StatusBarShowsTheDescriptionOfThePaneUnderThePointer) {
+  CMainStatusBar* bar = Frame().GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+  const auto hover = [bar](UINT id) {
+    wxRect rect;
+    if (!bar->GetFieldRect(bar->CommandToIndex(id), rect)) return std::string("<no pane>");
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetEventObject(bar);
+    motion.SetPosition(rect.GetPosition() + wxPoint(2, rect.height / 2));
+    bar->GetEventHandler()->ProcessEvent(motion);
+    return bar->GetToolTip() ? bar->GetToolTipText().utf8_string() : std::string();
+  };
+  EXPECT_EQ(hover(ID_STATUS_CLOCK), "Current Time");
+  EXPECT_EQ(hover(ID_STATUS_LOGIN), "[로그인 상태]");
+  EXPECT_EQ(hover(ID_STATUS_MESSAGE), "");
+  std::string longText;
+  while (longText.size() < 3000) longText += "주문 내역 ";
+  DrawnPanesBar* shown = ShownBar();
+  ASSERT_TRUE(shown->SetPaneText(ID_STATUS_MESSAGE, wxString::FromUTF8(longText).ToStdWstring()));
+  shown->Update();
+  StartedHost::Pump(100);
+  wxRect rect;
+  ASSERT_TRUE(shown->GetFieldRect(0, rect));
+  wxMouseEvent motion(wxEVT_MOTION);
+  motion.SetEventObject(shown);
+  motion.SetPosition(rect.GetPosition() + wxPoint(2, rect.height / 2));
+  shown->GetEventHandler()->ProcessEvent(motion);
+  ASSERT_NE(shown->GetToolTip(), nullptr) << "the shortened text has no tooltip";
+  EXPECT_EQ(shown->GetToolTipText().utf8_string(), longText);
+  shown->GetParent()->Destroy();
+  StartedHost::Pump(50);
+}
+
 // Two panes changed at opposite ends of the bar (the clock and the session countdown each
 // second): those two are drawn, not the panes between them.
 TEST(MainFrame, StatusBarDrawsOnlyTheChangedPanes) {

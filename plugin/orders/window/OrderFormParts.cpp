@@ -11,6 +11,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/ControlDialog.h"
 #include "platform/ui/IdleWalk.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/view/engine/TextFormat.h"
@@ -119,10 +120,11 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
   timer->Bind(wxEVT_TIMER, [&entry, alive, shown, ticks](wxTimerEvent&) {
     if (!*alive) return;
     // With no split under way a tick only shows the selected stock's code and price. A form
-    // with no stock chosen, or hidden, has nothing to show: the timer waits for a stock, an
-    // order or the form shown again, and wakes the window thread no more meanwhile.
+    // with no stock chosen, or off the screen (hidden itself, or in a pane or window that is
+    // hidden), has nothing to show: the timer waits for a stock, an order or the form on the
+    // screen again, and wakes the window thread no more meanwhile.
     const bool splitting = entry.Countdown() != 0 || entry.OrderInFlight();
-    if (!splitting && (!entry.SelectedStock().found || !shown || !shown->IsShown())) {
+    if (!splitting && (!entry.SelectedStock().found || !shown || !orv::ui::IsOnScreen(*shown))) {
       ticks->Stop();
       return;
     }
@@ -135,9 +137,8 @@ std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
   entry.SetTicksWanted([alive, ticks] {
     if (*alive && !ticks->IsRunning()) ticks->Start(kOrderTimerMs);
   });
-  window->Bind(wxEVT_SHOW, [&entry, alive, ticks](wxShowEvent& event) {
-    event.Skip();
-    if (!*alive || !event.IsShown() || ticks->IsRunning()) return;
+  orv::ui::CallWhenOnScreen(*window, [&entry, alive, ticks] {
+    if (!*alive || ticks->IsRunning()) return;
     // The form shows the current price as it appears (no countdown runs while paused).
     if (entry.Countdown() == 0) entry.OnTimer();
     ticks->Start(kOrderTimerMs);

@@ -49,8 +49,8 @@ bool RunOrderCommand(COrderEntry& entry, const OrderForm_s& form, int credit, in
 // window) to `run`, and starts the form's one-second timer, which drives the entry's price
 // refresh and split countdown. Nothing runs once `*alive` is false; the form stops the timer
 // before the entry goes. With no split under way the timer stops while no stock is chosen or
-// the window is hidden, and starts again as the entry chooses a stock or sends an order, or as
-// the window is shown.
+// the window is off the screen (hidden, or in a hidden pane), and starts again as the entry
+// chooses a stock or sends an order, or as the window comes on the screen.
 std::unique_ptr<wxTimer> BindOrderCommandsAndTimer(wxWindow* window,
                                                    const std::shared_ptr<bool>& alive,
                                                    std::function<void(int)> run,

@@ -634,8 +634,9 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
 }
 
 // The panel's one-second timer runs only while it has something to show: with no stock chosen
-// it stops at its first tick, a chosen stock starts it at once, hidden it stops, and shown
-// again it shows the current price at once and runs on.
+// it stops at its first tick, a chosen stock starts it at once, off the screen (hidden itself,
+// or the host's pane that holds it closed) it stops, and on the screen again it shows the
+// current price at once and runs on.
 TEST_F(OrderDlg2Test, TheTimerRunsOnlyWhileTheShownPanelFollowsAStock) {
   const auto pumpUntil = [](const std::function<bool()>& done, int ms) {
     for (int waited = 0; !done() && waited < ms; waited += 10) {
@@ -656,12 +657,25 @@ TEST_F(OrderDlg2Test, TheTimerRunsOnlyWhileTheShownPanelFollowsAStock) {
   setPrice(72000);
   EXPECT_TRUE(pumpUntil([&] { return Box(IDC_AP_PRICE) == L"72,000"; }, 3000));
 
-  panel_->ShowWindow(false);
-  EXPECT_TRUE(pumpUntil([&] { return !panel_->TimerRunning(); }, 3000));
-  setPrice(73000);
-  panel_->ShowWindow(true);
-  EXPECT_EQ(Box(IDC_AP_PRICE), L"73,000");
-  EXPECT_TRUE(panel_->TimerRunning());
+  struct Hiding {
+    const char* what;
+    std::function<void(bool)> show;
+    double price;
+    const wchar_t* shown;
+  };
+  const Hiding hidings[] = {
+      {"the panel", [&](bool show) { panel_->ShowWindow(show); }, 73000, L"73,000"},
+      {"its pane", [&](bool show) { pane_->Show(show); }, 74000, L"74,000"},
+  };
+  for (const Hiding& hiding : hidings) {
+    SCOPED_TRACE(hiding.what);
+    hiding.show(false);
+    EXPECT_TRUE(pumpUntil([&] { return !panel_->TimerRunning(); }, 3000));
+    setPrice(hiding.price);
+    hiding.show(true);
+    EXPECT_EQ(Box(IDC_AP_PRICE), hiding.shown);
+    EXPECT_TRUE(panel_->TimerRunning());
+  }
 }
 
 // The panel's window may go before the panel (the host's pane closed with the frame): the

@@ -792,6 +792,48 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
     }
 }
 
+// A longer tab caption widens the tab strip: the view lays itself out again at the next idle
+// turn, and where the strip then leaves no room for the check-box row beside it, the tabs move
+// below the row (no box over a tab).
+TEST_F(PelomarViewTest, ALongerTabCaptionLaysTheTabsOutAgain) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(1280, 700));
+  frame->Show();
+  CPelomarView* view = CreateView(frame);
+  ASSERT_NE(view, nullptr);
+  view->Show();
+  wxNotebook* tabs = view->TabControl();
+  // Whether the tabs start at the command bar's bottom, beside the check-box row.
+  const auto tabsBesideRow = [&](int width) {
+    view->SetSize(0, 0, width, 700);
+    for (int pass = 0; pass < 3; ++pass) {
+      PumpFor(100);
+      view->LayoutChildWindows();
+    }
+    return tabs->GetPosition().y == view->CommandBar()->GetSize().y;
+  };
+  ASSERT_TRUE(tabsBesideRow(1280));
+  ASSERT_FALSE(tabsBesideRow(200));
+  // The narrowest view that still has the tabs beside the row.
+  int beside = 1280, below = 200;
+  while (beside - below > 1) {
+    const int middle = (beside + below) / 2;
+    (tabsBesideRow(middle) ? beside : below) = middle;
+  }
+  ASSERT_TRUE(tabsBesideRow(beside));
+
+  // The master list's count comes in the first tab's caption with the next grid rebuild.
+  CPelomarEngine& engine = view->Engine();
+  engine.m_masterCodeCount.store(123456789);
+  engine.m_gridRebuildRequest.store(1);
+  engine.OnTradingTick();
+  EXPECT_EQ(tabs->GetPageText(0), wxString(L"전종목 시세 (123456789 개)"));
+  PumpFor(300);
+  EXPECT_GT(tabs->GetPosition().y, view->CommandBar()->GetSize().y);
+  EXPECT_TRUE(view->Destroy());
+  frame->Destroy();
+  PumpFor(50);
+}
+
 namespace {
 
 struct HostNotice {
