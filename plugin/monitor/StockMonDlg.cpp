@@ -86,10 +86,8 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   size_t MasterStockCount() override { return m_view.Engine().MasterStockCount(); }
   std::vector<BoardStock_s> AutoBuyStocks() override {
     std::vector<BoardStock_s> stocks;
-    orv::win::CSingleLock lock(&Lists().ViewLock(), TRUE);
-    for (int i = 0; i < CStockLists::kMyListCount; ++i)
-      for (const auto& entry : Lists().MyList(static_cast<CStockLists::MyListIndex>(i)))
-        if (entry.second) stocks.push_back(CopyBoardStock(*entry.second));
+    Lists().ReadMyListStocks(
+        [&stocks](const Stock_s& stock) { stocks.push_back(CopyBoardStock(stock)); });
     return stocks;
   }
   bool ChangeStock(uint8_t market, const std::wstring& code, const StockChange& change,

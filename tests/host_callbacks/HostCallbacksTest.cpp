@@ -34,6 +34,7 @@
 #include "shared/HostCommands.h"
 #include "shared/LogMsgData.h"
 #include "shared/ZiroResultPkt.h"
+#include "tests/ScratchPaths.h"
 #include "tests/host_frame/FrameFixture.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
@@ -759,7 +760,7 @@ TEST_F(HostWebServerTest, ServerPagesAreFetchedWithTheirQueryKeysInOrder) {
 
 TEST_F(HostWebServerTest, HostWebLoginThroughAFailingTlsPeerNamesTheCause) {
   const orv::test::TestCa trusted("Host Login Test CA");
-  const std::string caFile = testing::TempDir() + "/host_login_ca.pem";
+  const std::string caFile = orv::test::ProcessScratchFolder() + "/host_login_ca.pem";
   ASSERT_TRUE(trusted.WriteCertificate(caFile));
   const std::string previousCa = GfxGetHttpCaCertFile();
   GfxSetHttpCaCertFile(caFile.c_str());

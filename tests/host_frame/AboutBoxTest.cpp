@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/dialogs/AboutDlg.h"
+#include "tests/ScratchPaths.h"
 #include "tests/host_frame/FrameFixture.h"
 
 namespace {
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 
 TEST(AboutBox, TheFaceAndTheOutlineComeFromTheProgramsPicture) {
   orv::test::StartedHost::Get();  // the toolkit running
-  const fs::path folder = fs::temp_directory_path() / "orv-about-face";
-  fs::remove_all(folder);
+  const orv::test::ScratchFolder scratch("orv-about-face");
+  ASSERT_FALSE(scratch.Path().empty());
+  const fs::path folder = scratch.Path();
   fs::create_directories(folder / "res");
   for (const char* name : {"about-bg.svg", "w_close_n.svg", "w_close_p.svg"}) {
     fs::copy_file(fs::path(ORV_SOURCE_DIR) / "res" / name, folder / "res" / name);
@@ -44,7 +46,6 @@ TEST(AboutBox, TheFaceAndTheOutlineComeFromTheProgramsPicture) {
     EXPECT_TRUE(dialog.GetShape().IsEmpty());
     EXPECT_TRUE(dialog.GetCloseButton()->GetBitmapLabel().IsOk());
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "host/saver/AnimationEngine.h"
 #include "host/saver/DIBitmap.h"
+#include "tests/ScratchPaths.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST(DIBitmap, ReadsRowsAndPalettesFromTheTopLeft) {
   EXPECT_EQ(bmp8.PixelAt(2, 1), RGB(21, 21, 21));
 
   // Saved and read again, it is the same bitmap.
-  const std::string path = testing::TempDir() + "saver-roundtrip.bmp";
+  const std::string path = orv::test::ProcessScratchFolder() + "/saver-roundtrip.bmp";
   ASSERT_TRUE(bmp8.Save(path));
   CDIBitmap again;
   again.Load(path);
@@ -334,7 +335,7 @@ TEST(DIBitmap, BadFilesNameTheirFault) {
 
 TEST(DIBitmap, EngineFallsBackToTheProgramsBitmapAndCachesIt) {
   CAnimationEngine engine;
-  const std::string dir = testing::TempDir() + "saver-bitmaps/";
+  const std::string dir = orv::test::ProcessScratchFolder() + "/saver-bitmaps/";
   std::filesystem::create_directories(dir);
   {
     std::ofstream damaged(dir + "damaged.bmp", std::ios::binary);

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/ScratchPaths.h"
+
 namespace orv::test {
 
 bool StartToolkit(int attempts, std::chrono::milliseconds pause,
@@ -80,9 +82,10 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
 
 std::string ProbeModulePath() { return ORV_PROBE_MODULE_PATH; }
 
-TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
-  path_ = mkdtemp(templ.data()) ? templ : std::string();
+TempDir::TempDir() : path_(MakeScratchFolder("orv-test")) {
+  // Settings the test pointed into the folder (the settings file's home) stay with the process
+  // and may write there again after the folder went: it goes again when the process ends.
+  RemoveAtExit(path_);
 }
 
 TempDir::~TempDir() {
@@ -96,11 +99,14 @@ ProbeLog::ProbeLog() {
   if (fd >= 0) close(fd);
   path_ = templ;
   setenv("ORV_PROBE_LOG", path_.c_str(), 1);
+  // A log kept by a host that lives for the whole run goes with the process.
+  RemoveAtExit(path_);
 }
 
 ProbeLog::~ProbeLog() {
   unsetenv("ORV_PROBE_LOG");
   std::remove(path_.c_str());
+  ForgetAtExit(path_);
 }
 
 std::vector<std::string> ProbeLog::Lines() const {
@@ -119,9 +125,11 @@ std::vector<std::string> ProbeLog::LinesStartingWith(const std::string& prefix) 
 
 StagedHostFolders StageHostFolders(const std::string& prefix) {
   namespace fs = std::filesystem;
-  std::string templ = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
   StagedHostFolders folders;
-  folders.root = std::string(mkdtemp(templ.data())) + "/";
+  // The host that uses them lives for the whole run: they go with the process.
+  const std::string root = MakeScratchFolder(prefix);
+  RemoveAtExit(root);
+  folders.root = root + "/";
   folders.program = folders.root + "prog/";
   for (const char* sub : {"home", "config", "data", "docs"})
     fs::create_directories(folders.root + sub);

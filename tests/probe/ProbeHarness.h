@@ -45,7 +45,8 @@ class ProbeLog {
   std::string path_;
 };
 
-// A folder under the system temporary folder, removed with the object.
+// A folder under the system temporary folder, removed with the object and again when the
+// process ends.
 class TempDir {
  public:
   TempDir();
@@ -58,7 +59,8 @@ class TempDir {
 
 // A host's folders for one test process: a fresh root under the system temporary folder with
 // home, config, data and docs folders that HOME and the XDG variables point at, and a program
-// folder "prog/" with Settings/ (holding a copy of the seed catalogue) and res/.
+// folder "prog/" with Settings/ (holding a copy of the seed catalogue) and res/. The root is
+// removed with everything in it when the process ends.
 struct StagedHostFolders {
   std::string root;     // ends in "/"
   std::string program;  // root + "prog/"

@@ -1,6 +1,8 @@
 // A plug-in module for the loader tests. Its exports behave like a one-window module and
 // append one line per call to the file named by ORV_PROBE_LOG.
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +86,12 @@ int LoggedInCallback(void*, int, const wchar_t*, const wchar_t*, const wchar_t*,
   return 1;
 }
 
-__attribute__((destructor)) void OnUnload() { Record("unloaded"); }
+// At the end of the process this runs after the test program has removed its log: a log
+// that is gone is not made again.
+__attribute__((destructor)) void OnUnload() {
+  const char* path = std::getenv("ORV_PROBE_LOG");
+  if (path && ::access(path, F_OK) == 0) Record("unloaded");
+}
 
 }  // namespace
 

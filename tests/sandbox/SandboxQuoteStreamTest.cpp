@@ -18,6 +18,7 @@
 #include "plugin/brokers/WsQuoteThread_KIWOOM.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxMarket.h"
+#include "tests/ScratchPaths.h"
 
 namespace orv::test {
 namespace {
@@ -33,8 +34,8 @@ TEST(SandboxQuoteStream, TheClockPushesTheRegisteredStocksPrices) {
       << error;
   Sandbox sandbox(options);
   ASSERT_TRUE(sandbox.Start(&error)) << error;
-  const std::filesystem::path ca =
-      std::filesystem::temp_directory_path() / ("orv-sandbox-ca-" + std::to_string(getpid()));
+  const orv::test::ScratchFolder folder("orv-sandbox-ca");
+  const std::filesystem::path ca = std::filesystem::path(folder.Path()) / "cacert.pem";
   ASSERT_TRUE(sandbox.Ca().WriteCertificate(ca.string()));
 
   Stock_s stock;
@@ -67,7 +68,6 @@ TEST(SandboxQuoteStream, TheClockPushesTheRegisteredStocksPrices) {
   EXPECT_TRUE(sandbox.Broker().RequestsTo(DbBrokerPeer::kDomesticPricePath).empty());
   client.Disconnect();
   client.Stop();
-  std::filesystem::remove(ca);
 }
 
 // The Kiwoom stream lists the user's conditions, answers the first with a sandbox stock, and the
@@ -78,8 +78,8 @@ TEST(SandboxQuoteStream, KiwoomStreamListsConditionsAndPushesEntriesAndExits) {
   Sandbox sandbox(options);
   std::string error;
   ASSERT_TRUE(sandbox.Start(&error)) << error;
-  const std::filesystem::path ca =
-      std::filesystem::temp_directory_path() / ("orv-sandbox-kca-" + std::to_string(getpid()));
+  const orv::test::ScratchFolder folder("orv-sandbox-kca");
+  const std::filesystem::path ca = std::filesystem::path(folder.Path()) / "cacert.pem";
   ASSERT_TRUE(sandbox.Ca().WriteCertificate(ca.string()));
 
   std::mutex mutex;
@@ -122,7 +122,6 @@ TEST(SandboxQuoteStream, KiwoomStreamListsConditionsAndPushesEntriesAndExits) {
   EXPECT_EQ(matches, std::vector<std::wstring>{Utf8ToWide(SandboxStocks().front().code)});
   client.Disconnect();
   client.Stop();
-  std::filesystem::remove(ca);
 }
 
 }  // namespace

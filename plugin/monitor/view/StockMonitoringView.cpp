@@ -274,15 +274,15 @@ void CStockMonitoringView::OnInitialUpdate() {
   });
   ConditionHooks_s conditionHooks;
   conditionHooks.findStock = [engine](const std::wstring& code, ScanStock_s* out) {
-    orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);
-    const Stock_s* stock = engine->Stocks().Master().Find(code.c_str());
-    if (!stock || stock->market != kMarketDomestic) return false;
-    *out = CMarketScan::CopyStock(*stock);
-    return true;
+    bool domestic = false;
+    engine->Stocks().ReadMasterStock(code.c_str(), [&](const Stock_s& stock) {
+      domestic = stock.market == kMarketDomestic;
+      if (domestic) *out = CMarketScan::CopyStock(stock);
+    });
+    return domestic;
   };
   conditionHooks.setPrice = [engine](const std::wstring& code, double price) {
-    orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);
-    if (Stock_s* stock = engine->Stocks().Master().Find(code.c_str())) stock->cur_price = price;
+    engine->Stocks().SetMasterStockPrice(code.c_str(), price);
   };
   conditionHooks.config = [engine, worker] {
     ConditionConfig_s config;

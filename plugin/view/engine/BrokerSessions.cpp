@@ -609,7 +609,7 @@ int CPelomarEngine::LogoutUser(CURL*, int ask) {
   // (its request runs while the window turns its events); one left waiting for a worker is
   // taken up by the next call.
   const bool waiting = m_logoutWaiting.exchange(false);
-  if (waiting && m_workersInLoop.load() != 0) {
+  if (waiting && WorkersOut()) {
     m_logoutWaiting.store(true);
     return kLogoutWaiting;
   }

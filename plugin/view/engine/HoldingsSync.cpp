@@ -20,6 +20,8 @@ void CPelomarEngine::StopHoldingsSync() {
   m_syncRunning.store(false);
   if (!m_holdingsSync) return;
   // The stop event is set by the caller; a worker that does not end in time is kept, so
-  // its thread never outlives what it uses.
+  // its thread never outlives what it uses. It is not among the workers a stop waits for: it
+  // sends no request and uses none of what a log-out or login frees or replaces (the login,
+  // the agents, the accounts), only the stop event, the run flag and the application log.
   if (m_holdingsSync->Join(kStopWaitMs)) m_holdingsSync.reset();
 }

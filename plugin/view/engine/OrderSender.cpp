@@ -13,15 +13,28 @@ COrderSender::COrderSender(CPelomarEngine& engine) : m_engine(engine) {}
 
 COrderSender::~COrderSender() { Stop(); }
 
-void COrderSender::Start() {
+bool COrderSender::Start() {
   std::lock_guard<std::mutex> guard(m_mutex);
-  if (m_running) return;
-  if (m_thread.joinable()) m_thread.join();
+  if (m_running) return true;
+  // The thread of an earlier stop still has an order out: a second one would run beside it.
+  if (m_out.load()) return false;
+  // Past its last step: the join returns at once.
+  m_thread.Join();
   m_running = true;
-  m_thread = std::thread([this] { Run(); });
+  m_out.store(true);
+  if (!m_thread.Start([this] {
+        Run();
+        m_out.store(false);
+        return 0;
+      })) {
+    m_running = false;
+    m_out.store(false);
+    return false;
+  }
+  return true;
 }
 
-void COrderSender::Stop() {
+void COrderSender::AskStop() {
   std::deque<Job> dropped;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -29,10 +42,16 @@ void COrderSender::Stop() {
     dropped.swap(m_jobs);
   }
   m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
   UserOrderReply_s notSent;
   notSent.message = L"주문이 전송되지 않았습니다 (작업 중지)";
   for (Job& job : dropped) Deliver(std::move(job.done), notSent);
+}
+
+bool COrderSender::Join(DWORD timeoutMs) { return m_thread.Join(timeoutMs); }
+
+bool COrderSender::Stop(DWORD timeoutMs) {
+  AskStop();
+  return Join(timeoutMs);
 }
 
 bool COrderSender::Running() const {
@@ -144,6 +163,6 @@ void CPelomarEngine::StartOrderSender() {
   m_orderSender->Start();
 }
 
-void CPelomarEngine::StopOrderSender() {
-  if (m_orderSender) m_orderSender->Stop();
+bool CPelomarEngine::OrderSenderOut() const {
+  return m_orderSender && m_orderSender->ThreadOut();
 }

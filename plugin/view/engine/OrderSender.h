@@ -4,15 +4,18 @@
 // the stock and the account under the view lock, sends the order through the engine's order
 // routine with its own HTTP handle and no lock held, and hands the reply back on the
 // user-interface thread. Each order is sent once; an outcome it cannot read is reported as
-// unknown, never sent again. The worker runs while the engine's workers run.
+// unknown, never sent again. The worker runs while the engine's workers run; a stop of the
+// workers waits for the order that is out, as it waits for them.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/win/Thread.h"
+#include "platform/win/WinTypes.h"
 #include "plugin/view/engine/TradeOrders.h"
 
 class CPelomarEngine;
@@ -50,11 +53,21 @@ class COrderSender {
   COrderSender(const COrderSender&) = delete;
   COrderSender& operator=(const COrderSender&) = delete;
 
-  void Start();
+  // False while the thread of an earlier stop is still out with its order (it ends after
+  // it; the worker can start again then).
+  bool Start();
   // Ends the worker after the order that is out; orders still waiting are dropped unsent and
-  // their callers told so (kNotSent) on the user-interface thread.
-  void Stop();
+  // their callers told so (kNotSent) on the user-interface thread. Waits up to `timeoutMs` for
+  // the thread and answers whether it ended. One still inside an order goes on: the order's
+  // outcome reaches its caller as always, and the thread ends after it.
+  bool Stop(DWORD timeoutMs = INFINITE);
+  // The first half of Stop: asks the worker to end and drops the waiting orders.
+  void AskStop();
+  // The second half: waits up to `timeoutMs` for the thread; true once it has ended.
+  bool Join(DWORD timeoutMs);
   bool Running() const;
+  // True from Start until the thread has ended, also after a stop that gave up waiting.
+  bool ThreadOut() const { return m_out.load(); }
   // Queues the order; `done` runs on the user-interface thread with the reply. False when the
   // worker does not run (nothing is queued, `done` is not called).
   bool Send(const UserOrder_s& order, Done done);
@@ -74,5 +87,6 @@ class COrderSender {
   std::condition_variable m_wake;
   std::deque<Job> m_jobs;
   bool m_running = false;
-  std::thread m_thread;
+  std::atomic<bool> m_out{false};
+  orv::win::Thread m_thread;
 };

@@ -41,6 +41,8 @@ CPelomarEngine::~CPelomarEngine() {
   StartQuoteWebSockets(nullptr, 0);
   JoinCodeUpdateThread();
   StopWorkerThreads();
+  // A user's order still out uses the records freed below: its reply is awaited.
+  if (m_orderSender) m_orderSender->Stop();
   CloseEvents();
   ReleaseEngineData();
 }
@@ -139,26 +141,38 @@ bool CPelomarEngine::StopWorkerThreads() {
 bool CPelomarEngine::JoinWorkers() {
   m_threadsRunning.store(0);
   m_threadsStarted.store(0);
+  m_foreignListGeneration.fetch_add(1);
+  if (m_stopEvent) m_stopEvent->Set();
+  // The user's order that is out gets its reply before the transfers are cut (the user sees
+  // what became of it); orders still waiting are dropped unsent. One that does not end in time
+  // counts as a worker still out.
+  bool senderEnded = true;
+  if (m_orderSender) {
+    m_orderSender->AskStop();
+    senderEnded = m_orderSender->Join(kStopWaitMs);
+  }
   // Transfers in flight end through libcurl's progress callback instead of their time-out; the
   // foreign-list download ends for good (a resume does not bring it back).
   m_abortTransfers.store(1);
-  m_foreignListGeneration.fetch_add(1);
-  if (m_stopEvent) m_stopEvent->Set();
   std::vector<orv::win::Thread*> threads;
   for (auto& t : m_workers)
     if (t) threads.push_back(t.get());
-  const bool allEnded = threads.empty() || orv::win::JoinAll(threads, kStopWaitMs);
+  const bool allEnded =
+      (threads.empty() || orv::win::JoinAll(threads, kStopWaitMs)) && senderEnded;
   for (auto& t : m_workers) t.reset();
   StopHoldingsSync();
-  StopOrderSender();
   // A worker that is still out keeps the abort on, so its transfer cannot go on either.
   if (allEnded) m_abortTransfers.store(0);
   return allEnded;
 }
 
+bool CPelomarEngine::WorkersOut() const {
+  return m_workersInLoop.load() != 0 || OrderSenderOut();
+}
+
 bool CPelomarEngine::SuspendWorkers() {
   // Workers an earlier stop left due (one did not end in time) stay due.
-  if (m_threadsStarted.load() == 0) return m_workersInLoop.load() == 0;
+  if (m_threadsStarted.load() == 0) return !WorkersOut();
   m_resumeWorkers.store(true);
   return JoinWorkers();
 }
@@ -166,7 +180,7 @@ bool CPelomarEngine::SuspendWorkers() {
 void CPelomarEngine::ResumeWorkers() {
   if (!m_resumeWorkers.load()) return;
   // A worker that did not end would run twice: they stay due until it has.
-  if (m_workersInLoop.load() != 0 || !m_stopEvent) return;
+  if (WorkersOut() || !m_stopEvent) return;
   m_resumeWorkers.store(false);
   // No worker is out, so no transfer is left for the abort to end.
   m_abortTransfers.store(0);

@@ -145,10 +145,11 @@ class CPelomarEngine {
   // Starts the ten workers once (while the started flag is 0, and only when the events exist).
   // Returns the number of workers started.
   int StartWorkerThreads();
-  // Clears the started and running flags, sets the stop event, waits up to kStopWaitMs for all
+  // Clears the started and running flags, sets the stop event, waits up to kStopWaitMs for the
+  // order worker's order that is out (its transfer is not cut), then up to kStopWaitMs for all
   // workers together, lets go of their handles, then closes the price, application and
-  // trading logs. A second call finds nothing left to stop. Returns true when every worker
-  // ended in time.
+  // trading logs. A second call finds nothing left to stop. Returns true when every worker and
+  // the order worker ended in time.
   bool StopWorkerThreads();
   bool ThreadsStarted() const { return m_threadsStarted.load() != 0; }
   bool ThreadsRunning() const { return m_threadsRunning.load() != 0; }
@@ -983,7 +984,10 @@ class CPelomarEngine {
   void StartHoldingsSync();
   void StopHoldingsSync();
   void StartOrderSender();
-  void StopOrderSender();
+  // The order worker's thread is out (running, or finishing an order after a stop).
+  bool OrderSenderOut() const;
+  // A worker or the order worker's thread is out: nothing they use may be freed or replaced.
+  bool WorkersOut() const;
   std::unique_ptr<COrderSender> m_orderSender;
 
   // Declared first: the stock lists keep a reference to it, and it outlives all users.

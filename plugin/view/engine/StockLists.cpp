@@ -190,6 +190,32 @@ Stock_s* CStockLists::AddOrRemoveMyStock(uint8_t market, const wchar_t* code, in
   return stock;
 }
 
+void CStockLists::ReadMyListStocks(const std::function<void(const Stock_s&)>& read) {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  for (const StockViewMap& list : m_myLists)
+    for (const auto& entry : list)
+      if (entry.second) read(*entry.second);
+}
+
+bool CStockLists::ReadMasterStock(const wchar_t* code,
+                                  const std::function<void(const Stock_s&)>& read) {
+  if (!code) return false;
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  const Stock_s* stock = m_master.Find(code);
+  if (!stock) return false;
+  read(*stock);
+  return true;
+}
+
+bool CStockLists::SetMasterStockPrice(const wchar_t* code, double price) {
+  if (!code) return false;
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  Stock_s* stock = m_master.Find(code);
+  if (!stock) return false;
+  stock->cur_price = price;
+  return true;
+}
+
 int CStockLists::IsMyStockListChanged(wchar_t separator) const {
   std::wstring text;
   {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/win/CriticalSection.h"
@@ -96,6 +97,15 @@ class CStockLists {
   // Inserts a stock into a non-owning list under the view lock when its code is absent.
   // 1 when inserted; 0 when present, for a null argument or for an owning list.
   int InsertStockIntoList(StockMap* list, Stock_s* stock);
+
+  // Reads for the windows, which keep copies and never the maps or the records: `read` runs
+  // under the view lock with each record and copies what it needs.
+  // Every stock of the own lists (domestic, overseas, coin, in that order).
+  void ReadMyListStocks(const std::function<void(const Stock_s&)>& read);
+  // The master record of `code` (exact code); false when the master list lacks it.
+  bool ReadMasterStock(const wchar_t* code, const std::function<void(const Stock_s&)>& read);
+  // Sets the current price of the master record of `code`; false when the list lacks it.
+  bool SetMasterStockPrice(const wchar_t* code, double price);
 
   // The own list of a market (1, 2, 9 or 10), or null.
   StockViewMap* MyListOf(uint8_t market);

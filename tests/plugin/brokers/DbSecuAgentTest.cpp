@@ -9,6 +9,7 @@
 #include "plugin/brokers/BrokerHosts.h"
 #include "plugin/brokers/DbSecuAgent.h"
 #include "tests/peers/DbBrokerPeer.h"
+#include "tests/ScratchPaths.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 
 namespace orv::test {
@@ -148,7 +149,7 @@ TEST_F(DbAgentTest, RefusedTokenGivesTheBrokersCodeAndMessage) {
 TEST_F(DbAgentTest, LoginThroughAnUntrustedPeerNamesTheCertificateProblem) {
   // The agent trusts another authority than the one that certified the peer.
   TestCa other("Unrelated Test CA");
-  const std::string caFile = testing::TempDir() + "/db_agent_other_ca.pem";
+  const std::string caFile = ProcessScratchFolder() + "/db_agent_other_ca.pem";
   ASSERT_TRUE(other.WriteCertificate(caFile));
   agent_.SetCaCertPemFilePath(Utf8ToWide(caFile).c_str());
   EXPECT_EQ(LogIn(), 0);
@@ -434,8 +435,9 @@ TEST(BrokerHostsTest, SettingsOverrideTheProductionHost) {
   // With no settings file open the production host is used.
   EXPECT_EQ(ReadBrokerHost(11, kDbBrokerDefaultHost), kDbBrokerDefaultHost);
 
-  char pattern[] = "/tmp/orv-hosts-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const ScratchFolder folder("orv-hosts");
+  ASSERT_FALSE(folder.Path().empty());
+  const char* pattern = folder.Path().c_str();
   const char* previous = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = previous ? previous : "";
   setenv("XDG_CONFIG_HOME", pattern, 1);

@@ -1,8 +1,7 @@
 #include "tests/plugin/brokers/TestCaFile.h"
 
-#include <stdlib.h>
-
 #include "platform/support/TextConv.h"
+#include "tests/ScratchPaths.h"
 
 namespace orv::test {
 
@@ -13,9 +12,10 @@ const TestCa& SharedCa() {
 
 const std::string& SharedCaFile() {
   static const std::string path = [] {
-    char pattern[] = "/tmp/orv-brokers-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    const std::string file = std::string(folder ? folder : "/tmp") + "/Settings/cacert.pem";
+    // One folder for the whole process, removed when it ends.
+    const std::string folder = MakeScratchFolder("orv-brokers");
+    RemoveAtExit(folder);
+    const std::string file = (folder.empty() ? "/tmp" : folder) + "/Settings/cacert.pem";
     SharedCa().WriteCertificate(file);
     return file;
   }();

@@ -12,6 +12,7 @@
 #include "plugin/community/CafeService.h"
 #include "plugin/community/RecommendComposer.h"
 #include "plugin/community/RecommendSender.h"
+#include "tests/ScratchPaths.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/community/WebFixture.h"
 
@@ -394,7 +395,7 @@ TEST(SmsApiToken, TheTokenRequestVerifiesTheServer) {
   EXPECT_TRUE(service.Requests().empty());
 
   // With the CA it trusts, the token comes back.
-  const std::string caFile = testing::TempDir() + "/sms_token_ca.pem";
+  const std::string caFile = orv::test::ProcessScratchFolder() + "/sms_token_ca.pem";
   ASSERT_TRUE(ca.WriteCertificate(caFile));
   GfxSetHttpCaCertFile(caFile.c_str());
   const struct {

@@ -26,6 +26,7 @@
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "shared/StockOption.h"
+#include "tests/ScratchPaths.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/peers/WebServerPeer.h"
@@ -242,7 +243,7 @@ class WebLoginTest : public testing::Test {
     wcscpy(run.szAppId, L"pelomar");
     wcscpy(run.szVersion, L"2.1");
 
-    dbPath = testing::TempDir() + "/weblogin_" +
+    dbPath = orv::test::ProcessScratchFolder() + "/weblogin_" +
              testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
     std::filesystem::remove(dbPath);
     ASSERT_EQ(SQLITE_OK, sqlite3_open(dbPath.c_str(), &engine.db));
@@ -627,7 +628,7 @@ TEST_F(WebLoginTest, UnansweredServiceCheckShowsTheCheckingNotice) {
 
 TEST_F(WebLoginTest, ServiceCheckThroughAFailingTlsPeerNamesTheCauseInTheErrorBox) {
   const orv::test::TestCa trusted("Web Login Test CA");
-  const std::string caFile = testing::TempDir() + "/web_login_ca.pem";
+  const std::string caFile = orv::test::ProcessScratchFolder() + "/web_login_ca.pem";
   ASSERT_TRUE(trusted.WriteCertificate(caFile));
   GfxSetHttpCaCertFile(caFile.c_str());
   for (const auto& c : orv::test::TlsFailureCases(trusted)) {

@@ -12,6 +12,7 @@
 #include "platform/support/HttpForm.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/community/HoldingsSyncWorker.h"
+#include "tests/ScratchPaths.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/community/WebFixture.h"
@@ -235,7 +236,7 @@ TEST_F(WebReportsTest, SmsRepliesSetTheErrorCodeAndRemainingCount) {
 
 TEST_F(WebReportsTest, FailedTlsNamesItsCauseInTheLog) {
   const TestCa trusted("Web Test CA");
-  const std::string caFile = testing::TempDir() + "/web_reports_ca.pem";
+  const std::string caFile = orv::test::ProcessScratchFolder() + "/web_reports_ca.pem";
   ASSERT_TRUE(trusted.WriteCertificate(caFile));
   GfxSetHttpCaCertFile(caFile.c_str());
   for (const auto& c : TlsFailureCases(trusted)) {

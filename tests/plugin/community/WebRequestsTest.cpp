@@ -10,6 +10,7 @@
 #include "platform/support/TextScan.h"
 #include "plugin/community/MarketSchedule.h"
 #include "plugin/community/WebLogin.h"
+#include "tests/ScratchPaths.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
 
@@ -133,7 +134,7 @@ TEST(HttpForm, TlsVerifiesThePeerAgainstTheCaFile) {
   HttpPeer peer(ca);
   peer.On("GET", "/ok", PeerReply{200, "ok"});
   ASSERT_TRUE(peer.Start());
-  const std::string folder = testing::TempDir() + "/tls_ca/";
+  const std::string folder = orv::test::ProcessScratchFolder() + "/tls_ca/";
   ASSERT_TRUE(ca.WriteCertificate(folder + "Settings/cacert.pem"));
   ASSERT_TRUE(other.WriteCertificate(folder + "Other/cacert.pem"));
 

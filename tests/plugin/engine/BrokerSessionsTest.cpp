@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "plugin/brokers/HangukSecuAgent.h"
 #include "plugin/brokers/KiwoomSecuAgent.h"
 #include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/view/engine/OrderSender.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/ExchangePeer.h"
@@ -564,6 +566,119 @@ TEST(UserLogout, AWorkerThatDoesNotEndKeepsTheSessionUntilItHasEnded) {
   EXPECT_EQ(window.popups.back(), L"<hide>");
   EXPECT_EQ(engine.RunningWorkerCount(), kEngineWorkerCount) << "the workers run again";
   EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0) << "a later log-out is a new one";
+  EXPECT_TRUE(engine.StopWorkerThreads());
+}
+
+// A broker whose order stays out until the test lets it go; it places each order it is given.
+class HeldOrderAgent : public CStockAgentBase {
+ public:
+  explicit HeldOrderAgent(LogoutSeen* seen)
+      : CStockAgentBase(1, '1', 11, 1, 1, 0.0, 40), m_seen(seen) {
+    m_accountRecord.agent = this;
+  }
+  int Logout() override {
+    ++m_seen->logouts;
+    return 1;
+  }
+  int TradeOrder(CURL*, uint8_t, uint8_t, int, int, const wchar_t*, double, double, int, int,
+                 int, int, int, double, double, double, int, int, const wchar_t*,
+                 char* outOrderNoText, int64_t* outOrderNo, int* outResult, int* outSuccess,
+                 int*, wchar_t*, wchar_t*) override {
+    ++orders;
+    inside.store(true);
+    // Bounded, so that a stop that waits for the order without limit fails instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!released.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::strcpy(outOrderNoText, "0000123");
+    *outOrderNo = 123;
+    *outResult = 0;
+    *outSuccess = 1;
+    return 0;
+  }
+  std::atomic<int> orders{0};
+  std::atomic<bool> inside{false};
+  std::atomic<bool> released{false};
+
+ private:
+  LogoutSeen* m_seen;
+};
+
+// The replies of the user's orders, as the order dialog receives them.
+struct OrderReplies {
+  std::mutex mutex;
+  std::vector<UserOrderReply_s> replies;
+  COrderSender::Done Catch() {
+    return [this](const UserOrderReply_s& reply) {
+      std::lock_guard<std::mutex> lock(mutex);
+      replies.push_back(reply);
+    };
+  }
+  std::vector<UserOrderReply_s> Seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return replies;
+  }
+};
+
+// A log-out asked while the user's order is out with the broker waits for it: the session and
+// the records the order uses stay until its reply has come, the reply is the broker's (placed,
+// not cut and not sent again), and the log-out then finishes. An order still waiting behind it
+// is dropped unsent and its caller told so.
+TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  LogoutSeen seen;
+  auto owned = std::make_unique<HeldOrderAgent>(&seen);
+  HeldOrderAgent& agent = *owned;
+  AddPrimaryAgent(engine, std::move(owned));
+  engine.Accounts()[L"acc-1"] = &agent.m_accountRecord;
+  Stock_s* stock = GfxNewStock(1);
+  std::wcscpy(stock->code, L"005930");
+  stock->market = 1;
+  engine.Stocks().Master().emplace(L"005930", stock);
+  ASSERT_EQ(engine.CreateEvents(), 1);
+  ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
+  ASSERT_NE(engine.OrderSender(), nullptr);
+
+  OrderReplies replies;
+  UserOrder_s order;
+  order.code = L"005930";
+  order.quantity = 2;
+  ASSERT_TRUE(engine.OrderSender()->Send(order, replies.Catch()));
+  ASSERT_TRUE(StuckWorker::WaitFor([&] { return agent.inside.load(); }));
+  ASSERT_TRUE(engine.OrderSender()->Send(order, replies.Catch())) << "queued behind the first";
+
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(seen.logouts, 0) << "the broker session stays while the order is out";
+  EXPECT_EQ(engine.Agents().size(), 1u);
+  EXPECT_EQ(engine.Accounts().size(), 1u);
+  EXPECT_EQ(engine.Stocks().Master().size(), 1u);
+  EXPECT_EQ(window.viewClears.load(), 0);
+  EXPECT_TRUE(engine.LogoutRunning());
+  ASSERT_EQ(window.popups.size(), 1u);
+  EXPECT_NE(window.popups[0].find(L"작업 스레드가 끝나기를 기다리는 중입니다"), std::wstring::npos);
+  {
+    const auto seenSoFar = replies.Seen();
+    ASSERT_EQ(seenSoFar.size(), 1u) << "only the waiting order is answered";
+    EXPECT_EQ(seenSoFar[0].outcome, OrderOutcome::kNotSent);
+  }
+  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting)
+      << "asked again while the order is still out";
+
+  agent.released.store(true);
+  ASSERT_TRUE(StuckWorker::WaitFor([&] { return replies.Seen().size() == 2; }));
+  // The view asks again every half second until the log-out can finish.
+  EXPECT_TRUE(StuckWorker::WaitFor([&] { return engine.LogoutUser(nullptr, 0) == 0; }));
+  EXPECT_EQ(seen.logouts, 1);
+  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_EQ(window.viewClears.load(), 1);
+  EXPECT_FALSE(engine.LogoutRunning());
+  const auto all = replies.Seen();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].outcome, OrderOutcome::kPlaced) << "the broker's answer, not a cut transfer";
+  EXPECT_EQ(all[1].success, 1);
+  EXPECT_EQ(agent.orders.load(), 1) << "sent once; the waiting one never";
+  EXPECT_TRUE(engine.OrderSender()->Running()) << "orders are taken again after the log-out";
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
 

@@ -14,12 +14,14 @@
 #include "plugin/monitor/core/MonitorViewLogic.h"
 #include "plugin/monitor/core/MonitoringThread.h"
 #include "shared/StockOption.h"
+#include "tests/ScratchPaths.h"
 
 namespace fs = std::filesystem;
 
 TEST(MonitorViewLogicTest, SettingsRoundTripPerUser) {
-  std::string pattern = (fs::temp_directory_path() / "monset-XXXXXX").string();
-  const std::string home = ::mkdtemp(pattern.data());
+  const orv::test::ScratchFolder folder("monset");
+  const std::string& home = folder.Path();
+  ASSERT_FALSE(home.empty());
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   ASSERT_TRUE(orv::win::AppRegistry().Open("OrvMonitorTest", "settings.ini"));
 
@@ -38,7 +40,6 @@ TEST(MonitorViewLogicTest, SettingsRoundTripPerUser) {
   MonitorSettings_s other;
   LoadMonitorSettings(4, &other);  // another user's keys are not these
   EXPECT_EQ(other.mode, kMonitorModeMarketScan);
-  fs::remove_all(home);
 }
 
 TEST(MonitorViewLogicTest, LimitsAndIdText) {
