@@ -2,7 +2,8 @@
 // sandbox as scripts/run stages it (the sandbox runs in this benchmark's process, so its work is
 // not counted). Measured from outside, as a user would see it:
 //   - start-up: from exec to the main window shown with the trading view made (its daily logs
-//     opened), the window asked of the X server every 5 ms; beside it the toolkit's floor;
+//     opened), the window asked of the X server every 5 ms, and the CPU the process used by
+//     then; beside it the toolkit's floor;
 //   - idle CPU: logged in through the log-in dialog (typed with xdotool, as a user types it),
 //     the program's own CPU time (utime + stime of /proc/<pid>/stat) over 90 seconds of a
 //     market where nothing changes, per minute; the sandbox's (this process's) apart;
@@ -333,10 +334,12 @@ bool StartLoggedIn(RoadHost& road, ProgramProcess& program, std::string* error) 
 }
 
 // Each iteration stages a fresh program folder, starts `binary` in it and times exec to
-// `shown` answering true for the started process.
+// `shown` answering true for the started process. Beside the time, the CPU the process used
+// by then (every thread; 10 ms steps), which a loaded machine changes far less than the time.
 template <typename Shown>
 void TimeExecToShown(benchmark::State& state, const std::string& binary, const char* logName,
                      const char* notShown, Shown shown) {
+  double cpuSeconds = 0;
   for (auto _ : state) {
     RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
     std::string error;
@@ -353,7 +356,10 @@ void TimeExecToShown(benchmark::State& state, const std::string& binary, const c
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpuSeconds += program.CpuSeconds();
   }
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 // From exec to the trading view shown.

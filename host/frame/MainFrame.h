@@ -195,8 +195,14 @@ class CMainFrame : public wxFrame,
   bool AskExit();
   // Applies a theme command id (1245 to 1259) and makes it the current theme.
   void ApplyTheme(int commandId);
-  // Applies the run settings' theme (the default one when none is stored), as start-up does.
+  // Applies the run settings' theme (the default one when none is stored), as start-up does:
+  // the ribbon already has the theme's art (StyleRibbonForTheme, before its tabs were added)
+  // and is not laid out again.
   void ApplyStoredTheme();
+  // The run settings' theme, the default one when none is stored.
+  int StoredThemeId() const;
+  // Gives the ribbon bar the art of a theme's palette (nothing for a theme without one).
+  void StyleRibbonForTheme(int commandId);
   int GetThemeId() const { return themeId_; }
   // The screen saver over the frame's monitor; its end resets both idle ticks.
   void ShowScreenSaver();
@@ -290,6 +296,8 @@ class CMainFrame : public wxFrame,
   app_run_setting_s* GetRunSettings() override;
 
  private:
+  // ApplyTheme; without styleRibbon the ribbon keeps its art and is not laid out again.
+  void ApplyTheme(int commandId, bool styleRibbon);
   int OnCreate();
   // The modules destroy their windows (the libraries stay loaded); what they left in the panes
   // given to them goes too.

@@ -16,6 +16,10 @@ bool CMainFrame::CreateModuleViewAndMenus() {
   ribbon_->SetProgramRunner(
       [this](const std::wstring& command, bool) { RunProgramWaiting(command); });
   if (ribbon_->CreateRibbonBar(10, rs.nLogPixelsY) == 0) return false;
+  // The stored theme's art before any tab is added: the bar is laid out once, with the tabs and
+  // in the theme's look (the theme applied once the view is made keeps this art).
+  StyleRibbonForTheme(StoredThemeId());
+  ribbon_->BeginFill();
 
   // Module menus: the test tab when the command line names libraries, else the catalogue's.
   const CMyAppSharedCmdLineInfo& cmd = app_.CmdLine();
@@ -28,6 +32,7 @@ bool CMainFrame::CreateModuleViewAndMenus() {
                          MB_OK | MB_ICONERROR);
   }
   ribbon_->AddSettingsTab();
+  ribbon_->EndFill();
   ribbon_->Layout();
   const wxSize ribbonSize = ribbon_->GetBestSize();
   paneManager_->AddPane(ribbon_, wxAuiPaneInfo()
@@ -54,8 +59,8 @@ bool CMainFrame::CreateModuleViewAndMenus() {
   moduleArea_->Layout();
 
   mainView_->OnInitialUpdate(ribbon_->GetModuleMap(), 0);
-  // The icons the modules carried, for the items that had none; the stored theme applied after
-  // this (OnCreate) lays the ribbon out with them.
+  // The icons the modules carried, for the items that had none. Each gallery lays its items
+  // out again; the items keep their size, so the bar is not laid out again.
   ribbon_->TakeModuleIcons();
   if (rs.byMinMenuOnStart != 0) ribbon_->MinimizeRibbon(true);
   return true;

@@ -1,6 +1,7 @@
 // The frame's themes: a theme restyles the whole frame (caption bar, ribbon, docking panes,
 // module tabs, status bar and module area) in its palette, then the frame is laid out and
-// drawn again. Start-up applies the stored theme once the ribbon and the main view exist.
+// drawn again. Start-up gives the ribbon the stored theme's art before its tabs are added and
+// applies the rest of the theme once the main view exists.
 #include <wx/aui/aui.h>
 #include <wx/panel.h>
 #include <wx/ribbon/art.h>
@@ -54,13 +55,13 @@ void StylePanes(wxAuiDockArt& art, const PaneColours& colours) {
 
 }  // namespace
 
-void CMainFrame::ApplyTheme(int commandId) {
+void CMainFrame::ApplyTheme(int commandId) { ApplyTheme(commandId, true); }
+
+void CMainFrame::ApplyTheme(int commandId, bool styleRibbon) {
   if (commandId < kCmdFirstTheme || commandId > kCmdLastTheme) return;
   // 1259 is no theme: the frame keeps its colours and is only drawn again.
   if (const FramePalette* palette = FramePaletteFor(commandId)) {
-    if (ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr) {
-      StyleRibbon(*ribbon_->GetRibbonBar(), palette->ribbon);
-    }
+    if (styleRibbon) StyleRibbonForTheme(commandId);
     if (CCaptionBar* bar = GetCaptionBar()) bar->SetColours(palette->caption);
     if (paneManager_) StylePanes(*paneManager_->GetArtProvider(), palette->panes);
     if (mainView_ != nullptr && mainView_->GetTabStrip() != nullptr) {
@@ -75,13 +76,22 @@ void CMainFrame::ApplyTheme(int commandId) {
   themeId_ = commandId;
   app_.RunSettings().dwRibbonStyle = static_cast<uint32_t>(commandId);
   // The command bars drawn again, the frame laid out and drawn again.
-  if (ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr) ribbon_->GetRibbonBar()->Realize();
+  if (styleRibbon && ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr)
+    ribbon_->GetRibbonBar()->Realize();
   if (paneManager_) paneManager_->Update();
   Layout();
   Refresh();
 }
 
-void CMainFrame::ApplyStoredTheme() {
+int CMainFrame::StoredThemeId() const {
   const int stored = static_cast<int>(app_.RunSettings().dwRibbonStyle);
-  ApplyTheme(stored >= kFirstThemeId && stored <= kCmdLastTheme ? stored : kDefaultThemeId);
+  return stored >= kFirstThemeId && stored <= kCmdLastTheme ? stored : kDefaultThemeId;
 }
+
+void CMainFrame::StyleRibbonForTheme(int commandId) {
+  const FramePalette* palette = FramePaletteFor(commandId);
+  if (palette != nullptr && ribbon_ != nullptr && ribbon_->GetRibbonBar() != nullptr)
+    StyleRibbon(*ribbon_->GetRibbonBar(), palette->ribbon);
+}
+
+void CMainFrame::ApplyStoredTheme() { ApplyTheme(StoredThemeId(), false); }

@@ -638,7 +638,7 @@ int CMainRibbon::LoadModuleMenus(sqlite3* db, const std::wstring& settingsPath) 
     }
     FillGallery(tab);
   }
-  ribbon_->Realize();
+  RealizeBar();
   return 1;
 }
 
@@ -664,7 +664,7 @@ int CMainRibbon::LoadTestModuleMenu(const std::wstring& tabTitle, const std::wst
     }
   }
   FillGallery(tab);
-  ribbon_->Realize();
+  RealizeBar();
   return added;
 }
 
@@ -757,13 +757,21 @@ int CMainRibbon::AddSettingsTab() {
   auto* menus = new wxRibbonPanel(settingsPage_, wxID_ANY,
                                   uiText(L"menu.config", L"MENU CONFIG", L"메뉴 환경설정"));
   addButtons(menus, {kCmdPluginAdd, kCmdLanguages}, false);
-  ribbon_->Realize();
+  RealizeBar();
   return 1;
 }
 
 std::wstring CMainRibbon::GetItemCaption(uint32_t key) const {
   const auto it = looks_.find(key);
   return it != looks_.end() ? it->second.title : std::wstring();
+}
+
+void CMainRibbon::RealizeBar() {
+  if (fillDepth_ == 0 && ribbon_ != nullptr) ribbon_->Realize();
+}
+
+void CMainRibbon::EndFill() {
+  if (fillDepth_ > 0 && --fillDepth_ == 0) RealizeBar();
 }
 
 int CMainRibbon::GetPageCount() const {

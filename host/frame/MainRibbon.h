@@ -70,6 +70,10 @@ class CMainRibbon : public wxPanel {
   int CreateRibbonBar(int fontPoints, int dpiY);
   // The Settings tab; 1 when added, 0 when the run settings do not show it or without ribbon.
   int AddSettingsTab();
+  // Between these the tabs are added without laying the bar out after each: EndFill lays it
+  // out once with all of them (start-up fills the module tabs and the settings tab in a row).
+  void BeginFill() { ++fillDepth_; }
+  void EndFill();
   // The module tabs of the catalogue; 1 when read, 0 when the catalogue cannot be read.
   int LoadModuleMenus(sqlite3* db, const std::wstring& settingsPath);
   // The test tab for libraries named on the command line; the number of modules added.
@@ -83,7 +87,7 @@ class CMainRibbon : public wxPanel {
   int RecaptionOwnEntries(int language);
   // After the modules loaded: a gallery item without an icon takes its module's icon file when
   // the module now has one (the icon the library carried). Returns the items that took one.
-  // The bar is not laid out again here: start-up's theme, applied next, does that once.
+  // Only the galleries that changed are laid out again (their items keep their size).
   int TakeModuleIcons();
   // The caption of one of the ribbon's own entries in language.
   std::wstring OwnEntryCaption(int id, int language) const;
@@ -136,6 +140,9 @@ class CMainRibbon : public wxPanel {
   wxRibbonButtonBar* GetLoginBar() const { return loginBar_; }
 
  private:
+  // Lays the bar out, unless a fill is under way (its end does it).
+  void RealizeBar();
+
   struct ModuleTab {
     wxRibbonPage* page = nullptr;
     wxRibbonPanel* panel = nullptr;
@@ -194,4 +201,5 @@ class CMainRibbon : public wxPanel {
   int currentTab_ = -1;
   int themeId_ = kDefaultThemeId;
   bool backstage_ = true;
+  int fillDepth_ = 0;  // BeginFill without its EndFill yet
 };

@@ -8,6 +8,7 @@
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -287,10 +288,15 @@ void CPelomarView::FillOptionLists() {
     std::wstring problem;
     if (!combo || !options.Parse(std::string_view(list.text), ';', &problem)) continue;
     combo->Clear();
+    // The entries are measured in one context in the box's font: asking the box for each
+    // text's extent makes a new text layout every time (the most of this fill at start-up).
+    wxMemoryDC measure;
+    measure.SetFont(combo->GetFont());
     int widest = 0;
     for (const orv::ui::OptionEntry& entry : options.Entries()) {
-      combo->Append(wxString(entry.label));
-      widest = std::max(widest, combo->GetTextExtent(wxString(entry.label)).x);
+      const wxString label(entry.label);
+      combo->Append(label);
+      widest = std::max(widest, measure.GetTextExtent(label).x);
     }
     // Every entry shows whole in the box, beside its drop-down button.
     const int needed = widest + static_cast<int>(kComboButtonRoom * Scale());

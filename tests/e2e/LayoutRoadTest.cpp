@@ -8,6 +8,8 @@
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -65,14 +67,30 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutRoad,
                                   std::to_string(info.param.y);
                          });
 
-// The frame shows the palette: caption bar, pane captions and status bar in its colours.
+// The ribbon's tabs are drawn with the palette's colours.
+bool RibbonShows(CMainFrame* frame, const FramePalette& palette) {
+  wxRibbonBar* ribbon = frame->GetRibbon() ? frame->GetRibbon()->GetRibbonBar() : nullptr;
+  wxRibbonArtProvider* art = ribbon ? ribbon->GetArtProvider() : nullptr;
+  if (art == nullptr) return false;
+  wxColour primary, secondary, tertiary;
+  art->GetColourScheme(&primary, &secondary, &tertiary);
+  if (primary != wxColour(GetRValue(palette.ribbon.primary), GetGValue(palette.ribbon.primary),
+                          GetBValue(palette.ribbon.primary)))
+    return false;
+  for (size_t i = 0; i < ribbon->GetPageCount(); ++i)
+    if (ribbon->GetPage(i)->GetArtProvider() != art) return false;
+  return true;
+}
+
+// The frame shows the palette: caption bar, pane captions, status bar and ribbon in its colours.
 bool FrameShows(CMainFrame* frame, const FramePalette& palette) {
   auto colour = [](COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); };
   CCaptionBar* bar = frame->GetCaptionBar();
   return bar != nullptr && bar->GetColours().back == palette.caption.back &&
          frame->GetPaneManager().GetArtProvider()->GetColour(
              wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR) == colour(palette.panes.activeCaption) &&
-         frame->GetMainStatusBar()->GetBackgroundColour() == colour(palette.statusBack);
+         frame->GetMainStatusBar()->GetBackgroundColour() == colour(palette.statusBack) &&
+         RibbonShows(frame, palette);
 }
 
 TEST(ThemeRoad, AThemePickedInTheSettingsRestylesTheFrameAndComesBackAtTheNextStart) {

@@ -2,6 +2,8 @@
 // share it, and the frame restyles its caption bar, panes, tabs and status bar with it.
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
+#include <wx/ribbon/art.h>
+#include <wx/ribbon/bar.h>
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameTheme.h"
 #include "host/frame/MainFrame.h"
+#include "host/frame/MainRibbon.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/modules/ModuleTabStrip.h"
 #include "host/modules/VarqoMainView.h"
@@ -96,12 +99,28 @@ void ExpectFrameIn(CMainFrame& frame, const FramePalette& palette) {
               frame.GetMainStatusBar()->GetDefaultAttributes().colBg);
   }
   EXPECT_EQ(frame.GetModuleArea()->GetBackgroundColour(), Colour(palette.moduleBack));
+  // The ribbon: the palette's art, which every tab's page draws with.
+  ASSERT_NE(frame.GetRibbon(), nullptr);
+  wxRibbonBar* bar = frame.GetRibbon()->GetRibbonBar();
+  ASSERT_NE(bar, nullptr);
+  wxRibbonArtProvider* ribbonArt = bar->GetArtProvider();
+  ASSERT_NE(ribbonArt, nullptr);
+  EXPECT_EQ(dynamic_cast<wxRibbonAUIArtProvider*>(ribbonArt) != nullptr,
+            palette.ribbon.art == RibbonArtKind::Flat);
+  if (palette.ribbon.primary != kSystemColour) {
+    wxColour primary, secondary, tertiary;
+    ribbonArt->GetColourScheme(&primary, &secondary, &tertiary);
+    EXPECT_EQ(primary, Colour(palette.ribbon.primary));
+  }
+  ASSERT_GT(bar->GetPageCount(), 1u);
+  for (size_t i = 0; i < bar->GetPageCount(); ++i)
+    EXPECT_EQ(bar->GetPage(i)->GetArtProvider(), ribbonArt) << "page " << i;
 }
 
 TEST(FrameTheme, AThemeRestylesTheWholeFrameAndNoThemeKeepsItsColours) {
   CMainFrame& frame = StartedHost::Get().frame();
   app_run_setting_s& rs = StartedHost::Get().app().RunSettings();
-  // Started with no stored theme: the default one.
+  // Started with no stored theme: the default one, the ribbon's tabs made in its art.
   EXPECT_EQ(frame.GetThemeId(), kDefaultThemeId);
   ExpectFrameIn(frame, *FramePaletteFor(kDefaultThemeId));
 

@@ -721,6 +721,19 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
       const std::set<int> hiddenAtStart = {899, 434, 670, 3438, 371, 233, 646, 3445, 3174, 896};
       checkBar();
       EXPECT_FALSE(bar->MoreButton()->IsShown());
+      // Every list's entries show whole in their box, beside its drop-down button (60 pixels
+      // at scale 1), as the box itself measures them.
+      int lists = 0;
+      for (int id : bar->ControlIds()) {
+        auto* combo = dynamic_cast<wxComboBox*>(bar->Control(id));
+        if (!combo || combo->GetCount() == 0) continue;
+        ++lists;
+        int widest = 0;
+        for (unsigned i = 0; i < combo->GetCount(); ++i)
+          widest = std::max(widest, combo->GetTextExtent(combo->GetString(i)).x);
+        EXPECT_GE(combo->GetSize().x, widest + static_cast<int>(60 * scale)) << id;
+      }
+      EXPECT_GT(lists, 10);
       for (const ToolbarControlSpec& spec : ToolbarControls())
         if (!spec.hidden && spec.id != 1298 && spec.id != 1299) {
           EXPECT_EQ(bar->Control(spec.id)->IsShown(),
