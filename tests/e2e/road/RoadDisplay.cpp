@@ -4,10 +4,12 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +144,11 @@ std::vector<std::string>& Warnings() {
   return warnings;
 }
 
+// The pipe's read end, and whether its reader is passing a read on or has met the end.
+int g_pipeIn = -1;
+std::atomic<bool> g_forwarding{false};
+std::atomic<bool> g_pipeEnded{false};
+
 // The toolkit writes its complaints to the standard error stream, however it was set up to
 // log them; the stream goes through a pipe whose reader passes every line on unchanged and
 // keeps the complaints.
@@ -151,8 +158,10 @@ void ReadStandardError(int pipeIn, int original) {
   for (;;) {
     const ssize_t n = read(pipeIn, buffer, sizeof buffer);
     if (n <= 0) break;
+    g_forwarding = true;
     if (write(original, buffer, static_cast<size_t>(n)) < 0) {
     }
+    g_forwarding = false;
     for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] != '\n') {
         line += buffer[i];
@@ -166,9 +175,33 @@ void ReadStandardError(int pipeIn, int original) {
       line.clear();
     }
   }
+  g_pipeEnded = true;
+}
+
+// What is written as the process ends (a sanitizer's report at exit or when it stops the
+// program) went into the pipe, and whatever its reader had not passed on yet was lost with the
+// process: reports were cut short. The standard error stream is given back its own file, and
+// what is still in the pipe is passed on before the process goes.
+void ReleaseStandardError() {
+  if (g_originalStderr < 0) return;
+  std::fflush(stderr);
+  dup2(g_originalStderr, STDERR_FILENO);
+  // The pipe ends once no writer is left; a child that inherited the stream may still hold it,
+  // so an empty pipe with nothing being passed on ends the wait as well.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int quietRounds = 0;
+  while (!g_pipeEnded && quietRounds < 5 && std::chrono::steady_clock::now() < deadline) {
+    int pending = 0;
+    const bool quiet = ioctl(g_pipeIn, FIONREAD, &pending) == 0 && pending == 0 && !g_forwarding;
+    quietRounds = quiet ? quietRounds + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace
+
+// A sanitizer that stops the program calls this after its report, where no exit handler runs.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 bool StartRoadDisplay(int width, int height, std::string* error) {
   DisplayState& s = State();
@@ -242,7 +275,11 @@ void CollectToolkitWarnings() {
     g_originalStderr = original;
     dup2(fds[1], STDERR_FILENO);
     close(fds[1]);
+    g_pipeIn = fds[0];
     std::thread(ReadStandardError, fds[0], original).detach();
+    // A leak report at exit comes after every exit handler registered here.
+    std::atexit(ReleaseStandardError);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(ReleaseStandardError);
     return true;
   }();
   (void)once;

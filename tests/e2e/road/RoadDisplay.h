@@ -21,7 +21,9 @@ bool StartRoadDisplay(int width, int height, std::string* error);
 const std::string& RoadDisplayName();
 
 // The toolkit's warnings and critical messages, as the lines it wrote to the standard error
-// stream. Collecting starts with the first call, which must come before the toolkit is up.
+// stream. Collecting starts with the first call, which must come before the toolkit is up; as
+// the process ends (an exit, or a sanitizer stopping it) the stream gets its own file back and
+// nothing written to it is lost.
 void CollectToolkitWarnings();
 std::vector<std::string> ToolkitWarnings();
 
