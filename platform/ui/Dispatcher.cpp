@@ -1,6 +1,7 @@
 #include "platform/ui/Dispatcher.h"
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/thread.h>
 #include <wx/windowid.h>
 
@@ -28,11 +29,15 @@ struct Registry {
 };
 
 // Tasks waiting for the UI thread, in posting order. Each queued task has one wake-up call
-// queued on the application, and each wake-up runs the oldest task: the order holds whatever
-// thread posted, and also inside a nested event loop (a modal dialog opened by a handler).
+// queued on the copy's own handler, which the application's event loop serves, and each wake-up
+// runs the oldest task: the order holds whatever thread posted, and also inside a nested event
+// loop (a modal dialog opened by a handler). The wake-ups are this copy's code: deleting the
+// handler takes those still waiting off the application's queue, so that none is left to run
+// after the plug-in that made them is unloaded.
 struct TaskQueue {
   std::mutex mutex;
   std::deque<std::function<void()>> tasks;
+  wxEvtHandler waker;
 };
 
 // Both are made on first use and live until the process ends: targets and workers may still
@@ -76,14 +81,13 @@ void RunOldestTask() {
 }
 
 bool QueueTask(std::function<void()> task) {
-  wxAppConsole* app = wxAppConsole::GetInstance();
-  if (!app) return false;
+  if (!wxAppConsole::GetInstance()) return false;
+  TaskQueue& queue = GetTaskQueue();
   {
-    TaskQueue& queue = GetTaskQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.tasks.push_back(std::move(task));
   }
-  app->CallAfter([] { RunOldestTask(); });
+  queue.waker.CallAfter([] { RunOldestTask(); });
   return true;
 }
 
@@ -119,21 +123,27 @@ bool Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
 bool IsUiThread() { return wxIsMainThread(); }
 
 bool ReleaseDispatcher() {
-  std::lock_guard<std::mutex> lock(g_stateMutex);
-  if (g_registry) {
-    std::lock_guard<std::mutex> targets(g_registry->mutex);
-    if (!g_registry->entries.empty()) return false;
+  std::unique_ptr<TaskQueue> dropped;
+  bool idle = true;
+  {
+    std::lock_guard<std::mutex> lock(g_stateMutex);
+    // The waiting tasks go with their wake-ups: their targets are gone, and a wake-up left on
+    // the application's queue would run this copy's code after the plug-in is unloaded.
+    dropped.reset(g_queue);
+    g_queue = nullptr;
+    if (g_registry) {
+      std::lock_guard<std::mutex> targets(g_registry->mutex);
+      idle = g_registry->entries.empty();
+    }
+    if (idle) {
+      delete g_registry;
+      g_registry = nullptr;
+    }
   }
-  if (g_queue) {
-    // Each waiting task has a wake-up call queued on the application that runs this copy's code.
-    std::lock_guard<std::mutex> tasks(g_queue->mutex);
-    if (!g_queue->tasks.empty()) return false;
-  }
-  delete g_registry;
-  delete g_queue;
-  g_registry = nullptr;
-  g_queue = nullptr;
-  return true;
+  // Outside the lock: a dropped task's captures may end a target, which takes the lock, and a
+  // worker waiting for a dropped task is told it did not run.
+  dropped.reset();
+  return idle;
 }
 
 bool RunOnUiThreadAndWait(const std::function<void()>& task) {
@@ -143,7 +153,8 @@ bool RunOnUiThreadAndWait(const std::function<void()>& task) {
   }
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
-  if (!QueueTask([task, done] {
+  // The queued task holds the only reference to the promise: a task dropped unrun breaks it.
+  if (!QueueTask([task, done = std::move(done)] {
         task();
         done->set_value();
       })) {

@@ -57,10 +57,13 @@ LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
 // True when a target with this handle is alive.
 bool IsWindow(HWND target);
 
-// Frees this copy's targets table and task queue when no target is alive and no task waits;
-// false, freeing nothing, otherwise. The next use makes them afresh. The plug-in, which links a
-// copy of its own, calls it when it destroys its windows before it is unloaded: the unloading
-// would leave the memory with nothing pointing at it. Call it on the UI thread.
+// Drops the tasks still waiting (a worker waiting for one is told it did not run) and their
+// wake-up calls, and frees this copy's task queue, and its targets table when no target is
+// alive: true when both are freed, false when a target is alive. The next use makes them
+// afresh. The plug-in, which links a copy of its own, calls it when it destroys its windows
+// before it is unloaded: a wake-up left queued would run its code after the unloading, and the
+// unloading would leave the memory with nothing pointing at it. Call it on the UI thread, with
+// no worker posting.
 bool ReleaseDispatcher();
 
 }  // namespace orv::ui

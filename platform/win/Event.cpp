@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 namespace orv::win {
 
@@ -17,9 +18,12 @@ namespace {
 
 // All events share one mutex, so that a wait can cover several events. Never destroyed: a
 // thread left waiting when the process exits (a view never closed, a worker let go after a stop
-// that timed out) must not meet a destroyed mutex when it wakes.
+// that timed out) must not meet a destroyed mutex when it wakes. It lives in static storage,
+// not on the heap: the plug-in carries its own copy of this file, and a heap mutex whose only
+// pointer went away with the unloaded plug-in was a leak.
 std::mutex& HubMutex() {
-  static std::mutex* const mutex = new std::mutex;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* const mutex = new (storage) std::mutex;
   return *mutex;
 }
 

@@ -280,11 +280,18 @@ class StressRoad : public testing::Test {
       if (call.caption == caption && call.text.find(text) != std::string::npos) ++count;
     return count;
   }
+  // The domestic orders the broker received, every one (its request record keeps only the
+  // latest requests, which the quote polls of a slow run push the first orders out of).
+  std::vector<RecordedRequest> DomesticOrders() {
+    std::vector<RecordedRequest> orders;
+    for (RecordedRequest& order : road_.Market().Broker().OrderRequests())
+      if (order.path == DbBrokerPeer::kDomesticOrderPath) orders.push_back(std::move(order));
+    return orders;
+  }
   // The bodies of the orders the broker received, for a failure's message.
-  std::string OrdersSent() const {
+  std::string OrdersSent() {
     std::string text;
-    for (const auto& order : road_.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
-      text += "\n" + order.body;
+    for (const auto& order : DomesticOrders()) text += "\n" + order.body;
     return text;
   }
   wxGrid* CafeGrid() const { return TabGrid(FindById<wxNotebook>(view_, IDC_CAFE_VIEW_TABS), 0, false); }
@@ -558,7 +565,7 @@ TEST_F(StressRoad, TheUserKeepsTheProgramBusyForRoundsAndItStaysConsistent) {
   EXPECT_TRUE(road_.Until("real quotes after the rounds", [&] { return PricePolls() >= polls + 6; },
                           kStepBound));
   EXPECT_EQ(broker.OrdersReceived(), ordersAtStart + kRounds);
-  const auto orders = road_.BrokerRequests(DbBrokerPeer::kDomesticOrderPath);
+  const auto orders = DomesticOrders();
   ASSERT_EQ(orders.size(), static_cast<size_t>(ordersAtStart + kRounds));
   for (size_t i = ordersAtStart; i < orders.size(); ++i)
     EXPECT_NE(orders[i].body.find(kOrderedCode), std::string::npos) << orders[i].body;

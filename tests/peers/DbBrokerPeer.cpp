@@ -594,6 +594,11 @@ int DbBrokerPeer::OrdersReceived() const {
   return ordersReceived_;
 }
 
+std::vector<RecordedRequest> DbBrokerPeer::OrderRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return orderRequests_;
+}
+
 PeerReply DbBrokerPeer::TokenReply(const RecordedRequest& request) {
   if (!refuseCode_.empty()) {
     return Json(JsonObject()
@@ -657,6 +662,7 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
     reply = PriceReply(request);
   } else if (path == kDomesticOrderPath || path == kOverseasOrderPath) {
     ++ordersReceived_;
+    orderRequests_.push_back(request);
     OrderFault fault = OrderFault::kNone;
     if (!orderFaults_.empty() && (!orderFaultsOnly_ || orderFaultsOnly_(request.body))) {
       fault = orderFaults_.front();

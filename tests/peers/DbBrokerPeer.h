@@ -236,6 +236,9 @@ class DbBrokerPeer {
   // Orders the peer executed (each changed the holdings), and the order requests it received.
   int OrdersExecuted() const;
   int OrdersReceived() const;
+  // Every order request received, in order (the peer's request record keeps only the latest,
+  // which a long road's quote polls push the first orders out of).
+  std::vector<RecordedRequest> OrderRequests() const;
 
   // Reply bodies as the broker writes them.
   static std::string DepositBody(const DbDeposit& deposit);
@@ -308,6 +311,7 @@ class DbBrokerPeer {
   std::chrono::milliseconds faultDelay_{3000};
   int ordersExecuted_ = 0;
   int ordersReceived_ = 0;
+  std::vector<RecordedRequest> orderRequests_;
 };
 
 }  // namespace orv::test

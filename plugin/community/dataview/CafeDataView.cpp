@@ -511,11 +511,14 @@ int32_t CCafeDataView::FillCafeConstraints(const CafeMap& cafes, int32_t select)
 }
 
 void CCafeDataView::FillCafeGroups(const CafeSnapshotPtr& snapshot) {
-  if (snapshot) FillCafeConstraints(*snapshot->cafes, snapshot->currentCafeIndex);
+  // A cafe pass that ran for the user who logged out lands after the log-out emptied the view:
+  // its cafes and stocks are not shown. The next log-in asks for the new user's.
+  if (snapshot && !m_emptiedByLogout)
+    FillCafeConstraints(*snapshot->cafes, snapshot->currentCafeIndex);
 }
 
 void CCafeDataView::FillCafeRows(const CafeSnapshotPtr& snapshot) {
-  if (!snapshot) return;
+  if (!snapshot || m_emptiedByLogout) return;
   // The rows show one cafe: the stocks of another cafe replace them.
   if (snapshot->recItemsCafe != m_rowsCafe) {
     EmptyStockRows();

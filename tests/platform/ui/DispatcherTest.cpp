@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <wx/app.h>
 
 #include "WxTestApp.h"
 #include "platform/ui/Dispatcher.h"
@@ -220,10 +223,9 @@ TEST(Dispatcher, ReleaseFreesOnlyAnIdleDispatcherAndTheNextUseMakesItAfresh) {
     EXPECT_FALSE(ReleaseDispatcher()) << "a target is alive";
     ASSERT_TRUE(PostMessage(target.GetSafeHwnd(), kRecord, 1, 0));
   }
-  EXPECT_FALSE(ReleaseDispatcher()) << "the posted message waits in the queue";
+  EXPECT_TRUE(ReleaseDispatcher()) << "the message waiting for its gone target is dropped";
   PumpEventsFor(20ms);
   EXPECT_TRUE(log.empty()) << "its target is gone";
-  EXPECT_TRUE(ReleaseDispatcher());
   EXPECT_TRUE(ReleaseDispatcher()) << "nothing left to free";
 
   RecordingTarget fresh(&log);
@@ -231,6 +233,27 @@ TEST(Dispatcher, ReleaseFreesOnlyAnIdleDispatcherAndTheNextUseMakesItAfresh) {
   ASSERT_TRUE(PostMessage(fresh.GetSafeHwnd(), kRecord, 2, 0));
   ASSERT_TRUE(PumpEventsUntil([&] { return !log.empty(); }));
   EXPECT_EQ(log[0].wParam, 2u);
+}
+
+// The plug-in releases its copy before it is unloaded: a task still waiting is dropped (its
+// worker is told it did not run) and its wake-up call leaves the application's queue with it,
+// so that no event is left whose handling runs the unloaded copy's code.
+TEST(Dispatcher, ReleaseDropsTheWaitingTasksAndTheirWakeUpCalls) {
+  PumpEventsFor(20ms);
+  ASSERT_FALSE(wxTheApp->HasPendingEvents());
+  std::atomic<bool> ran{false};
+  std::atomic<int> answered{-1};
+  std::thread worker([&] { answered = RunOnUiThreadAndWait([&] { ran = true; }) ? 1 : 0; });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(wxTheApp->HasPendingEvents()) << "the worker's task was not queued";
+  EXPECT_TRUE(ReleaseDispatcher());
+  worker.join();
+  EXPECT_EQ(answered, 0) << "the worker is told its task did not run";
+  EXPECT_FALSE(wxTheApp->HasPendingEvents()) << "a wake-up call of the released copy is queued";
+  PumpEventsFor(20ms);
+  EXPECT_FALSE(ran);
 }
 
 TEST(Dispatcher, UnknownHandlesAreRefused) {

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,10 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Event.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace orv::win {
 namespace {
@@ -247,6 +252,21 @@ TEST(EventTest, AThreadStillWaitingDoesNotHoldTheProcessAtExit) {
   ASSERT_EQ(ended, child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A module with its own copy of the events (the plug-in) is unloaded after using them: what the
+// events keep for the life of the process must not become memory nothing points to (the leak
+// checker reported the shared mutex at every exit of the program that unloaded its plug-in).
+TEST(EventTest, AModuleThatUsedEventsLeavesNothingBehindWhenUnloaded) {
+  void* module = dlopen(ORV_EVENT_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto setAndWait = reinterpret_cast<unsigned (*)()>(dlsym(module, "OrvEventModuleSetAndWait"));
+  ASSERT_NE(setAndWait, nullptr) << dlerror();
+  EXPECT_EQ(setAndWait(), WAIT_OBJECT_0);
+  ASSERT_EQ(dlclose(module), 0) << dlerror();
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory left unreachable (report above)";
+#endif
 }
 
 }  // namespace

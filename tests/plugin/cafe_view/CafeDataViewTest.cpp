@@ -165,11 +165,20 @@ TEST_F(CafeDataViewTest, HostCommandsReachItThroughTheTradingView) {
   EXPECT_EQ(send(HOST_CMD_LOGGED_OUT), 0);
   EXPECT_EQ(grid.GetRecordCount(), 0);
   EXPECT_FALSE(cafe->IsEnabled());
+  // A cafe pass that ran for the user who left lands after the log-out: nothing comes back.
+  const unsigned cafesListed = cafe->CafePicker()->GetCount();
+  cafe->FillCafeGroups(Snapshot(7, {}));
+  cafe->FillCafeRows(Snapshot(7, {{L"005930", 1}}));
+  EXPECT_EQ(grid.GetRecordCount(), 0);
+  EXPECT_EQ(cafe->CafePicker()->GetCount(), cafesListed);
   send(HOST_CMD_LOGIN_STATE);
   EXPECT_FALSE(cafe->IsEnabled());
   stage_.login.nUserIdx = 5;
   send(HOST_CMD_LOGIN_STATE);
   EXPECT_TRUE(cafe->IsEnabled());
+  // Signed in again: the new user's pass fills the view.
+  cafe->FillCafeRows(Snapshot(7, {{L"000660", 1}}));
+  EXPECT_EQ(grid.GetRecordCount(), 1);
 
   // The host's language message reaches the view through the trading view.
   GfxSendMessageToWnd(view_, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, 2);
