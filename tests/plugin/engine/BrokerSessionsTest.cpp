@@ -667,6 +667,8 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
 
   agent.released.store(true);
   ASSERT_TRUE(StuckWorker::WaitFor([&] { return replies.Seen().size() == 2; }));
+  // Read before the log-out finishes: it frees the agent.
+  EXPECT_EQ(agent.orders.load(), 1) << "sent once; the waiting one never";
   // The view asks again every half second until the log-out can finish.
   EXPECT_TRUE(StuckWorker::WaitFor([&] { return engine.LogoutUser(nullptr, 0) == 0; }));
   EXPECT_EQ(seen.logouts, 1);
@@ -677,7 +679,6 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].outcome, OrderOutcome::kPlaced) << "the broker's answer, not a cut transfer";
   EXPECT_EQ(all[1].success, 1);
-  EXPECT_EQ(agent.orders.load(), 1) << "sent once; the waiting one never";
   EXPECT_TRUE(engine.OrderSender()->Running()) << "orders are taken again after the log-out";
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
