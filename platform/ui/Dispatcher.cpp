@@ -82,12 +82,17 @@ void RunOldestTask() {
 
 bool QueueTask(std::function<void()> task) {
   if (!wxAppConsole::GetInstance()) return false;
-  TaskQueue& queue = GetTaskQueue();
+  // The whole call holds the state lock: a release on another thread frees the queue and its
+  // handler only once the task and its wake-up are both in (the release then drops them), never
+  // while this call is still inside the handler. The UI thread holds no toolkit lock when it
+  // takes the state lock, so the toolkit's queue locks taken here cannot deadlock with it.
+  std::lock_guard<std::mutex> state(g_stateMutex);
+  if (!g_queue) g_queue = new TaskQueue;
   {
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    queue.tasks.push_back(std::move(task));
+    std::lock_guard<std::mutex> lock(g_queue->mutex);
+    g_queue->tasks.push_back(std::move(task));
   }
-  queue.waker.CallAfter([] { RunOldestTask(); });
+  g_queue->waker.CallAfter([] { RunOldestTask(); });
   return true;
 }
 
