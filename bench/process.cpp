@@ -373,6 +373,64 @@ void BM_ExecToTradingView(benchmark::State& state) {
 }
 BENCHMARK(BM_ExecToTradingView)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same, for a later start of an installation that has started once before (a user's usual
+// start): one folder is staged, the program started in it until the trading view is shown and
+// stopped, then each timed start runs in that folder. The first start's one-time work (the
+// settings' write-ahead logs made, plain keys sealed, the log folders made) is not in it.
+void BM_ExecToTradingViewAgain(benchmark::State& state) {
+  if (!HaveTools(state)) return;
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  if (!Stage(road, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // The daily application log already holds the earlier starts' lines: a start has made its
+  // view when one more start-up line is there.
+  auto startLines = [&] {
+    const std::string log = road.FilesEndingWith("_app_log.csv");
+    size_t count = 0;
+    for (size_t at = log.find("개 삭제"); at != std::string::npos; at = log.find("개 삭제", at + 1))
+      ++count;
+    return count;
+  };
+  auto startUntilShown = [&](ProgramProcess& program) {
+    ShownWindowProbe probe;
+    const size_t before = startLines();
+    return program.Start(road.ProgramFolder(), road.Root() + "orvella.log") &&
+           WaitClosely(
+               [&] {
+                 return probe.Shown(program.Pid(), "Orvella(") && startLines() > before;
+               },
+               std::chrono::seconds(60));
+  };
+  {
+    ProgramProcess first;
+    if (!startUntilShown(first)) {
+      state.SkipWithError("the trading view was not shown at the first start");
+      return;
+    }
+  }  // stopped (and waited for) here
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    ProgramProcess program;
+    const auto start = Clock::now();
+    if (!startUntilShown(program)) {
+      state.SkipWithError("the trading view was not shown");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpuSeconds += program.CpuSeconds();
+  }
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["target_s"] = 0.3;
+}
+BENCHMARK(BM_ExecToTradingViewAgain)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // From exec to the window of a program that only shows a frame with one panel (bench/
 // toolkit_floor.cpp), started from the same staged folder and awaited in the same way: what the
 // toolkit, the display, the dynamic linking of the toolkit and this measurement take before

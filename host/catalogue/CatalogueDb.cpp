@@ -2,8 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <functional>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "host/catalogue/HostText.h"
 
@@ -46,6 +52,61 @@ const char kSiteAppListProbe[] =
 
 // Integer columns of the probe (0-based) whose value -1 marks an outdated view.
 constexpr int kProbeIntColumns[] = {0, 1, 3, 5, 6, 7, 8, 9, 20, 31};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Calls `each` with every complete statement of `script`, in order (a statement may span
+// lines; comment lines before it stay with it, which sqlite ignores).
+void ForEachStatement(const char* script, const std::function<void(const std::string&)>& each) {
+  std::string statement;
+  const std::string text(script);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    statement.append(text, pos, end - pos).push_back('\n');
+    pos = end + 1;
+    if (sqlite3_complete(statement.c_str())) {
+      each(statement);
+      statement.clear();
+    }
+  }
+}
+
+bool ExecOne(sqlite3* db, const std::string& statement) {
+  char* error = nullptr;
+  const bool ok = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  sqlite3_free(error);
+  return ok;
+}
+
+// Whether `statement` is "alter table <table> add column <column> ...", giving both names
+// lower-cased (names are plain words in our scripts; a quoted name is not recognised and the
+// statement simply runs).
+bool ParseAddColumn(const std::string& statement, std::string* table, std::string* column) {
+  std::istringstream lines(statement);
+  std::string body;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;
+    body += line + ' ';
+  }
+  std::istringstream words(body);
+  std::vector<std::string> w;
+  for (std::string word; w.size() < 6 && words >> word;) w.push_back(Lower(word));
+  if (w.size() < 6 || w[0] != "alter" || w[1] != "table" || w[3] != "add" || w[4] != "column")
+    return false;
+  for (const std::string* name : {&w[2], &w[5]}) {
+    for (char c : *name)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  *table = w[2];
+  *column = w[5];
+  return true;
+}
 
 // Opens path with flags after closing *db; WAL with synchronous NORMAL keeps a crash from
 // corrupting the file while other connections (the plug-in's) read and write it.
@@ -96,21 +157,42 @@ void DropUnreadableViews(sqlite3* db, std::initializer_list<const char*> views) 
 
 int ExecEachStatement(sqlite3* db, const char* script) {
   int failed = 0;
-  std::string statement;
-  const std::string text(script);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    statement.append(text, pos, end - pos).push_back('\n');
-    pos = end + 1;
-    if (sqlite3_complete(statement.c_str())) {
-      char* error = nullptr;
-      if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error) != SQLITE_OK) ++failed;
-      sqlite3_free(error);
-      statement.clear();
+  ForEachStatement(script, [&](const std::string& statement) {
+    if (!ExecOne(db, statement)) ++failed;
+  });
+  return failed;
+}
+
+int ApplyColumnMigrations(sqlite3* db, const char* script) {
+  int failed = 0;
+  // Lower-cased column names of each table asked about so far, read once per table.
+  std::unordered_map<std::string, std::unordered_set<std::string>> columnsOf;
+  auto columns = [&](const std::string& table) -> std::unordered_set<std::string>& {
+    auto found = columnsOf.find(table);
+    if (found != columnsOf.end()) return found->second;
+    auto& names = columnsOf[table];
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from pragma_table_info(?)", -1, &info, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(info, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(info) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
+        if (name) names.insert(Lower(name));
+      }
     }
-  }
+    sqlite3_finalize(info);
+    return names;
+  };
+  ForEachStatement(script, [&](const std::string& statement) {
+    std::string table, column;
+    const bool addsColumn = ParseAddColumn(statement, &table, &column);
+    if (addsColumn && columns(table).count(column) != 0) return;  // already there
+    if (!ExecOne(db, statement)) {
+      ++failed;
+    } else if (addsColumn) {
+      columns(table).insert(column);
+    }
+  });
   return failed;
 }
 
@@ -132,14 +214,14 @@ int OpenCatalogueDb(sqlite3** db, const std::wstring& path) {
   if (!OpenWithFlags(db, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE)) return 0;
   sqlite3* handle = *db;
   ExecEachStatement(handle, kCatalogueSites);
-  ExecEachStatement(handle, kCatalogueMigrations);
+  ApplyColumnMigrations(handle, kCatalogueMigrations);
   if (!ProbeSiteAppListView(handle)) {
     sqlite3_exec(handle, "DROP VIEW SITE_APP_LIST_VIEW;", nullptr, nullptr, nullptr);
   }
   ExecEachStatement(handle, kCatalogueTables);
   // A table created just now lacks the columns only the migrations add; adding them at once
   // gives a new catalogue the same schema as one that has started before.
-  ExecEachStatement(handle, kCatalogueMigrations);
+  ApplyColumnMigrations(handle, kCatalogueMigrations);
   ExecEachStatement(handle, kCatalogueViews);
   DropUnreadableViews(handle, {"SITE_APP_LIST_VIEW", "APP_MENU_INFO_VIEW", "APP_MENU_VIEW"});
   return 1;
@@ -149,7 +231,7 @@ int OpenDataDb(sqlite3** db, const std::wstring& path) {
   if (!OpenWithFlags(db, path, SQLITE_OPEN_READWRITE)) return 0;
   sqlite3* handle = *db;
   ExecEachStatement(handle, kDataTables);
-  ExecEachStatement(handle, kDataMigrations);
+  ApplyColumnMigrations(handle, kDataMigrations);
   ExecEachStatement(handle, kDataViews);
   DropUnreadableViews(handle, {"WX_PROJECT_ISSUE_VIEW"});
   return 1;

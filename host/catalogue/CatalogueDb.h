@@ -23,6 +23,13 @@ int OpenDataDb(sqlite3** db, const std::wstring& path);
 // already exists, a table that does not yet) does not stop the rest. Returns how many failed.
 int ExecEachStatement(sqlite3* db, const char* script);
 
+// Runs a script of "alter table T add column C ..." migrations like ExecEachStatement, but
+// skips a statement whose column T already has (sqlite refuses it only after copying the
+// table's whole definition, which at every start cost more than the rest of the opening).
+// A statement on a table that does not exist, or any other statement, runs and may fail.
+// Returns how many ran and failed.
+int ApplyColumnMigrations(sqlite3* db, const char* script);
+
 // The probe of the application view: 1 when the view prepares, gives a row and none of the
 // integer columns it checks holds -1; 0 otherwise (the view is then due to be rebuilt).
 int ProbeSiteAppListView(sqlite3* db);

@@ -3,6 +3,7 @@
 #include "CatalogueFixture.h"
 #include "host/catalogue/CatalogueDb.h"
 
+using orv::host::ApplyColumnMigrations;
 using orv::host::ExecEachStatement;
 using orv::host::OpenCatalogueDb;
 using orv::host::OpenDataDb;
@@ -75,6 +76,32 @@ TEST_F(CatalogueDbTest, EveryMigrationFailsQuietlyOnAMigratedCatalogue) {
   EXPECT_EQ(ExecEachStatement(db_, migrations.c_str()), statements);
   // The application row survives.
   EXPECT_EQ(QueryText(db_, "select code from APP_LIST where app_idx=1"), "rede2-app");
+}
+
+TEST_F(CatalogueDbTest, MigrationsSkipColumnsThatExistAndAddTheRest) {
+  CopySeed();
+  ASSERT_EQ(OpenCatalogueDb(&db_, CataloguePath().wstring()), 1);
+  const std::string migrations =
+      ReadFile(fs::path(ORV_SOURCE_DIR) / "host" / "sql" / "catalogue_migrations.sql");
+  const auto before = Schema(db_);
+  EXPECT_EQ(ApplyColumnMigrations(db_, migrations.c_str()), 0);
+  EXPECT_EQ(Schema(db_), before);
+
+  const std::string columns = "select count(*) from pragma_table_info('APP_LIST')";
+  const std::string count = QueryText(db_, columns);
+  // Names differ in case from the table's; a column is added once however often it is named;
+  // a statement on a missing table still runs (and fails); other statements run as they are.
+  const char* script =
+      "-- later columns\n"
+      "ALTER TABLE app_list ADD COLUMN Shop_Uid varchar(200);\n"
+      "alter table APP_LIST\n  add column fresh_col int;\n"
+      "alter table NO_SUCH_TABLE add column x int;\n"
+      "alter table APP_LIST add column FRESH_COL int;\n"
+      "create table if not exists MIGRATION_MARK (a int);\n";
+  EXPECT_EQ(ApplyColumnMigrations(db_, script), 1);
+  EXPECT_TRUE(HasColumn(db_, "APP_LIST", "fresh_col"));
+  EXPECT_TRUE(HasObject(db_, "MIGRATION_MARK"));
+  EXPECT_EQ(std::stoi(QueryText(db_, columns)), std::stoi(count) + 1);
 }
 
 TEST_F(CatalogueDbTest, OutdatedApplicationViewIsRebuilt) {
