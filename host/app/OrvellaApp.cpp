@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/ToolkitStart.h"
 #include "host/app/VarqoMainApp.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainWindowSteps.h"
@@ -23,6 +24,11 @@ std::string ExecutablePath() {
 
 class OrvellaApp : public wxApp {
  public:
+  // The toolkit opens the display here, without OpenGL (see OpenToolkitWithoutGl).
+  bool Initialize(int& argc, wxChar** argv) override {
+    return orv::host::OpenToolkitWithoutGl([&] { return wxApp::Initialize(argc, argv); });
+  }
+
   bool OnInit() override {
     orv::ui::InstallMessageBoxPresenter();
     wxInitAllImageHandlers();

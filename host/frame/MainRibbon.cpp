@@ -33,6 +33,7 @@
 #include "host/frame/DockingPanes.h"
 #include "host/frame/HostMenuEntries.h"
 #include "host/modules/ModuleStartup.h"
+#include "platform/ui/StyleAskedOnce.h"
 #include "platform/win/Registry.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,15 @@ constexpr int kTestItemWidth = 90;
 constexpr int kMaxViewChecks = sizeof(kPaneViewCheckIds) / sizeof(kPaneViewCheckIds[0]);
 const wchar_t kNotDefined[] = L"Not-Defined";
 const wxColour kStripColour(0x24, 0x28, 0x34);
+
+// The ribbon lays itself out with device contexts on its windows: their default look is asked
+// of the toolkit once for each kind of ribbon window.
+using orv::ui::StyleAskedOnce;
+using RibbonBar = StyleAskedOnce<wxRibbonBar>;
+using RibbonPage = StyleAskedOnce<wxRibbonPage>;
+using RibbonPanel = StyleAskedOnce<wxRibbonPanel>;
+using RibbonButtonBar = StyleAskedOnce<wxRibbonButtonBar>;
+using RibbonGallery = StyleAskedOnce<wxRibbonGallery>;
 
 struct CommandText {
   int id;
@@ -256,7 +266,7 @@ int CMainRibbon::CreateRibbonBar(int fontPoints, int dpiY) {
   const int width = std::max(GetParent() ? GetParent()->GetClientSize().x : 0, Scaled(400));
   SetSize(width, Scaled(140));
   ribbon_ =
-      new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxSize(width, Scaled(120)),
+      new RibbonBar(this, wxID_ANY, wxDefaultPosition, wxSize(width, Scaled(120)),
                       wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
                           wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
   ribbon_->SetName("The Ribbon");
@@ -483,9 +493,9 @@ void CMainRibbon::OnFileButton() {
 
 void CMainRibbon::AddLoginGroup(wxRibbonPage* page) {
   auto* panel =
-      new wxRibbonPanel(page, wxID_ANY, wxString(L"로그인"), wxNullBitmap, wxDefaultPosition,
+      new RibbonPanel(page, wxID_ANY, wxString(L"로그인"), wxNullBitmap, wxDefaultPosition,
                         wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
-  loginBar_ = new wxRibbonButtonBar(panel);
+  loginBar_ = new RibbonButtonBar(panel);
   loginBar_->AddButton(kCmdLoginButton, wxString(RibbonCommandCaption(kCmdLoginButton, Language())),
                        CommandBitmap(kCmdLoginButton, 32));
   loginPage_ = page;
@@ -518,14 +528,14 @@ CMainRibbon::ModuleTab& CMainRibbon::AddModuleTab(const orv::host::MenuGroup& gr
     tab.imageWidth = group.itemWidth;
     tab.imageHeight = group.itemHeight;
   }
-  tab.page = new wxRibbonPage(ribbon_, wxID_ANY, wxString(group.title));
+  tab.page = new RibbonPage(ribbon_, wxID_ANY, wxString(group.title));
   tab.page->SetClientObject(nullptr);
   const bool firstTab = loginPage_ == nullptr;
   if (firstTab) AddLoginGroup(tab.page);
   tab.panel =
-      new wxRibbonPanel(tab.page, wxID_ANY, wxString(group.title), wxNullBitmap, wxDefaultPosition,
+      new RibbonPanel(tab.page, wxID_ANY, wxString(group.title), wxNullBitmap, wxDefaultPosition,
                         wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_STRETCH);
-  tab.gallery = new wxRibbonGallery(tab.panel, kCmdFirstGallery + static_cast<int>(group.number));
+  tab.gallery = new RibbonGallery(tab.panel, kCmdFirstGallery + static_cast<int>(group.number));
   tab.keys = group.keys;
   moduleTabs_.push_back(std::move(tab));
   return moduleTabs_.back();
@@ -682,10 +692,10 @@ int CMainRibbon::AddSettingsTab() {
     return wxString(language == orv::host::kLangKorean ? korean : english);
   };
   const wxString caption = uiText(L"설정/Settings", L"Settings(설정)", L"설정/Settings");
-  settingsPage_ = new wxRibbonPage(ribbon_, wxID_ANY, caption);
+  settingsPage_ = new RibbonPage(ribbon_, wxID_ANY, caption);
 
   auto addButtons = [&](wxRibbonPanel* panel, std::initializer_list<int> ids, bool toggles) {
-    auto* bar = new wxRibbonButtonBar(panel);
+    auto* bar = new RibbonButtonBar(panel);
     for (int id : ids) {
       const wxString text(RibbonCommandCaption(id, language));
       if (toggles) {
@@ -696,7 +706,7 @@ int CMainRibbon::AddSettingsTab() {
     }
     return bar;
   };
-  auto* first = new wxRibbonPanel(settingsPage_, wxID_ANY, caption);
+  auto* first = new RibbonPanel(settingsPage_, wxID_ANY, caption);
   if ((rs.dwOptionFlags & 0x40000u) != 0) {
     addButtons(first, {kCmdMyInfo, kCmdAccounts, kCmdCheckUpdates, kCmdAdvanced}, false);
   } else {
@@ -704,8 +714,8 @@ int CMainRibbon::AddSettingsTab() {
   }
 
   // One check per docking pane of the frame, then the status bar.
-  auto* view = new wxRibbonPanel(settingsPage_, wxID_ANY, uiText(L"view", L"View", L"보기"));
-  auto* viewBar = new wxRibbonButtonBar(view);
+  auto* view = new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"view", L"View", L"보기"));
+  auto* viewBar = new RibbonButtonBar(view);
   int n = 0;
   for (const auto& pane : DockingPaneTable()) {
     if (n >= kMaxViewChecks) break;
@@ -721,7 +731,7 @@ int CMainRibbon::AddSettingsTab() {
   viewBar->ToggleButton(kCmdStatusBarCheck, true);
 
   auto* pc =
-      new wxRibbonPanel(settingsPage_, wxID_ANY, uiText(L"pc.option", L"PC Options", L"PC 옵션"));
+      new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"pc.option", L"PC Options", L"PC 옵션"));
   auto* pcSizer = new wxBoxSizer(wxHORIZONTAL);
   wxRibbonButtonBar* pcBar = addButtons(pc, {kSwNoSleep, kSwConsole, kSwCustomSaver}, true);
   pcBar->AddButton(kSwSaverTest, wxString(RibbonCommandCaption(kSwSaverTest, language)),
@@ -746,7 +756,7 @@ int CMainRibbon::AddSettingsTab() {
   pc->SetSizer(pcSizer);
 
   auto* options =
-      new wxRibbonPanel(settingsPage_, wxID_ANY, uiText(L"option", L"Options", L"옵션"));
+      new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"option", L"Options", L"옵션"));
   wxRibbonButtonBar* optionBar = addButtons(
       options, {kSwBetaMode, kSwSingleInstance, kSwHideOnExit, kSwHideOnStart, kSwMinMenu}, true);
   optionBar->ToggleButton(kSwSingleInstance, (rs.dwAppFlags & 0x20u) != 0);
@@ -754,7 +764,7 @@ int CMainRibbon::AddSettingsTab() {
   optionBar->ToggleButton(kSwHideOnStart, rs.byHideOnStart != 0);
   optionBar->ToggleButton(kSwMinMenu, rs.byMinMenuOnStart != 0);
 
-  auto* menus = new wxRibbonPanel(settingsPage_, wxID_ANY,
+  auto* menus = new RibbonPanel(settingsPage_, wxID_ANY,
                                   uiText(L"menu.config", L"MENU CONFIG", L"메뉴 환경설정"));
   addButtons(menus, {kCmdPluginAdd, kCmdLanguages}, false);
   RealizeBar();

@@ -7,6 +7,7 @@
 #include <wx/wx.h>
 
 #include "platform/ui/ReportGridWindow.h"
+#include "platform/ui/StyleAskedOnce.h"
 #include "platform/ui/model/ReportCtrl.h"
 
 namespace orv::ui {
@@ -78,8 +79,13 @@ bool CControlDialog::AddControl(int id, CtrlKind kind, std::wstring_view text, c
   wxWindow* w = nullptr;
   switch (kind) {
     case CtrlKind::Static:
-      w = new wxStaticText(host_, id, label, pos, size);
+    {
+      // The dialog's font is set on every label, and wx reads a label's font first each time.
+      auto* text = new StyleAskedOnce<wxStaticText>();
+      text->Create(host_, id, label, pos, size);
+      w = text;
       break;
+    }
     case CtrlKind::Edit:
       w = new wxTextCtrl(host_, id, label, pos, size, wxTE_PROCESS_ENTER);
       break;

@@ -627,6 +627,39 @@ TEST_F(GridGui, ControlsAreReachedById) {
   EXPECT_EQ(dlg->gridWindow->GetBodyGrid()->GetDefaultCellFont().GetPointSize(), 12);
 }
 
+// A dialog's labels answer their default look from one asking of the toolkit: it must be the
+// look a plain label has, and setting the dialog's font must still reach every label.
+TEST_F(GridGui, DialogLabelsKeepTheToolkitsLookAndTakeTheDialogsFont) {
+  constexpr int kLabels[] = {9901, 9902, 9903};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(dlg->AddControl(kLabels[i], CtrlKind::Static, L"매수 가능",
+                                RECT{10, 300 + 24 * i, 170, 320 + 24 * i}));
+  auto* plain = new wxStaticText(dlg->GetWindow(), wxID_ANY, L"매수 가능");
+  for (int id : kLabels) {
+    wxWindow* label = dlg->GetDlgItem(id);
+    ASSERT_NE(label, nullptr);
+    const wxVisualAttributes ours = label->GetDefaultAttributes();
+    const wxVisualAttributes theirs = plain->GetDefaultAttributes();
+    EXPECT_EQ(ours.colFg, theirs.colFg) << id;
+    EXPECT_EQ(ours.colBg, theirs.colBg) << id;
+    EXPECT_EQ(ours.font, theirs.font) << id;
+  }
+  struct Case {
+    int points;
+    bool bold;
+  };
+  for (const Case c : {Case{12, true}, Case{9, false}}) {
+    dlg->SetDialogFont(L"NanumGothic", c.points, c.bold);
+    for (int id : kLabels) {
+      const wxFont font = dlg->GetDlgItem(id)->GetFont();
+      EXPECT_EQ(font.GetPointSize(), c.points) << id;
+      EXPECT_EQ(font.GetWeight() == wxFONTWEIGHT_BOLD, c.bold) << id;
+      EXPECT_FALSE(font.GetUnderlined()) << id;
+    }
+  }
+  plain->Destroy();
+}
+
 TEST_F(GridGui, PseudoModalShowDisablesTheOwnerUntilHidden) {
   dlg->HideDialog();
   EXPECT_FALSE(dlg->GetWindow()->IsShown());
