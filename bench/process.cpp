@@ -3,7 +3,8 @@
 // not counted). Measured from outside, as a user would see it:
 //   - start-up: from exec to the main window shown with the trading view made (its daily logs
 //     opened), the window asked of the X server every 5 ms, and the CPU the process used by
-//     then; beside it the toolkit's floor;
+//     then, at the first start in a newly staged folder and at a later start in a folder the
+//     program has started in before; beside them the toolkit's floor;
 //   - idle CPU: logged in through the log-in dialog (typed with xdotool, as a user types it),
 //     the program's own CPU time (utime + stime of /proc/<pid>/stat) over 90 seconds of a
 //     market where nothing changes, per minute; the sandbox's (this process's) apart;
