@@ -400,9 +400,7 @@ void BM_ExecToTradingViewAgain(benchmark::State& state) {
     const size_t before = startLines();
     return program.Start(road.ProgramFolder(), road.Root() + "orvella.log") &&
            WaitClosely(
-               [&] {
-                 return probe.Shown(program.Pid(), "Orvella(") && startLines() > before;
-               },
+               [&] { return probe.Shown(program.Pid(), "Orvella(") && startLines() > before; },
                std::chrono::seconds(60));
   };
   {
@@ -427,10 +425,7 @@ void BM_ExecToTradingViewAgain(benchmark::State& state) {
       benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["target_s"] = 0.3;
 }
-BENCHMARK(BM_ExecToTradingViewAgain)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecToTradingViewAgain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // From exec to the window of a program that only shows a frame with one panel (bench/
 // toolkit_floor.cpp), started from the same staged folder and awaited in the same way: what the

@@ -267,8 +267,8 @@ int CMainRibbon::CreateRibbonBar(int fontPoints, int dpiY) {
   SetSize(width, Scaled(140));
   ribbon_ =
       new RibbonBar(this, wxID_ANY, wxDefaultPosition, wxSize(width, Scaled(120)),
-                      wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
-                          wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
+                    wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
+                        wxRIBBON_BAR_SHOW_PANEL_EXT_BUTTONS | wxRIBBON_BAR_SHOW_TOGGLE_BUTTON);
   ribbon_->SetName("The Ribbon");
   if (fontPoints >= 1) {
     wxFont font = ribbon_->GetFont();
@@ -492,9 +492,8 @@ void CMainRibbon::OnFileButton() {
 }
 
 void CMainRibbon::AddLoginGroup(wxRibbonPage* page) {
-  auto* panel =
-      new RibbonPanel(page, wxID_ANY, wxString(L"로그인"), wxNullBitmap, wxDefaultPosition,
-                        wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+  auto* panel = new RibbonPanel(page, wxID_ANY, wxString(L"로그인"), wxNullBitmap,
+                                wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
   loginBar_ = new RibbonButtonBar(panel);
   loginBar_->AddButton(kCmdLoginButton, wxString(RibbonCommandCaption(kCmdLoginButton, Language())),
                        CommandBitmap(kCmdLoginButton, 32));
@@ -534,7 +533,7 @@ CMainRibbon::ModuleTab& CMainRibbon::AddModuleTab(const orv::host::MenuGroup& gr
   if (firstTab) AddLoginGroup(tab.page);
   tab.panel =
       new RibbonPanel(tab.page, wxID_ANY, wxString(group.title), wxNullBitmap, wxDefaultPosition,
-                        wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_STRETCH);
+                      wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE | wxRIBBON_PANEL_STRETCH);
   tab.gallery = new RibbonGallery(tab.panel, kCmdFirstGallery + static_cast<int>(group.number));
   tab.keys = group.keys;
   moduleTabs_.push_back(std::move(tab));
@@ -755,8 +754,7 @@ int CMainRibbon::AddSettingsTab() {
   pcSizer->Add(combos, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, Scaled(6));
   pc->SetSizer(pcSizer);
 
-  auto* options =
-      new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"option", L"Options", L"옵션"));
+  auto* options = new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"option", L"Options", L"옵션"));
   wxRibbonButtonBar* optionBar = addButtons(
       options, {kSwBetaMode, kSwSingleInstance, kSwHideOnExit, kSwHideOnStart, kSwMinMenu}, true);
   optionBar->ToggleButton(kSwSingleInstance, (rs.dwAppFlags & 0x20u) != 0);
@@ -765,7 +763,7 @@ int CMainRibbon::AddSettingsTab() {
   optionBar->ToggleButton(kSwMinMenu, rs.byMinMenuOnStart != 0);
 
   auto* menus = new RibbonPanel(settingsPage_, wxID_ANY,
-                                  uiText(L"menu.config", L"MENU CONFIG", L"메뉴 환경설정"));
+                                uiText(L"menu.config", L"MENU CONFIG", L"메뉴 환경설정"));
   addButtons(menus, {kCmdPluginAdd, kCmdLanguages}, false);
   RealizeBar();
   return 1;

@@ -78,8 +78,7 @@ bool CControlDialog::AddControl(int id, CtrlKind kind, std::wstring_view text, c
   const wxSize size(rc.right - rc.left, rc.bottom - rc.top);
   wxWindow* w = nullptr;
   switch (kind) {
-    case CtrlKind::Static:
-    {
+    case CtrlKind::Static: {
       // The dialog's font is set on every label, and wx reads a label's font first each time.
       auto* text = new StyleAskedOnce<wxStaticText>();
       text->Create(host_, id, label, pos, size);

@@ -6,8 +6,8 @@
 // GetFont(), GetForegroundColour() or GetBackgroundColour() on it, and each device context made
 // on it, asks the toolkit's style for the window's defaults, which costs as much as laying out a
 // small window. A label reads its font at every SetFont (to keep its underline), and the ribbon
-// makes a device context for each size it tries: on the first screen that was several tenths of
-// the start-up. Windows of one kind in the same kind of place have the same defaults, so the
+// makes a device context for each size it tries: on the first screen that was about a tenth of
+// the start-up's work. Windows of one kind in the same kind of place have the same defaults, so the
 // first answer serves the rest; a window that draws with fonts and colours of its own, or is
 // given them, never depends on it.
 //
