@@ -136,7 +136,7 @@ bool CPelomarEngine::CheckTokens(DWORD) {
   m_timer.smallestTokenTime = smallest;
   const int64_t seconds = smallest > 0 ? smallest / 1000 : m_timer.sinceAccountQuery / 1000;
 
-  if (due > 0 && m_quotes.Polling() && m_charts.State() == kChartPassDone) {
+  if (due > 0 && m_quotes.Polling() && m_charts.State() != kChartPassNone) {
     m_quotes.SetPolling(false);
     if (m_window)
       m_window->ShowWaitingPopup(true, L"다시 로그인중.\r\n잠시만 기다려 주세요\n", L"재 로그인중",

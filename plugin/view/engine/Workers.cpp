@@ -97,15 +97,15 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
       if (changes > 0) PrepareHoldingsForWindow();
+      // Before the master codes of a login (a refresh pressed before it) there is nothing to
+      // chart or poll: both wait for the account pass the master codes start.
       const int chart = m_charts.State();
-      if (chart == kChartPassDone) {
-        SetWorkEvent(EngineWorker::kQuote);
-        SetWorkEvent(EngineWorker::kCoinQuote);
-      } else if (chart != kChartPassRunning && m_charts.Armed()) {
-        // Before the master codes of a login (a refresh pressed before it) there is nothing to
-        // chart: the pass waits for the account pass the master codes start.
-        SetWorkEvent(EngineWorker::kChart);
-      }
+      if (chart != kChartPassDone && !m_charts.Armed()) break;
+      // The held-stock charts take about a second a stock: they load beside the quotes, so the
+      // quote passes (and the stop-losses their rule checks watch) start with this pass.
+      if (chart == kChartPassNone) SetWorkEvent(EngineWorker::kChart);
+      SetWorkEvent(EngineWorker::kQuote);
+      SetWorkEvent(EngineWorker::kCoinQuote);
       break;
     }
     case EngineWorker::kQuote:

@@ -290,15 +290,16 @@ TEST_F(TradingTick, RenewsDueTokensOnTheAccountWorkerWithPollingOffAndThePopupSh
   engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
   SignIn();
   engine_.Quotes().SetPolling(true);
-  engine_.ChartPass().Begin();
+  // Before the chain reaches the quotes (no chart pass begun) no token is renewed.
   At(10, 0);
-  engine_.ChartPass().Finish(0);
   ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
   engine_.ResetWorkEvent(EngineWorker::kAccount);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(engine_.Quotes().Polling()) << "not while the chart pass runs";
+  EXPECT_TRUE(engine_.Quotes().Polling()) << "not before the quotes poll";
 
-  // The tick asks for the renewal and returns at once; the account worker logs in.
+  // The quotes poll beside the chart pass, which may take many minutes: the tick asks for the
+  // renewal and returns at once; the account worker logs in.
+  engine_.ChartPass().Begin();
   At(10, 0);
   for (int i = 0; i < 2500 && !engine_.Quotes().Polling(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

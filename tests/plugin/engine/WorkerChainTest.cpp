@@ -70,7 +70,9 @@ class WorkerChain : public ::testing::Test {
   StepRecorder rec_;
 };
 
-TEST_F(WorkerChain, RunsMasterCodesAccountsChartsOnceQuotesRulesSellThenAccounts) {
+// The one-time chart pass takes about a second a held stock: the quote passes, their rule
+// checks and the sales they queue run beside it from the first account pass on.
+TEST_F(WorkerChain, RunsMasterCodesAccountsThenQuotesRulesAndSalesWhileTheChartsLoad) {
   std::atomic<int> quotePasses{0};
   engine_.masterCodes = [&](CURL* curl) {
     rec_.Add(curl ? "master" : "master-without-handle");
@@ -81,8 +83,11 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsChartsOnceQuotesRulesSellThenAccounts
     *changes = 2;
     return 3;
   };
+  // The charts are still loading until a sale and the account pass after it have run.
   engine_.charts = [&](CURL*) {
     rec_.Add("charts");
+    const bool beside = WaitUntil([&] { return rec_.Count("accounts") >= 2; });
+    rec_.Add(beside ? "charts-done" : "charts-done-alone");
     return 5;
   };
   engine_.quotePass = [&](CURL*, int market) -> DWORD {
@@ -105,20 +110,28 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsChartsOnceQuotesRulesSellThenAccounts
   SignIn();
   engine_.SetWorkEvent(EngineWorker::kMasterCode);
 
-  ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") >= 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return rec_.Count("charts-done") == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("quote-9") == 1; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return engine_.ChartPass().State() == CPelomarEngine::kChartPassDone; }));
   EXPECT_TRUE(engine_.StopWorkerThreads());
 
+  // The chart pass starts beside the first quote passes (in either order); take the chart and
+  // coin steps out to compare the rest.
   std::vector<std::string> steps = rec_.Steps();
-  // The coin worker's first pass may fall anywhere after the charts; take it out to compare.
-  const auto coin = std::find(steps.begin(), steps.end(), "quote-9");
-  const auto charts = std::find(steps.begin(), steps.end(), "charts");
-  EXPECT_LT(charts - steps.begin(), coin - steps.begin());
-  steps.erase(coin);
-  const std::vector<std::string> expected{"master",  "accounts", "charts",
-                                          "quote-1", "sell",     "accounts"};
-  EXPECT_EQ(steps, expected);
-  EXPECT_EQ(engine_.ChartPass().State(), CPelomarEngine::kChartPassDone);
+  const auto at = [&](const char* step) {
+    return std::find(steps.begin(), steps.end(), step) - steps.begin();
+  };
+  EXPECT_LT(at("accounts"), at("charts"));
+  EXPECT_LT(at("accounts"), at("quote-9"));
+  EXPECT_LT(at("sell"), at("charts-done")) << "the sale waited for the charts";
+  std::vector<std::string> rest;
+  for (const std::string& step : steps)
+    if (step != "charts" && step != "charts-done" && step != "quote-9") rest.push_back(step);
+  const std::vector<std::string> expected{"master", "accounts", "quote-1", "sell", "accounts"};
+  EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + std::min<size_t>(5, rest.size())),
+            expected);
+  EXPECT_EQ(rec_.Count("charts"), 1) << "the chart pass runs once";
   EXPECT_EQ(engine_.ChartPass().Result(), 5);
   EXPECT_EQ(engine_.m_accountRefresh.load(), 1) << "the account step reported changes";
   const auto logs = window_.Logs();
