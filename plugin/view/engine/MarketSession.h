@@ -4,7 +4,10 @@
 // session, an extended session or neither. Times are HHMM numbers (hour x 100 + minute).
 
 #include <array>
+#include <cstdint>
 #include <string>
+
+#include "platform/win/WinTypes.h"
 
 constexpr int kMarketDomestic1 = 1;
 constexpr int kMarketOverseas2 = 2;
@@ -40,3 +43,25 @@ int ShiftHhmm(int hhmm, int delayHhmm);
 SessionBounds_s ShiftSessionBounds(const SessionBounds_s& bounds, int delayHhmm);
 // Whole seconds as "hh:mm:ss" (hours not limited to 24).
 std::wstring FormatSecondsAsTimeText(long long seconds);
+
+// Close-out sales follow each market's own session. The set time is a time of the domestic
+// clock before the domestic close: a domestic holding is due from it until that close; an
+// overseas holding the same time before its own market's close, on that market's clock (New
+// York for the US exchanges, Hong Kong for 'H'), until that close; both on weekdays of their
+// market only. Coins, which trade around the clock, are due from the set local time on.
+// Other markets, whose sessions are not known here, are never due.
+struct CloseOutClock_s {
+  SYSTEMTIME local{};      // the local wall time
+  int64_t utcSeconds = 0;  // the same moment, seconds since 1970 (UTC)
+};
+// A local wall time as seconds since 1970 (UTC), by the process's time zone.
+int64_t LocalTimeToUtcSeconds(const SYSTEMTIME& local);
+// Whether US daylight saving time is in force at a moment (seconds since 1970, UTC): from the
+// second Sunday of March at 2:00 local standard time to the first Sunday of November at 2:00
+// local daylight time.
+bool UsDaylightSavingAt(int64_t utcSeconds);
+// Whether the close-out of a holding of market kind `market` with market letter `letter` is
+// due at `clock`, with the set time and the domestic close (local HHMM; a set time of 0 or
+// below is never due).
+bool CloseOutDue(int market, char letter, const CloseOutClock_s& clock, int setHhmm,
+                 int domesticCloseHhmm);

@@ -13,6 +13,7 @@
 #include "platform/stocklib/StockCalc.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
+#include "plugin/view/engine/MarketSession.h"
 #include "plugin/view/engine/TextFormat.h"
 
 namespace {
@@ -231,13 +232,16 @@ CRuleState::Verdict_s CRuleState::CheckHolding(StockTrade_s* holding, double pri
   const double margin = std::fabs(m_options.step_margin);
   if (!stopWithdrawn && sell && margin > 0 && gap > margin) sell = false;
 
-  // The late close-out the user set on the holding: from the close-out time of the day on it
-  // is sold in splits whatever its profit, through the same queue, time gate and duplicate
-  // check as every other sell. Before the trading tick has read the clock (time 0) it is
-  // never due.
-  if (!sell && holding->close_out_on && m_options.close_out_time > 0 &&
-      hhmm >= m_options.close_out_time)
-    sell = true;
+  // The late close-out the user set on the holding: in its market's close-out window it is
+  // sold in splits whatever its profit, through the same queue, time gate and duplicate check
+  // as every other sell. Before the trading tick has read the clock (time 0) it is never due.
+  if (!sell && holding->close_out_on && hhmm > 0) {
+    CloseOutClock_s clock;
+    orv::win::GetLocalTime(&clock.local);
+    clock.utcSeconds = LocalTimeToUtcSeconds(clock.local);
+    sell = CloseOutDue(market, holding->stock->market_letter, clock, m_options.close_out_time,
+                       m_domesticCloseHhmm.load());
+  }
 
   // 10. Signal.
   holding->sell_signal = sell ? 2 : 0;

@@ -58,6 +58,10 @@ class CRuleState {
   // Keeps `units` brought into kSplitBaseMin..kSplitBaseMax; answers the value kept.
   int SetSplitOrderBase(int units);
 
+  // --- The domestic close (local HHMM) the close-out windows are measured from: the end of
+  // the last domestic session; the trading tick sets it, the rule check reads it ---
+  void SetDomesticClose(int hhmm) { m_domesticCloseHhmm.store(hhmm); }
+
   // --- The rule byte a balance read that found holdings last handed them (any thread; the
   // account worker notes it) ---
   uint8_t AppliedRuleByte() const { return m_appliedRuleByte.load(); }
@@ -140,5 +144,6 @@ class CRuleState {
   std::atomic<int> m_splitOrderBase{50};
   std::atomic<uint32_t> m_lastCheckMs{0};
   std::atomic<uint8_t> m_appliedRuleByte{0};
+  std::atomic<int> m_domesticCloseHhmm{2000};
   StockViewMap m_autoBuyRegistry;
 };

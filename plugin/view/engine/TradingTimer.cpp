@@ -3,6 +3,7 @@
 // handed to the grids, the token check and the host's status panes. User-interface thread
 // only, and it never waits on the network: a due token is renewed on the account worker.
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 
@@ -65,7 +66,11 @@ bool CPelomarEngine::OnTradingTick() {
     ResumeWorkers();
 
   bool changed = false;
-  const int state = SessionStateFor(hhmm, EffectiveSessionBounds());
+  const SessionBounds_s bounds = EffectiveSessionBounds();
+  // The domestic trading day ends with the later of the regular and the evening session.
+  m_rules.SetDomesticClose(
+      std::max(bounds.hhmm[SessionBounds_s::kRegularEnd], bounds.hhmm[SessionBounds_s::kEveningEnd]));
+  const int state = SessionStateFor(hhmm, bounds);
   if (m_sessionState.exchange(state) != state) {
     ResetAllStockStairs();
     changed = true;
