@@ -36,6 +36,11 @@ bool CPelomarEngine::QualifiesForAutoTradeAll(const StockTrade_s* holding) {
   return holding->reverse ? price < stop : price > stop;
 }
 
+void CPelomarEngine::SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on) {
+  holding->auto_trade = on ? 1 : 0;
+  if (holding->stock) holding->stock->listing.auto_trade = holding->auto_trade;
+}
+
 CPelomarEngine::AutoTradeRisks_s CPelomarEngine::CountAutoTradeRisks(
     const std::vector<HoldingKey_s>& holdings) {
   AutoTradeRisks_s risks;
@@ -70,12 +75,20 @@ int CPelomarEngine::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& hol
     NoteHoldingEdit();
     for (const HoldingKey_s& key : holdings) {
       StockTrade_s* h = FindHeldHolding(key);
-      if (!h || !QualifiesForAutoTradeAll(h)) continue;
+      if (!h) continue;
+      if (!QualifiesForAutoTradeAll(h)) {
+        // Only switching on leaves out a holding below its stop-loss or without a price:
+        // switched off, no holding the rows name keeps trading.
+        if (on || h->auto_group != scope) continue;
+        SetHoldingAutoTradeSwitch(h, false);
+        ++count;
+        if (qualified) qualified->push_back(MakeHoldingRow(*h));
+        continue;
+      }
       m_rules.ResetStockStairs(h);
       m_rules.SetHoldingSellRatio(h, HoldingPrice(h), h->sell_ratio);
       if (h->auto_group == scope) {
-        h->auto_trade = on ? 1 : 0;
-        if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
+        SetHoldingAutoTradeSwitch(h, on);
         m_rules.OpenTimeGates(h);
         m_rules.BuildStockLadder(h, 0);
         ++count;
@@ -168,6 +181,9 @@ int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& h
   return ChangeHeldHoldings(
       holdings,
       [&](StockTrade_s* h) {
+        // The preset stops automatic trading for safety: every holding it names stops, also
+        // one whose levels it leaves as they are.
+        if (!autoTrade) SetHoldingAutoTradeSwitch(h, false);
         const double profit = h->profit_rate;
         if (takeProfitMode) {
           if (value <= 0 && profit < 10) return false;
@@ -185,8 +201,7 @@ int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& h
           }
           h->stop_loss_rate = stop;
         }
-        h->auto_trade = autoTrade ? 1 : 0;
-        if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
+        SetHoldingAutoTradeSwitch(h, autoTrade);
         m_rules.OpenTimeGates(h);
         return true;
       },

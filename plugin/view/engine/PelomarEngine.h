@@ -479,11 +479,15 @@ class CPelomarEngine {
     double firstStopLossPrice = 0;
   };
   AutoTradeRisks_s CountAutoTradeRisks(const std::vector<HoldingKey_s>& holdings);
+  // Both copies of the holding's automatic-trading switch (view lock).
+  static void SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on);
   // Switches automatic trading on or off for the qualifying holdings of `holdings`: writes the
   // trading-log line (28 on, 29 off); for each qualifying holding resets its stairs, applies
   // its sell ratio and, when its group equals `scope`, sets both automatic-trading switches,
-  // clears its order times, rebuilds the ladder without reset and counts it. `qualified`
-  // (when given) receives the rows of the qualifying holdings as they are afterwards.
+  // clears its order times, rebuilds the ladder without reset and counts it. Switching off
+  // also switches off (and counts) every holding of the scope's group that does not qualify:
+  // none the rows name keeps trading. `qualified` (when given) receives the rows of the
+  // holdings switched or refreshed as they are afterwards.
   // Holdings are named by key: one the balance freed since is skipped. Answers the count.
   int SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on, int scope,
                               std::vector<HoldingRow_s>* qualified);
@@ -567,7 +571,8 @@ class CPelomarEngine {
   // when the value is 0 or less; relative takes the profit rate less the value when that is
   // higher. Stop-loss mode: the value below the profit rate (-100 or less: none); a holding
   // whose stop-loss already lies at or below a gaining (or deeply losing) rate is left alone.
-  // Each changed holding's automatic trading takes `autoTrade`. Answers the holdings changed.
+  // Each changed holding's automatic trading takes `autoTrade`; with `autoTrade` false every
+  // holding of `holdings` stops, changed or left alone. Answers the holdings changed.
   int ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings, double value,
                                 bool takeProfitMode, bool relative, bool autoTrade,
                                 std::vector<HoldingRow_s>* changed);

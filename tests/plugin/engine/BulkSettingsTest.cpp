@@ -93,10 +93,15 @@ TEST_F(BulkAutoTradeTest, QualifyingHoldingsAreSwitchedAndTheRestSkipped) {
     EXPECT_EQ(c.h->stairs_rebuild, c.qualifies ? 0 : 1);
   }
 
-  // Off again: the same holdings switch off and the log has both lines.
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, false, 0, nullptr), 2);
-  EXPECT_EQ(cases[0].h->auto_trade, 0);
-  EXPECT_EQ(cases[0].h->stock->listing.auto_trade, 0);
+  // Off again: every holding the rows name switches off, also those that do not qualify (one
+  // of them is switched on by hand first), and the log has both lines.
+  cases[2].h->auto_trade = cases[2].h->stock->listing.auto_trade = 1;
+  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, false, 0, nullptr), 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.h->auto_trade, 0);
+    EXPECT_EQ(c.h->stock->listing.auto_trade, 0);
+  }
   const std::string log = TradingLog();
   const size_t on = log.find(",28,전종목.자동매도.설정,");
   const size_t off = log.find(",29,전종목.자동매도.해제,");

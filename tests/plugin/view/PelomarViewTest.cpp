@@ -1064,6 +1064,63 @@ TEST_F(PelomarViewTest, HostCommandsAndTheGridMenuSwitchAutomaticTradingOfTheHol
   EXPECT_TRUE(view->Destroy());
 }
 
+// "Automatic trading off for all" stops every holding row it names: also one that fell below
+// its stop-loss or lost its price since it was switched on, which the next quote pass would
+// otherwise sell at the market while the notice says "취소". A rate preset that stops
+// automatic trading for safety stops the holdings it leaves as they are too.
+TEST_F(PelomarViewTest, SwitchingAllOffStopsEveryHoldingRowTheRulesWouldSell) {
+  block_.pfnNotify = &RecordHostNotice;
+  HostNotices().clear();
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  std::vector<StockTrade_s*> holdings = {AddHeldStock(engine, L"005930", 11000, 10),
+                                         AddHeldStock(engine, L"000660", 11000, 10),
+                                         AddHeldStock(engine, L"035420", 11000, 10)};
+  for (StockTrade_s* h : holdings) h->rules_ready = 1;
+  engine.PublishHoldings();
+  const auto rowCheck = [&](StockTrade_s* h) {
+    return RowOf(view, h)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade);
+  };
+  ASSERT_EQ(view->OnReceivedMsgFromManager(2, 113, 0, 0, nullptr), 1);
+  for (StockTrade_s* h : holdings) ASSERT_EQ(h->auto_trade, 1);
+
+  // Then the second falls to -10 % (below its stop-loss of -5 %) and the third loses its price.
+  holdings[1]->stock->cur_price = 9000;
+  holdings[1]->profit_rate = -10;
+  holdings[2]->stock->cur_price = 0;
+  ASSERT_EQ(view->OnReceivedMsgFromManager(2, 114, 0, 0, nullptr), 1);
+  for (StockTrade_s* h : holdings) {
+    SCOPED_TRACE(WideToUtf8(h->code));
+    EXPECT_EQ(h->auto_trade, 0);
+    EXPECT_EQ(h->stock->listing.auto_trade, 0);
+    EXPECT_FALSE(rowCheck(h));
+  }
+  ASSERT_FALSE(HostNotices().empty());
+  EXPECT_EQ(HostNotices().back().text,
+            L"전체 보유 종목이 [자동 매매] *취소(Cancel)* (3개)되었습니다.");
+
+  // The next quote pass: the rules still say sell for the one below its stop-loss, and nothing
+  // is queued.
+  engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+  EXPECT_EQ(holdings[1]->sell_signal, 2);
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    EXPECT_TRUE(engine.OrderQueue().empty());
+  }
+
+  // A stop-loss preset of -5 % stops automatic trading: it leaves the first holding's levels
+  // as they are (its stop-loss already lies below its gain), and stops it all the same.
+  holdings[0]->auto_trade = holdings[0]->stock->listing.auto_trade = 1;
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  view->ApplyRatePresetToAll(-5, -5, 0, 1, 0, 0, 0, 0);
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_DOUBLE_EQ(holdings[0]->stop_loss_rate, -5);
+  EXPECT_EQ(holdings[0]->auto_trade, 0);
+  EXPECT_FALSE(rowCheck(holdings[0]));
+  EXPECT_TRUE(view->Destroy());
+}
+
 TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextTick) {
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
