@@ -43,6 +43,11 @@ constexpr size_t kResultTextLen = 20;
 constexpr int kSideBuy = 1;
 constexpr int kCreditOrder = 2;
 constexpr int kMarketPriceOrder = 3;
+// The broker's message codes 0 to 999 say the request was processed normally ("00000",
+// "00039" sell order accepted, "00040" buy order accepted); from 1000 on they are refusals.
+constexpr int kLsLastNormalCode = 999;
+
+bool LsNormalCode(int mapped) { return mapped >= 0 && mapped <= kLsLastNormalCode; }
 
 // Reads an order reply whose order block has the given name.
 // `missing` is the console line for a reply without that block.
@@ -412,9 +417,11 @@ int CLsSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t, int side, int
         result = 0;  // placed, whatever informational code came with it
         if (outOrderNoText) StrSafeCopyA(outOrderNoText, kOrderNoTextSize, orderNoText);
         if (outOrderNo) *outOrderNo = orderNo;
-      } else if (codeText[0] && mapped != 0) {
+      } else if (codeText[0] && !LsNormalCode(mapped)) {
         result = mapped;  // the broker answered and did not take the order
       }
+      // A normal code ("00040" order accepted) without a readable order number leaves the
+      // outcome unknown: the broker may have taken the order.
       // Only an answer (a refusal or a placed order) carries a result-code text.
       if (codeText[0] && outResultText && result != kAgentNoReply)
         StrSafeCopyFromUTF8_W(outResultText, kResultTextLen, codeText);

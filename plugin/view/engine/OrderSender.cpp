@@ -101,6 +101,9 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
   UserOrderReply_s reply;
   Stock_s* stock = nullptr;
   TradeOrderArgs_s args;
+  // The account's holding of the stock, which an order whose outcome is unknown holds.
+  std::string heldKey;
+  double heldQuantity = 0;
   {
     // The stock and the account are looked up under the view lock; the order goes out
     // without it.
@@ -130,6 +133,15 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
       args.note = L"0:없음";
       args.flags = kOrderFlagSound | kOrderFlagHistory;
       args.intValue = order.credit;
+      for (const auto& entry : m_engine.Stocks().Holdings()) {
+        const StockTrade_s* holding = entry.first;
+        if (account && holding->account == account && holding->stock == stock &&
+            holding->holding_kind == order.credit) {
+          heldKey = CPelomarEngine::OpenOrderKey(*holding);
+          heldQuantity = holding->quantity;
+          break;
+        }
+      }
     }
   }
   if (!stock) {
@@ -138,6 +150,8 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     return reply;
   }
   TradeOrderResult_s result;
+  // While the order is out the sell pass sends no order of the same holding.
+  const bool claimed = !heldKey.empty() && m_engine.Orders().ClaimSend(heldKey);
   if (order.splitPart) {
     double cut = 0;
     const std::wstring account =
@@ -149,6 +163,20 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
   } else {
     reply.result = m_engine.SendTradeOrder(curl, args, &result);
   }
+  if (!heldKey.empty() && result.outcome == OrderOutcome::kUnknown) {
+    // The broker may have taken it: the holding waits for the balance, as after a sale the
+    // outcome of which the sell pass could not read.
+    OpenOrder_s open;
+    open.key = heldKey;
+    open.code = WideToUtf8(args.code);
+    open.side = order.side;
+    open.quantity = order.quantity - reply.cut;
+    open.heldBefore = heldQuantity;
+    open.unknown = 1;
+    open.sentMs = CPelomarEngine::WallClockMs();
+    m_engine.HoldUnknownUserOrder(open);
+  }
+  if (claimed) m_engine.Orders().ReleaseSend(heldKey);
   reply.success = result.success;
   reply.outcome = result.outcome;
   reply.message = result.message;

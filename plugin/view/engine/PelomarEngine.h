@@ -618,6 +618,10 @@ class CPelomarEngine {
   static std::string OpenOrderKey(const StockTrade_s& holding);
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
   static int64_t WallClockMs();
+  // A user's order of a held stock whose outcome is unknown: kept and stored as an open order
+  // of the holding, which the rules and the sell pass then leave alone until a balance read
+  // settles it, as they do for a sale of their own.
+  void HoldUnknownUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
   // The money-log line of one order (52 fields).
   std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
                                   const TradeOrderResult_s& order) const;

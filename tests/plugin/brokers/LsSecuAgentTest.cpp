@@ -538,6 +538,17 @@ TEST_F(LsAgentTest, OrderOutcomes) {
       {"{\"rsp_cd\":\"00000\",\"CSPAT00601OutBlock2\":{\"OrdNo\":0}}", 200, kAgentNoReply, 0, 0,
        L""},
       {"{\"rsp_cd\":\"00040\",\"CSPAT00601Out", 200, kAgentNoReply, 0, 0, L""},
+      // The broker's normal codes ("00039" sell, "00040" buy accepted) without an order number
+      // it can read: the broker may have taken the order.
+      {"{\"rsp_cd\":\"00040\",\"rsp_msg\":\"매수주문이 완료되었습니다.\"}", 200, kAgentNoReply, 0,
+       0, L""},
+      {"{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{\"IsuNm\":\"삼성전자\"}}", 200,
+       kAgentNoReply, 0, 0, L""},
+      {"{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{\"OrdNo\":\"abc\"}}", 200, kAgentNoReply,
+       0, 0, L""},
+      {"{\"rsp_cd\":\"00999\"}", 200, kAgentNoReply, 0, 0, L""},
+      // From 1000 on the code is a refusal.
+      {"{\"rsp_cd\":\"01000\",\"rsp_msg\":\"주문 불가\"}", 200, 1000, 0, 0, L"01000"},
       {"{\"rsp_cd\":\"00040\",\"CSPAT00601OutBlock2\":{\"OrdNo\":9}}", 502, kAgentNoReply, 0, 0,
        L""},
   };

@@ -1,0 +1,194 @@
+// Orders through the LS agent, as the engine's own steps make them (balance read, rule check,
+// sell pass, the order worker's step): a reply with the broker's normal code and no order
+// number it can read leaves the outcome unknown, and the holding is held until the balance
+// settles it, for a sale of the rules as for an order of the user; a refusal code is a refusal.
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/win/Clock.h"
+#include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/view/engine/OrderSender.h"
+#include "plugin/view/engine/PelomarEngine.h"
+#include "shared/AppRunSetting.h"
+#include "shared/LoginInfo.h"
+#include "tests/peers/LsBrokerPeer.h"
+#include "tests/plugin/engine/BrokerPeerSetup.h"
+#include "tests/plugin/engine/FakeEngineWindow.h"
+
+namespace {
+
+using orv::test::LsBrokerPeer;
+using orv::test::LsHolding;
+
+class LsSale : public ::testing::Test {
+ protected:
+  LsSale() : clock_(1000000), scoped_(clock_) { login_.nUserIdx = 77; }
+  void SetUp() override {
+    ASSERT_TRUE(broker_.Ready());
+    broker_.peer.AcceptCredentials("key", "secret");
+    broker_.peer.SetLiveAccount(true);
+    // 10 shares bought at 10,000 now at 9,000: -10 %, below the stop-loss of -3 %.
+    broker_.peer.SetDomesticHoldings({{"A005930", "삼성전자", 10, 10000, 9000, 0}});
+    broker_.peer.SetQuotes({{"005930", 9000}});
+    broker_.peer.SetDeposit(1000000, 1000000, 0, 1000000);
+  }
+  void TearDown() override {
+    engine_.reset();
+    if (curl_) curl_easy_cleanup(curl_);
+  }
+
+  // The engine with its LS account logged in and read once, on a data file of its own.
+  void Start(const std::string& dataFile) {
+    engine_ = std::make_unique<CPelomarEngine>(&window_);
+    CPelomarEngine& e = *engine_;
+    stock_option_s& options = e.Options();
+    options.buy_fee_domestic = options.sell_fee_domestic = options.tax_rate = 0;
+    options.steps[0] = -3;  // stop-loss rate
+    e.CreateEvents();
+    broker_.Prepare(e);
+    e.Logs().SetLogFolder(broker_.folder.WidePath());
+    e.PublishLogin(&login_);
+    e.PublishRunSetting(&run_);
+    e.m_signedInUser.store(login_.nUserIdx);
+    ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
+    agent_ = e.GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
+    ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent_), nullptr);
+    int code = 0;
+    wchar_t error[256]{};
+    ASSERT_EQ(agent_->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);
+    agent_->m_accountRecord.agent = agent_;
+    e.Quotes().SetPolling(true);
+    if (curl_) curl_easy_cleanup(curl_);
+    curl_ = curl_easy_init();
+    e.ResetWorkEvent(EngineWorker::kAccount);
+    int changes = 0;
+    e.AccountStep(curl_, 0, &changes);
+    // The quote pass's price, as the broker's price inquiry gives it.
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    for (const auto& entry : e.Stocks().Holdings())
+      if (entry.first->stock) entry.first->stock->cur_price = 9000;
+  }
+
+  // One second of the workers: the rule check, then the sell pass when a sale was queued.
+  void Pass() {
+    clock_.Advance(1000);
+    engine_->ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+    bool queued = false;
+    {
+      orv::win::CSingleLock lock(&engine_->ViewLock(), TRUE);
+      queued = !engine_->OrderQueue().empty();
+    }
+    if (queued) engine_->RunSellPass(curl_);
+  }
+
+  // The orders the broker received, whatever it answered.
+  int Orders() const {
+    return static_cast<int>(broker_.peer.RequestsTo(LsBrokerPeer::kDomesticOrderPath).size());
+  }
+  bool Logged(const std::wstring& part) {
+    for (const auto& line : window_.Logs())
+      if (line.find(part) != std::wstring::npos) return true;
+    return false;
+  }
+  void ClearLogs() {
+    std::lock_guard<std::mutex> lock(window_.mutex);
+    window_.logs.clear();
+  }
+
+  orv::win::FakeClock clock_;
+  orv::win::ScopedClock scoped_;
+  orv::test::BrokerPeerSetupFor<LsBrokerPeer, kLsBrokerId> broker_;
+  login_info_s login_;
+  app_run_setting_s run_;
+  FakeEngineWindow window_;
+  std::unique_ptr<CPelomarEngine> engine_;
+  CStockAgentBase* agent_ = nullptr;
+  CURL* curl_ = nullptr;
+};
+
+// The broker's codes 0 to 999 say it processed the order; without an order number it can read
+// the sale may have gone through: held, never sent again, until the balance settles it.
+TEST_F(LsSale, ANormalCodeWithoutAnOrderNumberIsAnUnknownOutcomeNeverSentAgain) {
+  const struct {
+    const char* name;
+    const char* body;
+  } cases[] = {
+      {"no order block", "{\"rsp_cd\":\"00039\",\"rsp_msg\":\"매도주문이 완료되었습니다.\"}"},
+      {"block without a number", "{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{}}"},
+      {"unreadable number", "{\"rsp_cd\":\"00040\",\"CSPAT00601OutBlock2\":{\"OrdNo\":\"x\"}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLogs();
+    broker_.peer.SetRawReply(LsBrokerPeer::kDomesticOrderPath, c.body);
+    Start(std::string(c.name) + ".db");
+    ASSERT_FALSE(HasFatalFailure());
+    orv::test::StartWatchOfHoldings(*engine_);
+    const int before = Orders();
+    Pass();
+    Pass();
+    Pass();
+    EXPECT_EQ(Orders() - before, 1) << "sent once";
+    EXPECT_TRUE(Logged(L"주문 결과 미확인 [005930]"));
+    EXPECT_FALSE(Logged(L"trade (bSuccess=1")) << "never reported as placed";
+    engine_.reset();
+  }
+}
+
+// A code from 1000 on is the broker's refusal: nothing is held, and the rules may sell again
+// once the time gate opens.
+TEST_F(LsSale, ARefusalCodeIsARefusal) {
+  broker_.peer.SetRawReply(LsBrokerPeer::kDomesticOrderPath,
+                           "{\"rsp_cd\":\"01234\",\"rsp_msg\":\"매도가능수량 부족\"}");
+  Start("refused.db");
+  ASSERT_FALSE(HasFatalFailure());
+  orv::test::StartWatchOfHoldings(*engine_);
+  Pass();
+  EXPECT_EQ(Orders(), 1);
+  EXPECT_FALSE(Logged(L"주문 결과 미확인"));
+  EXPECT_TRUE(Logged(L"nErrorCode=1234"));
+}
+
+// The user's sale from the order dialog whose outcome is unknown holds the holding as the
+// rules' own does: the stop-loss the holding is below sends nothing until a balance read a
+// settle time later shows what the broker did.
+TEST_F(LsSale, AUsersOrderWithAnUnknownOutcomeHoldsTheHoldingUntilTheBalanceSettlesIt) {
+  Start("manual.db");
+  ASSERT_FALSE(HasFatalFailure());
+  broker_.peer.SetRawReply(LsBrokerPeer::kDomesticOrderPath,
+                           "{\"rsp_cd\":\"00039\",\"rsp_msg\":\"매도주문이 완료되었습니다.\"}");
+  UserOrder_s order;
+  order.account = agent_->m_accountRecord.label;
+  order.code = L"005930";
+  order.side = 2;
+  order.quantity = 4;
+  COrderSender sender(*engine_);
+  const UserOrderReply_s reply = sender.Place(curl_, order);
+  EXPECT_EQ(reply.outcome, OrderOutcome::kUnknown);
+  EXPECT_EQ(Orders(), 1);
+  EXPECT_TRUE(Logged(L"주문 결과 미확인 [005930] 4주"));
+
+  // The rules would sell at the stop-loss: the holding is held.
+  broker_.peer.ClearReply(LsBrokerPeer::kDomesticOrderPath);
+  orv::test::StartWatchOfHoldings(*engine_);
+  Pass();
+  Pass();
+  EXPECT_EQ(Orders(), 1) << "the holding was sold again meanwhile";
+
+  // A balance read a settle time later shows the broker's state (it did not take the order):
+  // the hold ends and the stop-loss sells.
+  clock_.Advance(static_cast<DWORD>(CPelomarEngine::kOrderSettleMs));
+  int changes = 0;
+  engine_->AccountStep(curl_, 0, &changes);
+  EXPECT_TRUE(Logged(L"주문 확인 [005930]"));
+  clock_.Advance(30000);
+  Pass();
+  EXPECT_EQ(Orders(), 2);
+}
+
+}  // namespace
