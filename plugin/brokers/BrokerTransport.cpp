@@ -271,6 +271,63 @@ char* KeepAnsweredReply(char* reply, int* len, BrokerRequestState* state, std::s
   return nullptr;
 }
 
+namespace {
+// The poll's message text the view hands in (bytes, the NUL included).
+constexpr size_t kPollTextSize = 20;
+
+// Why a request that left no reply failed, in a few words.
+std::string NoReplyText(unsigned transfer) {
+  switch (transfer) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return "timeout";
+    case CURLE_PARTIAL_FILE:
+      return "cut reply";
+    case CURLE_OK:
+      return "no reply";
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return "connection reset";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "no connection";
+    case kTransferNoHandle:
+      return "no HTTP handle";
+    default:
+      return "transfer error " + std::to_string(transfer);
+  }
+}
+}  // namespace
+
+void PollOutcome::Note(const char* reply, const BrokerRequestState& state, int code,
+                       const char* text) {
+  if (failed_) return;
+  std::string why;
+  const long status = state.httpStatus;
+  if (!reply)
+    why = NoReplyText(state.transfer);
+  else if ((code == 0 || code == kPollNoAnswer) && (status < 200 || status > 299))
+    why = "HTTP " + std::to_string(status);
+  else if (code == kPollNoAnswer)
+    why = "unreadable reply";
+  if (why.empty())
+    Note(code, text);
+  else
+    Note(kPollNoAnswer, why.c_str());
+}
+
+void PollOutcome::Note(int code, const char* text) {
+  if (failed_) return;
+  failed_ = code == kPollNoAnswer;
+  code_ = code;
+  text_ = text ? text : "";
+}
+
+void PollOutcome::Hand(char* outText, int* outCode) const {
+  if (outCode) *outCode = code_;
+  if (outText) StrSafeCopyA(outText, kPollTextSize, text_.c_str());
+}
+
 std::string UrlEncodeFormValue(const char* value) {
   if (!value || !*value) return {};
   char* escaped = curl_easy_escape(nullptr, value, 0);

@@ -119,6 +119,33 @@ int RevokeReplyCode(const char* reply, int noCode, const char* member = "\"code\
 // <status>", or libcurl's words) left in *outMessage; otherwise the reply is returned as it is.
 char* KeepAnsweredReply(char* reply, int* len, BrokerRequestState* state, std::string* outMessage);
 
+// The code of a price poll that got no answer (as an agent answers a transfer that failed),
+// and of a price reply its reader cannot read.
+constexpr int kPollNoAnswer = -1;
+
+// A price poll over one or more requests, for the poll's message text and code once it ends.
+// The first request that got no answer decides: the code is kPollNoAnswer and the text says
+// why in a few words ("timeout", "HTTP 500"); until one fails, the last reply's broker code
+// and text stand.
+class PollOutcome {
+ public:
+  // One request: the reply KeepAnsweredReply left (null: none), its state, and the code and
+  // text the reply's reader gave. A reply with an HTTP status other than 2xx is an answer only
+  // when the broker's code in it says why.
+  void Note(const char* reply, const BrokerRequestState& state, int code, const char* text);
+  // One part of the poll whose outcome is known already (a batch of requests).
+  void Note(int code, const char* text);
+  // The outcome into the poll's outputs (the text at most 19 bytes and a NUL); either may be
+  // null.
+  void Hand(char* outText, int* outCode) const;
+  bool Failed() const { return failed_; }
+
+ private:
+  bool failed_ = false;
+  int code_ = 0;
+  std::string text_;
+};
+
 // A refusal in the brokers' common reply form: the "rsp_cd" text (empty when none) and, in
 // *outMessage, the "rsp_msg" text.
 std::string ReadRefusal(const char* reply, std::string* outMessage);

@@ -461,6 +461,7 @@ int CDbSecuAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, ui
   }
 
   int total = 0;
+  PollOutcome outcome;
   SendPriceBatches(
       entries, kPriceBatchSize, pauseMs,
       [&](const std::string& joined, int count) {
@@ -480,11 +481,15 @@ int CDbSecuAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, ui
                         entry.substr(0, colon).c_str(), n, entry.c_str() + colon + 1);
           lines += line;
         }
+        char text[kOutCodeTextSize]{};
+        int code = 0;
         const int updated = QueryMultiPrices(curl, market, priceSlot, path, stocks, lines.c_str(),
-                                             n, nullptr, outMsg, outCode, priceLog);
+                                             n, nullptr, text, &code, priceLog);
+        outcome.Note(code, text);
         if (updated > 0) total += updated;
       },
       running);
+  outcome.Hand(outMsg, outCode);
   if (total >= 1) ++m_priceUpdates;
   return total;
 }
@@ -496,10 +501,17 @@ int CDbSecuAgent::QueryMultiPrices(CURL* curl, uint8_t, uint8_t priceSlot, const
   std::snprintf(head, sizeof head, "{ \"In\": {\"dataCnt\": %d\n", codeCount);
   const std::string request = std::string(head) + (body ? body : "") + " }\n}";
   int len = 0;
-  char* reply = Post(curl, path, request.c_str(), 1, nullptr, true, &len);
-  if (!reply) return 0;
-  const int updated = ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len), stocks,
-                                              outMsg, outCode, priceLog);
+  BrokerRequestState state;
+  char* reply = Post(curl, path, request.c_str(), 1, nullptr, true, &len, nullptr, &state);
+  char text[kOutCodeTextSize]{};
+  int code = 0;
+  const int updated = reply ? ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len),
+                                                      stocks, text, &code, priceLog)
+                            : 0;
+  // A request that got no answer says why instead of passing for an empty one.
+  PollOutcome outcome;
+  outcome.Note(reply, state, code, text);
+  outcome.Hand(outMsg, outCode);
   std::free(reply);
   return updated;
 }
@@ -535,7 +547,11 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
   MultiPriceReader reader(&quotes);
   rapidjson::InsituStringStream stream(text.data());
   threadReader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseDefaultFlags>(stream, reader);
-  if (threadReader.HasParseError() || !reader.RootIsObject()) return 0;
+  if (threadReader.HasParseError() || !reader.RootIsObject()) {
+    // A reply that cannot be read is no answer.
+    if (outCode) *outCode = kPollNoAnswer;
+    return 0;
+  }
 
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);

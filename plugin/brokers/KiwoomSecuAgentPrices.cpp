@@ -173,6 +173,7 @@ int CKiwoomSecuAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot
   }
 
   int total = 0;
+  PollOutcome outcome;
   SendPriceBatches(
       codes, kPriceBatchSize, pauseMs,
       [&](const std::string& joined, int count) {
@@ -185,12 +186,16 @@ int CKiwoomSecuAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot
           const size_t cut = list.rfind('|', kMaxCodeListBytes);
           list.resize(cut == std::string::npos ? 0 : cut);
         }
+        char text[kOutCodeTextSize]{};
+        int code = 0;
         const int updated =
             QueryMultiPrices(curl, market, priceSlot, kStockInfoPath, stocks, list.c_str(), count,
-                             nullptr, outMsg, outCode, priceLog);
+                             nullptr, text, &code, priceLog);
+        outcome.Note(code, text);
         if (updated > 0) total += updated;
       },
       running);
+  if (!codes.empty()) outcome.Hand(outMsg, outCode);
   if (total >= 1) ++m_priceUpdates;
   return total;
 }
@@ -212,11 +217,18 @@ int CKiwoomSecuAgent::QueryMultiPrices(CURL*, uint8_t, uint8_t priceSlot, const 
   CURL* handle = curl_easy_init();
   if (!handle) return 0;
   int len = 0;
-  char* reply = Post(handle, path, text.c_str(), 1, nullptr, "api-id: ka10095", nullptr, &len);
+  BrokerRequestState state;
+  char* reply = Post(handle, path, text.c_str(), 1, nullptr, "api-id: ka10095", &state, &len);
   curl_easy_cleanup(handle);
-  if (!reply) return 0;
-  const int updated = ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len), stocks,
-                                              outMsg, outCode, priceLog);
+  char codeText[kOutCodeTextSize]{};
+  int code = 0;
+  const int updated = reply ? ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len),
+                                                      stocks, codeText, &code, priceLog)
+                            : 0;
+  // A request that got no answer says why instead of passing for an empty one.
+  PollOutcome outcome;
+  outcome.Note(reply, state, code, codeText);
+  outcome.Hand(outMsg, outCode);
   std::free(reply);
   return updated;
 }
@@ -227,7 +239,11 @@ int CKiwoomSecuAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* rep
   if (outCode) *outCode = 0;
   if (!reply || len == 0 || !stocks) return 0;
   rapidjson::Document doc;
-  if (!KiwoomParse(reply, len, &doc) || !doc.IsObject()) return 0;
+  if (!KiwoomParse(reply, len, &doc) || !doc.IsObject()) {
+    // A reply that cannot be read is no answer.
+    if (outCode) *outCode = kPollNoAnswer;
+    return 0;
+  }
 
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);

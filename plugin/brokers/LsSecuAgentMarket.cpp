@@ -239,6 +239,8 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
                                int* outCode, FILE* priceLog) {
   if (!stocks || !running || stocks->empty()) return 0;
   int total = 0;
+  PollOutcome outcome;
+  bool asked = false;
   if (market == kMarketDomestic) {
     std::vector<std::string> codes;
     for (const auto& [key, stock] : *stocks) {
@@ -261,11 +263,18 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
           }
           body += " }\n}";
           int len = 0;
+          BrokerRequestState state;
           char* reply = Send(nullptr, kDomesticPricePath, 1, body.c_str(), 1, nullptr, nullptr,
-                             nullptr, true, &len, nullptr);
-          if (!reply) return;
-          const int updated = ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len),
-                                                      stocks, outMsg, outCode, priceLog);
+                             nullptr, true, &len, &state);
+          asked = true;
+          char text[kPollMessageSize]{};
+          int code = 0;
+          const int updated = reply ? ParseMultiPriceResponse(priceSlot, reply,
+                                                              static_cast<size_t>(len), stocks,
+                                                              text, &code, priceLog)
+                                    : 0;
+          // A request that got no answer says why instead of passing for an empty one.
+          outcome.Note(reply, state, code, text);
           std::free(reply);
           if (updated > 0) total += updated;
         },
@@ -290,6 +299,7 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
       orv::win::Sleep(static_cast<DWORD>(pauseMs > 0 ? pauseMs : 0));
     }
   }
+  if (asked) outcome.Hand(outMsg, outCode);
   if (total > 0) ++m_priceUpdates;
   return total;
 }

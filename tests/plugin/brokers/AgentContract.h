@@ -21,6 +21,9 @@
 // agent must report, AnswerOrdersWithErrorPage(), OrderRequests() (the order members only when
 // the traits do not declare kPlacesOrders false).
 //
+// Price polls that get no answer: AnswerPrices(PeerReply) makes the peer answer every price
+// inquiry with that reply (only when the traits do not declare kNamesPollFailures false).
+//
 // Optional traits members, for agents that differ where the contract allows it:
 //   static constexpr bool kKeepsSession = false;   // no session: IsConnected() stays 0
 //   static constexpr bool kLoadsLists = false;     // no stock lists: nothing is loaded or sent
@@ -75,6 +78,7 @@ ORV_CONTRACT_FLAG(KeepsSession, kKeepsSession)
 ORV_CONTRACT_FLAG(LoadsLists, kLoadsLists)
 ORV_CONTRACT_FLAG(PollsPrices, kPollsPrices)
 ORV_CONTRACT_FLAG(PlacesOrders, kPlacesOrders)
+ORV_CONTRACT_FLAG(NamesPollFailures, kNamesPollFailures)
 #undef ORV_CONTRACT_FLAG
 template <class Traits, class = void>
 struct OrderNumberIsText : std::false_type {};
@@ -331,6 +335,64 @@ TYPED_TEST_P(AgentContractTest, PricePollUpdatesEveryRecordOfTheMarket) {
   EXPECT_EQ(this->agent_->m_priceUpdates, 1);
 }
 
+// A poll that got no answer is a failure that says why, never an answer without prices: no
+// reply in time, a reset or cut connection, an HTTP error page or a reply that cannot be read.
+TYPED_TEST_P(AgentContractTest, APricePollWithoutAnAnswerSaysWhy) {
+  if constexpr (PollsPrices<TypeParam>::value && NamesPollFailures<TypeParam>::value) {
+    ASSERT_NE(this->LogIn(), 0);
+    TypeParam::SetTimeout(*this->agent_, 1000);
+    for (int i = 0; i < 3; ++i) {
+      Stock_s* stock = GfxAddStockToMap(&this->stocks_,
+                                        TypeParam::HeldCode(std::to_string(200000 + i)).c_str(),
+                                        TypeParam::Market(), 0, 0, nullptr);
+      stock->market = TypeParam::Market();
+      stock->cur_price = 500;
+    }
+    PeerReply late;
+    late.delay = std::chrono::seconds(3);
+    PeerReply reset;
+    reset.wire = PeerReply::Wire::kReset;
+    PeerReply cut;
+    cut.body = std::string(4000, ' ') + "{}";
+    cut.wire = PeerReply::Wire::kCut;
+    PeerReply page;
+    page.status = 500;
+    page.contentType = "text/html";
+    page.body = "<html><body>500 Internal Server Error</body></html>";
+    PeerReply busy;
+    busy.status = 429;
+    busy.body = "{}";
+    PeerReply garbage;
+    garbage.contentType = "text/html";
+    garbage.body = "<html><body>maintenance</body></html>";
+    const struct {
+      const char* what;
+      PeerReply reply;
+      const char* message;
+    } cases[] = {
+        {"no reply in time", late, "timeout"},
+        {"connection reset", reset, "connection reset"},
+        {"cut reply", cut, "cut reply"},
+        {"HTTP 500 page", page, "HTTP 500"},
+        {"HTTP 429", busy, "HTTP 429"},
+        {"unreadable reply", garbage, "unreadable reply"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      this->peer_->AnswerPrices(c.reply);
+      std::atomic<int> running{1};
+      char message[20]{};
+      int code = 0;
+      EXPECT_EQ(this->agent_->UpdatePrices(nullptr, TypeParam::Market(), 0, 1, &this->stocks_,
+                                           &running, 0, message, &code, nullptr),
+                0);
+      EXPECT_EQ(code, kAgentNoReply);
+      EXPECT_STREQ(message, c.message);
+      EXPECT_DOUBLE_EQ(this->stocks_.Find(TypeParam::HeldCode("200001").c_str())->cur_price, 500);
+    }
+  }
+}
+
 // An agent whose traits declare `static constexpr bool kPlacesOrders = false` offers no orders
 // yet: it must answer every order as not placed, without sending anything.
 
@@ -376,6 +438,7 @@ REGISTER_TYPED_TEST_SUITE_P(AgentContractTest, LoginSucceedsWithAcceptedCredenti
                             BalanceAndDepositChangeTheMapsOnlyInTheMergeStep,
                             ServerThatNeverAnswersFailsAndKeepsHoldings,
                             PeerCertifiedByAnotherCaIsRefused, ListPagingLoadsEveryPage,
-                            PricePollUpdatesEveryRecordOfTheMarket, OrdersArePlacedOrFailNeverBoth);
+                            PricePollUpdatesEveryRecordOfTheMarket,
+                            APricePollWithoutAnAnswerSaysWhy, OrdersArePlacedOrFailNeverBoth);
 
 }  // namespace orv::test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
+#include "plugin/brokers/BrokerTransport.h"
 #include "tests/plugin/brokers/DbAgentFixture.h"
 
 namespace orv::test {
@@ -277,7 +278,7 @@ TEST_F(DbPriceTest, QuoteUpdatesTheRecordAndWritesOneExactLogLine) {
   EXPECT_EQ(stock->update_time.wHour, 10);
 
   EXPECT_EQ(agent_.ParseMultiPriceResponse(0, "<html>", 6, &stocks, codeText, &code, log.get()), 0);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, kPollNoAnswer) << "a reply that cannot be read is no answer";
 }
 
 // Rows are looked up after the previous row's record first: rows in the list's order, out of
@@ -519,8 +520,9 @@ TEST(DbMultiPriceReplyTest, MembersCountAsInTheReplyAndBrokenRepliesChangeNothin
                                             &code, nullptr),
               c.updated);
     EXPECT_STREQ(codeText, c.codeText ? c.codeText : "kept");
+    // A reply that cannot be read is no answer.
     if (!c.codeText) {
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, kPollNoAnswer);
     }
     EXPECT_DOUBLE_EQ(stocks.Find(L"005930")->cur_price, c.samsung);
     EXPECT_DOUBLE_EQ(stocks.Find(L"000660")->cur_price, c.hynix);

@@ -37,6 +37,9 @@ class DbFormatContractPeer : public BrokerPeer {
   void NeverAnswerBalance() {
     this->SetDelay(DbBrokerPeer::kDomesticBalancePath, std::chrono::seconds(30));
   }
+  void AnswerPrices(const PeerReply& reply) {
+    this->Http().On("POST", BrokerPeer::kDomesticPricePath, reply);
+  }
   void SetQuotes(const std::vector<ContractQuote>& quotes) {
     std::vector<DbQuote> db;
     for (const ContractQuote& q : quotes) db.push_back({q.code, q.code, q.price});

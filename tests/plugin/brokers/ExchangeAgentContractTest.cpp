@@ -79,6 +79,8 @@ template <class Agent, ExchangePeer::Kind kKind, uint8_t kBrokerId>
 struct ExchangeTraits {
   using Peer = ExchangeContractPeer<kKind>;
   static constexpr bool kPollsPrices = kKind == ExchangePeer::Kind::kUpbit;
+  // The coin quote pass tells a poll without prices from one with them by the count.
+  static constexpr bool kNamesPollFailures = false;
   static constexpr bool kKeepsSession = false;
   static constexpr bool kOrderNumberIsText = true;
   static std::unique_ptr<CStockAgentBase> MakeAgent() {

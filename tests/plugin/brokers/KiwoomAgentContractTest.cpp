@@ -42,6 +42,7 @@ class KiwoomContractPeer : public KiwoomBrokerPeer {
     KiwoomBrokerPeer::SetListPages(rows);
     return static_cast<int>(pages.size());
   }
+  void AnswerPrices(const PeerReply& reply) { Http().On("POST", kStockInfoPath, reply); }
   void SetQuotes(const std::vector<ContractQuote>& quotes) {
     std::vector<KiwoomQuote> kiwoom;
     for (const ContractQuote& q : quotes) {

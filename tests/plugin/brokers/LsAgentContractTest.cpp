@@ -36,6 +36,7 @@ class LsContractPeer : public LsBrokerPeer {
     LsBrokerPeer::SetListPages(kDomesticListPath, rows);
     return static_cast<int>(pages.size());
   }
+  void AnswerPrices(const PeerReply& reply) { Http().On("POST", kDomesticPricePath, reply); }
   void SetQuotes(const std::vector<ContractQuote>& quotes) {
     std::vector<LsQuote> ls;
     for (const ContractQuote& q : quotes) ls.push_back({q.code, q.price});
