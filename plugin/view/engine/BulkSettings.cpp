@@ -80,8 +80,8 @@ int CPelomarEngine::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& hol
         // Only switching on leaves out a holding below its stop-loss or without a price:
         // switched off, no holding the rows name keeps trading.
         if (on || h->auto_group != scope) continue;
+        if (h->auto_trade) ++count;
         SetHoldingAutoTradeSwitch(h, false);
-        ++count;
         if (qualified) qualified->push_back(MakeHoldingRow(*h));
         continue;
       }

@@ -93,10 +93,10 @@ TEST_F(BulkAutoTradeTest, QualifyingHoldingsAreSwitchedAndTheRestSkipped) {
     EXPECT_EQ(c.h->stairs_rebuild, c.qualifies ? 0 : 1);
   }
 
-  // Off again: every holding the rows name switches off, also those that do not qualify (one
-  // of them is switched on by hand first), and the log has both lines.
+  // Off again: every holding the rows name switches off, also one that does not qualify (this
+  // one was switched on by hand); those that were on are counted. The log has both lines.
   cases[2].h->auto_trade = cases[2].h->stock->listing.auto_trade = 1;
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, false, 0, nullptr), 7);
+  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, false, 0, nullptr), 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.h->auto_trade, 0);
