@@ -513,6 +513,17 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
   EXPECT_EQ(CountContaining(window_.Logs(), L"국내 시세 조회 ERROR"), errorsBefore + 1)
       << "every refusal is logged";
 
+  // A poll that got no answer is logged as failed with its reason, never as an answered poll
+  // of no prices.
+  const int okBefore = okLines();
+  setup_.peer.SetRawReply(DbBrokerPeer::kDomesticPricePath, "<html><body>점검 중</body></html>",
+                          "text/html");
+  pollAgain();
+  EXPECT_EQ(okLines(), okBefore);
+  EXPECT_EQ(
+      CountContaining(window_.Logs(), L"국내 시세 조회 ERROR (R=unreadable reply/-1) : 0 개"), 1);
+  setup_.peer.ClearReply(DbBrokerPeer::kDomesticPricePath);
+
   // No coin agent: a coin pass asks nobody.
   EXPECT_EQ(engine_.RunQuotePass(curl_, 9), clock_.NowTick());
 }
