@@ -188,9 +188,8 @@ int CKiwoomSecuAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot
         }
         char text[kOutCodeTextSize]{};
         int code = 0;
-        const int updated =
-            QueryMultiPrices(curl, market, priceSlot, kStockInfoPath, stocks, list.c_str(), count,
-                             nullptr, text, &code, priceLog);
+        const int updated = QueryMultiPrices(curl, market, priceSlot, kStockInfoPath, stocks,
+                                             list.c_str(), count, nullptr, text, &code, priceLog);
         outcome.Note(code, text);
         if (updated > 0) total += updated;
       },

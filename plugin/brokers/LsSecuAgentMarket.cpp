@@ -269,10 +269,10 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
           asked = true;
           char text[kPollMessageSize]{};
           int code = 0;
-          const int updated = reply ? ParseMultiPriceResponse(priceSlot, reply,
-                                                              static_cast<size_t>(len), stocks,
-                                                              text, &code, priceLog)
-                                    : 0;
+          const int updated =
+              reply ? ParseMultiPriceResponse(priceSlot, reply, static_cast<size_t>(len), stocks,
+                                              text, &code, priceLog)
+                    : 0;
           // A request that got no answer says why instead of passing for an empty one.
           outcome.Note(reply, state, code, text);
           std::free(reply);

@@ -78,8 +78,8 @@ TEST(HeldChartsRoad, AStopLossSellsWithinSecondsOfTheLogInWhileTheChartsOf200Hol
   ASSERT_NE(tabs, nullptr);
   wxGrid* own = TabGrid(tabs, 1, false);
   ASSERT_NE(own, nullptr);
-  ASSERT_TRUE(road.Until("the 200 holdings' rows",
-                         [&] { return own->GetNumberRows() >= kHoldings; }, kStepBound));
+  ASSERT_TRUE(road.Until(
+      "the 200 holdings' rows", [&] { return own->GetNumberRows() >= kHoldings; }, kStepBound));
   const int priceCol = ColumnTitled(own, L"현재가");
   const int stopCol = ColumnTitled(own, L"손절기준");
   const int autoCol = ColumnTitled(own, L"자동매매");
@@ -113,8 +113,8 @@ TEST(HeldChartsRoad, AStopLossSellsWithinSecondsOfTheLogInWhileTheChartsOf200Hol
   // notice may lie over the grid's middle: the user clicks where the row can be seen.
   hands::ClickCell(own, RowOfCode(own, kCode), stopCol, own->GetColSize(stopCol) - 12);
   ASSERT_TRUE(road.Until("the stop-loss cell chosen", [&] {
-    return own->GetGridCursorRow() == RowOfCode(own, kCode) &&
-           own->GetGridCursorCol() == stopCol && focusInGrid();
+    return own->GetGridCursorRow() == RowOfCode(own, kCode) && own->GetGridCursorCol() == stopCol &&
+           focusInGrid();
   }));
   hands::Type("1");
   ASSERT_TRUE(road.Until("the cell's editor", [&] { return own->IsCellEditControlShown(); }));

@@ -486,9 +486,9 @@ class CPelomarEngine {
   // its sell ratio and, when its group equals `scope`, sets both automatic-trading switches,
   // clears its order times, rebuilds the ladder without reset and counts it. Switching off
   // also switches off every holding of the scope's group that does not qualify (counting those
-  // that were on): none the rows name keeps trading. `qualified` (when given) receives the rows of the
-  // holdings switched or refreshed as they are afterwards.
-  // Holdings are named by key: one the balance freed since is skipped. Answers the count.
+  // that were on): none the rows name keeps trading. `qualified` (when given) receives the rows of
+  // the holdings switched or refreshed as they are afterwards. Holdings are named by key: one the
+  // balance freed since is skipped. Answers the count.
   int SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on, int scope,
                               std::vector<HoldingRow_s>* qualified);
 

@@ -68,8 +68,8 @@ bool CPelomarEngine::OnTradingTick() {
   bool changed = false;
   const SessionBounds_s bounds = EffectiveSessionBounds();
   // The domestic trading day ends with the later of the regular and the evening session.
-  m_rules.SetDomesticClose(
-      std::max(bounds.hhmm[SessionBounds_s::kRegularEnd], bounds.hhmm[SessionBounds_s::kEveningEnd]));
+  m_rules.SetDomesticClose(std::max(bounds.hhmm[SessionBounds_s::kRegularEnd],
+                                    bounds.hhmm[SessionBounds_s::kEveningEnd]));
   const int state = SessionStateFor(hhmm, bounds);
   if (m_sessionState.exchange(state) != state) {
     ResetAllStockStairs();

@@ -342,9 +342,9 @@ TYPED_TEST_P(AgentContractTest, APricePollWithoutAnAnswerSaysWhy) {
     ASSERT_NE(this->LogIn(), 0);
     TypeParam::SetTimeout(*this->agent_, 1000);
     for (int i = 0; i < 3; ++i) {
-      Stock_s* stock = GfxAddStockToMap(&this->stocks_,
-                                        TypeParam::HeldCode(std::to_string(200000 + i)).c_str(),
-                                        TypeParam::Market(), 0, 0, nullptr);
+      Stock_s* stock =
+          GfxAddStockToMap(&this->stocks_, TypeParam::HeldCode(std::to_string(200000 + i)).c_str(),
+                           TypeParam::Market(), 0, 0, nullptr);
       stock->market = TypeParam::Market();
       stock->cur_price = 500;
     }
@@ -370,12 +370,9 @@ TYPED_TEST_P(AgentContractTest, APricePollWithoutAnAnswerSaysWhy) {
       PeerReply reply;
       const char* message;
     } cases[] = {
-        {"no reply in time", late, "timeout"},
-        {"connection reset", reset, "connection reset"},
-        {"cut reply", cut, "cut reply"},
-        {"HTTP 500 page", page, "HTTP 500"},
-        {"HTTP 429", busy, "HTTP 429"},
-        {"unreadable reply", garbage, "unreadable reply"},
+        {"no reply in time", late, "timeout"}, {"connection reset", reset, "connection reset"},
+        {"cut reply", cut, "cut reply"},       {"HTTP 500 page", page, "HTTP 500"},
+        {"HTTP 429", busy, "HTTP 429"},        {"unreadable reply", garbage, "unreadable reply"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);

@@ -544,8 +544,8 @@ TEST_F(LsAgentTest, OrderOutcomes) {
        0, L""},
       {"{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{\"IsuNm\":\"삼성전자\"}}", 200,
        kAgentNoReply, 0, 0, L""},
-      {"{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{\"OrdNo\":\"abc\"}}", 200, kAgentNoReply,
-       0, 0, L""},
+      {"{\"rsp_cd\":\"00039\",\"CSPAT00601OutBlock2\":{\"OrdNo\":\"abc\"}}", 200, kAgentNoReply, 0,
+       0, L""},
       {"{\"rsp_cd\":\"00999\"}", 200, kAgentNoReply, 0, 0, L""},
       // From 1000 on the code is a refusal.
       {"{\"rsp_cd\":\"01000\",\"rsp_msg\":\"주문 불가\"}", 200, 1000, 0, 0, L"01000"},

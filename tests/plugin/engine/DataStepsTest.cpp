@@ -520,8 +520,8 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
                           "text/html");
   pollAgain();
   EXPECT_EQ(okLines(), okBefore);
-  EXPECT_EQ(
-      CountContaining(window_.Logs(), L"국내 시세 조회 ERROR (R=unreadable reply/-1) : 0 개"), 1);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"국내 시세 조회 ERROR (R=unreadable reply/-1) : 0 개"),
+            1);
   setup_.peer.ClearReply(DbBrokerPeer::kDomesticPricePath);
 
   // No coin agent: a coin pass asks nobody.
