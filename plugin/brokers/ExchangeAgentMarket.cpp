@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/stocklib/PriceLogLine.h"
@@ -128,7 +129,7 @@ enum TickerField {
   kFieldAmount24h,
   kTickerFieldCount
 };
-constexpr const char* kTickerFields[kTickerFieldCount] = {
+constexpr std::string_view kTickerFields[kTickerFieldCount] = {
     "market",          "trade_date_kst",     "trade_time_kst",
     "opening_price",   "high_price",         "low_price",
     "trade_price",     "change_price",       "change_rate",
@@ -177,8 +178,7 @@ int ReadExchangeTickers(const char* reply, size_t len, std::vector<ExchangeTicke
       const char* name = m->name.GetString();
       const size_t nameLen = m->name.GetStringLength();
       for (int f = 0; f < kTickerFieldCount; ++f) {
-        if (!fields[f] && std::strlen(kTickerFields[f]) == nameLen &&
-            std::memcmp(kTickerFields[f], name, nameLen) == 0) {
+        if (!fields[f] && kTickerFields[f] == std::string_view(name, nameLen)) {
           fields[f] = &m->value;
           break;
         }
