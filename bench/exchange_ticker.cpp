@@ -1,8 +1,19 @@
-// One Upbit ticker poll of 100 markets by the Upbit agent (a signed GET to a loopback exchange
-// peer on the poll's kept connection, the reply read and applied to the records) against the
-// same poll by the npm package ccxt's Upbit client (fetchTickers of the same 100 markets, on the
-// same peer, in node). The "x_ccxt" counter is ccxt's median time per poll over the agent's;
-// the aim is 5 or more. Without node or ccxt (scripts/bench-ccxt-setup installs it into
+// One Upbit ticker poll of 100 markets by the Upbit agent against the same poll by the npm
+// package ccxt's Upbit client, both measured alike:
+//   - the same loopback exchange peer, which keeps connections (HTTP/1.1 keep-alive over the
+//     same TLS, verified against the same CA), answers both uncompressed (the agent asks for no
+//     compression; ccxt is told to ask for none, as the peer would otherwise spend most of a
+//     poll compressing its reply) and moves every polled market's price about every
+//     millisecond while either side polls, so that each reply carries new prices;
+//   - the same 100 markets (every other one of the 200 the exchange lists);
+//   - kWarmup untimed polls first (connection, TLS session and caches made), then kRounds timed
+//     polls on the kept connection; the figure is the median.
+// The agent's poll: the code list built from the records, the signed request (token, SHA-512
+// query hash), the GET, the reply read and applied to the records. ccxt's: fetchTickers (its
+// request, the reply parsed into its unified tickers) in node; "ccxt_connects" counts the
+// connections it opened during its timed polls (0: kept as the agent's is).
+// "agent_ms" is the agent's median per poll, aim 0.5 or less; "x_ccxt" is ccxt's median over
+// the agent's, aim 5 or more. Without node or ccxt (scripts/bench-ccxt-setup installs it into
 // <build>/bench-ccxt; ORV_CCXT_DIR names another folder) the agent's poll is timed alone.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +27,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/brokers/ExchangeAgent.h"
@@ -28,11 +40,15 @@ using orv::test::ExchangePeer;
 
 constexpr int kListed = 200;  // markets the exchange lists
 constexpr int kPolled = 100;  // markets one poll asks for
+constexpr int kWarmup = 20;
 constexpr int kRounds = 201;
 constexpr const char* kKey = "bench-access-key";
 constexpr const char* kSecret = "bench-secret-key";
 
 std::string Market(int i) { return "KRW-C" + std::to_string(1000 + i); }
+// The markets one poll asks for.
+std::string PolledMarket(int i) { return Market(i * 2); }
+double BasePrice(int i) { return 1000 + i * 13; }
 
 struct Fixture {
   Fixture() : ca("Orvella Bench CA"), peer(ExchangePeer::Kind::kUpbit, ca) {
@@ -46,7 +62,7 @@ struct Fixture {
       markets.push_back({Market(i), "코인" + std::to_string(i), "Coin " + std::to_string(i)});
       orv::test::ExchangeTickerRow t;
       t.market = Market(i);
-      t.price = 1000 + i * 13;
+      t.price = BasePrice(i);
       t.open = t.prevClose = t.price - 10;
       t.high = t.price + 20;
       t.low = t.price - 30;
@@ -76,13 +92,14 @@ struct Fixture {
     wchar_t message[200]{};
     if (!curl || agent.LoginA(curl, "bench", kKey, kSecret, &code, message, 200) != 1) return;
     for (int i = 0; i < kPolled; ++i) {
-      const std::string m = Market(i * 2);
+      const std::string m = PolledMarket(i);
       const std::wstring code(m.begin(), m.end());
       GfxAddStockToMap(&stocks, code.c_str(), kExchangeMarketKind, 0, 0, nullptr);
     }
     ready = true;
   }
   ~Fixture() {
+    StopMoving();
     if (curl) curl_easy_cleanup(curl);
     if (!caFile.empty()) std::remove(caFile.c_str());
   }
@@ -94,6 +111,23 @@ struct Fixture {
                               &status, nullptr);
   }
 
+  // Moves every polled market's price, a step a sweep, until StopMoving.
+  void StartMoving() {
+    if (mover.joinable()) return;
+    moving = true;
+    mover = std::thread([this] {
+      for (int sweep = 1; moving.load(); ++sweep) {
+        for (int i = 0; i < kPolled; ++i)
+          peer.SetTickerPrice(PolledMarket(i), BasePrice(i * 2) + (sweep + i) % 7 - 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  void StopMoving() {
+    moving = false;
+    if (mover.joinable()) mover.join();
+  }
+
   orv::test::TestCa ca;
   ExchangePeer peer;
   std::string caFile;
@@ -102,6 +136,8 @@ struct Fixture {
   CURL* curl = nullptr;
   OwningStockMap stocks;
   bool ready = false;
+  std::atomic<bool> moving{false};
+  std::thread mover;
 };
 
 Fixture& Shared() {
@@ -109,18 +145,21 @@ Fixture& Shared() {
   return fixture;
 }
 
-// ccxt's median milliseconds per poll, or a negative value with the reason in `why`.
-double CcxtMedianMs(Fixture& f, std::string* why) {
+// ccxt's median milliseconds per poll (and the connections its timed polls opened), or a
+// negative value with the reason in `why`.
+double CcxtMedianMs(Fixture& f, int* connects, std::string* why) {
   const char* given = std::getenv("ORV_CCXT_DIR");
   const std::string dir = given ? given : std::string(ORV_BINARY_DIR) + "/bench-ccxt";
   if (access((dir + "/node_modules/ccxt/package.json").c_str(), R_OK) != 0) {
     *why = "ccxt is not installed in " + dir + " (scripts/bench-ccxt-setup)";
     return -1;
   }
-  const std::string command = "NODE_EXTRA_CA_CERTS='" + f.caFile + "' node '" +
-                              std::string(ORV_SOURCE_DIR) + "/bench/ccxt/upbit_tickers.js' '" +
-                              dir + "' 127.0.0.1:" + std::to_string(f.peer.Port()) + " " +
-                              std::to_string(kPolled) + " " + std::to_string(kRounds) + " 2>&1";
+  std::string markets;
+  for (int i = 0; i < kPolled; ++i) markets += (i ? "," : "") + PolledMarket(i);
+  const std::string command =
+      "NODE_EXTRA_CA_CERTS='" + f.caFile + "' node '" + std::string(ORV_SOURCE_DIR) +
+      "/bench/ccxt/upbit_tickers.js' '" + dir + "' 127.0.0.1:" + std::to_string(f.peer.Port()) +
+      " " + markets + " " + std::to_string(kWarmup) + " " + std::to_string(kRounds) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) {
     *why = "node could not be started";
@@ -135,7 +174,8 @@ double CcxtMedianMs(Fixture& f, std::string* why) {
   int tickers = 0;
   const size_t at = out.find("{\"median_ms\":");
   if (status != 0 || at == std::string::npos ||
-      std::sscanf(out.c_str() + at, "{\"median_ms\":%lf,\"tickers\":%d", &median, &tickers) != 2 ||
+      std::sscanf(out.c_str() + at, "{\"median_ms\":%lf,\"tickers\":%d,\"connects\":%d", &median,
+                  &tickers, connects) != 3 ||
       tickers != kPolled) {
     *why = "the ccxt poll failed: " + out.substr(0, 400);
     return -1;
@@ -149,10 +189,13 @@ void BM_UpbitTickerPoll100(benchmark::State& state) {
     state.SkipWithError("the agent's poll did not apply 100 tickers");
     return;
   }
+  f.StartMoving();
+  for (int i = 0; i < kWarmup; ++i) f.Poll();
   for (auto _ : state) benchmark::DoNotOptimize(f.Poll());
   if (!f.peer.TokenRefusals().empty()) state.SkipWithError(f.peer.TokenRefusals().front().c_str());
 
-  // The agent's median per poll over as many rounds as ccxt's.
+  // The agent's median per poll over as many rounds as ccxt's, after as many warm-up polls.
+  for (int i = 0; i < kWarmup; ++i) f.Poll();
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -163,10 +206,14 @@ void BM_UpbitTickerPoll100(benchmark::State& state) {
   std::sort(times.begin(), times.end());
   const double ours = times[times.size() / 2];
   state.counters["agent_ms"] = ours;
+  state.counters["target_agent_ms"] = 0.5;
   std::string why;
-  const double theirs = CcxtMedianMs(f, &why);
+  int connects = 0;
+  const double theirs = CcxtMedianMs(f, &connects, &why);
+  f.StopMoving();
   if (theirs > 0) {
     state.counters["ccxt_ms"] = theirs;
+    state.counters["ccxt_connects"] = connects;
     state.counters["x_ccxt"] = theirs / ours;
     state.counters["target_x_ccxt"] = 5;
   } else {

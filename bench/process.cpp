@@ -4,7 +4,10 @@
 //   - start-up: from exec to the main window shown with the trading view made (its daily logs
 //     opened), the window asked of the X server every 5 ms, and the CPU the process used by
 //     then, at the first start in a newly staged folder and at a later start in a folder the
-//     program has started in before; beside them the toolkit's floor;
+//     program has started in before; beside them the toolkit's floor (a frame with one panel,
+//     bench/toolkit_floor.cpp, started from the same folder and awaited the same way); the
+//     later start alternates with the floor's in one run and gives "x_floor", the median of
+//     its time over the floor's just before it, aim 3.5 or less;
 //   - idle CPU: logged in through the log-in dialog (typed with xdotool, as a user types it),
 //     the program's own CPU time (utime + stime of /proc/<pid>/stat) over 90 seconds of a
 //     market where nothing changes, per minute; the sandbox's (this process's) apart;
@@ -403,29 +406,59 @@ void BM_ExecToTradingViewAgain(benchmark::State& state) {
                [&] { return probe.Shown(program.Pid(), "Orvella(") && startLines() > before; },
                std::chrono::seconds(60));
   };
+  // The toolkit's floor (bench/toolkit_floor.cpp) started from the same folder and awaited the
+  // same way.
+  auto floorUntilShown = [&](ProgramProcess& floor) {
+    ShownWindowProbe probe;
+    return floor.Start(road.ProgramFolder(), road.Root() + "floor.log",
+                       std::string(ORV_BINARY_DIR) + "/bench/toolkit_floor") &&
+           WaitClosely([&] { return probe.Shown(floor.Pid(), "Orvella floor"); },
+                       std::chrono::seconds(60));
+  };
   {
-    ProgramProcess first;
-    if (!startUntilShown(first)) {
-      state.SkipWithError("the trading view was not shown at the first start");
+    ProgramProcess first, floor;
+    if (!startUntilShown(first) || !floorUntilShown(floor)) {
+      state.SkipWithError("the trading view or the floor was not shown at the first start");
       return;
     }
   }  // stopped (and waited for) here
   double cpuSeconds = 0;
+  std::vector<double> ratios, floorMs;
   for (auto _ : state) {
+    // The floor's start right before each of the program's, so that both meet the same load.
+    const auto floorStart = Clock::now();
+    {
+      ProgramProcess floor;
+      if (!floorUntilShown(floor)) {
+        state.SkipWithError("the floor's window was not shown");
+        return;
+      }
+      floorMs.push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - floorStart).count());
+    }
     ProgramProcess program;
     const auto start = Clock::now();
     if (!startUntilShown(program)) {
       state.SkipWithError("the trading view was not shown");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const double taken = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(taken);
+    ratios.push_back(taken * 1000 / floorMs.back());
     cpuSeconds += program.CpuSeconds();
   }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(floorMs.begin(), floorMs.end());
   state.counters["process_cpu_ms"] =
       benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["target_s"] = 0.3;
+  if (!ratios.empty()) {
+    state.counters["floor_ms"] = floorMs[floorMs.size() / 2];
+    state.counters["x_floor"] = ratios[ratios.size() / 2];
+    state.counters["target_x_floor"] = 3.5;
+  }
 }
-BENCHMARK(BM_ExecToTradingViewAgain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecToTradingViewAgain)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // From exec to the window of a program that only shows a frame with one panel (bench/
 // toolkit_floor.cpp), started from the same staged folder and awaited in the same way: what the

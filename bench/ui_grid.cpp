@@ -4,9 +4,13 @@
 // among them, the rest spread over the list), then the window's refresh and the paint it
 // causes. Runs under a display (scripts/bench starts Xvfb when there is none).
 //
-// "ms_per_refresh" is the time of one refresh, quotes written to painted; the aim is under 2.
+// "ms_per_refresh" is the time of one refresh, quotes written to painted, the drawing done by
+// the display server too (the refresh waits for the server to have handled every drawing
+// request, as a user sees the rows only then); every changed row's price moves at each tick.
+// The aim is under 2.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <wx/evtloop.h>
 #include <wx/grid.h>
 #include <wx/wx.h>
@@ -39,6 +43,17 @@ void Pump(int ms) {
     loop.DispatchTimeout(5);
     wxTheApp->ProcessIdle();
   }
+}
+
+// Waits until the display server has handled every request sent so far (drawing included).
+void SyncDisplay() {
+  using GetDefault = void* (*)();
+  using Sync = void (*)(void*);
+  static const auto getDefault =
+      reinterpret_cast<GetDefault>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+  static const auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+  if (getDefault && sync)
+    if (void* display = getDefault()) sync(display);
 }
 
 StockRow_s MakeStock(int i) {
@@ -113,7 +128,8 @@ void BM_RefreshChangedRowsOnScreen(benchmark::State& state) {
       const StockRow_s base = MakeStock(r);
       StockQuoteRow_s q;
       q.code = base.code;
-      const double step = ((tick + r) % 5 - 2) * 10.0;
+      // Never the step of the tick before: every changed row's price moves.
+      const double step = ((tick + r) % 2 ? 1 : -1) * (10.0 + (r % 3) * 10.0);
       q.curPrice = base.curPrice + step;
       q.openPrice = base.openPrice;
       q.highPrice = std::max(base.highPrice, q.curPrice);
@@ -126,6 +142,7 @@ void BM_RefreshChangedRowsOnScreen(benchmark::State& state) {
     screen.window->GetWindow()->Update();  // paints what the refresh invalidated, now
     body->GetGridWindow()->Update();
     if (body->GetFrozenColGridWindow()) body->GetFrozenColGridWindow()->Update();
+    SyncDisplay();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                            start)
                      .count());

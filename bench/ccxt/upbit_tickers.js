@@ -1,22 +1,42 @@
-// One Upbit ticker poll of `count` markets through the ccxt package's Upbit client, against the
-// exchange peer at `host` (127.0.0.1:<port>; its CA comes in through NODE_EXTRA_CA_CERTS).
-// Prints one JSON line: the median milliseconds of `rounds` polls and the tickers of the last.
-//   node upbit_tickers.js <ccxt folder> <host> <count> <rounds>
+// One Upbit ticker poll of the given markets through the ccxt package's Upbit client, against
+// the exchange peer at `host` (127.0.0.1:<port>; its CA comes in through NODE_EXTRA_CA_CERTS),
+// measured as bench_exchange_ticker measures the agent: the same markets, `warmup` polls first,
+// then `rounds` timed polls on the client's kept connection (ccxt's own keep-alive dispatcher),
+// TLS verified against the same CA, replies uncompressed as the agent's are. The peer moves its
+// prices while both sides poll.
+// Prints one JSON line: the median milliseconds of the timed polls, the tickers of the last,
+// and the TLS connections opened during the timed polls (0 when the connection was kept).
+//   node upbit_tickers.js <ccxt folder> <host> <markets A,B,...> <warmup> <rounds>
 'use strict';
 const path = require('path');
 const { createRequire } = require('module');
+const diagnostics = require('diagnostics_channel');
 
 async function main() {
-  const [dir, host, countText, roundsText] = process.argv.slice(2);
+  const [dir, host, marketsText, warmupText, roundsText] = process.argv.slice(2);
   const ccxt = createRequire(path.join(dir, 'package.json'))('ccxt');
-  const count = Number(countText);
+  const warmup = Number(warmupText);
   const rounds = Number(roundsText);
-  const upbit = new ccxt.upbit({ enableRateLimit: false, hostname: host });
+  // Every connection the client's dispatcher opens.
+  let connects = 0;
+  diagnostics.channel('undici:client:connected').subscribe(() => {
+    ++connects;
+  });
+  // Replies uncompressed, as the agent gets them (it asks for no compression): the peer would
+  // otherwise compress each reply for a client that accepts it (brotli: over 100 ms of a poll
+  // here), a cost the agent's side never pays.
+  const upbit = new ccxt.upbit(
+      {enableRateLimit: false, hostname: host, headers: {'Accept-Encoding': 'identity'}});
   await upbit.loadMarkets();
-  const symbols = upbit.symbols.filter((s) => s.endsWith('/KRW')).slice(0, count);
-  if (symbols.length !== count) throw new Error(`the peer lists ${symbols.length} KRW markets`);
+  const wanted = marketsText.split(',');
+  const symbols = wanted.map((id) => {
+    const market = upbit.markets_by_id[id];
+    if (!market || !market.length) throw new Error(`the peer does not list ${id}`);
+    return market[0].symbol;
+  });
   let tickers = {};
-  for (let i = 0; i < 5; ++i) tickers = await upbit.fetchTickers(symbols);
+  for (let i = 0; i < warmup; ++i) tickers = await upbit.fetchTickers(symbols);
+  const connectsBefore = connects;
   const times = [];
   for (let i = 0; i < rounds; ++i) {
     const start = process.hrtime.bigint();
@@ -24,8 +44,11 @@ async function main() {
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
   }
   times.sort((a, b) => a - b);
-  console.log(JSON.stringify({ median_ms: times[Math.floor(times.length / 2)],
-                               tickers: Object.keys(tickers).length }));
+  console.log(JSON.stringify({
+    median_ms: times[Math.floor(times.length / 2)],
+    tickers: Object.keys(tickers).length,
+    connects: connects - connectsBefore
+  }));
 }
 
 main().catch((error) => {

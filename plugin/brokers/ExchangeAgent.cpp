@@ -120,6 +120,11 @@ void CopyMessage(wchar_t* out, int outLen, const std::string& utf8) {
 
 ExchangeError ReadExchangeError(const char* reply, size_t len) {
   ExchangeError error;
+  // Only an object can be the error object: a reply that opens otherwise (a ticker list, read
+  // after this on every poll) is not parsed here a second time.
+  size_t at = 0;
+  while (reply && at < len && std::strchr(" \t\r\n", reply[at]) && reply[at] != 0) ++at;
+  if (!reply || at >= len || reply[at] != '{') return error;
   rapidjson::Document doc;
   if (!ParseJson(reply, len, &doc) || !doc.IsObject()) return error;
   const auto it = doc.FindMember("error");

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/stocklib/PriceLogLine.h"
@@ -108,33 +109,97 @@ bool ReadExchangeMarkets(const char* reply, size_t len, std::vector<ExchangeMark
   return true;
 }
 
+namespace {
+
+// The members of a ticker object that a poll reads, by their place in kTickerFields.
+enum TickerField {
+  kFieldMarket,
+  kFieldTradeDate,
+  kFieldTradeTime,
+  kFieldOpen,
+  kFieldHigh,
+  kFieldLow,
+  kFieldPrice,
+  kFieldChangePrice,
+  kFieldChangeRate,
+  kFieldChange,
+  kFieldVolume,
+  kFieldVolume24h,
+  kFieldAmount,
+  kFieldAmount24h,
+  kTickerFieldCount
+};
+constexpr std::string_view kTickerFields[kTickerFieldCount] = {
+    "market",          "trade_date_kst",     "trade_time_kst",
+    "opening_price",   "high_price",         "low_price",
+    "trade_price",     "change_price",       "change_rate",
+    "change",          "acc_trade_volume",   "acc_trade_volume_24h",
+    "acc_trade_price", "acc_trade_price_24h"};
+
+// A member's value as Text and Number read it (the first member of a name counts).
+std::string FieldText(const rapidjson::Value* v) {
+  return v && v->IsString() && v->GetStringLength() > 0 ? std::string(v->GetString()) : "";
+}
+double FieldNumber(const rapidjson::Value* v) {
+  double value = 0;
+  if (!v) return 0;
+  if (v->IsInt()) {
+    value = v->GetInt();
+  } else if (v->IsNumber()) {
+    value = v->GetDouble();
+  } else if (v->IsString()) {
+    value = std::strtod(v->GetString(), nullptr);
+  }
+  return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
 int ReadExchangeTickers(const char* reply, size_t len, std::vector<ExchangeTicker>* out) {
   if (out) out->clear();
   if (!reply || len == 0 || !*reply) return kTickerNoReply;
+  // A poll reads a reply of every polled market several times a second: it is parsed in place
+  // from a copy kept per thread (its texts are not copied again), and each object's members
+  // are gone through once rather than searched for by name, member by member.
+  static thread_local std::vector<char> text;
+  text.assign(reply, reply + len);
+  text.push_back('\0');
   rapidjson::Document doc;
-  if (!ParseReply(reply, len, &doc)) return kTickerNotAList;
+  doc.ParseInsitu(text.data());
+  if (doc.HasParseError()) return kTickerNotAList;
   if (IsErrorObject(doc)) return kTickerRefused;
   if (!doc.IsArray()) return kTickerNotAList;
   if (!out) return 0;
   out->reserve(doc.Size());
   for (const rapidjson::Value& object : doc.GetArray()) {
     if (!object.IsObject()) continue;
+    const rapidjson::Value* fields[kTickerFieldCount] = {};
+    for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+      const char* name = m->name.GetString();
+      const size_t nameLen = m->name.GetStringLength();
+      for (int f = 0; f < kTickerFieldCount; ++f) {
+        if (!fields[f] && kTickerFields[f] == std::string_view(name, nameLen)) {
+          fields[f] = &m->value;
+          break;
+        }
+      }
+    }
     ExchangeTicker t;
-    t.market = Text(object, "market");
+    t.market = FieldText(fields[kFieldMarket]);
     if (t.market.empty()) continue;
-    t.tradeDate = DigitsNumber(Text(object, "trade_date_kst"));
-    t.tradeTime = DigitsNumber(Text(object, "trade_time_kst"));
-    t.open = Number(object, "opening_price");
-    t.high = Number(object, "high_price");
-    t.low = Number(object, "low_price");
-    t.price = Number(object, "trade_price");
-    t.change = Number(object, "change_price");
-    t.changeRate = Number(object, "change_rate") * 100.0;
-    if (Text(object, "change") == "FALL") t.changeRate = -t.changeRate;
-    const double volume = Number(object, "acc_trade_volume");
-    const double volume24h = Number(object, "acc_trade_volume_24h");
-    const double amount = Number(object, "acc_trade_price");
-    const double amount24h = Number(object, "acc_trade_price_24h");
+    t.tradeDate = DigitsNumber(FieldText(fields[kFieldTradeDate]));
+    t.tradeTime = DigitsNumber(FieldText(fields[kFieldTradeTime]));
+    t.open = FieldNumber(fields[kFieldOpen]);
+    t.high = FieldNumber(fields[kFieldHigh]);
+    t.low = FieldNumber(fields[kFieldLow]);
+    t.price = FieldNumber(fields[kFieldPrice]);
+    t.change = FieldNumber(fields[kFieldChangePrice]);
+    t.changeRate = FieldNumber(fields[kFieldChangeRate]) * 100.0;
+    if (FieldText(fields[kFieldChange]) == "FALL") t.changeRate = -t.changeRate;
+    const double volume = FieldNumber(fields[kFieldVolume]);
+    const double volume24h = FieldNumber(fields[kFieldVolume24h]);
+    const double amount = FieldNumber(fields[kFieldAmount]);
+    const double amount24h = FieldNumber(fields[kFieldAmount24h]);
     if (volume24h > 0 && amount24h > 0) {
       const double ratio = (amount / amount24h) * (volume / volume24h) * 100.0;
       if (std::isfinite(ratio)) t.volumeRatio = ratio;

@@ -724,5 +724,60 @@ INSTANTIATE_TEST_SUITE_P(Exchanges, ExchangeMarketTest,
                            return info.param == ExchangePeer::Kind::kBithumb ? "Bithumb" : "UpBit";
                          });
 
+// The ticker reader goes through each object's members once: the first member of a name counts,
+// numbers may come as decimal texts, a value no double holds is no number, and a fall turns the
+// rate negative. Only a reply that opens as an object is read for the error object.
+TEST(ExchangeTickerReader, ReadsEachObjectsMembersAsTheExchangeSendsThem) {
+  const std::string body =
+      "[{\"market\":\"KRW-BTC\",\"trade_price\":\"5.5\",\"opening_price\":4,"
+      "\"change_rate\":\"0.01\",\"change\":\"FALL\",\"trade_price\":7,"
+      "\"high_price\":\"1e999\",\"low_price\":[1],\"trade_date_kst\":\"20261211\","
+      "\"trade_time_kst\":\"0930x0\",\"nested\":{\"market\":\"KRW-ETH\"}},"
+      "{\"market\":\"\",\"trade_price\":1},"
+      "{\"trade_price\":2,\"market\":\"KRW-ETH\",\"change\":\"RISE\",\"change_rate\":0.5}]";
+  std::vector<ExchangeTicker> tickers;
+  ASSERT_EQ(ReadExchangeTickers(body.c_str(), body.size(), &tickers), 0);
+  ASSERT_EQ(tickers.size(), 2u);
+  EXPECT_EQ(tickers[0].market, "KRW-BTC");
+  EXPECT_DOUBLE_EQ(tickers[0].price, 5.5);
+  EXPECT_DOUBLE_EQ(tickers[0].open, 4);
+  EXPECT_DOUBLE_EQ(tickers[0].changeRate, -1.0);
+  EXPECT_DOUBLE_EQ(tickers[0].high, 0);
+  EXPECT_DOUBLE_EQ(tickers[0].low, 0);
+  EXPECT_EQ(tickers[0].tradeDate, 20261211);
+  EXPECT_EQ(tickers[0].tradeTime, 0);
+  EXPECT_EQ(tickers[1].market, "KRW-ETH");
+  EXPECT_DOUBLE_EQ(tickers[1].price, 2);
+  EXPECT_DOUBLE_EQ(tickers[1].changeRate, 50.0);
+
+  // The reply's length bounds what is read; the caller's bytes are left as they were.
+  const std::string cut = body + "garbage";
+  EXPECT_EQ(ReadExchangeTickers(cut.c_str(), body.size(), &tickers), 0);
+  EXPECT_EQ(tickers.size(), 2u);
+  EXPECT_EQ(cut.substr(body.size()), "garbage");
+
+  struct Case {
+    const char* what;
+    std::string reply;
+    bool error;
+  };
+  const Case cases[] = {
+      {"error object", "{\"error\":{\"name\":\"404\",\"message\":\"Code not found\"}}", true},
+      {"after blanks", " \r\n\t{\"error\":{\"name\":\"404\",\"message\":\"Code not found\"}}",
+       true},
+      {"ticker list", "[{\"error\":{\"name\":\"404\"}}]", false},
+      {"object without error", "{\"market\":\"KRW-BTC\"}", false},
+      {"blanks only", "  \n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    const ExchangeError error = ReadExchangeError(c.reply.c_str(), c.reply.size());
+    EXPECT_EQ(error.present, c.error) << c.what;
+    if (c.error) {
+      EXPECT_EQ(error.name, "404") << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv::test
