@@ -88,108 +88,117 @@ bool COrderEntry::Fail(const char* message, OrderField field) {
 }
 
 bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, bool confirm) {
+  // The order is worked out on terms of its own: a running split takes none of them unless this
+  // order is sent and replaces it.
+  Terms terms;
   // 1. to 9.: the form's checks, in order.
-  m_market = form.market > 0 ? form.market : 1;
-  m_account = Trimmed(form.account);
+  terms.market = form.market > 0 ? form.market : 1;
+  terms.account = Trimmed(form.account);
   // An account text that names none of the view's accounts would send the order nowhere (or
   // to an account the user did not choose): it is refused as an empty one.
-  if (m_account.size() < 3 || !m_desk.HasAccount(m_account))
+  if (terms.account.size() < 3 || !m_desk.HasAccount(terms.account))
     return Fail("계좌번호를 입력 해 주세요~!", OrderField::kAccount);
   m_codeText = Trimmed(form.code);
   if (m_codeText.empty()) return Fail("종목코드를 입력 해 주세요~!", OrderField::kCode);
-  m_stock = m_desk.FindStock(m_market, m_codeText);
+  m_stock = m_desk.FindStock(terms.market, m_codeText);
   if (!m_stock.found) {
     m_stock = OrderStock_s();
     return Fail("잘못된 종목코드 입니다~!", OrderField::kCode);
   }
   // From here the form follows the stock the order names.
   WantTicks();
-  m_side = form.sell ? kSideSell : kSideBuy;
+  terms.stock = m_stock;
+  terms.side = form.sell ? kSideSell : kSideBuy;
   double checkPrice = static_cast<double>(LeadingNumber(form.price));
   if (checkPrice <= 0) checkPrice = m_stock.price;
   if (checkPrice <= 0)
     return Fail(
         "가격이 설정되어 있지 않습니다~!\n종목을 검색해 주시거나, 가격을 입력해 주세요",
         OrderField::kPrice);
-  const std::string sideText = m_side == kSideSell ? "매도 주문" : "매수 주문";
-  m_orderQty = static_cast<double>(LeadingNumber(form.quantity));
-  if (m_orderQty < 1)
-    return Fail("주문수량을 0보다 큰 수로 입력 해 주세요~!", OrderField::kQuantity);
-  m_orderType = form.orderType;
-  if (m_orderType == kMarketOrderType) {
-    m_orderPrice = 0;
+  const std::string sideText = terms.side == kSideSell ? "매도 주문" : "매수 주문";
+  const double orderQty = static_cast<double>(LeadingNumber(form.quantity));
+  if (orderQty < 1) return Fail("주문수량을 0보다 큰 수로 입력 해 주세요~!", OrderField::kQuantity);
+  if (form.orderType == kMarketOrderType) {
+    terms.orderPrice = 0;
   } else {
-    m_orderPrice = checkPrice;
-    if (m_orderPrice < 1)
+    terms.orderPrice = checkPrice;
+    if (terms.orderPrice < 1)
       return Fail("주문가격을 0보다 큰 수로 입력 해 주세요~!", OrderField::kPrice);
   }
 
-  // 10. to 12.: the order's state and amounts.
-  m_credit = credit;
-  m_partQty = 0;
-  m_refPrice = m_orderPrice > 0 ? m_orderPrice : m_stock.price > 0 ? m_stock.price : checkPrice;
-  m_capPrice = std::max(m_refPrice, checkPrice);
-  const double total = m_orderQty * m_refPrice;
-  const double checkTotal = m_orderQty * checkPrice;
-  const double splitBuy = m_side == kSideBuy ? m_desk.SplitBuyAmountWon() : 0;
+  // 10. to 12.: the order's terms and amounts. The form's credit kind stays the list's: a
+  // credit order's kind is this order's alone.
+  terms.credit = credit;
+  terms.loanDate = m_loanDate;
+  terms.splitBase = m_splitBase;
+  terms.splitBaseWon = m_splitBaseWon;
+  terms.confirm = confirm;
+  double partQty = 0;
+  terms.refPrice = terms.orderPrice > 0 ? terms.orderPrice
+                   : m_stock.price > 0  ? m_stock.price
+                                        : checkPrice;
+  terms.capPrice = std::max(terms.refPrice, checkPrice);
+  const double total = orderQty * terms.refPrice;
+  const double checkTotal = orderQty * checkPrice;
+  const double splitBuy = terms.side == kSideBuy ? m_desk.SplitBuyAmountWon() : 0;
   const double buyCap = std::min(checkTotal, splitBuy);
 
   // 13. and 14.: the first part.
-  double first = m_orderQty;
+  double first = orderQty;
   bool wholeAtOnce = true;
   if (interval == 0) {
     if (total >= kMaxOnceAmount) return RefuseOverCap(sideText, confirm);
   } else {
-    if (m_side == kSideBuy && buyCap > 0) {
-      m_partQty = std::min(WholeShares(buyCap / checkPrice), m_orderQty);
-      first = m_partQty;
+    if (terms.side == kSideBuy && buyCap > 0) {
+      partQty = std::min(WholeShares(buyCap / checkPrice), orderQty);
+      first = partQty;
       wholeAtOnce = false;
-    } else if (m_splitBase < 0) {
+    } else if (terms.splitBase < 0) {
       // A percentage of the quantity; a buy without a split-buy amount is split the same way
       // (its lower bound, the split-buy amount, is then 0).
-      double part = -m_splitBase / 100.0 * m_orderQty;
-      if (part * m_refPrice > kMaxOnceAmount)
+      double part = -terms.splitBase / 100.0 * orderQty;
+      if (part * terms.refPrice > kMaxOnceAmount)
         part = kMaxOnceAmount / checkPrice;
-      else if (m_desk.SplitBuyAmountWon() > part * m_refPrice)
+      else if (m_desk.SplitBuyAmountWon() > part * terms.refPrice)
         part = m_desk.SplitBuyAmountWon() / checkPrice;
-      m_partQty = std::min(WholeShares(part), m_orderQty);
-      first = m_partQty;
+      partQty = std::min(WholeShares(part), orderQty);
+      first = partQty;
       wholeAtOnce = false;
-    } else if (total > m_splitBaseWon && m_splitBaseWon > 0) {
-      first = std::min(WholeShares(m_splitBaseWon / m_refPrice), m_orderQty);
+    } else if (total > terms.splitBaseWon && terms.splitBaseWon > 0) {
+      first = std::min(WholeShares(terms.splitBaseWon / terms.refPrice), orderQty);
     }
     // Every part is an order of its own: none reaches the single-order cap.
-    first = BelowOnceCap(first, m_capPrice);
-    if (m_partQty > 0) m_partQty = first;
+    first = BelowOnceCap(first, terms.capPrice);
+    if (partQty > 0) partQty = first;
     if (first < 1) return RefuseOverCap(sideText, confirm);
   }
-  wholeAtOnce = wholeAtOnce && first >= m_orderQty;
+  wholeAtOnce = wholeAtOnce && first >= orderQty;
   const double firstAmount =
-      wholeAtOnce ? total : first * (m_stock.price > 0 ? m_stock.price : m_refPrice);
-  m_remaining = m_orderQty - first;
+      wholeAtOnce ? total : first * (m_stock.price > 0 ? m_stock.price : terms.refPrice);
+  const double remaining = orderQty - first;
 
   // 15. and 16.: the texts and the question.
   const std::string totalText = N(FormatAmount(total));
   const std::string restText = N(FormatAmount(total - firstAmount));
-  const std::string partText = N(FormatAmount(m_partQty * m_refPrice));
-  const std::string loanText = StrPrintf("%08d", m_loanDate);
+  const std::string partText = N(FormatAmount(partQty * terms.refPrice));
+  const std::string loanText = StrPrintf("%08d", terms.loanDate);
   const std::string head =
-      m_credit == 2
+      terms.credit == 2
           ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s원",
-                      sideText.c_str(), loanText.c_str(), m_orderQty, totalText.c_str())
+                      sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
           : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s원", sideText.c_str(),
-                      m_orderQty, totalText.c_str());
-  const std::string baseText = m_splitBase >= 0
-                                   ? StrPrintf("%d만원", m_splitBase)
-                                   : StrPrintf("%d%% (%s)", -m_splitBase, partText.c_str());
+                      orderQty, totalText.c_str());
+  const std::string baseText = terms.splitBase >= 0
+                                   ? StrPrintf("%d만원", terms.splitBase)
+                                   : StrPrintf("%d%% (%s)", -terms.splitBase, partText.c_str());
   const int reload = interval == 10 ? 10 : interval == 20 ? 20 : 5;
   std::string question;
-  if (m_remaining > 0)
+  if (remaining > 0)
     question = StrPrintf(
         "%s\n----------------------\n분할 %s할까요?\n전체 %.0f주 중, %.0f주를 먼저 주문\n     "
         "(나머지 %.0f주는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s원\n남은 주문 금액 : "
         "%s원\n\n%s 할까요?",
-        head.c_str(), sideText.c_str(), m_orderQty, first, m_remaining, reload, baseText.c_str(),
+        head.c_str(), sideText.c_str(), orderQty, first, remaining, reload, baseText.c_str(),
         totalText.c_str(), restText.c_str(), sideText.c_str());
   else
     question = StrPrintf(
@@ -197,17 +206,17 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
         "체결가격에 차이가 많이 납니다.)\n\n%s 할까요?",
         head.c_str(), totalText.c_str(), sideText.c_str(), sideText.c_str());
 
-  // 17.: the parts the progress bar counts.
-  const double partAmount = m_partQty * m_refPrice;
-  m_partsPlanned = partAmount > 0 ? static_cast<int>(std::ceil(total / partAmount)) : 1;
-  m_desk.ShowProgress(0, m_partsPlanned);
+  // 17.: the parts the progress bar counts (shown once the order is sent: a running split's
+  // bar stays its own until then).
+  const double partAmount = partQty * terms.refPrice;
+  const int partsPlanned = partAmount > 0 ? static_cast<int>(std::ceil(total / partAmount)) : 1;
 
-  // 18. and 19.: the question, then the order.
-  ++m_generation;
-  m_cancelled = false;
-  m_unknownPart = 0;
-  m_confirm = confirm;
-  const Ticket ticket = MakeTicket(m_stock, confirm, 1);
+  // 18. and 19.: the question, then the order. A split order replaces the running order; an
+  // order at once does so only when no split runs, else it goes out beside the split, which
+  // runs on unchanged.
+  const bool replaces = interval != 0 || !SplitRunning();
+  const int generation = replaces ? m_generation + 1 : kNoGeneration;
+  const Ticket ticket = MakeTicket(terms, generation, 1);
   if (confirm && m_desk.Box(W(question), L"QUESTION", kBoxYesNo | kBoxQuestion) != kBoxAnswerYes) {
     WriteResultLine(ticket, kEntryNoOrder, L"실패", first, false);
     return false;
@@ -216,7 +225,7 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     WriteResultLine(ticket, kEntrySimulationOn, L"실패", first, false);
     return false;
   }
-  const OrderSend_s order = MakeOrder(m_stock.code, first, firstAmount, false);
+  const OrderSend_s order = MakeOrder(terms, first, firstAmount, false, 1);
   std::weak_ptr<bool> alive = m_alive;
   const bool sent =
       m_desk.SendOrder(order, [this, alive, ticket, first](const OrderReply_s& reply) {
@@ -229,17 +238,23 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   }
   ++m_inFlight;
   WantTicks();
+  if (!replaces) return true;
 
-  // 20. and 21.: the split starts now; the reply settles the quantities.
-  m_splitStock = m_stock;
+  // 20. and 21.: the order sent is the running order now; the reply settles its quantities.
+  m_generation = generation;
+  m_terms = terms;
+  m_orderQty = orderQty;
+  m_partQty = partQty;
+  m_remaining = interval == 0 ? 0 : remaining;
+  m_partsPlanned = partsPlanned;
   m_partsPlaced = 1;
+  m_partOut = false;
+  m_cancelled = false;
+  m_unknownPart = 0;
+  m_refusedPart = 0;
   m_desk.ShowProgress(1, m_partsPlanned);
-  if (interval == 0) {
-    m_remaining = 0;
-  } else if (m_remaining > 0) {
-    m_countdown = reload;
-    m_reload = reload;
-  }
+  m_countdown = m_remaining > 0 ? reload : 0;
+  m_reload = m_remaining > 0 ? reload : 0;
   return true;
 }
 
@@ -259,32 +274,31 @@ double COrderEntry::BelowOnceCap(double shares, double price) {
   return std::min(shares, std::max(0.0, most));
 }
 
-COrderEntry::Ticket COrderEntry::MakeTicket(const OrderStock_s& stock, bool confirm,
-                                            int part) const {
+COrderEntry::Ticket COrderEntry::MakeTicket(const Terms& terms, int generation, int part) {
   Ticket ticket;
-  ticket.code = stock.code;
-  ticket.name = stock.name;
-  ticket.account = m_account;
-  ticket.confirm = confirm;
-  ticket.generation = m_generation;
+  ticket.code = terms.stock.code;
+  ticket.name = terms.stock.name;
+  ticket.account = terms.account;
+  ticket.confirm = terms.confirm;
+  ticket.generation = generation;
   ticket.part = part;
   return ticket;
 }
 
-OrderSend_s COrderEntry::MakeOrder(const std::wstring& code, double quantity, double amount,
-                                   bool splitPart) const {
+OrderSend_s COrderEntry::MakeOrder(const Terms& terms, double quantity, double amount,
+                                   bool splitPart, int partsPlaced) {
   OrderSend_s order;
-  order.market = m_market;
-  order.account = m_account;
-  order.code = code;
-  order.side = m_side;
-  order.credit = m_credit;
+  order.market = terms.market;
+  order.account = terms.account;
+  order.code = terms.stock.code;
+  order.side = terms.side;
+  order.credit = terms.credit;
   order.quantity = quantity;
-  order.price = m_orderPrice;
+  order.price = terms.orderPrice;
   order.amount = amount;
-  order.loanDate = m_loanDate;
+  order.loanDate = terms.loanDate;
   order.splitPart = splitPart;
-  order.partsPlaced = m_partsPlaced;
+  order.partsPlaced = partsPlaced;
   return order;
 }
 
@@ -309,6 +323,7 @@ void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
   const bool placed = reply.kind == OrderReplyKind::kPlaced;
   const bool unknown = reply.kind == OrderReplyKind::kUnknown;
   const bool current = ticket.generation == m_generation;
+  std::wstring stopped;
   if (current) {
     if (placed) m_orderQty -= firstPart;
     if (unknown) {
@@ -317,13 +332,27 @@ void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
       m_countdown = 0;
       m_unknownPart = ticket.part;
       ShowCountdownStatus();
+    } else if (reply.kind == OrderReplyKind::kRefused && SplitRunning()) {
+      stopped = StopRefusedSplit(ticket, reply);
     }
   }
-  WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), firstPart, placed);
+  WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), firstPart, placed, stopped);
+}
+
+std::wstring COrderEntry::StopRefusedSplit(const Ticket& ticket, const OrderReply_s& reply) {
+  // The broker said no with its code: the same part would be refused again at every expiry.
+  // The split stops here and the user is told why; what is left is not ordered.
+  m_countdown = 0;
+  m_refusedPart = ticket.part;
+  ShowCountdownStatus();
+  std::wstring text = L"\n";
+  if (!reply.message.empty()) text += reply.message + L"\n";
+  return text +
+         W(StrPrintf("분할 주문을 중지했습니다. 남은 %.0f주는 주문하지 않습니다.", m_orderQty));
 }
 
 void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
-                                  double quantity, bool success) {
+                                  double quantity, bool success, const std::wstring& more) {
   std::wstring line =
       W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n", N(outcome).c_str(), result,
                   static_cast<unsigned>(result), N(ticket.name).c_str(), N(ticket.code).c_str(),
@@ -335,34 +364,37 @@ void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::w
   if (success)
     m_desk.Box(line, L"INFORMATION", kBoxOk | kBoxInformation);
   else
-    m_desk.Box(line, L"ERROR", kBoxOk | kBoxError);
+    m_desk.Box(line + more, L"ERROR", kBoxOk | kBoxError);
 }
 
 int COrderEntry::PlaceNextSplitPart(int flag) {
-  if (m_splitStock.code.empty()) return -1;
+  // Every part goes out on the running order's terms, never the form's.
+  const Terms& terms = m_terms;
+  if (terms.stock.code.empty()) return -1;
   const double q = m_orderQty;
   double part;
   if (m_partQty > 0) {
     part = std::min(m_partQty, q);
-  } else if (m_splitBase < 0) {
-    part = WholeShares(-m_splitBase / 100.0 * q);
-  } else if (m_refPrice * q > m_splitBaseWon && m_splitBaseWon > 0 && m_refPrice > 0) {
-    part = WholeShares(m_splitBaseWon / m_refPrice);
+  } else if (terms.splitBase < 0) {
+    part = WholeShares(-terms.splitBase / 100.0 * q);
+  } else if (terms.refPrice * q > terms.splitBaseWon && terms.splitBaseWon > 0 &&
+             terms.refPrice > 0) {
+    part = WholeShares(terms.splitBaseWon / terms.refPrice);
   } else {
     part = q;
   }
   // The cap holds at the price the order was worked out at, or the stock's price now when that
   // has risen since.
-  const double priceNow = m_desk.StockPrice(m_splitStock.market, m_splitStock.code);
-  part = BelowOnceCap(part, std::max(m_capPrice, priceNow));
+  const double priceNow = m_desk.StockPrice(terms.stock.market, terms.stock.code);
+  part = BelowOnceCap(part, std::max(terms.capPrice, priceNow));
   part = std::min(std::floor(part), std::floor(q));
   // Less than one share left (or one share costs the whole cap): the split is over.
   if (part < 1) return -1;
-  if (m_partQty <= 0 && m_splitBase < 0) m_partQty = part;
+  if (m_partQty <= 0 && terms.splitBase < 0) m_partQty = part;
   m_remaining = q - part;
 
-  const OrderSend_s order = MakeOrder(m_splitStock.code, part, part * m_refPrice, true);
-  const Ticket ticket = MakeTicket(m_splitStock, m_confirm, m_partsPlaced);
+  const OrderSend_s order = MakeOrder(terms, part, part * terms.refPrice, true, m_partsPlaced);
+  const Ticket ticket = MakeTicket(terms, m_generation, m_partsPlaced);
   std::weak_ptr<bool> alive = m_alive;
   if (!m_desk.SendOrder(order, [this, alive, ticket, part](const OrderReply_s& reply) {
         auto live = alive.lock();
@@ -372,13 +404,18 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
     return kEntryNoOrder;
   }
   ++m_inFlight;
+  m_partOut = true;
   return 0;
 }
 
 void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply) {
   m_inFlight = std::max(0, m_inFlight - 1);
   const bool unknown = reply.kind == OrderReplyKind::kUnknown;
-  if (ticket.generation == m_generation) {
+  const bool refused = reply.kind == OrderReplyKind::kRefused;
+  const bool current = ticket.generation == m_generation;
+  std::wstring stopped;
+  if (current) {
+    m_partOut = false;
     if (reply.kind == OrderReplyKind::kPlaced) {
       // What the per-order limit cut off was not ordered: it stays to be ordered.
       const double cut = std::clamp(std::floor(reply.cut), 0.0, part);
@@ -391,15 +428,20 @@ void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const Order
       // The broker may have executed the part: it is not sent again, nor is any further part.
       m_countdown = 0;
       m_unknownPart = ticket.part;
+    } else if (refused) {
+      stopped = StopRefusedSplit(ticket, reply);
     } else if (!m_cancelled && m_remaining >= 1) {
+      // Placed, or not sent at all (nothing reached a broker): the next expiry follows.
       m_countdown = m_reload;
     } else {
       m_countdown = 0;
     }
     ShowCountdownStatus();
   }
-  // An unknown outcome is told like the first part's, even once another order has followed.
-  if (unknown) WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), part, false);
+  // An unknown or refused outcome is told like the first part's, even once another order has
+  // followed.
+  if (unknown || refused)
+    WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), part, false, stopped);
 }
 
 void COrderEntry::OnTimer() {
@@ -424,7 +466,7 @@ void COrderEntry::OnTimer() {
 
 void COrderEntry::ShowCountdownStatus() {
   // The status names the stock being ordered, whatever the form has been searched for since.
-  const std::string code = N(m_splitStock.code.empty() ? m_codeText : m_splitStock.code);
+  const std::string code = N(m_terms.stock.code.empty() ? m_codeText : m_terms.stock.code);
   if (m_countdown > 0) {
     m_desk.ShowStatus(W(StrPrintf("%d(%.0f주 : %s)", m_countdown, m_remaining, code.c_str())),
                       kStatusWhite, kStatusRed);
@@ -434,6 +476,10 @@ void COrderEntry::ShowCountdownStatus() {
     m_desk.ShowStatus(W(StrPrintf("%d회째 주문 결과 미확인(%s)", m_unknownPart, code.c_str())),
                       kStatusWhite, kStatusOrange);
     m_desk.ShowProgress(m_unknownPart, m_partsPlanned);
+  } else if (m_refusedPart > 0) {
+    m_desk.ShowStatus(W(StrPrintf("%d회째 주문 거부로 분할 중지(%s)", m_refusedPart, code.c_str())),
+                      kStatusWhite, kStatusMagenta);
+    m_desk.ShowProgress(m_refusedPart, m_partsPlanned);
   } else if (m_inFlight == 0) {
     m_desk.ShowStatus(W(StrPrintf("%d회 완료(%s)", m_partsPlanned, code.c_str())), kStatusWhite,
                       kStatusBlue);
@@ -451,10 +497,10 @@ void COrderEntry::OnCancel() {
     return;
   }
   // The question names the stock whose part is due, whatever the form shows by now.
-  if (m_countdown >= 1 && !m_splitStock.code.empty()) {
+  if (m_countdown >= 1 && !m_terms.stock.code.empty()) {
     const std::wstring question = W(StrPrintf(
         "%d초 후에, 종목(%s/%s) %.0f주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?",
-        m_countdown, N(m_splitStock.name).c_str(), N(m_splitStock.code).c_str(), m_remaining));
+        m_countdown, N(m_terms.stock.name).c_str(), N(m_terms.stock.code).c_str(), m_remaining));
     if (m_desk.Box(question, L"QUESTION", kBoxYesNo | kBoxQuestion) == kBoxAnswerYes) {
       m_countdown = 0;
       m_cancelled = true;

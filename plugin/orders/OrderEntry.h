@@ -134,6 +134,8 @@ class COrderEntry {
   // Called when the entry has something for the once-a-second timer again (a stock chosen,
   // an order sent): the form's timer, stopped while there was nothing to follow, starts again.
   void SetTicksWanted(std::function<void()> wanted) { m_ticksWanted = std::move(wanted); }
+  // The form's loan date and credit kind: the next order takes them; a split order that runs
+  // keeps those it started with.
   void SetLoanDate(int date) { m_loanDate = date; }
   void SetCreditKind(int kind) { m_credit = kind; }
 
@@ -151,13 +153,16 @@ class COrderEntry {
   // --- What the dialog and the tests read ---
   const OrderStock_s& SelectedStock() const { return m_stock; }
   const std::wstring& CodeText() const { return m_codeText; }
-  int Side() const { return m_side; }
-  int MarketKind() const { return m_market; }
+  // The form's credit kind (the cash/credit list).
   int CreditKind() const { return m_credit; }
+  // What the last order sent goes out with: its side, market and credit kind.
+  int Side() const { return m_terms.side; }
+  int MarketKind() const { return m_terms.market; }
+  int OrderCreditKind() const { return m_terms.credit; }
   double OrderQuantity() const { return m_orderQty; }
   double RemainingQuantity() const { return m_remaining; }
   double PartQuantity() const { return m_partQty; }
-  double ReferencePrice() const { return m_refPrice; }
+  double ReferencePrice() const { return m_terms.refPrice; }
   int Countdown() const { return m_countdown; }
   int CountdownReload() const { return m_reload; }
   int PartsPlaced() const { return m_partsPlaced; }
@@ -165,12 +170,14 @@ class COrderEntry {
   int SplitBase() const { return m_splitBase; }
   int SplitBaseWon() const { return m_splitBaseWon; }
   bool OrderInFlight() const { return m_inFlight > 0; }
-  bool HasSplitStock() const { return !m_splitStock.code.empty(); }
+  bool HasSplitStock() const { return !m_terms.stock.code.empty(); }
   // The result line last logged.
   const std::wstring& LastResultLine() const { return m_lastResultLine; }
   // The number of the part (1 the first) whose outcome the broker left unknown, which stopped
   // the running order; 0 when none did.
   int UnknownPart() const { return m_unknownPart; }
+  // The number of the part the broker refused, which stopped the running order; 0 when none.
+  int RefusedPart() const { return m_refusedPart; }
 
   // Whole-number formatting with thousands separators (the support library's number text
   // with no decimals).
@@ -180,6 +187,24 @@ class COrderEntry {
   static long long LeadingNumber(const std::wstring& text);
 
  private:
+  // What an order goes out with, taken from the form when it is placed. The running order keeps
+  // the terms of the order last sent that replaced it: every later part of a split goes out from
+  // them alone, whatever the form, a later check that fails, a declined question, the cash/credit
+  // list or the toolbar's split base say meanwhile.
+  struct Terms {
+    OrderStock_s stock;
+    std::wstring account;
+    int market = 1;
+    int side = 1;
+    int credit = 1;
+    int loanDate = 0;
+    double orderPrice = 0;  // 0: a market order
+    double refPrice = 0;    // the unit price of the order's amounts
+    double capPrice = 0;    // the highest unit price the order was worked out at
+    int splitBase = 50;
+    int splitBaseWon = 500000;
+    bool confirm = false;  // the outcomes are also shown in boxes
+  };
   // What an order went out for, taken when it is sent: its reply is told against this, whatever
   // the form shows by then.
   struct Ticket {
@@ -187,21 +212,28 @@ class COrderEntry {
     std::wstring name;
     std::wstring account;
     bool confirm = false;  // the outcome is also shown in a box
-    int generation = 0;
-    int part = 1;  // 1 the first part, then each later part of a split order
+    int generation = 0;    // kNoGeneration: an order at once beside a running split
+    int part = 1;          // 1 the first part, then each later part of a split order
   };
-  Ticket MakeTicket(const OrderStock_s& stock, bool confirm, int part) const;
-  // The order of the running order's stock code, quantity and amount.
-  OrderSend_s MakeOrder(const std::wstring& code, double quantity, double amount,
-                        bool splitPart) const;
+  static constexpr int kNoGeneration = -1;
+  static Ticket MakeTicket(const Terms& terms, int generation, int part);
+  // The order of `terms` for a quantity and its amount.
+  static OrderSend_s MakeOrder(const Terms& terms, double quantity, double amount, bool splitPart,
+                               int partsPlaced);
   // A split part never reaches the single-order cap: at most the shares whose amount at `price`
   // stays below it.
   static double BelowOnceCap(double shares, double price);
   bool RefuseOverCap(const std::string& sideText, bool confirm);
+  // A split order counts down, or one of its parts is out.
+  bool SplitRunning() const { return m_countdown > 0 || m_partOut; }
   void FinishFirstPart(const Ticket& ticket, double firstPart, const OrderReply_s& reply);
   void FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply);
+  // The result line in the log; with confirm also in a box, followed there by `more`.
   void WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
-                       double quantity, bool success);
+                       double quantity, bool success, const std::wstring& more = L"");
+  // Stops the running split at a part the broker refused; answers what the box adds to the
+  // part's result line.
+  std::wstring StopRefusedSplit(const Ticket& ticket, const OrderReply_s& reply);
   void ShowCountdownStatus();
   bool Fail(const char* message, OrderField field);
 
@@ -209,32 +241,28 @@ class COrderEntry {
   // Replies that arrive after the model is gone are dropped.
   std::shared_ptr<bool> m_alive;
 
+  // The form: the selected stock, the code text and the setters' values.
   OrderStock_s m_stock;
-  OrderStock_s m_splitStock;
-  std::wstring m_account;
   std::wstring m_codeText;
-  int m_market = 1;
-  int m_side = 1;
   int m_credit = 1;
-  int m_orderType = 3;
-  double m_orderQty = 0;
-  double m_orderPrice = 0;
-  double m_refPrice = 0;
-  double m_partQty = 0;
-  double m_remaining = 0;
-  double m_capPrice = 0;  // the highest unit price the order was worked out at
+  int m_loanDate = 0;
   int m_splitBase = 50;
   int m_splitBaseWon = 500000;
+  // The running order: what it goes out with, and its quantities.
+  Terms m_terms;
+  double m_orderQty = 0;
+  double m_partQty = 0;
+  double m_remaining = 0;
   int m_countdown = 0;
   int m_reload = 0;
   int m_partsPlaced = 0;
   int m_partsPlanned = 1;
-  int m_loanDate = 0;
-  int m_generation = 0;  // each new order; replies of an older order change no quantity
+  int m_generation = 0;  // each new running order; replies of an older one change no quantity
   int m_inFlight = 0;    // orders handed to the view and not answered yet
+  bool m_partOut = false;  // a later part of the running split is out
   bool m_cancelled = false;
-  bool m_confirm = false;
   int m_unknownPart = 0;
+  int m_refusedPart = 0;
   std::wstring m_lastResultLine;
   std::function<void()> m_ticksWanted;
   void WantTicks() {

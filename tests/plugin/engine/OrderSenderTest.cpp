@@ -245,8 +245,9 @@ class SenderDesk : public IOrderDesk {
 };
 
 // A split buy of 6 shares in parts of 2, whose second part meets each kind of broker reply.
-// An outcome the program cannot read is the dialog's "미확인" with its own result line; that
-// part is not sent again, no further part goes out, and the status never says "회 완료".
+// An outcome the program cannot read is the dialog's "미확인" with its own result line, and a
+// refusal is told with the broker's code; either way that part is not sent again, no further
+// part goes out, and the status never says "회 완료".
 TEST_F(OrderSenderTest, ASplitPartWithAnUnreadableReplyIsToldUnknownAndNothingFollows) {
   struct Case {
     const char* name;
@@ -278,26 +279,30 @@ TEST_F(OrderSenderTest, ASplitPartWithAnUnreadableReplyIsToldUnknownAndNothingFo
     ASSERT_TRUE(desk.RunNextReply()) << "the second part was not answered";
     EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, 2);
     ASSERT_FALSE(desk.log.empty());
+    const bool refused = c.fault == Fault::kNotAccepted;
     if (c.unknown) {
       EXPECT_EQ(desk.log.back().rfind(L"주문 결과[미확인]:", 0), 0u) << WideToUtf8(desk.log.back());
       EXPECT_NE(desk.log.back().find(L"삼성전자(005930) 2주"), std::wstring::npos);
       EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
       EXPECT_EQ(entry.Countdown(), 0);
+    } else if (refused) {
+      EXPECT_EQ(desk.log.back().rfind(L"주문 결과[실패]:", 0), 0u) << WideToUtf8(desk.log.back());
+      EXPECT_NE(desk.log.back().find(L"삼성전자(005930) 2주"), std::wstring::npos);
+      EXPECT_EQ(desk.status, L"2회째 주문 거부로 분할 중지(005930)");
+      EXPECT_EQ(entry.Countdown(), 0);
     } else {
       EXPECT_EQ(desk.log.size(), 1u) << "only the first part's line";
       EXPECT_EQ(entry.Countdown(), 5);
     }
-    // What follows: the placed order runs to its end, the refused part is ordered again, and
-    // after an unknown part nothing goes out at all.
+    // What follows: the placed order runs to its end; after a refused or unknown part nothing
+    // goes out at all.
     while (entry.Countdown() > 0) {
       for (int i = 0; i < 5; ++i) entry.OnTimer();
       ASSERT_TRUE(desk.RunNextReply());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.unknown                        ? 2
-                                                              : c.fault == Fault::kNotAccepted ? 4
-                                                                                               : 3);
-    EXPECT_EQ(desk.status.find(L"회 완료") != std::wstring::npos, !c.unknown)
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.unknown || refused ? 2 : 3);
+    EXPECT_EQ(desk.status.find(L"회 완료") != std::wstring::npos, !c.unknown && !refused)
         << WideToUtf8(desk.status);
   }
 }

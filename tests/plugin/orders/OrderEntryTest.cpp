@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -283,8 +284,8 @@ TEST_F(OrderEntryTest, SplitBuyPlacesItsPartsOnTheCountdown) {
 }
 
 // Ten parts of 10 shares; each reply changes what is left as the table says. A part cut by
-// the per-order limit keeps the cut shares; a refused part is ordered again at the next expiry;
-// parts answered while the simulation runs are not sent; an unknown outcome stops the order.
+// the per-order limit keeps the cut shares; parts answered while the simulation runs are not
+// sent and are ordered again at the next expiry; an unknown outcome stops the order.
 TEST_F(OrderEntryTest, SplitScheduleWithLimitCutsRefusalsSimulationAndAnUnknownPart) {
   desk.splitBuy = 100000;
   ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"100"), 1, 5, false));
@@ -298,9 +299,8 @@ TEST_F(OrderEntryTest, SplitScheduleWithLimitCutsRefusalsSimulationAndAnUnknownP
   const Step steps[] = {
       {OrderReplyKind::kPlaced, 0, 10, 90},   // the first part
       {OrderReplyKind::kPlaced, 4, 10, 84},   // the limit cut 4: 6 ordered
-      {OrderReplyKind::kRefused, 0, 10, 84},  // refused: nothing leaves the order
-      {OrderReplyKind::kRefused, 0, 10, 84},
-      {OrderReplyKind::kNotSent, 0, 10, 84},  // the simulation ran
+      {OrderReplyKind::kNotSent, 0, 10, 84},  // the simulation ran: nothing leaves the order
+      {OrderReplyKind::kNotSent, 0, 10, 84},
       {OrderReplyKind::kPlaced, 0, 10, 74},
       {OrderReplyKind::kUnknown, 0, 10, 74},  // may be executed: nothing more goes out
   };
@@ -459,23 +459,29 @@ TEST_F(OrderEntryTest, TheOrderedStockIsNamedWhateverTheFormShowsLater) {
 }
 
 // What each kind of reply to a later part of a split does: a placed part counts down to the
-// next, a refused or unsent one is ordered again at the next expiry, and a part whose outcome
-// is unknown (reset, time-out, HTTP 500, cut reply: the broker may have executed it) is told
-// as unknown in its own result line and stops the order; the status never calls it done.
+// next, an unsent one (nothing reached a broker) is ordered again at the next expiry, a part the
+// broker refused stops the order with its own result line, and a part whose outcome is unknown
+// (reset, time-out, HTTP 500, cut reply: the broker may have executed it) is told as unknown in
+// its own result line and stops the order; the status never calls a stopped order done.
 TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
   struct Case {
     const char* name;
     OrderReplyKind kind;
     int countdownAfter;
     double orderAfter;
-    const wchar_t* line;  // the result line the part leaves, or null
+    const wchar_t* line;    // the result line the part leaves, or null
+    const wchar_t* status;  // the status of a stopped order, or null
+    uint32_t statusBack;
   };
   const Case cases[] = {
-      {"placed", OrderReplyKind::kPlaced, 5, 10, nullptr},
-      {"refused", OrderReplyKind::kRefused, 5, 20, nullptr},
-      {"not sent", OrderReplyKind::kNotSent, 5, 20, nullptr},
+      {"placed", OrderReplyKind::kPlaced, 5, 10, nullptr, nullptr, 0},
+      {"refused", OrderReplyKind::kRefused, 0, 20,
+       L"주문 결과[실패]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n",
+       L"2회째 주문 거부로 분할 중지(005930)", kStatusMagenta},
+      {"not sent", OrderReplyKind::kNotSent, 5, 20, nullptr, nullptr, 0},
       {"unknown", OrderReplyKind::kUnknown, 0, 20,
-       L"주문 결과[미확인]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n"},
+       L"주문 결과[미확인]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n",
+       L"2회째 주문 결과 미확인(005930)", kStatusOrange},
   };
   desk.splitBuy = 100000;
   for (const Case& c : cases) {
@@ -495,24 +501,26 @@ TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
     if (c.line) {
       ASSERT_EQ(desk.log.size(), 1u);
       EXPECT_EQ(desk.log[0], c.line);
-      EXPECT_EQ(split.UnknownPart(), 2);
-      EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
-      EXPECT_EQ(desk.statusBack, kStatusOrange);
+      EXPECT_EQ(split.UnknownPart(), c.kind == OrderReplyKind::kUnknown ? 2 : 0);
+      EXPECT_EQ(split.RefusedPart(), c.kind == OrderReplyKind::kRefused ? 2 : 0);
+      EXPECT_EQ(desk.status, c.status);
+      EXPECT_EQ(desk.statusBack, c.statusBack);
     } else {
-      EXPECT_TRUE(desk.log.empty()) << "only the first part and unknown parts leave a line";
+      EXPECT_TRUE(desk.log.empty()) << "only the first part and stopping parts leave a line";
     }
-    // The order runs on to its end; an unknown part is never sent again.
+    // The order runs on to its end; a stopping part is never sent again, nor any after it.
+    const bool stops = c.status != nullptr;
     for (int round = 0; round < 4; ++round) {
       for (int i = 0; i < 5; ++i) split.OnTimer();
       if (desk.sent.empty()) break;
-      EXPECT_NE(c.kind, OrderReplyKind::kUnknown) << "a part went out after the unknown one";
+      EXPECT_FALSE(stops) << "a part went out after the one that stopped the order";
       desk.Reply(OrderReplyKind::kPlaced);
     }
     EXPECT_TRUE(desk.sent.empty());
-    EXPECT_EQ(split.OrderQuantity(), c.kind == OrderReplyKind::kUnknown ? 20 : 0);
+    EXPECT_EQ(split.OrderQuantity(), stops ? 20 : 0);
     const bool toldDone = desk.status == L"3회 완료(005930)";
-    EXPECT_EQ(toldDone, c.kind != OrderReplyKind::kUnknown) << testing::PrintToString(desk.status);
-    if (c.kind == OrderReplyKind::kUnknown) {
+    EXPECT_EQ(toldDone, !stops) << testing::PrintToString(desk.status);
+    if (stops) {
       for (const std::wstring& shown : desk.statuses)
         EXPECT_EQ(shown.find(L"완료"), std::wstring::npos) << testing::PrintToString(shown);
     }
@@ -587,6 +595,192 @@ TEST_F(OrderEntryTest, NoSplitPartReachesTheSingleOrderCap) {
   ASSERT_EQ(desk.boxes.size(), 1u);
   EXPECT_EQ(desk.boxes[0].second,
             L"1회 매수 주문 금액 최대는 1000만원입니다.\n\n분할 매수 주문 부탁드립니다.");
+}
+
+// A split buy of 30 shares of 005930 in parts of 10; between its first and second part the
+// user does something else on the form. Whatever it is, every later part is the same buy: the
+// stock, side, quantity, account, market, price type, credit kind and loan date the split
+// started with, until the 30 shares are ordered; nothing else goes out but an order the user
+// placed and confirmed, once.
+TEST_F(OrderEntryTest, ARunningSplitKeepsItsTermsWhateverTheFormDoes) {
+  struct Case {
+    const char* name;
+    std::function<void(COrderEntry&, FakeDesk&)> meanwhile;
+    // The one order the user placed meanwhile (code, side, quantity), and its outcome.
+    const wchar_t* otherCode;
+    int otherSide;
+    double otherQty;
+    OrderReplyKind otherReply;
+  };
+  auto form = [this](const wchar_t* code, const wchar_t* qty, bool sell) {
+    return Form(code, qty, sell);
+  };
+  const Case cases[] = {
+      {"a sell of another stock fails its price check",
+       [&](COrderEntry& e, FakeDesk& d) {
+         d.stocks[L"000660"].price = 0;
+         EXPECT_FALSE(e.PlaceOrder(form(L"000660", L"5", true), 1, 0, true));
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      {"a sell of another stock is declined at the question",
+       [&](COrderEntry& e, FakeDesk& d) {
+         d.answers = {7};
+         EXPECT_FALSE(e.PlaceOrder(form(L"000660", L"5", true), 1, 5, true));
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      {"a buy at once over the cap is refused",
+       [&](COrderEntry& e, FakeDesk&) {
+         EXPECT_FALSE(e.PlaceOrder(form(L"005930", L"2000", false), 1, 0, true));
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      {"a sell with a zero quantity, an unknown code and a strange account fail",
+       [&](COrderEntry& e, FakeDesk&) {
+         EXPECT_FALSE(e.PlaceOrder(form(L"005930", L"0", true), 2, 10, true));
+         EXPECT_FALSE(e.PlaceOrder(form(L"999999", L"7", true), 2, 10, true));
+         OrderForm_s f = form(L"000660", L"9", true);
+         f.account = L"9999-0000";
+         f.market = 2;
+         EXPECT_FALSE(e.PlaceOrder(f, 2, 10, true));
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      {"the credit list, the loan date and the split base change",
+       [&](COrderEntry& e, FakeDesk&) {
+         e.SetCreditKind(2);
+         e.SetLoanDate(20261201);
+         e.SetSplitBase(-50);
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      {"another stock is searched",
+       [&](COrderEntry& e, FakeDesk& d) {
+         e.SetSelectedStock(d.stocks[L"000660"]);
+         e.OnTimer();
+       },
+       nullptr, 0, 0, OrderReplyKind::kPlaced},
+      // Orders at once the user confirmed go out beside the split, once each: a refused one is
+      // not sent again in parts.
+      {"a sell of another stock at once, placed",
+       [&](COrderEntry& e, FakeDesk&) {
+         EXPECT_TRUE(e.PlaceOrder(form(L"000660", L"5", true), 1, 0, true));
+       },
+       L"000660", 2, 5, OrderReplyKind::kPlaced},
+      {"a buy of another stock at once, refused by the broker",
+       [&](COrderEntry& e, FakeDesk&) {
+         EXPECT_TRUE(e.PlaceOrder(form(L"000660", L"5", false), 1, 0, true));
+       },
+       L"000660", 1, 5, OrderReplyKind::kRefused},
+  };
+  desk.splitBuy = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.stocks[L"000660"].price = 100000;
+    desk.sent.clear();
+    desk.answers.clear();
+    COrderEntry split(desk);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, true));
+    std::vector<OrderSend_s> sent{desk.sent[0].order};
+    desk.Reply(OrderReplyKind::kPlaced);
+    for (int i = 0; i < 2; ++i) split.OnTimer();
+    c.meanwhile(split, desk);
+    for (int round = 0; round < 10 && (split.Countdown() > 0 || !desk.sent.empty()); ++round) {
+      split.OnTimer();
+      while (!desk.sent.empty()) {
+        sent.push_back(desk.sent[0].order);
+        const bool other = desk.sent[0].order.code != L"005930";
+        desk.Reply(other ? c.otherReply : OrderReplyKind::kPlaced);
+      }
+    }
+    double bought = 0;
+    int others = 0;
+    for (const OrderSend_s& order : sent) {
+      if (c.otherCode && order.code == c.otherCode) {
+        ++others;
+        EXPECT_EQ(order.side, c.otherSide);
+        EXPECT_EQ(order.quantity, c.otherQty);
+        EXPECT_FALSE(order.splitPart);
+        continue;
+      }
+      EXPECT_EQ(order.code, L"005930");
+      EXPECT_EQ(order.side, 1);
+      EXPECT_EQ(order.market, 1);
+      EXPECT_EQ(order.account, L"1234-5678-01");
+      EXPECT_EQ(order.credit, 1);
+      EXPECT_EQ(order.loanDate, 0);
+      EXPECT_EQ(order.price, 0) << "a market order";
+      EXPECT_EQ(order.quantity, 10);
+      bought += order.quantity;
+    }
+    EXPECT_EQ(bought, 30);
+    EXPECT_EQ(others, c.otherCode ? 1 : 0);
+    EXPECT_EQ(split.OrderQuantity(), 0);
+    EXPECT_EQ(desk.status, L"3회 완료(005930)");
+  }
+}
+
+// A part the broker refuses with its code stops the split: its result line is logged and shown
+// with the broker's reason and what was left, the status says the split stopped there, and no
+// part goes out again, however long the form runs.
+TEST_F(OrderEntryTest, APartTheBrokerRefusesStopsTheSplitAndSaysSo) {
+  struct Case {
+    const char* name;
+    int refusedPart;  // 1 the first part
+    double left;      // what is left unordered
+  };
+  const Case cases[] = {{"the first part", 1, 30}, {"a later part", 2, 20}};
+  desk.splitBuy = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.boxes.clear();
+    desk.log.clear();
+    COrderEntry split(desk);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, true));
+    int received = 1;
+    for (int part = 1; part < c.refusedPart; ++part) {
+      desk.Reply(OrderReplyKind::kPlaced);
+      for (int i = 0; i < 5; ++i) split.OnTimer();
+      ASSERT_EQ(desk.sent.size(), 1u);
+      ++received;
+    }
+    Sent refused = std::move(desk.sent.front());
+    desk.sent.pop_front();
+    OrderReply_s reply;
+    reply.kind = OrderReplyKind::kRefused;
+    reply.result = 2111;
+    reply.message = L"주문가능금액을 초과하였습니다.";
+    refused.done(reply);
+
+    EXPECT_EQ(split.Countdown(), 0);
+    EXPECT_EQ(split.RefusedPart(), c.refusedPart);
+    EXPECT_EQ(split.OrderQuantity(), c.left);
+    EXPECT_EQ(desk.status,
+              L"" + std::to_wstring(c.refusedPart) + L"회째 주문 거부로 분할 중지(005930)");
+    const std::wstring line =
+        L"주문 결과[실패]:2111(0x83F) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n";
+    EXPECT_EQ(desk.log.back(), line);
+    ASSERT_FALSE(desk.boxes.empty());
+    EXPECT_EQ(desk.boxes.back().first, L"ERROR");
+    EXPECT_EQ(desk.boxes.back().second,
+              line + L"\n주문가능금액을 초과하였습니다.\n분할 주문을 중지했습니다. 남은 " +
+                  std::to_wstring(static_cast<int>(c.left)) + L"주는 주문하지 않습니다.");
+    for (int i = 0; i < 60; ++i) split.OnTimer();
+    EXPECT_TRUE(desk.sent.empty()) << "a part went out after the refusal";
+    EXPECT_NE(desk.status.find(L"분할 중지"), std::wstring::npos);
+    EXPECT_EQ(received, c.refusedPart);
+    // Nothing is left to cancel.
+    split.OnCancel();
+    EXPECT_NE(desk.boxes.back().second.find(L"취소할 주문이 없습니다"), std::wstring::npos);
+  }
+}
+
+// An order with the credit kind of its command (the credit order commands) leaves the form's
+// cash/credit choice as the list shows it: the next order from the menu is a cash order.
+TEST_F(OrderEntryTest, ACreditCommandLeavesTheFormsCreditKind) {
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"3"), 2, 0, false));
+  EXPECT_EQ(desk.sent.back().order.credit, 2);
+  EXPECT_EQ(entry.CreditKind(), 1);
+  desk.Reply(OrderReplyKind::kPlaced);
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"3"), entry.CreditKind(), 0, false));
+  EXPECT_EQ(desk.sent.back().order.credit, 1);
 }
 
 }  // namespace
