@@ -13,6 +13,7 @@
 #include "host/app/AutostartEntry.h"
 #include "host/app/WindowClassMessage.h"
 #include "host/app/ZipFiles.h"
+#include "host/catalogue/ProjectSettingsSave.h"
 #include "platform/support/NetworkIdentity.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/DatabaseCheck.h"
@@ -142,6 +143,11 @@ BOOL CVarqoMainApp::InitInstance(int argc, const char* const* argv) {
 
   m_nMenuState = m_runSettings.byMinMenuOnStart;
   if (m_runSettings.nLibValue < 1) m_runSettings.nLibValue = 32;
+  // The log-in id suffixes that earlier log-ins learned: the web login grew this list from the
+  // application row's, so it takes the row's place in the log-in dialog.
+  const std::string learnedSuffixes =
+      orv::win::GetProfileString(kSettingsSection, "LOGIN-ID-SUFFIXES");
+  if (!learnedSuffixes.empty()) SetWide(m_runSettings.szLoginSuffixes, learnedSuffixes);
 
   UnpackResourceArchives();
 
@@ -326,18 +332,32 @@ void CVarqoMainApp::LoadSettings(bool withAppDataFile) {
   m_nShutdownPcOn = ReadInt("APP-ShutdownPC-On", m_nShutdownPcOn);
 }
 
-void CVarqoMainApp::SaveSettings(int ribbonStyle, bool force) {
+bool CVarqoMainApp::SaveSettings(int ribbonStyle, bool force) {
   if (force || !orv::host::FileExists(m_folders.appDataFilePath)) {
     orv::host::SaveAppDataFile(m_folders.appDataFilePath, *m_appData);
   }
   app_run_setting_s& rs = m_runSettings;
   if (ribbonStyle > 0) rs.dwRibbonStyle = static_cast<uint32_t>(ribbonStyle);
-  orv::win::WriteProfileInt(kSettingsSection, "UI-Language", rs.byLanguage);
-  orv::win::WriteProfileInt(kSettingsSection, "UI-Flags", static_cast<int>(rs.dwUiFlags));
-  orv::win::WriteProfileInt(kSettingsSection, "UI-RibbonStyle", static_cast<int>(rs.dwRibbonStyle));
-  orv::win::WriteProfileInt(kSettingsSection, "min_menu_on_start", rs.byMinMenuOnStart);
-  orv::win::WriteProfileInt(kSettingsSection, "hide_on_exit", rs.byHideOnExit);
-  orv::win::WriteProfileInt(kSettingsSection, "dos_console_on", rs.byConsoleOn);
+  bool written = true;
+  auto write = [&written](const char* key, int value) {
+    written = orv::win::WriteProfileInt(kSettingsSection, key, value) && written;
+  };
+  write("UI-Language", rs.byLanguage);
+  write("UI-Flags", static_cast<int>(rs.dwUiFlags));
+  write("UI-RibbonStyle", static_cast<int>(rs.dwRibbonStyle));
+  write("min_menu_on_start", rs.byMinMenuOnStart);
+  write("hide_on_exit", rs.byHideOnExit);
+  write("dos_console_on", rs.byConsoleOn);
+  // The application row has no column for the program's own screen saver: the profile keeps it.
+  write("CustomScreenSaverOn", rs.byCustomSaverOn);
+  return written;
+}
+
+bool CVarqoMainApp::SaveApplicationRow() {
+  if (orv::host::GfxSaveProjectUISettingsOnly(m_pCatalogueDb, m_runSettings) == 1) return true;
+  orv::win::MessageBox("설정을 저장하지 못했습니다.\n" + m_folders.catalogPath, "ERROR",
+                       MB_OK | MB_ICONERROR);
+  return false;
 }
 
 int CVarqoMainApp::SaveWindowPos(const RECT* rect, int showMode) {

@@ -43,7 +43,12 @@ class CVarqoMainApp {
 
   // Settings (the "Settings" section and App_Data.dat).
   void LoadSettings(bool withAppDataFile);
-  void SaveSettings(int ribbonStyle, bool force);
+  // False when a value could not be written to the profile.
+  bool SaveSettings(int ribbonStyle, bool force);
+  // Writes the switches the application row holds back to it (start-up loads the row after
+  // the profile, so the row has the last word); a write that fails is shown to the user.
+  // True when the row was written.
+  bool SaveApplicationRow();
   int SaveWindowPos(const RECT* rect, int showMode);
   // Writes the auto-start choice and tells the user the result; the write's result.
   BOOL SetAutoStartOnBoot(int value);

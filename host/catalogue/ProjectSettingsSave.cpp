@@ -26,14 +26,15 @@ int RunUpdate(sqlite3* db, const char* sql, std::initializer_list<sqlite3_int64>
 }  // namespace
 
 int GfxSaveProjectUISettingsOnly(sqlite3* db, const app_run_setting_s& s) {
-  return RunUpdate(db,
-                   "update APP_LIST set hide_on_exit=?, hide_on_start=?, min_menu_on_start=?, "
-                   "dos_console_on=?, hibernate_mode_off=?, hide_taskbar=?, screen_saver_on=?, "
-                   "screen_saver_on_time=?, pane_flag=?, app_flag=? where app_idx=?",
-                   {s.byHideOnExit, s.byHideOnStart, s.byMinMenuOnStart, s.byConsoleOn,
-                    s.byHibernateOff, s.byHideTaskBar, s.bySaverOn,
-                    static_cast<sqlite3_int64>(s.dwSaverIdleMs), s.byPaneMask,
-                    static_cast<sqlite3_int64>(s.dwAppFlags), s.nAppIdx});
+  return RunUpdate(
+      db,
+      "update APP_LIST set hide_on_exit=?, hide_on_start=?, min_menu_on_start=?, "
+      "dos_console_on=?, hibernate_mode_off=?, hide_taskbar=?, screen_saver_on=?, "
+      "screen_saver_on_time=?, pane_flag=?, app_flag=?, confirm_on_exit=? "
+      "where app_idx=?",
+      {s.byHideOnExit, s.byHideOnStart, s.byMinMenuOnStart, s.byConsoleOn, s.byHibernateOff,
+       s.byHideTaskBar, s.bySaverOn, static_cast<sqlite3_int64>(s.dwSaverIdleMs), s.byPaneMask,
+       static_cast<sqlite3_int64>(s.dwAppFlags), s.byConfirmOnExit, s.nAppIdx});
 }
 
 int GfxSaveProjectAppVersionUp(sqlite3* db, const app_run_setting_s& s) {

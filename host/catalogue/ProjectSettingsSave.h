@@ -10,7 +10,8 @@ struct sqlite3;
 namespace orv::host {
 
 // Writes the run settings' interface switches (hide on exit and on start, minimised menu,
-// console, no-sleep, task bar, screen saver and its idle time, side panes, application flags)
+// console, no-sleep, task bar, screen saver and its idle time, side panes, application flags,
+// the question before exiting)
 // to the application row (APP_LIST, app_idx of the run settings). 1 when a row was written,
 // 0 when none matched or the statement failed.
 int GfxSaveProjectUISettingsOnly(sqlite3* db, const app_run_setting_s& settings);

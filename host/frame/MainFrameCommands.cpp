@@ -690,6 +690,8 @@ bool CMainFrame::ReloadLayout() {
 
 bool CMainFrame::AskExit() {
   const app_run_setting_s& rs = app_.RunSettings();
+  // "종료할 때 묻기" unticked: the user chose to quit without the question.
+  if (rs.byConfirmOnExit == 0) return true;
   std::wstring title = rs.szProductTitle;
   if (title.empty()) title = rs.szAppName;
   std::wstring format =
@@ -734,8 +736,7 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
   state.closing = true;
   // An app-data file found shorter than its block at start is written whole again.
   app_.SaveSettings(themeId_, app_.AppData().fileWasShort);
-  // The application row, which start-up loads after the profile, keeps the user's switches.
-  orv::host::GfxSaveProjectUISettingsOnly(app_.CatalogueDb(), rs);
+  app_.SaveApplicationRow();
   orv::host::GfxSaveProjectAppVersionUp(app_.CatalogueDb(), rs);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
@@ -772,6 +773,9 @@ int CMainFrame::ExitApplication(int waitMs, bool ask) {
   ribbonState.dockingLayout = perspective;
   orv::host::SaveRibbonLayoutFile(RibbonLayoutPath(), ribbonState);
   app_.SaveSettings(themeId_, false);
+  // The switches the user set (no-sleep, screen saver, hide on start, single instance, side
+  // panes, the exit question) live in the application row, as the close keeps them.
+  app_.SaveApplicationRow();
 
   // The module windows go with their libraries: the view forgets them first.
   if (mainView_ != nullptr) mainView_->ForgetModuleWindows();

@@ -333,6 +333,7 @@ void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
     *m_options = options;
   else
     m_options = std::make_unique<stock_option_s>(options);
+  m_opened = std::make_unique<stock_option_s>(options);
 }
 
 void CStockCfgDlg::FillSelectorConstraints(const std::map<std::wstring, int>& conditions,
@@ -513,39 +514,62 @@ std::wstring CStockCfgDlg::ShownChoiceText(const SettingsRow& row) const {
   return label ? *label : std::wstring();
 }
 
-int CStockCfgDlg::SaveSettingsToDb(std::wstring* message, int* length) {
-  if (!m_options) {
-    *message = kCannotSaveText;
-    *length = 0;
-    return 0;
-  }
+int CStockCfgDlg::SaveSettingsToDb(stock_option_s* options, const StockCfgValues& values,
+                                   std::wstring* message, int* length) {
   std::vector<std::wstring> selectors;
   for (const SettingsRow& row : m_rows)
     if (row.role == RowRole::kBuySelector) selectors.push_back(ShownChoiceText(row));
-  return SaveStockCfgToDb(m_db, m_options.get(), m_values, selectors, m_accounts, message, length);
+  return SaveStockCfgToDb(m_db, options, values, selectors, m_accounts, message, length);
 }
 
 bool CStockCfgDlg::OnSaveSettings() {
-  if (!m_options) return false;
+  if (!m_options || !m_opened) return false;
   if (m_grid) m_grid->CommitChangesFromEditor();
-  const std::wstring rebuy = RebuyRangeError(m_options->rebuy_start, m_options->rebuy_end);
+  // What the user changed in the dialog goes over the configuration in force as it stands
+  // now: a toolbar, monitoring-view or log-in change made while the dialog was open stays.
+  auto merge = [this] {
+    stock_option_s merged = m_view.OptionsInForce();
+    MergeSettingsEdits(m_rows, *m_opened, *m_options, &merged);
+    return merged;
+  };
+  const stock_option_s checked = merge();
+  const std::wstring rebuy = RebuyRangeError(checked.rebuy_start, checked.rebuy_end);
   if (!rebuy.empty()) {
     Ask(rebuy, "ERROR", MB_OK | MB_ICONERROR);
     return false;
   }
   if (Ask(kSaveQuestion, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  ApplyFeeFractions(m_options.get());
-  m_accounts = BuildAccountsText(*m_options);
+  stock_option_s merged = merge();
+  // The dialog's own values likewise: the configuration in force gives them, the edited ones
+  // come from the dialog.
+  StockCfgValues values;
+  {
+    stock_option_s scratch = merged;
+    SettingsSources sources = Sources();
+    sources.options = &scratch;
+    sources.values = &values;
+    PrepareSettingsValues(sources);
+    StockCfgValues opened;
+    scratch = *m_opened;
+    sources.values = &opened;
+    PrepareSettingsValues(sources);
+    MergeSettingsValues(m_rows, opened, m_values, &values);
+  }
+  ApplyFeeFractions(&merged);
+  m_accounts = BuildAccountsText(merged);
   std::wstring message;
   int length = 0;
-  if (!SaveSettingsToDb(&message, &length)) {
+  if (!SaveSettingsToDb(&merged, values, &message, &length)) {
     // Not stored: the configuration in force stays as it was, and the dialog keeps the edits.
     Ask(message, "ERROR", MB_OK | MB_ICONERROR);
     return false;
   }
   if (m_timer) m_timer->Stop();
-  // Stored: the whole edited record goes into force in one step.
-  m_view.ReplaceOptions(*m_options);
+  // Stored: the saved record goes into force in one step; the dialog starts from it next time.
+  m_view.ReplaceOptions(merged);
+  *m_options = merged;
+  *m_opened = merged;
+  m_values = values;
   m_view.ApplyStockOptions(true);
   // The countdown runs from the view's tick stamp: the broker allows the condition searches
   // to start again only after a while.

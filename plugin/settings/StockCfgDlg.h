@@ -1,8 +1,10 @@
 #pragma once
 // The trading view's settings dialog "환경설정": the whole trading configuration in one
 // property grid (SettingsRows.h). The grid edits the dialog's own copy of the configuration;
-// the save stores the copy into the catalogue (StockCfgSave.h) and then hands it to the engine,
-// which puts it in force in one step, and to the view, which applies it. The workers never see
+// the save takes what the user changed in the copy over the configuration in force (which the
+// toolbar and other windows may have changed meanwhile), stores the result into the catalogue
+// (StockCfgSave.h) and then hands it to the engine, which puts it in force in one step, and to
+// the view, which applies it. The workers never see
 // a half-edited record, and a cancelled or failed edit leaves the one in force untouched. Made
 // once, hidden, by the view; shown and hidden after that.
 
@@ -43,8 +45,10 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   void BuildSettingsGrid();
   // The save button: checks, asks, stores, applies and hides. True when it was stored.
   bool OnSaveSettings();
-  // Stores the configuration; 1 when stored, else 0 with the reason in the message.
-  int SaveSettingsToDb(std::wstring* message, int* length);
+  // Stores `options` (the configuration the save puts in force) with the dialog's values; 1
+  // when stored, else 0 with the reason in the message.
+  int SaveSettingsToDb(stock_option_s* options, const StockCfgValues& values, std::wstring* message,
+                       int* length);
   // Loads an account's login, keys and alias from a text file into its rows and fields; true
   // when the file gave at least two values.
   bool ImportLoginInfo(int account, const std::string& utf8Path);
@@ -83,6 +87,9 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
   wxStaticText* m_countLabel = nullptr;  // the static 1305
   std::unique_ptr<wxTimer> m_timer;
   std::unique_ptr<stock_option_s> m_options;
+  // The configuration as the dialog got it: what differs from it in m_options is what the user
+  // edited, and only that goes over the configuration in force when saved.
+  std::unique_ptr<stock_option_s> m_opened;
   sqlite3* m_db = nullptr;
   StockCfgValues m_values;
   std::map<std::wstring, int> m_conditions;

@@ -1,6 +1,7 @@
 #include "plugin/settings/StockCfgSave.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <fstream>
@@ -71,7 +72,84 @@ bool FieldsOf(stock_option_s* o, int account, AccountFields* out) {
   return true;
 }
 
+// The bytes a row's bound value takes, where it is bound.
+struct BoundField {
+  const void* at = nullptr;
+  size_t size = 0;
+};
+
+BoundField FieldOf(const SettingsRow& row) {
+  if (row.byte) return {row.byte, sizeof *row.byte};
+  if (row.number) return {row.number, sizeof *row.number};
+  if (row.flags) return {row.flags, sizeof *row.flags};
+  if (row.decimal) return {row.decimal, sizeof *row.decimal};
+  if (row.text) return {row.text, row.textLen * sizeof(wchar_t)};
+  return {};
+}
+
+// The offset of a field inside `owner`, when the field lies in it.
+template <typename T>
+bool OffsetIn(const T& owner, const void* field, size_t size, size_t* offset) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(&owner);
+  const auto* at = static_cast<const unsigned char*>(field);
+  if (at < begin || at + size > begin + sizeof owner) return false;
+  *offset = static_cast<size_t>(at - begin);
+  return true;
+}
+
+template <typename T>
+const unsigned char* BytesOf(const T& owner, size_t offset) {
+  return reinterpret_cast<const unsigned char*>(&owner) + offset;
+}
+
+// Copies a member from `edited` into `target` when the dialog changed it.
+template <typename M>
+void TakeIfChanged(M stock_option_s::*member, const stock_option_s& opened,
+                   const stock_option_s& edited, stock_option_s* target) {
+  if (!(opened.*member == edited.*member)) target->*member = edited.*member;
+}
+
 }  // namespace
+
+void MergeSettingsEdits(const std::vector<SettingsRow>& rows, const stock_option_s& opened,
+                        const stock_option_s& edited, stock_option_s* inForce) {
+  for (const SettingsRow& row : rows) {
+    const BoundField field = FieldOf(row);
+    size_t offset = 0;
+    if (!field.at || !OffsetIn(edited, field.at, field.size, &offset)) continue;
+    if (std::memcmp(BytesOf(opened, offset), BytesOf(edited, offset), field.size) == 0) continue;
+    std::memcpy(reinterpret_cast<unsigned char*>(inForce) + offset, BytesOf(edited, offset),
+                field.size);
+  }
+  TakeIfChanged(&stock_option_s::coin_fee_fraction, opened, edited, inForce);
+  TakeIfChanged(&stock_option_s::chosen_buy_count, opened, edited, inForce);
+  TakeIfChanged(&stock_option_s::chosen_buy_spare, opened, edited, inForce);
+  // The dialog stores the condition sets it was given to offer, as it always did.
+  inForce->buy_condition_sets = edited.buy_condition_sets;
+  inForce->sell_condition_sets = edited.sell_condition_sets;
+}
+
+void MergeSettingsValues(const std::vector<SettingsRow>& rows, const StockCfgValues& opened,
+                         const StockCfgValues& edited, StockCfgValues* current) {
+  for (const SettingsRow& row : rows) {
+    size_t offset = 0;
+    if (row.ownText) {
+      if (!OffsetIn(edited, row.ownText, sizeof *row.ownText, &offset)) continue;
+      const auto text = [offset](const StockCfgValues& v) -> const std::wstring& {
+        return *reinterpret_cast<const std::wstring*>(BytesOf(v, offset));
+      };
+      if (text(opened) != text(edited))
+        *reinterpret_cast<std::wstring*>(reinterpret_cast<unsigned char*>(current) + offset) =
+            text(edited);
+      continue;
+    }
+    const BoundField field = FieldOf(row);
+    if (!field.at || !OffsetIn(edited, field.at, field.size, &offset)) continue;
+    if (std::memcmp(BytesOf(opened, offset), BytesOf(edited, offset), field.size) == 0) continue;
+    std::memcpy(reinterpret_cast<unsigned char*>(current) + offset, BytesOf(edited, offset),
+                field.size);
+  }
+}
 
 std::wstring RebuyRangeError(int32_t start, int32_t end) {
   if (!((start < 0 || end < 0) && end >= start)) return {};

@@ -43,6 +43,22 @@ int SaveStockCfgToDb(sqlite3* db, stock_option_s* options, const StockCfgValues&
                      const std::vector<std::wstring>& selectorTexts, const std::wstring& accounts,
                      std::wstring* message, int* length);
 
+// What a save of the settings dialog stores: the configuration in force (`inForce`, which the
+// toolbar, the monitoring view and the log-in may have changed while the dialog was open) with
+// only what the dialog changed taken over from its copy. A field counts as changed when its
+// value in `edited` (the copy the rows are bound to) differs from `opened` (the copy as the
+// dialog got it); besides the rows' own fields, the values an edit or the dialog's opening
+// derives along with them (the coin fee fraction, the count of chosen buy conditions, the
+// condition sets the dialog offers) go with them.
+void MergeSettingsEdits(const std::vector<SettingsRow>& rows, const stock_option_s& opened,
+                        const stock_option_s& edited, stock_option_s* inForce);
+
+// The same for the values the dialog keeps itself (StockCfgValues): `current` holds the values
+// as the configuration in force gives them; each row bound into `edited` whose value differs
+// from `opened` takes the edited value.
+void MergeSettingsValues(const std::vector<SettingsRow>& rows, const StockCfgValues& opened,
+                         const StockCfgValues& edited, StockCfgValues* current);
+
 // Reads one account from a text file: its non-empty lines, trimmed, are the login id, the
 // access key, the secret key and the alias, in this order (each cut to 100 characters).
 // Returns how many values were found (0 when the file cannot be read).

@@ -38,6 +38,7 @@
 #include "plugin/view/WebEngineBridge.h"
 #include "plugin/view/engine/TextFormat.h"
 #include "plugin/view/engine/TradingOptions.h"
+#include "plugin/view/engine/WideText.h"
 #include "shared/AppRunSetting.h"
 #include "shared/HostCommands.h"
 #include "shared/LoginInfo.h"
@@ -511,7 +512,17 @@ bool CPelomarView::Destroy() {
 void CPelomarView::OnDestroy() {
   if (m_destroyHandled) return;
   m_destroyHandled = true;
-  m_engine->SaveChangedStockOption();
+  const int rc = m_engine->SaveChangedStockOption();
+  if (rc != 0) {
+    // The changes the user made since the last save would be gone at the next start: said in
+    // the log and to the user, never dropped in silence.
+    const std::wstring msg = StrPrintfW(
+        L"매매 설정을 저장하지 못했습니다 (DB 저장 에러 : %d).\n다음 시작 때는 마지막으로 "
+        L"저장된 설정으로 시작합니다.",
+        rc);
+    AddLogMsg(m_nCtrlId, 4, 0, nullptr, msg.c_str(), 0);
+    orv::win::MessageBox(WideToUtf8(msg), "ERROR", MB_OK | MB_ICONERROR);
+  }
   SaveUiSettings();
 }
 

@@ -6,6 +6,8 @@
 // the plug-in that outlived its library would crash one of them.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/toplevel.h>
 
 #include <chrono>
@@ -14,6 +16,9 @@
 #include <ostream>
 #include <string>
 
+#include "host/app/VarqoMainApp.h"
+#include "host/dialogs/ConfigDlg.h"
+#include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
 #include "host/user/HostUserServices.h"
@@ -136,5 +141,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, ExitRoad, testing::ValuesIn(kExitCases),
                          [](const testing::TestParamInfo<ExitCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The user switches "no-sleep" off on the ribbon and unticks "종료할 때 묻기" in the settings
+// (saved), then quits through the file menu's Exit: no question comes, and the program ends.
+// Started again from the same folder, both choices hold.
+TEST(ExitKeepsRoad, SwitchesSetBeforeAnExitHoldAtTheNextStart) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  Start(road, false);
+  CMainFrame* frame = road.Frame();
+  ASSERT_EQ(road.App().RunSettings().byHibernateOff, 1);
+  ASSERT_EQ(road.App().RunSettings().byConfirmOnExit, 1);
+
+  ASSERT_TRUE(road.Until("the no-sleep switch clicked",
+                         [&] { return road.ClickRibbonButton(kSwNoSleep); }));
+  ASSERT_TRUE(road.Until("no-sleep switched off",
+                         [&] { return road.App().RunSettings().byHibernateOff == 0; }));
+
+  // The caption bar's settings button opens the settings; the check is unticked by a click.
+  wxDialog* dialog = orv::test::OpenHostSettingsFromCaption(road);
+  ASSERT_NE(dialog, nullptr);
+  auto* ask = FindById<wxCheckBox>(dialog, CConfigDlg::IDC_CONFIRM_ON_EXIT);
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(ask->GetValue());
+  ASSERT_TRUE(road.Until("the check on screen", [&] { return hands::Reachable(ask); }));
+  hands::ClickWindow(ask);
+  ASSERT_TRUE(road.Until("the check unticked", [&] { return !ask->GetValue(); }));
+  auto* save = FindById<wxButton>(dialog, CConfigDlg::IDC_SAVE);
+  ASSERT_NE(save, nullptr);
+  hands::ClickWindow(save);
+  ASSERT_TRUE(road.Until("the choice saved",
+                         [&] { return road.App().RunSettings().byConfirmOnExit == 0; }));
+  auto* close = FindById<wxButton>(dialog, CConfigDlg::IDC_CLOSE);
+  ASSERT_NE(close, nullptr);
+  hands::ClickWindow(close);
+  ASSERT_TRUE(road.Until("the settings dialog closed", [&] { return !dialog->IsShown(); }));
+  orv::test::RoadScreenshot("-exit-switches-set");
+
+  // Exit from the file menu: nothing is asked, the window goes.
+  const size_t boxesBefore = road.Boxes().size();
+  ASSERT_TRUE(orv::test::ChooseFileMenuCommand(road, kCmdAppExit));
+  ASSERT_TRUE(road.Until(
+      "the main window closed by the exit", [&] { return !IsShownTopLevel(frame); }, kStepBound));
+  EXPECT_EQ(road.Boxes().size(), boxesBefore) << "quitting asked: " << road.Boxes().back().text;
+
+  std::string error;
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  EXPECT_EQ(road.App().RunSettings().byHibernateOff, 0);
+  EXPECT_EQ(road.App().RunSettings().byConfirmOnExit, 0);
+  bool checked = true;
+  EXPECT_TRUE(road.Frame()->GetCommandState(kSwNoSleep, nullptr, &checked));
+  EXPECT_FALSE(checked) << "the ribbon shows no-sleep on";
+  orv::test::RoadScreenshot("-exit-restarted");
+
+  // The question stays off: closing the window ends the program at once.
+  const size_t boxesAfterStart = road.Boxes().size();
+  ASSERT_TRUE(road.CloseWithYes(kStepBound));
+  EXPECT_EQ(road.Boxes().size(), boxesAfterStart) << "closing asked: " << road.Boxes().back().text;
+}
 
 }  // namespace

@@ -2,10 +2,13 @@
 // dialog closes, opens again with the new value, and after the program is closed and started
 // again the value is still there.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/vlbox.h>
@@ -19,13 +22,16 @@
 
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
+#include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "shared/StockOption.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/PropertyRows.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
 using orv::test::rows::ClickRowValue;
@@ -33,6 +39,7 @@ using orv::test::rows::ScrollToRow;
 using orv::test::rows::RowTop;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
+using namespace orv::test::grids;
 namespace hands = orv::test::hands;
 
 namespace {
@@ -148,6 +155,15 @@ void OpenSettings(RoadHost& road, wxDialog** dialog, wxPropertyGrid** grid) {
   *grid = FindById<wxPropertyGrid>(*dialog, 365);
 }
 
+// The user opens the settings; the dialog, its grid and the holdings-interval row.
+void OpenSettingsAtInterval(RoadHost& road, wxDialog** dialog, wxPropertyGrid** grid,
+                            wxPGProperty** interval) {
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, dialog, grid));
+  ASSERT_NE(*grid, nullptr);
+  *interval = RowLabelled(*grid, kHoldingsInterval);
+  ASSERT_NE(*interval, nullptr);
+}
+
 // The save button: the question is answered with its default button (yes), the announcement
 // with OK; the dialog closes.
 void SaveSettings(RoadHost& road, wxDialog* dialog) {
@@ -181,6 +197,14 @@ bool Unfold(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* group) {
   return road.Until("the group unfolded", [&] { return group->IsExpanded(); });
 }
 
+// The program started against the sandbox and the user logged in.
+void StartLoggedIn(RoadHost& road) {
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+}
+
 bool StepBoxShown() {
   for (wxWindow* top : wxTopLevelWindows)
     if (top->IsShown() && top->GetLabel() == kStepBoxTitle) return true;
@@ -198,10 +222,8 @@ TEST(SettingsRoad, AChangedOptionIsSavedAndKeptAcrossARestart) {
 
   wxDialog* dialog = nullptr;
   wxPropertyGrid* grid = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
-  ASSERT_NE(grid, nullptr);
-  wxPGProperty* interval = RowLabelled(grid, kHoldingsInterval);
-  ASSERT_NE(interval, nullptr);
+  wxPGProperty* interval = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsAtInterval(road, &dialog, &grid, &interval));
   EXPECT_EQ(interval->GetValue().GetLong(), 30000);
   orv::test::RoadScreenshot("-open");
 
@@ -410,5 +432,98 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   // The pane still names the market in force, never the one that failed.
   EXPECT_TRUE(paneShows(L"미국 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
   orv::test::RoadScreenshot("-market-kept");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// With the settings dialog open, the user changes the split-sell amount on the trading view's
+// toolbar, then changes an option in the dialog and saves it: the save keeps the toolbar's
+// amount (in force, as the question of the holdings' summary switch words it, and stored) and
+// stores the option.
+TEST(SettingsRoad, ASaveKeepsTheSplitAmountTheToolbarChangedWhileTheDialogWasOpen) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  ASSERT_NO_FATAL_FAILURE(StartLoggedIn(road));
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_NE(tabs, nullptr);
+  wxGrid* own = TabGrid(tabs, 1, false);
+  wxGrid* ownFooter = TabGrid(tabs, 1, true);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(ownFooter, nullptr);
+  ASSERT_TRUE(road.Until("the holdings rows", [&] { return own->GetNumberRows() >= 1; }));
+
+  wxDialog* dialog = nullptr;
+  wxPropertyGrid* grid = nullptr;
+  wxPGProperty* interval = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsAtInterval(road, &dialog, &grid, &interval));
+  ASSERT_TRUE(ChooseInRow(road, grid, interval, wxString(L"1분 간격으로 조회")));
+
+  // The dialog stays open over the view: the user drags it aside by its title bar until the
+  // toolbar's split box shows, and picks "60만원씩 분할매도" in it. The bar may keep the box
+  // behind its » button.
+  auto* split = FindById<wxComboBox>(road.Frame(), 697);
+  ASSERT_NE(split, nullptr);
+  const int aside = split->GetScreenRect().GetRight() + 20 - dialog->GetScreenRect().x;
+  if (aside > 0) {
+    auto origin = [dialog] { return dialog->ClientToScreen(wxPoint(0, 0)); };
+    const wxRect frame = dialog->GetScreenRect();
+    const wxPoint start = origin();
+    const wxPoint title(frame.x + frame.width / 3,
+                        start.y > frame.y + 4 ? (frame.y + start.y) / 2 : start.y - 10);
+    hands::MoveTo(title);
+    ASSERT_TRUE(
+        road.Until("the pointer on the title", [&] { return wxGetMousePosition() == title; }));
+    hands::Press();
+    for (int step = 1; step <= 4; ++step) {
+      const wxPoint moved(aside * step / 4, 0);
+      // The pointer is nudged onto the step's point until the window is there: the window
+      // manager moves the window on the pointer's motions once it has taken over the move.
+      auto followed = [&] {
+        if (origin() == start + moved) return true;
+        hands::MoveTo(title + moved + wxPoint(1, 0));
+        hands::MoveTo(title + moved);
+        return false;
+      };
+      ASSERT_TRUE(road.Until(
+          "the settings dialog follows the pointer, step " + std::to_string(step), followed));
+    }
+    hands::Release();
+  }
+  if (!hands::Reachable(split)) {
+    for (wxWindow* child : split->GetParent()->GetChildren())
+      if (auto* more = dynamic_cast<wxButton*>(child))
+        if (more->IsShown() && more->GetLabel() == wxString(L"»")) hands::ClickWindow(more);
+  }
+  ASSERT_TRUE(road.Until("the split box on screen", [&] { return hands::Reachable(split); }));
+  ASSERT_EQ(split->GetStringSelection(), wxString(L"50만원씩 분할매도"));
+  const int sixty = split->FindString(wxString(L"60만원씩 분할매도"));
+  ASSERT_GE(sixty, 0);
+  ASSERT_TRUE(orv::test::windows::PickInCombo(road, split, sixty));
+  orv::test::RoadScreenshot("-split-picked");
+
+  ASSERT_TRUE(road.Until("the settings dialog still open", [&] { return dialog->IsShown(); }));
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
+
+  // Stored: the dialog's option and the toolbar's amount.
+  sqlite3* db = GfxOpenOptionsDb((road.ProgramFolder() + "Settings/app-settings.db").c_str());
+  ASSERT_NE(db, nullptr);
+  stock_option_s stored;
+  EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &stored), 1);
+  sqlite3_close(db);
+  EXPECT_EQ(stored.holdings_query_ms, 60000);
+  EXPECT_EQ(stored.split_sell_amount, 60);
+
+  // In force: the summary row's automatic-trading switch explains the split sale by the amount.
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+  const size_t boxesBefore = road.Boxes().size();
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickCell(ownFooter, 0, autoCol);
+    EXPECT_TRUE(road.Until("the all-stocks question answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  const auto boxes = road.Boxes();
+  ASSERT_GT(boxes.size(), boxesBefore);
+  EXPECT_NE(boxes[boxesBefore].text.find("60만원씩"), std::string::npos) << boxes[boxesBefore].text;
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "host/app/VarqoMainApp.h"
 #include "host/app/WindowClassMessage.h"
 #include "host/catalogue/CatalogueAccess.h"
+#include "host/dialogs/LoginDlg.h"
 #include "host/dialogs/PlugInAddDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCallbackState.h"
@@ -92,7 +94,9 @@ void ExpectStopThenDestroyThenUnload(const std::vector<std::string>& lines) {
 // A host started from a fresh program folder whose first module is the probe.
 class StartedHost {
  public:
-  StartedHost() {
+  // `beforeStart` runs once the folders are staged, before the host starts (it may write the
+  // profile the start reads).
+  explicit StartedHost(const std::function<void()>& beforeStart = {}) {
     orv::test::EnsureWxApp();
     static bool once = [] {
       wxInitAllImageHandlers();
@@ -110,6 +114,7 @@ class StartedHost {
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
+    if (beforeStart) beforeStart();
     orv::win::ScriptMessageBoxes({});
     app_ = std::make_unique<CVarqoMainApp>(program_ + "orvella");
     app_->SetCatalogueAccess(orv::host::MakeCatalogueAccess());
@@ -160,6 +165,41 @@ class StartedHost {
   std::unique_ptr<CVarqoMainApp> app_;
   HostWindows windows_;
 };
+
+// What the next start of the program folder reads of the user's switches: the profile first,
+// then the application row over it, as start-up does.
+struct NextStart {
+  uint8_t noSleep, customSaver, hideOnStart, confirmOnExit, saverOn, panes;
+  uint32_t saverIdleMs, appFlags;
+  bool operator==(const NextStart& o) const {
+    return noSleep == o.noSleep && customSaver == o.customSaver && hideOnStart == o.hideOnStart &&
+           confirmOnExit == o.confirmOnExit && saverOn == o.saverOn && panes == o.panes &&
+           saverIdleMs == o.saverIdleMs && appFlags == o.appFlags;
+  }
+};
+
+NextStart SwitchesOf(const app_run_setting_s& rs) {
+  return {rs.byHibernateOff, rs.byCustomSaverOn, rs.byHideOnStart, rs.byConfirmOnExit,
+          rs.bySaverOn,      rs.byPaneMask,      rs.dwSaverIdleMs, rs.dwAppFlags};
+}
+
+NextStart SettingsAtNextStart(const std::string& program) {
+  CVarqoMainApp next(program + "orvella");
+  next.LoadSettings(false);
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((program + "Settings/app-settings.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                  nullptr);
+  auto access = orv::host::MakeCatalogueAccess();
+  std::string error;
+  EXPECT_EQ(access->LoadProjectCode(db, kCompanyKey, "orvella", program + "Settings/",
+                                    &next.RunSettings(), error),
+            1)
+      << error;
+  sqlite3_close(db);
+  const NextStart read = SwitchesOf(next.RunSettings());
+  access->ClearRunSettings(&next.RunSettings());
+  return read;
+}
 
 }  // namespace
 
@@ -343,6 +383,113 @@ TEST(FrameExit, StopsModulesSavesLayoutsAndUnloadsThePluginsBeforeTheFrameCloses
   EXPECT_FALSE(IsTopLevel(&frame));
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
   EXPECT_EQ(host.log().LinesStartingWith("cmd kind=2 code=21").size(), 1u);
+}
+
+TEST(FrameQuit, TheSwitchesTheUserSetComeBackAtTheNextStartHoweverTheProgramEnds) {
+  for (const bool exitCommand : {true, false}) {
+    SCOPED_TRACE(exitCommand ? "the exit command" : "the window's close");
+    StartedHost host;
+    CMainFrame& frame = host.frame();
+    app_run_setting_s& rs = host.app().RunSettings();
+    const NextStart before = SwitchesOf(rs);
+    // No-sleep, the own screen saver, hide on start, single instance, the log pane and the
+    // saver's idle time, each changed from the ribbon.
+    for (int id :
+         {int{kSwNoSleep}, int{kSwCustomSaver}, int{kSwHideOnStart}, int{kSwSingleInstance}, 968})
+      frame.RunCommand(id);
+    frame.RunCommand(kCmdSaverCombo, 0, 120000);
+    const NextStart set = SwitchesOf(rs);
+    ASSERT_NE(set.noSleep, before.noSleep);
+    ASSERT_NE(set.customSaver, before.customSaver);
+    ASSERT_NE(set.hideOnStart, before.hideOnStart);
+    ASSERT_NE(set.appFlags, before.appFlags);
+    ASSERT_NE(set.panes & 0x0F, before.panes & 0x0F);
+    ASSERT_EQ(set.saverIdleMs, 120000u);
+
+    orv::win::ScriptMessageBoxes({IDYES});
+    if (exitCommand) {
+      frame.RunCommand(kCmdAppExit);
+    } else {
+      ASSERT_TRUE(host.CloseAndWait());
+    }
+    ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u) << "only the question was asked";
+    EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
+  }
+}
+
+TEST(FrameQuit, TheExitQuestionIsAskedOnlyWhileItsCheckIsTickedAndTheChoiceIsKept) {
+  for (const bool exitCommand : {true, false}) {
+    SCOPED_TRACE(exitCommand ? "the exit command" : "the window's close");
+    StartedHost host;
+    CMainFrame& frame = host.frame();
+    ASSERT_EQ(host.app().RunSettings().byConfirmOnExit, 1);
+
+    // Ticked (as shipped): the question comes, and "no" keeps the program running.
+    orv::win::ScriptMessageBoxes({IDNO});
+    if (exitCommand)
+      frame.RunCommand(kCmdAppExit);
+    else
+      frame.Close(false);
+    Pump(50);
+    ASSERT_TRUE(IsTopLevel(&frame));
+    ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
+    EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text, host.ExpectedQuestion());
+
+    // Unticked in the settings dialog and saved: the choice is stored at once...
+    frame.RunCommand(kCmdSettings);
+    CConfigDlg* dialog = frame.UserServices().GetConfigDlg();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsDlgButtonChecked(CConfigDlg::IDC_CONFIRM_ON_EXIT));
+    dialog->CheckDlgButton(CConfigDlg::IDC_CONFIRM_ON_EXIT, false);
+    orv::win::ScriptMessageBoxes({});
+    dialog->Save();
+    dialog->HideDialog();
+    EXPECT_EQ(SettingsAtNextStart(host.program()).confirmOnExit, 0);
+
+    // ...and quitting asks nothing.
+    if (exitCommand) {
+      frame.RunCommand(kCmdAppExit);
+    } else {
+      ASSERT_TRUE(host.CloseAndWait());
+    }
+    for (int i = 0; i < 300 && IsTopLevel(&frame); ++i) Pump(10);
+    EXPECT_FALSE(IsTopLevel(&frame));
+    EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+    EXPECT_EQ(host.log().LinesStartingWith("cmd kind=2 code=21").size(), 1u);
+    EXPECT_EQ(SettingsAtNextStart(host.program()).confirmOnExit, 0);
+  }
+}
+
+TEST(FrameQuit, ASettingsSaveTheCatalogueRefusesIsShownToTheUser) {
+  StartedHost host;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((host.program() + "Settings/app-settings.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM APP_LIST", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  host.frame().RunCommand(kCmdSettings);
+  CConfigDlg* dialog = host.frame().UserServices().GetConfigDlg();
+  ASSERT_NE(dialog, nullptr);
+  orv::win::ScriptMessageBoxes({});
+  dialog->Save();
+  const auto calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].caption, "ERROR");
+  EXPECT_EQ(calls[0].text.rfind("설정을 저장하지 못했습니다.\n", 0), 0u) << calls[0].text;
+  dialog->HideDialog();
+}
+
+TEST(FrameStart, TheLogInIdSuffixesLearnedBeforeAreOfferedAgain) {
+  StartedHost host([] {
+    orv::win::AppRegistry().Open(kCompanyKey, kSettingsFileName);
+    orv::win::WriteProfileString("Settings", "LOGIN-ID-SUFFIXES", "@a.com;*@b.com;");
+  });
+  EXPECT_STREQ(host.app().RunSettings().szLoginSuffixes, L"@a.com;*@b.com;");
+  // The log-in dialog lists them, the marked (last used) one chosen.
+  host.frame().RunCommand(kCmdLoginButton);
+  CLoginDlg* dialog = host.frame().UserServices().GetLoginDlg();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsDlgItemShown(CLoginDlg::IDC_SUFFIX));
+  EXPECT_EQ(dialog->GetDlgItemText(CLoginDlg::IDC_SUFFIX), L"@b.com");
 }
 
 TEST(FrameExit, RefusedWhileOtherWorkRunsAndWhenTheUserSaysNo) {

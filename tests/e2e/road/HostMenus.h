@@ -3,15 +3,18 @@
 // ribbon's top strip, and the docking panes' right-click menu on a pane's title bar.
 
 #include <wx/aui/aui.h>
+#include <wx/dialog.h>
 #include <wx/window.h>
 
 #include <string>
 
+#include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainRibbon.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 namespace orv::test {
@@ -30,6 +33,22 @@ inline bool ChooseFileMenuCommand(RoadHost& road, int command) {
   return road.Until("the file menu's entry " + std::to_string(command),
                     [&] { return pick.Done(); }) &&
          !pick.Missing();
+}
+
+// The user clicks the caption bar's settings button; the host's settings dialog ("환경 설정")
+// that opens, or null (with the failure added).
+inline wxDialog* OpenHostSettingsFromCaption(RoadHost& road) {
+  CCaptionBar* bar = road.Frame()->GetCaptionBar();
+  if (bar == nullptr ||
+      !road.Until("the caption bar on screen", [&] { return hands::Reachable(bar); }))
+    return nullptr;
+  const RECT settings = bar->GetButtonLayout().buttons[orv::host::kCaptionSettings];
+  hands::ClickAt(
+      bar, wxPoint((settings.left + settings.right) / 2, (settings.top + settings.bottom) / 2));
+  wxDialog* dialog = nullptr;
+  road.Until("the settings dialog",
+             [&] { return (dialog = windows::ShownDialog(L"환경 설정")) != nullptr; });
+  return dialog;
 }
 
 // The user right-clicks the title bar of the docking pane `paneId` and chooses the entry of

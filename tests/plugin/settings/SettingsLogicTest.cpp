@@ -304,3 +304,46 @@ TEST(StockCfgSave, KeyFileImport) {
   EXPECT_EQ(untouched.changed, 0);
   EXPECT_STREQ(untouched.domestic.account[0], L"");
 }
+
+// The save's merge field by field: what the dialog changed wins, even over a change made
+// elsewhere meanwhile; what it left alone keeps the value in force; texts and the values the
+// dialog keeps itself go the same way.
+TEST(StockCfgSave, TheMergeTakesOnlyTheFieldsTheDialogChanged) {
+  Fixture f;
+  f.options.holdings_query_ms = 30000;
+  f.options.per_stock_buy_limit = 10;
+  std::wcscpy(f.options.domestic.account[0], L"first");
+  const stock_option_s opened = f.options;
+  const std::vector<SettingsRow> rows = f.Build();
+  const StockCfgValues openedValues = f.values;
+
+  // The user's edits in the dialog's copy.
+  f.options.holdings_query_ms = 60000;
+  std::wcscpy(f.options.domestic.account[1], L"second");
+  f.values.wideFactor10 = 20;
+  f.values.mainCode = L"005930";
+
+  // Meanwhile elsewhere: the buy limit (a row the user left alone), the split amount (no row)
+  // and the query interval the user also edited.
+  stock_option_s inForce = opened;
+  inForce.per_stock_buy_limit = 33;
+  inForce.split_sell_amount = 80;
+  inForce.holdings_query_ms = 45000;
+  MergeSettingsEdits(rows, opened, f.options, &inForce);
+  EXPECT_EQ(inForce.holdings_query_ms, 60000);
+  EXPECT_EQ(inForce.per_stock_buy_limit, 33);
+  EXPECT_EQ(inForce.split_sell_amount, 80);
+  EXPECT_STREQ(inForce.domestic.account[0], L"first");
+  EXPECT_STREQ(inForce.domestic.account[1], L"second");
+
+  StockCfgValues current;
+  current.wideFactor10 = 40;
+  current.remainderWon = 7000;
+  current.mainCode = L"000660";
+  current.subCode = L"035420";
+  MergeSettingsValues(rows, openedValues, f.values, &current);
+  EXPECT_EQ(current.wideFactor10, 20);
+  EXPECT_EQ(current.mainCode, L"005930");
+  EXPECT_EQ(current.remainderWon, 7000);
+  EXPECT_EQ(current.subCode, L"035420");
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -434,4 +435,58 @@ TEST_F(StockCfgDlgTest, DecimalRowsKeepTheirDigitsAfterAReload) {
           << WideToUtf8(c.label);
     view_->ShowStockCfgDlg(true, true);  // the reload rebuilds the grid from the store
   }
+}
+
+// While the dialog is open the toolbar (split amount), the monitoring view (its buy limit, a
+// row of the dialog the user leaves alone, and its option check) and the log-in (the market)
+// change the configuration in force. The save takes over only what the user edited in the
+// dialog: the other changes stay in force, in the catalogue and on the toolbar.
+TEST_F(StockCfgDlgTest, ASaveTakesOverOnlyWhatTheDialogEditedAndKeepsChangesMadeMeanwhile) {
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  stock_option_s& engine = view_->Engine().Options();
+  ASSERT_NE(engine.holdings_query_ms, 60000);
+  ASSERT_TRUE(Edit(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)", 60000L));
+  ASSERT_TRUE(Edit(dialog, L"A9. 스탑로스 간격 상단 구간 배로 확장(코인: 2배 이상 권장)", 20L));
+
+  auto* split = dynamic_cast<wxComboBox*>(view_->CommandBar()->Control(697));
+  ASSERT_NE(split, nullptr);
+  split->SetValue(L"80");
+  ASSERT_TRUE(view_->OnToolbarExecute(697));
+  ASSERT_EQ(engine.split_sell_amount, 80);
+  const int32_t buyLimitShown = dialog->EditedOptions()->per_stock_buy_limit;
+  {
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    engine.per_stock_buy_limit = buyLimitShown + 7;
+    engine.monitor_option = 1;
+    engine.trading_market = 2;
+    engine.changed = 1;
+  }
+
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  ASSERT_TRUE(dialog->OnSaveSettings());
+  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+  ASSERT_NE(db, nullptr);
+  stock_option_s loaded;
+  EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &loaded), 1);
+  sqlite3_close(db);
+  for (const stock_option_s* o : {&engine, &loaded}) {
+    SCOPED_TRACE(o == &engine ? "in force" : "stored");
+    EXPECT_EQ(o->holdings_query_ms, 60000);
+    EXPECT_DOUBLE_EQ(o->wide_step_factor, 2.0);
+    EXPECT_EQ(o->split_sell_amount, 80);
+    EXPECT_DOUBLE_EQ(o->split_sell_amount_won, 800000.0);
+    EXPECT_EQ(o->per_stock_buy_limit, buyLimitShown + 7);
+    EXPECT_EQ(o->monitor_option, 1);
+  }
+  EXPECT_EQ(engine.trading_market, 2);
+  EXPECT_EQ(engine.changed, 0) << "everything in force was stored";
+  int64_t shown = 0;
+  ASSERT_TRUE(view_->ToolbarComboValue(697, &shown));
+  EXPECT_EQ(shown, 80);
+
+  // Opened again, the dialog starts from what is in force.
+  view_->ShowStockCfgDlg(true, false);
+  EXPECT_EQ(dialog->EditedOptions()->per_stock_buy_limit, buyLimitShown + 7);
+  EXPECT_EQ(dialog->EditedOptions()->split_sell_amount, 80);
 }

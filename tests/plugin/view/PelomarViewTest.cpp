@@ -556,6 +556,29 @@ std::vector<std::wstring> MenuLabels(wxMenu* menu) {
 
 }  // namespace
 
+// A configuration that cannot be stored when the view closes is said in the application log
+// and in a box, not dropped in silence.
+TEST_F(PelomarViewTest, AConfigurationThatCannotBeSavedOnCloseIsLoggedAndShown) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  const std::string appLogPath = view->Engine().Logs().GetAppLogPath();
+  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE STOCK_CFG", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  view->Engine().Options().min_take_profit = 8.5;
+  view->Engine().Options().changed = 1;
+  orv::win::ScriptMessageBoxes({});
+  view->Destroy();
+  const auto boxes = orv::win::ScriptedMessageBoxCalls();
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "ERROR");
+  EXPECT_EQ(boxes[0].text.rfind("매매 설정을 저장하지 못했습니다 (DB 저장 에러 : ", 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(ReadFile(appLogPath).find("매매 설정을 저장하지 못했습니다"), std::string::npos);
+}
+
 TEST_F(PelomarViewTest, AnOrderDatabaseThatCannotBeOpenedIsAnErrorTheUserSees) {
   const std::string data = dir_.Path() + "/Settings/data.db";
   std::ofstream(data, std::ios::binary) << std::string(8192, 'x');
