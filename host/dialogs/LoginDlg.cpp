@@ -7,6 +7,9 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include <cwchar>
+#include <vector>
+
 #include "host/app/VarqoMainApp.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
@@ -185,6 +188,26 @@ void CLoginDlg::SetJoin(bool allowed, const std::wstring& page) {
 }
 
 void CLoginDlg::SetAutoLogin(bool on) { CheckDlgButton(IDC_AUTO_LOGIN, on); }
+
+void CLoginDlg::SetLoginParams(const std::wstring& params) {
+  params_ = params;
+  std::vector<std::wstring> fields;
+  size_t start = 0;
+  for (size_t tab; (tab = params.find(L'\t', start)) != std::wstring::npos; start = tab + 1)
+    fields.push_back(params.substr(start, tab - start));
+  fields.push_back(params.substr(start));
+  if (fields.size() < 4 || fields[1].empty()) return;
+  const unsigned long flags = std::wcstoul(fields[0].c_str(), nullptr, 10);
+  if ((flags & kFlagAutoLogin) == 0) return;
+  SetDlgItemText(IDC_ID, fields[1]);
+  SetDlgItemText(IDC_PWD, fields[2]);
+  SetDlgItemText(IDC_PWD2, fields[3]);
+}
+
+bool CLoginDlg::ReadyForAutoLogin() const {
+  return IsDlgButtonChecked(IDC_AUTO_LOGIN) && !GetDlgItemText(IDC_ID).empty() &&
+         !GetDlgItemText(IDC_PWD).empty();
+}
 
 void CLoginDlg::SetMaxLengths(int idLen, int pwdLen, int pwd2Len) {
   auto limit = [this](int id, int len) {

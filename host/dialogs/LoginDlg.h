@@ -71,7 +71,13 @@ class CLoginDlg : public orv::ui::CControlDialog {
   void SetSecondPasswordSwitch(bool allowed) { pwd2Switch_ = allowed; }
   void SetServerFlags(uint32_t flags) { serverFlags_ = flags; }
   void SetFlags(uint32_t flags) { flags_ = flags; }
-  void SetLoginParams(const std::wstring& params) { params_ = params; }
+  // The module's login parameters ("flags\tid\tkey\tsecret\t..."): when their flags carry
+  // automatic login (0x80) and an id, the id, password and second password are filled in
+  // from them (the module's saved log-in).
+  void SetLoginParams(const std::wstring& params);
+  // Whether the dialog holds what an automatic login needs: the switch on, an id and a
+  // password.
+  bool ReadyForAutoLogin() const;
   const std::wstring& GetLoginParams() const { return params_; }
   void SetMaxLengths(int idLen, int pwdLen, int pwd2Len);
   void SetLoginCallback(void* ctx, LoginCallback login);

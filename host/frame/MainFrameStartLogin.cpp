@@ -3,6 +3,7 @@
 // tab's log-in callbacks, once the main window is on the screen.
 #include "host/app/VarqoMainApp.h"
 #include "host/catalogue/RunSettingsLoader.h"
+#include "host/dialogs/LoginDlg.h"
 #include "host/frame/MainFrame.h"
 #include "host/modules/VarqoMainView.h"
 #include "host/user/HostUserServices.h"
@@ -25,6 +26,16 @@ void CMainFrame::OpenLoginDialogAtStart() {
   LoginNotifyCallback notify = nullptr;
   if (mainView_ != nullptr) mainView_->GetCurrentLoginCallback(&ctx, &login, &notify);
   OpenLoginDialog(nullptr, nullptr, nullptr, 0, 0, ctx, login, notify);
+  // Automatic login: the module filled the dialog with the saved log-in whose auto-login
+  // switch the user turned on; it logs in at once, as the user would with the button.
+  CLoginDlg* dlg = UserServices().GetLoginDlg();
+  if (dlg != nullptr && dlg->IsDialogShown() && dlg->ReadyForAutoLogin())
+    CallAfter([this] {
+      CLoginDlg* shown = UserServices().GetLoginDlg();
+      if (shown != nullptr && shown->IsDialogShown() && shown->ReadyForAutoLogin() &&
+          !UserServices().IsLoggedIn())
+        shown->Login();
+    });
 }
 
 void CMainFrame::OnFirstActivateLogin(wxActivateEvent& event) {

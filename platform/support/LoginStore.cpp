@@ -228,6 +228,19 @@ int GfxLoadSavedLogin(sqlite3* db, int companyIdx, int agencyIdx, const wchar_t*
   return 1;
 }
 
+int GfxLoadLastSavedLogin(sqlite3* db, SavedLogin_s* out) {
+  if (!db || !out || !EnsureLoginTable(db)) return 0;
+  Stmt stmt = Prepare(db,
+                      "SELECT company_idx, agency_idx, user_id FROM WX_LOGIN_SAVED ORDER BY "
+                      "reg_time DESC, rowid DESC LIMIT 1");
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return 0;
+  const int companyIdx = sqlite3_column_int(stmt.get(), 0);
+  const int agencyIdx = sqlite3_column_int(stmt.get(), 1);
+  const std::wstring userId = Utf8ToWide(ColumnUtf8(stmt.get(), 2));
+  stmt.reset();
+  return GfxLoadSavedLogin(db, companyIdx, agencyIdx, userId.c_str(), out);
+}
+
 int GfxSaveCryptedDataToDbWithTimeA(sqlite3* db, int kind, const void* data, size_t length,
                                     time_t now) {
   if (!db || !EnsureCryptedTable(db)) return 0;

@@ -50,6 +50,9 @@ int GfxSaveLoginCredentialToLoal(const app_run_setting_s* runSetting, sqlite3* d
 int GfxLoadSavedLogin(sqlite3* db, int companyIdx, int agencyIdx, const wchar_t* userId,
                       SavedLogin_s* out);
 
+// Reads the most recent saved login (the last one saved, whoever it was): as GfxLoadSavedLogin.
+int GfxLoadLastSavedLogin(sqlite3* db, SavedLogin_s* out);
+
 // Stores (replaces) the record of a kind with its time (table WX_CRYPTED_DATA), sealed; an
 // empty or null block stores an empty record. Returns 1 when stored, 0 otherwise (nothing
 // written).

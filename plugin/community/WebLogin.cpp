@@ -510,7 +510,16 @@ void CWebLogin::ForgetStoredLogin() {
   std::free(m_run.pCryptedLogin);
   m_run.pCryptedLogin = nullptr;
   m_run.nCryptedLoginLen = 0;
-  GfxSaveCryptedDataToDbWithTimeA(m_engine.PluginDb(), 1, nullptr, 0, time(nullptr));
+  sqlite3* db = m_engine.PluginDb();
+  GfxSaveCryptedDataToDbWithTimeA(db, 1, nullptr, 0, time(nullptr));
+  // The saved log-in the next start would log in with by itself keeps neither its switch nor
+  // its key and secret.
+  SavedLogin_s saved;
+  if (GfxLoadLastSavedLogin(db, &saved) == 1 && saved.autoLogin != 0)
+    GfxSaveLoginCredentialToLoal(&m_run, db, time(nullptr), saved.companyIdx, saved.agencyIdx, 0,
+                                 saved.loginFlags & ~(kLoginFlagAutoLogin | kLoginFlagSavePassword),
+                                 saved.marketKind, saved.userIdx, saved.userId.c_str(), L"", L"",
+                                 L"", saved.extraText2.c_str());
 }
 
 int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* loginInfo,

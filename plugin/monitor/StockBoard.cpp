@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,9 @@ std::string CellText(const orv::xl::CXlSheet& sheet, int row, int col) {
 SYSTEMTIME ParseBuyTime(const std::string& text) {
   SYSTEMTIME t{};
   unsigned short h = 0, m = 0, s = 0;
-  if (std::sscanf(text.c_str(), "%hu:%hu:%hu", &h, &m, &s) == 3) {
+  // Workbooks saved before the seconds were written hold hours and minutes only.
+  const int read = std::sscanf(text.c_str(), "%hu:%hu:%hu", &h, &m, &s);
+  if (read == 3 || read == 2) {
     t.wHour = h;
     t.wMinute = m;
     t.wSecond = s;
@@ -315,15 +318,22 @@ bool CStockBoard::HasStockRow(int nation, const std::wstring& code) const {
 void CStockBoard::ReloadBuyItems() {
   LoadStrategyWorkbook();
   // Rows are numbered per nation group: nation 1, nation 9, all others. A stock the workbook
-  // brought has its row already (the load put it on the list too): it is shown once.
+  // brought has its row already, with its number: it is shown once.
+  auto groupOf = [](int nation) { return nation == 1 ? 0 : nation == 9 ? 1 : 2; };
   int numbers[3] = {0, 0, 0};
   for (const BoardStock_s& stock : m_host.AutoBuyStocks()) {
     const int nation = stock.nation;
     if (HasStockRow(nation, stock.code)) continue;
-    const int group = nation == 1 ? 0 : nation == 9 ? 1 : 2;
+    const int group = groupOf(nation);
     if (group == 0 && numbers[0] >= 10) break;
     const int account = m_host.DefaultAccount(nation);
-    AppendStockRow(stock, ++numbers[group], account, false);
+    AppendStockRow(stock, ++numbers[group], account, stock.buy.credit != 0);
+  }
+  // The blank rows are numbered on after every number their group shows.
+  for (int i = 0; i < m_grid.GetRecordCount(); ++i) {
+    const CStockBuyItemRecord* row = Row(i);
+    int& number = numbers[groupOf(row->GetOptionsValue(CStockBuyItemRecord::kColNation))];
+    number = std::max(number, static_cast<int>(CaptionNumber(row, CStockBuyItemRecord::kColNo)));
   }
   AddBlankRows(1, 6, numbers[0] + 1, true);
   AddBlankRows(2, 11, numbers[2] + 1, false);
@@ -714,7 +724,17 @@ bool CStockBoard::ExportStrategyWorkbook(const std::string& path, std::string* e
         case 1: case 17:
           sheet->SetNumber(r + 1, c, std::trunc(CaptionNumber(row, c)));
           break;
-        case 6: case 7: case 14: case 15: case 16: case 24: case 28:
+        // The buy times as hours, minutes and seconds (the cells show hours and minutes
+        // only), as the reload reads them.
+        case 24: case 28: {
+          const SYSTEMTIME t = row->GetTimeValue(c);
+          char text[16];
+          std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(t.wHour),
+                        static_cast<unsigned>(t.wMinute), static_cast<unsigned>(t.wSecond));
+          sheet->SetString(r + 1, c, text);
+          break;
+        }
+        case 6: case 7: case 14: case 15: case 16:
           sheet->SetString(r + 1, c, WideToUtf8(row->GetItemCaption(c)));
           break;
         default:
@@ -745,11 +765,15 @@ int CStockBoard::LoadStrategyWorkbook() {
     if (code.size() <= 3) continue;
     const auto nation = static_cast<uint8_t>(std::atoi(cells[3].c_str()));
     BoardStock_s stock;
-    if (!m_host.CopyMasterStock(nation, code, &stock) ||
-        m_host.InAutoBuyList(stock.market, stock.code) || HasStockRow(stock.nation, stock.code))
+    if (!m_host.CopyMasterStock(nation, code, &stock) || HasStockRow(stock.nation, stock.code))
       continue;
     auto num = [&](int c) { return std::atof(cells[c].c_str()); };
-    if (!m_host.ChangeStock(
+    // A stock already on the list keeps the buy settings it has there (they may have changed
+    // since the workbook was written); its row still takes from the workbook what only the
+    // row holds: the account, algorithm, cafe, amount bought and buy times.
+    const bool listed = m_host.InAutoBuyList(stock.market, stock.code);
+    if (!listed &&
+        !m_host.ChangeStock(
             stock.market, stock.code,
             [&](StockBuySettings_s& b, uint8_t& autoBuy) {
               b.limit = num(18);
@@ -764,7 +788,7 @@ int CStockBoard::LoadStrategyWorkbook() {
             },
             &stock))
       continue;
-    m_host.AddToAutoBuyList(stock.market, stock.code, stock.autoBuy != 0);
+    if (!listed) m_host.AddToAutoBuyList(stock.market, stock.code, stock.autoBuy != 0);
     CStockBuyItemRecord* row =
         AppendStockRow(stock, std::atoi(cells[1].c_str()), std::atoi(cells[2].c_str()),
                        stock.buy.credit != 0);

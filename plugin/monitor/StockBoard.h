@@ -173,8 +173,10 @@ class CStockBoard {
   int CountWatchRows(int* watched, int* autoBuy) const;
   void SaveBuyItems(bool force, bool ask);
   bool ExportStrategyWorkbook(const std::string& path, std::string* error = nullptr);
-  // Empties the grid and loads the workbook rows whose stocks are not yet in the auto-buy
-  // list, adding those stocks to it. Answers the rows loaded (-1: no book or sheet).
+  // Empties the grid and loads the workbook rows. A stock not yet in the auto-buy list takes
+  // its buy settings from the workbook and is added to the list; a listed one keeps its own,
+  // and its row takes from the workbook only what the row alone holds (account, algorithm,
+  // cafe, amount bought, buy times). Answers the rows loaded (-1: no book or sheet).
   int LoadStrategyWorkbook();
 
   // A copy of the stock a row refers to (by its nation and code); none when the row has no

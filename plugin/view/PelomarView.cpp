@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/support/HttpForm.h"
+#include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/Dispatcher.h"
 #include "platform/ui/IdleWalk.h"
@@ -469,6 +470,12 @@ CPelomarView::~CPelomarView() {
   m_engine->StopWorkerThreads();
   m_engine->CloseEvents();
   ReleaseViewData();
+  // A worker that is out even after the longer wait still uses the engine and its data: they
+  // are left to the process's end rather than freed under it (the log names the worker).
+  if (m_engine->WorkersOut()) {
+    (void)m_engine.release();
+    (void)m_engineWindow.release();
+  }
 }
 
 void CPelomarView::ReleaseViewData() {
@@ -657,6 +664,7 @@ void CPelomarView::LoadTradingOptions() {
   }
   if (m_engine->OpenOptionsDb(WideToUtf8(catalogue)) == 1) {
     m_engine->LoadStockOption();
+    m_engine->LoadKeptAccountPasswords();
   } else {
     std::wstring msg = L"설정 DB를 열 수 없습니다: " + catalogue;
     AddLogMsg(m_nCtrlId, 4, 0, nullptr, msg.c_str(), 0);
@@ -896,11 +904,23 @@ void CPelomarView::CreateStairWatchDialog() {
 void CPelomarView::PrepareLoginTexts() {
   m_loginNotice = kLoginNoticeFormat;
   if (m_pRunSetting) m_loginNotice += m_pRunSetting->szHomePage;
-  // The stored login data is encrypted and stays unread here, so no auto login is offered:
-  // the dialog gets no user id or password.
+  // The last log-in saved (each log-in saves itself, sealed, with its auto-login choice): when
+  // the user chose automatic login there, the dialog gets its id, key and secret with its
+  // auto-login switch on; otherwise it gets neither.
   const int serverNumber = 0;
+  SavedLogin_s saved;
+  std::wstring savedId, savedKey, savedSecret;
+  if (GfxLoadLastSavedLogin(m_engine->OptionsDb(), &saved) == 1 && saved.autoLogin != 0) {
+    m_loginFlags |= LOGIN_FLAG_AUTO | (saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD);
+    savedId = saved.userId;
+    savedKey = saved.keyText;
+    savedSecret = saved.secretText;
+  }
   if (m_loginFlags & LOGIN_FLAG_AUTO) {
     m_loginDialogFlags = LOGIN_DIALOG_FLAGS | LOGIN_FLAG_AUTO;
+    m_credentialText = std::to_wstring(m_loginFlags) + L"\t" + savedId + L"\t" + savedKey + L"\t" +
+                       savedSecret + L"\t" + std::to_wstring(m_loginServerIndex) + L"\t" +
+                       std::to_wstring(serverNumber);
   } else {
     m_loginDialogFlags = LOGIN_DIALOG_FLAGS;
     m_credentialText = std::to_wstring(m_loginFlags) + L"\t\t\t\t" +

@@ -534,8 +534,14 @@ class CPelomarView : public CDbBaseNormalView,
                          int savePassword);
   int SetPasswordForAllAccounts(const std::wstring& password, const std::wstring& tradePassword,
                                 int value);
-  // The account-password dialog's saved flags: nothing is done with them.
-  int OnAccountLoginFlagsSaved(int autoLogin, int savePassword) { return 0; }
+  // The account-password dialog's saved flags: with save-password the accounts' passwords are
+  // kept sealed for the next runs, without it the kept ones are forgotten. 0 (after telling
+  // the user) when that store failed, else 1.
+  int OnAccountLoginFlagsSaved(int autoLogin, int savePassword);
+  // Whether account passwords are kept for the next runs.
+  bool AccountPasswordsKept();
+  // Keeps (or forgets) the account passwords; a failed store is shown. 1 when stored.
+  int KeepAccountPasswords(bool keep);
   // The login's option flags (0x200 the mock-trading server, 0x400 the product's own server).
   uint32_t ServerFlags() const;
   // The signed-in user's id; empty while nobody is signed in.

@@ -195,12 +195,32 @@ int CPelomarView::SetAccountPassword(const std::wstring& account, const std::wst
       0)
     return 0;
   SetAccountLoginFlags(autoLogin, savePassword);
+  // A password entered while they are kept is kept too; it is in force for this run either way.
+  if (savePassword > 0 || m_engine->AccountPasswordsKept()) KeepAccountPasswords(true);
   return 1;
 }
 
 int CPelomarView::SetPasswordForAllAccounts(const std::wstring& password, const std::wstring&,
                                             int) {
-  return m_engine->SetPasswordForAllAccounts(password.c_str());
+  const int count = m_engine->SetPasswordForAllAccounts(password.c_str());
+  if (count > 0 && m_engine->AccountPasswordsKept()) KeepAccountPasswords(true);
+  return count;
+}
+
+int CPelomarView::OnAccountLoginFlagsSaved(int autoLogin, int savePassword) {
+  SetAccountLoginFlags(autoLogin, savePassword);
+  if (savePassword <= 0 && !m_engine->AccountPasswordsKept()) return 1;
+  return KeepAccountPasswords(savePassword > 0);
+}
+
+bool CPelomarView::AccountPasswordsKept() { return m_engine->AccountPasswordsKept(); }
+
+int CPelomarView::KeepAccountPasswords(bool keep) {
+  if (m_engine->KeepAccountPasswords(keep) == 1) return 1;
+  orv::win::MessageBox(
+      keep ? "계좌 비밀번호를 저장하지 못했습니다." : "저장된 계좌 비밀번호를 지우지 못했습니다.",
+      "ERROR", MB_OK | MB_ICONERROR);
+  return 0;
 }
 
 std::wstring CPelomarView::SignedInUserId() const {
@@ -514,10 +534,12 @@ void CPelomarView::OpenOrderHelpPage() {
   const app_run_setting_s& run = *m_pRunSetting;
   const std::string script = MakeScriptUrl(run, L"bbs/list");
   if (script.empty()) return;
+  // "apk" names the application as every other page does: the web-API key is a secret, and an
+  // address is kept in browser histories and proxy logs.
   const std::string url = StrPrintf(
       "%s?co=%d&agc=%d&ct=10&bcd=%s&gdp=%d&deployer=%d&apk=%s&uidx=%d&b2b=stock&tk=%s",
       script.c_str(), run.nCompanyNo, m_agencyIndex, "manual", run.nGdp, run.nDeployer,
-      StrUrlEncodeA(WideToUtf8(run.szWebApiKey)).c_str(), m_pLoginInfo ? m_pLoginInfo->nUserIdx : 0,
+      StrUrlEncodeA(WideToUtf8(run.szAppId)).c_str(), m_pLoginInfo ? m_pLoginInfo->nUserIdx : 0,
       m_pLoginInfo ? StrUrlEncodeA(m_pLoginInfo->szToken).c_str() : "");
   SendNotifyMsgToMainFrame(16, 0, 0.0, 0.0, L"도움말", Utf8ToWide(url).c_str());
 }

@@ -296,3 +296,112 @@ TEST(BoardRoad, ASavedStockShowsOnceAfterAReloadAndIsSavedOnce) {
   EXPECT_TRUE(road.Until("the workbook written again", [&] { return saved("005930") == 1; }));
   EXPECT_EQ(rowsOf(L"005930"), 1);
 }
+
+// What only a board row holds (its account, algorithm and buy times, from the strategy
+// workbook) survives the board's close and reopening, when the row's stock is already on the
+// trading view's list, and the next save writes it back, not the defaults.
+TEST(BoardRoad, ARowsAccountAndBuyTimesSurviveACloseAReopenAndASave) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  constexpr int kAccountCol = 2, kCodeCol = 6, kAlgorithmCol = 13, kTime1Col = 24, kTime2Col = 28;
+  {
+    // The workbook an earlier run saved: the row's account 7 and algorithm 2, and the times
+    // its bands last bought at.
+    orv::xl::CXlBook book;
+    orv::xl::CXlSheet* sheet = book.AddSheet(kStrategySheet);
+    sheet->SetString(0, kCodeCol, "코드");
+    sheet->SetNumber(1, 1, 1);
+    sheet->SetNumber(1, kAccountCol, 7);
+    sheet->SetNumber(1, 3, 1);
+    sheet->SetString(1, kCodeCol, "005930");
+    sheet->SetNumber(1, kAlgorithmCol, 2);
+    sheet->SetNumber(1, 21, 60000);
+    sheet->SetNumber(1, 22, 2);
+    sheet->SetString(1, kTime1Col, "09:05:30");
+    sheet->SetString(1, kTime2Col, "14:10:00");
+    std::filesystem::create_directories(road.ProgramFolder() + "template");
+    ASSERT_TRUE(book.SaveXlsx(StrategyBook(road), &error)) << error;
+  }
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+
+  // The board as it opens: the workbook's row with its times (the row's stock goes on the
+  // view's list).
+  auto rowShown = [&](wxDialog* board, const char* when) -> wxGrid* {
+    auto* watchTabs = FindById<wxNotebook>(board, 3378);
+    wxGrid* watch = watchTabs ? GridUnder(watchTabs->GetPage(0)) : nullptr;
+    EXPECT_NE(watch, nullptr) << when;
+    if (!watch) return nullptr;
+    int row = -1;
+    if (!road.Until(std::string("the workbook's row with its buy times ") + when, [&] {
+          row = grids::RowOfCode(watch, "005930");
+          return row >= 0 && watch->GetCellValue(row, kTime1Col) == "09:05" &&
+                 watch->GetCellValue(row, kTime2Col) == "14:10";
+        })) {
+      if (row >= 0)
+        ADD_FAILURE() << "times: " << watch->GetCellValue(row, kTime1Col) << " / "
+                      << watch->GetCellValue(row, kTime2Col);
+      return nullptr;
+    }
+    return watch;
+  };
+  wxDialog* board = OpenBoard(road);
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(rowShown(board, "at the first opening"), nullptr);
+
+  // The user closes the board (Alt+F4) and opens it again.
+  ASSERT_TRUE(road.Until("the board focused", [] {
+    return hands::TitledWindowFocused(wxString(kBoardTitle).utf8_string());
+  }));
+  hands::Key("F4", hands::kAlt);
+  ASSERT_TRUE(road.Until("the board closed", [&] { return ShownDialog(kBoardTitle) == nullptr; }));
+  board = OpenBoard(road);
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(rowShown(board, "after the reopening"), nullptr);
+
+  // The save button, its question answered: the workbook keeps the row's own values, the
+  // times to the second (the cells show hours and minutes).
+  {
+    hands::Responder answer;
+    answer.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(FindById<wxWindow>(board, 2298));
+    ASSERT_TRUE(road.Until("the save question answered", [&] { return answer.Done(); }));
+  }
+  struct Saved {
+    double account = -1, algorithm = -1;
+    std::string time1, time2;
+  };
+  auto saved = [&road]() {
+    Saved s;
+    orv::xl::CXlBook book;
+    if (!book.LoadXlsx(StrategyBook(road))) return s;
+    const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet(kStrategySheet));
+    for (int r = 1; sheet && r < sheet->LastRow(); ++r) {
+      const orv::xl::Cell* code = sheet->CellAt(r, kCodeCol);
+      if (!code || code->text != "005930") continue;
+      auto number = [&](int c) {
+        const orv::xl::Cell* cell = sheet->CellAt(r, c);
+        return cell ? cell->number : -1;
+      };
+      auto text = [&](int c) {
+        const orv::xl::Cell* cell = sheet->CellAt(r, c);
+        return cell ? cell->text : std::string();
+      };
+      s.account = number(kAccountCol);
+      s.algorithm = number(kAlgorithmCol);
+      s.time1 = text(kTime1Col);
+      s.time2 = text(kTime2Col);
+    }
+    return s;
+  };
+  EXPECT_TRUE(road.Until("the workbook saved with the row's own values",
+                         [&] {
+                           const Saved s = saved();
+                           return s.account == 7 && s.algorithm == 2 && s.time1 == "09:05:30" &&
+                                  s.time2 == "14:10:00";
+                         }))
+      << "saved: account " << saved().account << ", algorithm " << saved().algorithm << ", times "
+      << saved().time1 << " / " << saved().time2;
+}

@@ -929,6 +929,50 @@ TEST(HostCallbacks, LoginDialogCallsTheModulesLoginCallback) {
   rs.szLoginSuffixes[0] = L'\0';
 }
 
+// The module's set-up hands over its saved log-in when the user chose automatic login: the
+// dialog opens with the id, key and secret filled in and is ready to log in by itself; set-up
+// parameters without automatic login fill nothing.
+TEST(HostCallbacks, ASavedAutoLoginFillsTheLoginDialog) {
+  EnsureProbeLoaded();
+  int moduleContext = 0;
+  app_run_setting_s& rs = App().RunSettings();
+  rs.szLoginSuffixes[0] = L'\0';
+  CLoginDlg& dlg = *Frame().UserServices().GetLoginDlg();
+  struct Case {
+    const wchar_t* params;
+    uint32_t flags;
+    const wchar_t* id;
+    const wchar_t* key;
+    const wchar_t* secret;
+    bool ready;
+  };
+  const Case cases[] = {
+      {L"128\tsandbox\tAPP-KEY\tAPP-SECRET\t0\t0", 0x80, L"sandbox", L"APP-KEY", L"APP-SECRET",
+       true},
+      // No automatic login: what the fields held stays.
+      {L"0\t\t\t\t0\t0", 0, L"typed", L"", L"", false},
+      // Automatic login without a saved id: nothing to fill.
+      {L"128\t\t\t\t0\t0", 0x80, L"typed", L"", L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.params));
+    dlg.SetDlgItemText(CLoginDlg::IDC_ID, L"typed");
+    dlg.SetDlgItemText(CLoginDlg::IDC_PWD, L"");
+    dlg.SetDlgItemText(CLoginDlg::IDC_PWD2, L"");
+    std::wstring params = c.params;
+    Command(2, MAINFRAME_FN_SETUP_LOGIN,
+            {0, 64, 3, L"로그인", params.c_str(), L"시크릿 키", nullptr, nullptr, nullptr,
+             0x1000 | c.flags, &moduleContext, RecordingLogin, RecordingNotify});
+    Command(2, MAINFRAME_FN_LOGIN, {0, 0, 3, L"로그인", L"가입된 계정으로 로그인 하세요."});
+    ASSERT_TRUE(dlg.IsDialogShown());
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_ID), c.id);
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD), c.key);
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD2), c.secret);
+    EXPECT_EQ(dlg.ReadyForAutoLogin(), c.ready);
+    dlg.HideDialog();
+  }
+}
+
 // The log-in dialog's title and its buttons' tooltips are the catalogue's texts in the interface
 // language; without a catalogue text they are the host's own English or Korean defaults.
 TEST(HostCallbacks, LoginDialogTitleAndTooltipsFollowTheInterfaceLanguage) {

@@ -188,6 +188,12 @@ void CMyAccountInfoDlg::OnAccountChanged() {
 void CMyAccountInfoDlg::OnAutoLogin() {
   m_autoLogin = m_form->IsDlgButtonChecked(IDC_AI_AUTO_LOGIN) ? 1 : 0;
   m_form->EnableDlgItem(IDC_AI_SAVE_PASSWORD, m_autoLogin != 0);
+  // The password is saved only with automatic login: without it the save choice goes too (the
+  // kept passwords are forgotten when the dialog hides).
+  if (!m_autoLogin) {
+    m_savePassword = 0;
+    m_form->CheckDlgButton(IDC_AI_SAVE_PASSWORD, false);
+  }
   m_view.SetAccountLoginFlags(m_autoLogin, m_savePassword);
 }
 
@@ -199,12 +205,11 @@ void CMyAccountInfoDlg::OnSavePassword() {
       "조회되어 편리합니다.\n\n편리하지만, 공용 PC에서는 2개 모두를 체크하지 마시길 "
       "권장합니다\n\n정말로 계좌 비밀번호를 암호화해서, 저장할까요?",
       "QUESTION", MB_YESNO | MB_ICONQUESTION);
-  if (answer != IDYES) {
+  // A save that failed (the view said so) leaves the box unticked: nothing is kept.
+  if (answer != IDYES || m_view.OnAccountLoginFlagsSaved(m_autoLogin, m_savePassword) == 0) {
     m_savePassword = 0;
     m_form->CheckDlgButton(IDC_AI_SAVE_PASSWORD, false);
-    return;
   }
-  m_view.OnAccountLoginFlagsSaved(m_autoLogin, m_savePassword);
 }
 
 void CMyAccountInfoDlg::OnCloseDialog() {
@@ -260,6 +265,14 @@ void CMyAccountInfoDlg::SetOwnerWnd(wxWindow* owner, bool modal) {
 
 void CMyAccountInfoDlg::ShowDialog(wxWindow* owner, bool modal, bool, int) {
   m_visible = true;
+  // Passwords kept from an earlier run show as saved, with the automatic login they need: a
+  // close then keeps them, an untick forgets them.
+  if (m_view.AccountPasswordsKept() && !m_savePassword) {
+    m_autoLogin = m_savePassword = 1;
+    m_form->CheckDlgButton(IDC_AI_AUTO_LOGIN, true);
+    m_form->CheckDlgButton(IDC_AI_SAVE_PASSWORD, true);
+    m_form->EnableDlgItem(IDC_AI_SAVE_PASSWORD, true);
+  }
   const std::wstring user = m_view.SignedInUserId();
   SetUserCaption(user.empty() ? nullptr : user.c_str());
   m_form->ShowDialog(owner ? owner : m_owner, modal);

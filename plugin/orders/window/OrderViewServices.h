@@ -105,7 +105,12 @@ class IOrderViewServices {
                                         const std::wstring& tradePassword, int value) = 0;
   // -1 keeps a value; the login flags mirror auto-login and save-password.
   virtual void SetAccountLoginFlags(int autoLogin, int savePassword) = 0;
+  // The dialog's flags when it hides or the save-password choice is confirmed: the passwords
+  // are kept sealed for the next runs (save-password) or forgotten. 0 when that failed (the
+  // view has told the user), else 1.
   virtual int OnAccountLoginFlagsSaved(int autoLogin, int savePassword) = 0;
+  // Whether account passwords are kept for the next runs.
+  virtual bool AccountPasswordsKept() = 0;
 
   // --- Holdings (the step dialog) ---
   // The dialog's rules applied by the engine to the held holding of `key`; false when it is

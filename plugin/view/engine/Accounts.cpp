@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
@@ -318,4 +319,89 @@ int CPelomarEngine::SetPasswordForAllAccounts(const wchar_t* password) {
   const std::string narrow = WideToUtf8(password);
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
   return m_accounts.SetPasswordForAll(narrow);
+}
+
+namespace {
+
+// The record kind of the kept account passwords among the plug-in's encrypted records (kind 1
+// is the stored login).
+constexpr int kKeptPasswordsKind = 2;
+
+// One line per account: number, tab, password. A text holding a tab or a line break could not
+// be read back and is left out.
+std::string KeptPasswordsText(const std::map<std::wstring, std::string>& kept) {
+  std::string text;
+  for (const auto& [account, password] : kept) {
+    const std::string number = WideToUtf8(account);
+    if (number.find_first_of("\t\n") != std::string::npos ||
+        password.find_first_of("\t\n") != std::string::npos)
+      continue;
+    text += number + '\t' + password + '\n';
+  }
+  return text;
+}
+
+std::map<std::wstring, std::string> ParseKeptPasswords(const std::string& text) {
+  std::map<std::wstring, std::string> kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0 && tab + 1 < line.size())
+      kept[Utf8ToWide(line.substr(0, tab))] = line.substr(tab + 1);
+    start = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+int CPelomarEngine::KeepAccountPasswords(bool keep) {
+  std::map<std::wstring, std::string> next;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    if (keep) {
+      next = m_keptPasswords;
+      for (const auto& [label, account] : m_accounts.Map())
+        if (account && !account->password.empty()) next[label] = account->password;
+    }
+  }
+  const std::string text = KeptPasswordsText(next);
+  if (!m_optionsDb || GfxSaveCryptedDataToDbWithTimeA(m_optionsDb, kKeptPasswordsKind, text.data(),
+                                                      text.size(), time(nullptr)) != 1)
+    return 0;
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  m_keptPasswords = std::move(next);
+  return 1;
+}
+
+int CPelomarEngine::LoadKeptAccountPasswords() {
+  std::string text;
+  int64_t stamp = 0;
+  std::map<std::wstring, std::string> kept;
+  if (m_optionsDb && GfxLoadCryptedDataFromDb(m_optionsDb, kKeptPasswordsKind, &text, &stamp) == 1)
+    kept = ParseKeptPasswords(text);
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  m_keptPasswords = std::move(kept);
+  return static_cast<int>(m_keptPasswords.size());
+}
+
+bool CPelomarEngine::AccountPasswordsKept() {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  return !m_keptPasswords.empty();
+}
+
+int CPelomarEngine::ApplyKeptAccountPasswords() {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  int applied = 0;
+  for (const auto& [number, password] : m_keptPasswords) {
+    group_info_s* account = m_accounts.Find(number.c_str());
+    if (account && account->password.empty()) {
+      account->password = password;
+      ++applied;
+    }
+  }
+  return applied;
 }

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/StockOptionStore.h"
@@ -159,11 +162,38 @@ bool CPelomarEngine::JoinWorkers() {
     if (t) threads.push_back(t.get());
   const bool allEnded =
       (threads.empty() || orv::win::JoinAll(threads, kStopWaitMs)) && senderEnded;
+  if (!allEnded) {
+    static const wchar_t* const kWorkerNames[kEngineWorkerCount] = {
+        L"AccountThreadProc",  L"QuoteThreadProc",      L"AutoBuyThreadProc",
+        L"SellThreadProc",     L"MasterCodeThreadProc", L"SimulationThreadProc",
+        L"ChartThreadProc",    L"CafeListThreadProc",   L"AiThreadProc",
+        L"CoinQuoteThreadProc"};
+    std::wstring late;
+    for (int i = 0; i < kEngineWorkerCount; ++i)
+      if (m_workers[i] && m_workers[i]->IsRunning()) late += std::wstring(L" ") + kWorkerNames[i];
+    if (!senderEnded) late += L" OrderSender";
+    LogLateWorkers(L"작업 스레드가 " + std::to_wstring(kStopWaitMs) +
+                   L"ms 안에 끝나지 않았습니다:" + late);
+  }
   for (auto& t : m_workers) t.reset();
   StopHoldingsSync();
   // A worker that is still out keeps the abort on, so its transfer cannot go on either.
   if (allEnded) m_abortTransfers.store(0);
   return allEnded;
+}
+
+bool CPelomarEngine::WaitForLateWorkers(DWORD timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (WorkersOut()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void CPelomarEngine::LogLateWorkers(const std::wstring& text) {
+  m_logs.AddLogMsg(0, 0, 0, L"", text.c_str(), 0);
+  std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
 }
 
 bool CPelomarEngine::WorkersOut() const {
@@ -413,7 +443,18 @@ std::wstring CPelomarEngine::FormatToday() const {
 // ---------------------------------------------------------------------------------------
 // Teardown
 
-void CPelomarEngine::ReleaseEngineData() {
+bool CPelomarEngine::ReleaseEngineData() {
+  // A worker that did not stop in time may still read the records, the configuration and the
+  // connections: they are never freed under it.
+  if (WorkersOut() && !WaitForLateWorkers(kLateStopWaitMs)) {
+    if (!m_dataLeftToExit) {
+      m_dataLeftToExit = true;
+      LogLateWorkers(L"작업 스레드가 끝나지 않아, 데이터를 해제하지 않고 남겨 둡니다 (" +
+                     std::to_wstring(m_workersInLoop.load()) + L"개" +
+                     (OrderSenderOut() ? L", OrderSender" : L"") + L")");
+    }
+    return false;
+  }
   FreeStockData();
   GfxClearStockOption(&m_option, 1);
   m_alertSounds.clear();
@@ -422,6 +463,7 @@ void CPelomarEngine::ReleaseEngineData() {
     m_optionsDb = nullptr;
   }
   m_orders.CloseTable();
+  return true;
 }
 
 void CPelomarEngine::FreeStockData() {

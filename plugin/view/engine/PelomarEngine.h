@@ -113,6 +113,8 @@ class CPelomarEngine {
                                                                   2330, 2400, 600};
   // How long StopWorkerThreads waits for the workers together.
   static constexpr DWORD kStopWaitMs = 5000;
+  // How much longer the freeing of the data waits for a worker that did not stop in time.
+  static constexpr DWORD kLateStopWaitMs = 30000;
 
   // `window` may be null (nothing reaches a window); it must outlive the engine. It is the
   // engine's one way out and is never replaced.
@@ -675,8 +677,15 @@ class CPelomarEngine {
   // Frees the data: price series, order queue, holdings, spare, held, watch and quote maps,
   // own lists, accounts, agents, cafe maps, master list, the configuration, the alert sounds,
   // and closes the catalogue connection. Every step empties what it frees, so a second run
-  // does nothing. Call only while the workers are stopped.
-  void ReleaseEngineData();
+  // does nothing. Call after the workers were stopped: a worker still out is waited for up to
+  // kLateStopWaitMs more, and when it is out even then nothing is freed (the data is left to
+  // the process's end, and the log says so). Answers whether the data was freed.
+  bool ReleaseEngineData();
+  // Waits up to `timeoutMs` of real time for every worker and the order worker's thread to be
+  // out of their loops; true when none is out.
+  bool WaitForLateWorkers(DWORD timeoutMs);
+  // A worker or the order worker's thread is out: nothing they use may be freed or replaced.
+  bool WorkersOut() const;
 
   // --- Master codes (MasterCodes.cpp; master-code worker) ---
   // Loads the master list of every market through the agents; answers the master list's
@@ -801,6 +810,18 @@ class CPelomarEngine {
   int SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int autoLogin,
                          int savePassword);
   int SetPasswordForAllAccounts(const wchar_t* password);
+  // Account passwords kept between runs (the account-password dialog's save-password choice):
+  // sealed under the installation secret in the plug-in database's encrypted records, as the
+  // stored login is. Keep(true) seals the passwords of the accounts that have one, together
+  // with the kept ones of accounts not loaded now; Keep(false) forgets them all. 1 when
+  // stored, 0 when the store failed (nothing kept changes then).
+  int KeepAccountPasswords(bool keep);
+  // Reads the kept passwords (start-up, once the database is open); answers how many.
+  int LoadKeptAccountPasswords();
+  bool AccountPasswordsKept();
+  // Gives every account without a password the kept one of its number (after an account
+  // pass); answers how many got one.
+  int ApplyKeptAccountPasswords();
   // The merge step every agent brings its replies into the maps with (set when the agent is
   // made): `merge` runs under the view lock, and holdings it dropped leave the order queue in
   // the same step.
@@ -995,8 +1016,9 @@ class CPelomarEngine {
   void StartOrderSender();
   // The order worker's thread is out (running, or finishing an order after a stop).
   bool OrderSenderOut() const;
-  // A worker or the order worker's thread is out: nothing they use may be freed or replaced.
-  bool WorkersOut() const;
+  // Logs, to the application log and the standard error stream, a line about workers that
+  // did not end in time.
+  void LogLateWorkers(const std::wstring& text);
   std::unique_ptr<COrderSender> m_orderSender;
 
   // Declared first: the stock lists keep a reference to it, and it outlives all users.
@@ -1013,6 +1035,8 @@ class CPelomarEngine {
   CAgentSessions m_sessions;
   // The accounts and their notes, under the view lock.
   CAccountBook m_accounts;
+  // Kept account passwords by account number (see KeepAccountPasswords), under the view lock.
+  std::map<std::wstring, std::string> m_keptPasswords;
   // The poll lists, polling, the quotes handed to the window (SnapshotQuotes sends only what
   // changed since) and the real-time client.
   CQuoteState m_quotes;
@@ -1038,6 +1062,8 @@ class CPelomarEngine {
   std::atomic<int> m_threadsStarted{0};
   std::atomic<int> m_threadsRunning{1};
   std::atomic<int> m_workersInLoop{0};
+  // The data was left to the process's end: a worker was still out when it was to be freed.
+  bool m_dataLeftToExit = false;
   std::atomic<int> m_abortTransfers{0};
   std::array<std::atomic<CURL*>, kEngineWorkerCount> m_workerCurls{};
   std::atomic<bool> m_resumeWorkers{false};

@@ -9,6 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "plugin/rows/GridConstraints.h"
 #include "platform/support/TextConv.h"
@@ -476,8 +479,64 @@ TEST_F(StockBoardTest, SavedRowsReloadWithTheirValues) {
   EXPECT_TRUE(row->GetCheckValue(Col::kColAutoBuy));
   EXPECT_EQ(board_.Row(1)->GetOptionsValue(Col::kColNation), 9);
 
-  // Listed stocks are not read a second time.
-  EXPECT_EQ(board_.LoadStrategyWorkbook(), 0);
+  // Listed stocks are not read a second time: they keep the buy settings they have now, and
+  // their rows come back with what only the rows hold.
+  samsung_->buy.tolerance1 = 4.0;
+  EXPECT_EQ(board_.LoadStrategyWorkbook(), 2);
+  EXPECT_DOUBLE_EQ(samsung_->buy.tolerance1, 4.0);
+  EXPECT_EQ(host_.list_.size(), 2u);
+  EXPECT_EQ(board_.Row(0)->GetOptionsValue(Col::kColAccount), 5);
+  EXPECT_EQ(board_.Row(0)->GetOptionsValue(Col::kColAlgorithm), 2);
+}
+
+// The board closed and opened again in the same run (its stocks are on the list by then): each
+// row keeps its account, algorithm, credit check and buy times, and the next save writes them,
+// not the defaults, into the workbook. The rows added after them are numbered on.
+TEST_F(StockBoardTest, ARowKeepsWhatOnlyItHoldsAcrossAReloadAndTheNextSave) {
+  CStockBuyItemRecord* a = EnterCode(1, L"005930");
+  EnterCode(1, L"000660");
+  a->SetOptionsValue(Col::kColAccount, 5);
+  a->SetOptionsValue(Col::kColAlgorithm, 2);
+  a->SetCheckValue(Col::kColCredit, true);
+  board_.OnCheckChanged(a, Col::kColCredit);
+  SYSTEMTIME first{}, second{};
+  first.wHour = 9, first.wMinute = 5, first.wSecond = 30;
+  second.wHour = 14, second.wMinute = 10, second.wSecond = 0;
+  a->SetTimeValue(Col::kColBand1Time, first);
+  a->SetTimeValue(Col::kColBand2Time, second);
+  a->SetModified(true);
+  board_.SaveBuyItems(true, false);
+  ASSERT_EQ(host_.list_.size(), 2u);
+
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    CStockBuyItemRecord* row = nullptr;
+    int shown = 0, numbered = 0;
+    std::set<std::pair<int, int>> numbers;
+    for (int i = 0; i < board_.Grid().GetRecordCount(); ++i) {
+      CStockBuyItemRecord* r = board_.Row(i);
+      const int number = std::stoi(r->GetItemCaption(Col::kColNo));
+      numbered += numbers.insert({r->GetOptionsValue(Col::kColNation), number}).second ? 1 : 0;
+      if (r->GetTextValue(Col::kColCode) != L"005930") continue;
+      row = r;
+      ++shown;
+    }
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(numbered, board_.Grid().GetRecordCount());  // no number twice in a nation
+    EXPECT_EQ(row->GetOptionsValue(Col::kColAccount), 5);
+    EXPECT_EQ(row->GetOptionsValue(Col::kColAlgorithm), 2);
+    EXPECT_TRUE(row->GetCheckValue(Col::kColCredit));
+    const SYSTEMTIME t1 = row->GetTimeValue(Col::kColBand1Time);
+    const SYSTEMTIME t2 = row->GetTimeValue(Col::kColBand2Time);
+    EXPECT_EQ(std::make_tuple(t1.wHour, t1.wMinute, t1.wSecond), std::make_tuple(9, 5, 30));
+    EXPECT_EQ(std::make_tuple(t2.wHour, t2.wMinute, t2.wSecond), std::make_tuple(14, 10, 0));
+  };
+  board_.ReloadBuyItems();
+  check("reopened");
+  board_.SaveBuyItems(true, false);
+  board_.ReloadBuyItems();
+  check("saved again and reopened");
+  EXPECT_EQ(host_.list_.size(), 2u);
 }
 
 TEST_F(StockBoardTest, AStockFromTheWorkbookShowsOnceAndIsSavedOnce) {

@@ -19,9 +19,12 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
+#include "platform/support/Encryption.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/window/MyAccountInfoDlg.h"
@@ -476,6 +479,88 @@ TEST_F(OrderDlg2Test, TheAccountPasswordDialogStoresPasswords) {
   EXPECT_FALSE(window->IsShown());
   dialog->ShowWindow(true);
   EXPECT_FALSE(window->IsShown());
+}
+
+// The save-password choice keeps the account passwords sealed for the next start, where the
+// accounts a log-in brings get them back; unticking automatic login forgets them.
+TEST_F(OrderDlg2Test, SavedAccountPasswordsComeBackAtTheNextStartUntilForgotten) {
+  ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
+  const std::string catalogue = stage_.dir.Path() + "/Settings/app-settings.db";
+  view_->ShowAccountSummary(
+      Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1)}));
+  auto open = [&] {
+    auto* dialog = dynamic_cast<CMyAccountInfoDlg*>(view_->AccountDialog());
+    view_->ShowAccountDialog(true);
+    return dialog;
+  };
+  // The next start: a new view on the same catalogue, whose log-in brings the same accounts
+  // without passwords, and their account pass.
+  auto restart = [&] {
+    {
+      orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+      view_->Engine().Accounts().clear();
+    }
+    view_->Destroy();
+    first_.password.clear();
+    second_.password.clear();
+    view_ = stage_.CreateView();
+    ASSERT_NE(view_, nullptr);
+    CPelomarEngine& e = view_->Engine();
+    {
+      orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+      for (group_info_s* account : {&first_, &second_}) e.Accounts()[account->label] = account;
+    }
+    e.PublishAccountSummary();
+  };
+
+  CMyAccountInfoDlg* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  orv::ui::CControlDialog* form = &dialog->Form();
+  form->SetDlgItemText(IDC_AI_PASSWORD, L"7391");
+  form->SendCommand(IDC_AI_INPUT);
+  ASSERT_EQ(first_.password, "7391");
+  form->CheckDlgButton(IDC_AI_AUTO_LOGIN, true);
+  form->SendCommand(IDC_AI_AUTO_LOGIN);
+  orv::win::ScriptMessageBoxes({IDYES});
+  form->CheckDlgButton(IDC_AI_SAVE_PASSWORD, true);
+  form->SendCommand(IDC_AI_SAVE_PASSWORD);
+  ASSERT_FALSE(orv::win::ScriptedMessageBoxCalls().empty());
+  EXPECT_NE(orv::win::ScriptedMessageBoxCalls().back().text.find(
+                "정말로 계좌 비밀번호를 암호화해서, 저장할까요?"),
+            std::string::npos);
+  EXPECT_TRUE(form->IsDlgButtonChecked(IDC_AI_SAVE_PASSWORD));
+  // A password entered after the choice is kept as well.
+  ASSERT_TRUE(form->SelectComboByLabel(IDC_AI_ACCOUNT, L"3333-4444"));
+  form->SendCommand(IDC_AI_ACCOUNT);
+  form->SetDlgItemText(IDC_AI_PASSWORD, L"8264");
+  form->SendCommand(IDC_AI_INPUT);
+  dialog->OnCloseDialog();
+  // Sealed: the catalogue's files hold neither password in clear.
+  for (const std::string& file : {catalogue, catalogue + "-wal"}) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("7391"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("8264"), std::string::npos) << file;
+  }
+
+  restart();
+  EXPECT_EQ(first_.password, "7391");
+  EXPECT_EQ(second_.password, "8264");
+  // The dialog shows the choice; without automatic login the close forgets them.
+  dialog = open();
+  form = &dialog->Form();
+  EXPECT_TRUE(form->IsDlgButtonChecked(IDC_AI_SAVE_PASSWORD));
+  EXPECT_TRUE(form->IsDlgButtonChecked(IDC_AI_AUTO_LOGIN));
+  form->CheckDlgButton(IDC_AI_AUTO_LOGIN, false);
+  form->SendCommand(IDC_AI_AUTO_LOGIN);
+  EXPECT_FALSE(form->IsDlgButtonChecked(IDC_AI_SAVE_PASSWORD));
+  dialog->OnCloseDialog();
+
+  restart();
+  EXPECT_TRUE(first_.password.empty());
+  EXPECT_TRUE(second_.password.empty());
+  EXPECT_FALSE(view_->AccountPasswordsKept());
+  orv::support::SetCryptKeyCompany("");
 }
 
 TEST_F(OrderDlg2Test, AShortPaneScrollsToTheOrderForm) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 
 #include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/Encryption.h"
 #include "platform/support/LoginStore.h"
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
@@ -3193,4 +3195,67 @@ TEST(TradingTickDelay, ToTheNextMiddleOfASecond) {
                {510, 990}, {999, 501}};
   for (const auto& c : cases)
     EXPECT_EQ(TradingTickDelayMs(c.msIntoSecond), c.delay) << c.msIntoSecond;
+}
+
+// The order dialogs' help page ("도움말") names the application; the web-API key, a secret,
+// never goes into an address that browsers and proxies keep.
+TEST_F(PelomarViewTest, TheHelpPageAddressCarriesNoWebApiKey) {
+  block_.pfnNotify = &RecordHostNotice;
+  HostNotices().clear();
+  std::strcpy(run_.szWebApiBase, "https://web.example/");
+  std::wcscpy(run_.szAppId, L"orvella.app");
+  std::wcscpy(run_.szWebApiKey, L"SECRET-API-KEY");
+  login_.nUserIdx = 7;
+  std::strcpy(login_.szToken, "tok");
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  HostNotices().clear();
+  view->OpenOrderHelpPage();
+  block_.pfnNotify = nullptr;
+  std::vector<HostNotice> pages;
+  for (const HostNotice& notice : HostNotices())
+    if (notice.kind == 16) pages.push_back(notice);
+  ASSERT_EQ(pages.size(), 1u);
+  const HostNotice& page = pages[0];
+  EXPECT_EQ(page.title, L"도움말");
+  EXPECT_EQ(page.text.find(L"SECRET"), std::wstring::npos) << WideToUtf8(page.text);
+  EXPECT_NE(page.text.find(L"bbs/list?co="), std::wstring::npos);
+  EXPECT_NE(page.text.find(L"&apk=orvella.app&uidx=7&b2b=stock&tk=tok"), std::wstring::npos);
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The last log-in saved with automatic login comes back at the next start: the host's login
+// dialog is set up with its id, key and secret and the auto-login switch. A later log-in saved
+// without automatic login gives the dialog neither.
+TEST_F(PelomarViewTest, TheLastLoginSavedWithAutoLoginSetsUpTheLoginDialog) {
+  ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
+  auto save = [this](time_t when, int autoLogin, const wchar_t* id) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue_.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(GfxSaveLoginCredentialToLoal(&run_, db, when, 1, 1, autoLogin,
+                                           autoLogin ? 0x104080u : 0x104000u, 1, 7, id, L"APP-KEY",
+                                           L"APP-SECRET", L"", L""),
+              1);
+    sqlite3_close(db);
+  };
+  save(1000, 0, L"older");
+  save(2000, 1, L"sandbox");
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->AutoLogin(), 1);
+  EXPECT_EQ(view->LoginDialogFlags(), 0x104080u);
+  EXPECT_EQ(view->CredentialText(),
+            std::to_wstring(view->LoginFlags()) + L"\tsandbox\tAPP-KEY\tAPP-SECRET\t0\t0");
+  EXPECT_TRUE(view->Destroy());
+
+  save(3000, 0, L"sandbox");
+  view = CreateView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->AutoLogin(), 0);
+  EXPECT_EQ(view->LoginDialogFlags(), 0x104000u);
+  EXPECT_EQ(view->CredentialText().find(L"APP-KEY"), std::wstring::npos);
+  EXPECT_EQ(view->CredentialText().find(L"sandbox"), std::wstring::npos);
+  EXPECT_TRUE(view->Destroy());
+  orv::support::SetCryptKeyCompany("");
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,52 @@ TEST(PelomarEngine, WorkersWakeOnTheirEventAndStopCleanlyTwice) {
   engine->CloseEvents();
   EXPECT_FALSE(engine->HasEvents());
   engine.reset();  // the destructor stops and closes again
+}
+
+// A worker that does not stop in time is named in the application log, and what it reads is
+// freed only once it has ended, in the longer wait of the teardown.
+TEST(PelomarEngine, ALateWorkerIsNamedAndItsDataIsFreedOnlyAfterItEnds) {
+  FakeWindow window;
+  orv::test::TempDir dir;
+  auto engine = std::make_unique<CPelomarEngine>(&window);
+  const std::string data = dir.Path() + "/data/";
+  ASSERT_EQ(engine->Logs().SetLogFolder(std::wstring(data.begin(), data.end())), 1);
+  ASSERT_TRUE(engine->Logs().OpenAppLog());
+  const std::string logPath = engine->Logs().GetAppLogPath();
+  Stock_s* stock = engine->Stocks().AddMasterStock(1, L"005930", L"삼성전자", 0, 0, 0, 0, 0, 0, 0);
+  ASSERT_NE(stock, nullptr);
+  stock->cur_price = 1234;
+  std::atomic<bool> entered{false}, release{false};
+  std::atomic<double> seen{0};
+  engine->CreateEvents();
+  engine->SetWorkerBody(EngineWorker::kAccount, [&](CPelomarEngine& e, EngineWorker w) {
+    e.ResetWorkEvent(w);
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seen = stock->cur_price;  // the record, read after the stop ran out
+  });
+  ASSERT_EQ(engine->StartWorkerThreads(), kEngineWorkerCount);
+  engine->SetWorkEvent(EngineWorker::kAccount);
+  for (int i = 0; i < 1000 && !entered; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(entered);
+
+  EXPECT_FALSE(engine->StopWorkerThreads());
+  const std::string log = ReadFile(logPath);
+  EXPECT_NE(log.find("AccountThreadProc"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SellThreadProc"), std::string::npos) << log;
+  EXPECT_TRUE(engine->WorkersOut());
+
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    release = true;
+  });
+  EXPECT_TRUE(engine->ReleaseEngineData());
+  releaser.join();
+  EXPECT_FALSE(engine->WorkersOut());
+  EXPECT_EQ(seen.load(), 1234);
+  EXPECT_TRUE(engine->Stocks().Master().empty());
+  engine.reset();
 }
 
 TEST_F(EngineWithCatalogue, OptionsSurviveASaveAndALoad) {
