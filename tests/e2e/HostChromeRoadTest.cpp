@@ -1,0 +1,57 @@
+// The host's own chrome as a user meets it after log-in: the trading module's daily logs lie in
+// the folder the log pane's "로그 폴더" opens, and the settings tab's "상태 표시줄" check hides
+// and shows the status bar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/frame/CommandIds.h"
+#include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/RoadHost.h"
+
+using orv::test::RoadHost;
+
+namespace {
+
+bool FolderHoldsFileEndingWith(const std::string& folder, const std::string& suffix) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(HostChromeRoad, TheLogFolderHoldsTheModuleLogsAndTheStatusBarCheckActs) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The folder the log pane opens is where the trading module writes its daily logs.
+  const std::string logFolder = road.Frame()->GetLogFolder();
+  ASSERT_FALSE(logFolder.empty());
+  EXPECT_TRUE(road.Until("the module's application log in the log pane's folder", [&] {
+    return FolderHoldsFileEndingWith(logFolder, "_app_log.csv");
+  })) << logFolder;
+
+  // The status bar goes with a click on the settings tab's check and comes back with another.
+  CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsShown());
+  ASSERT_TRUE(road.ClickRibbonButton(kCmdStatusBarCheck));
+  EXPECT_TRUE(road.Until("the status bar hidden", [&] { return !bar->IsShown(); }));
+  ASSERT_TRUE(road.ClickRibbonButton(kCmdStatusBarCheck));
+  EXPECT_TRUE(road.Until("the status bar shown again", [&] { return bar->IsShown(); }));
+
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+}
