@@ -2,6 +2,7 @@
 // the folder the log pane's "로그 폴더" opens, and the settings tab's "상태 표시줄" check hides
 // and shows the status bar.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 
 #include <filesystem>
 #include <string>
@@ -10,9 +11,12 @@
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
 
 using orv::test::RoadHost;
+namespace hands = orv::test::hands;
 
 namespace {
 
@@ -53,5 +57,36 @@ TEST(HostChromeRoad, TheLogFolderHoldsTheModuleLogsAndTheStatusBarCheckActs) {
   ASSERT_TRUE(road.ClickRibbonButton(kCmdStatusBarCheck));
   EXPECT_TRUE(road.Until("the status bar shown again", [&] { return bar->IsShown(); }));
 
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
+}
+
+// A list to choose from opens where a user clicks it, on its face, not only at its arrow: the
+// side panel's account, order-type, amount and cash/credit lists and the toolbar's split-sell
+// and profit lists.
+TEST(HostChromeRoad, AListOpensWhenItsFaceIsClicked) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  // The panel's account (2121), order type (2117), amount preset (2118) and credit kind (2115);
+  // the toolbar's split-sell time (695) and least profit (1230).
+  int opened = 0;
+  for (int id : {2121, 2117, 2118, 2115, 695, 1230}) {
+    auto* list = orv::test::windows::FindById<wxComboBox>(road.Frame(), id);
+    if (list == nullptr || !list->HasFlag(wxCB_READONLY) || !hands::Reachable(list)) continue;
+    ASSERT_TRUE(road.Until("the list " + std::to_string(id) + " filled",
+                           [&] { return list->GetCount() > 0 && list->IsEnabled(); }));
+    hands::ClickWindow(list);
+    EXPECT_TRUE(road.Until("the list " + std::to_string(id) + " open", [] {
+      return hands::PopupMenuOpen();
+    })) << id;
+    hands::Key("Escape");
+    EXPECT_TRUE(road.Until("the list " + std::to_string(id) + " closed",
+                           [] { return !hands::PopupMenuOpen(); }));
+    ++opened;
+  }
+  EXPECT_GE(opened, 2) << "too few of the lists were on screen";
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10)));
 }
