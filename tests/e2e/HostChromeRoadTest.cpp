@@ -31,15 +31,26 @@ bool FolderHoldsFileEndingWith(const std::string& folder, const std::string& suf
   return false;
 }
 
+// The host started with one listed stock and the user logged in.
+bool StartSignedIn(RoadHost& road) {
+  std::string error;
+  if (!road.Prepare("005930 70000\n", &error) || !road.StartHost(&error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  std::wstring loginError;
+  if (road.LogIn(&loginError) != 1) {
+    ADD_FAILURE() << "log-in error: " << WideToUtf8(loginError);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(HostChromeRoad, TheLogFolderHoldsTheModuleLogsAndTheStatusBarCheckActs) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  std::string error;
-  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
-  ASSERT_TRUE(road.StartHost(&error)) << error;
-  std::wstring loginError;
-  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  ASSERT_TRUE(StartSignedIn(road));
 
   // The folder the log pane opens is where the trading module writes its daily logs.
   const std::string logFolder = road.Frame()->GetLogFolder();
@@ -65,11 +76,7 @@ TEST(HostChromeRoad, TheLogFolderHoldsTheModuleLogsAndTheStatusBarCheckActs) {
 // and profit lists.
 TEST(HostChromeRoad, AListOpensWhenItsFaceIsClicked) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  std::string error;
-  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
-  ASSERT_TRUE(road.StartHost(&error)) << error;
-  std::wstring loginError;
-  ASSERT_EQ(road.LogIn(&loginError), 1) << "log-in error: " << WideToUtf8(loginError);
+  ASSERT_TRUE(StartSignedIn(road));
   // The panel's account (2121), order type (2117), amount preset (2118) and credit kind (2115);
   // the toolbar's split-sell time (695) and least profit (1230).
   int opened = 0;
