@@ -160,6 +160,10 @@ BOOL CVarqoMainApp::InitInstance(int argc, const char* const* argv) {
         m_folders.documentsFolder, kCompanyKey, Narrow(m_runSettings.szFolderName));
     // Crash reports follow the user data folder.
     orv::win::InstallCrashReportFilter(m_folders.userDataFolder, m_folders.exeName);
+    // So does the log folder: the modules write their daily logs into "Log" of the user data
+    // folder they are handed (below), and the log pane's "로그 폴더" opens the same folder.
+    m_folders.logFolder = orv::host::WithSlash(m_folders.userDataFolder) + "Log/";
+    orv::host::EnsureFolder(m_folders.logFolder);
   }
   // A crash of an earlier run is shown now: the crash handler itself shows nothing.
   orv::win::ShowPendingCrashReport(m_folders.userDataFolder, m_folders.exeName, true);
@@ -186,6 +190,18 @@ BOOL CVarqoMainApp::InitInstance(int argc, const char* const* argv) {
                                          byClass)) {
       return FALSE;
     }
+  }
+
+  // The modules build their data and log paths on these; a folder too long for its field is
+  // left empty rather than cut (a cut path would name another folder).
+  for (const auto& [field, folder] :
+       {std::pair{m_runSettings.szExeFolder, &m_folders.exeFolder},
+        std::pair{m_runSettings.szUserDataFolder, &m_folders.userDataFolder},
+        std::pair{m_runSettings.szSharedDataFolder, &m_folders.sharedDataFolder}}) {
+    const std::wstring wide = Utf8ToWide(orv::host::WithSlash(*folder));
+    field[0] = L'\0';
+    if (!folder->empty() && wide.size() < static_cast<size_t>(RUN_PATH_LEN))
+      std::wmemcpy(field, wide.c_str(), wide.size() + 1);
   }
 
   if (m_siteText.empty()) m_siteText = kCompanyKey;

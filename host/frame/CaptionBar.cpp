@@ -276,6 +276,7 @@ void CCaptionBar::OnPaint(wxPaintEvent&) {
         wxControl::Ellipsize(owner_->GetTitle(), dc, wxELLIPSIZE_END, titleRight - x);
     dc.DrawLabel(title, wxRect(x, 0, titleRight - x, size.y),
                  wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    paintedTitle_ = owner_->GetTitle();
   }
 
   const bool maximised = owner_ != nullptr && owner_->IsMaximized();

@@ -58,6 +58,8 @@ class CCaptionBar : public wxWindow {
   wxGenericStaticText* GetClockField() const { return clock_; }
   int GetHovered() const { return hovered_; }
   int GetPressed() const { return pressed_; }
+  // The owner's title as the bar last drew it (it is drawn in full after a title change).
+  const wxString& GetPaintedTitle() const { return paintedTitle_; }
 
   // What a release of the pressed button over `button` does (see the .cpp); public so that
   // the frame's tests can press buttons without a pointer.
@@ -99,4 +101,5 @@ class CCaptionBar : public wxWindow {
   int settingsCommand_ = 0;
   bool pinned_ = false;
   bool symbolFonts_ = false;
+  wxString paintedTitle_;
 };

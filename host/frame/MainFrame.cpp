@@ -458,9 +458,24 @@ wxWindow* CMainFrame::ShowPopup(const std::wstring& title, const std::wstring& t
   popups_.erase(std::remove_if(popups_.begin(), popups_.end(),
                                [](const auto& popup) { return !popup->IsShown(); }),
                 popups_.end());
+  if (!popupIconRead_) {
+    popupIconRead_ = true;
+    const wxBitmapBundle icon =
+        LoadResPicture(app_.Folders().exeFolder, "res/noti_popup_icon", wxSize(16, 16));
+    if (icon.IsOk()) popupIcon_ = std::make_unique<wxBitmapBundle>(icon);
+  }
+  // The notice keeps the given width and grows taller than the given height when its body
+  // needs more lines; it is placed at the size it took.
+  auto popup = std::make_unique<orv::ui::CNoticePopup>();
+  if (popupIcon_) popup->SetIcon(*popupIcon_);
+  popup->SetLayoutSize(width, height);
+  popup->Show(this, text, title, kPopupShowMs);
+  wxWindow* window = popup->GetWindow();
+  height = std::max(height, window->GetSize().y);
+
   std::vector<RECT> open;
-  for (const auto& popup : popups_) {
-    const wxRect r = popup->GetWindow()->GetScreenRect();
+  for (const auto& other : popups_) {
+    const wxRect r = other->GetWindow()->GetScreenRect();
     open.push_back(RECT{r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1});
   }
   POINT start = lastPopupPos_;
@@ -473,17 +488,6 @@ wxWindow* CMainFrame::ShowPopup(const std::wstring& title, const std::wstring& t
         height);
   }
   const POINT pos = orv::host::PlacePopupRect(start, width, height, open);
-
-  if (!popupIconRead_) {
-    popupIconRead_ = true;
-    const wxBitmapBundle icon =
-        LoadResPicture(app_.Folders().exeFolder, "res/noti_popup_icon", wxSize(16, 16));
-    if (icon.IsOk()) popupIcon_ = std::make_unique<wxBitmapBundle>(icon);
-  }
-  auto popup = std::make_unique<orv::ui::CNoticePopup>();
-  if (popupIcon_) popup->SetIcon(*popupIcon_);
-  popup->Show(this, text, title, kPopupShowMs);
-  wxWindow* window = popup->GetWindow();
   window->SetSize(pos.x, pos.y, width, height);
   window->Layout();
   popups_.push_back(std::move(popup));

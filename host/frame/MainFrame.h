@@ -229,6 +229,8 @@ class CMainFrame : public wxFrame,
   // The about box in a mode (0 links, 1 end-user licence, 2 licence), modal.
   int ShowAboutBox(int mode);
   CCaptionBar* GetCaptionBar() const;
+  // The title changes with log-in and log-out; the caption bar that draws it is repainted.
+  void SetTitle(const wxString& title) override;
   // Where the exit writes the docking layout and the ribbon layout.
   std::string DockingLayoutPath() const;
   std::string RibbonLayoutPath() const;

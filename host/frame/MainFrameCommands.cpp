@@ -109,6 +109,12 @@ CCaptionBar* CMainFrame::GetCaptionBar() const {
   return commandState_ ? commandState_->captionBar : nullptr;
 }
 
+void CMainFrame::SetTitle(const wxString& title) {
+  const bool changed = title != GetTitle();
+  wxFrame::SetTitle(title);
+  if (CCaptionBar* bar = GetCaptionBar(); bar != nullptr && changed) bar->Refresh();
+}
+
 void CMainFrame::SetCursorSource(std::function<POINT()> source) {
   // Null restores the pointer's real position.
   if (!source) source = orv::host::PointerPosition;
@@ -139,6 +145,11 @@ void CMainFrame::BindFrameCommands() {
       kCmdHelp3,      kCmdLeftHalf,  kCmdRightHalf,   kCmdShutdownCombo, kCmdCaptionLanguage,
       kCmdPluginAdd};
   for (int id : kSingle) {
+    Bind(wxEVT_MENU, &CMainFrame::OnFrameCommand, this, id);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFrameCommand, this, id);
+  }
+  // The settings tab's status-bar check and the update check (which has no effect).
+  for (int id : {kCmdStatusBarCheck, kCmdCheckUpdates}) {
     Bind(wxEVT_MENU, &CMainFrame::OnFrameCommand, this, id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateFrameCommand, this, id);
   }
@@ -441,6 +452,18 @@ void CMainFrame::OnFrameCommand(wxCommandEvent& event) {
     case kCmdCaptionLanguage:
       OnCaptionLanguage(event.GetInt());
       return;
+    case kCmdCheckUpdates:
+      // The update check does nothing in this program (modules are updated from the pending
+      // archives at start-up); its entries are shown greyed (GetCommandState).
+      return;
+    case kCmdStatusBarCheck:
+      // The settings tab's "상태 표시줄" check hides and shows the status bar; the frame gives
+      // its place to the module view and takes it back.
+      if (statusBar_ != nullptr) {
+        statusBar_->Show(!statusBar_->IsShown());
+        SendSizeEvent();
+      }
+      return;
     default:
       break;
   }
@@ -528,6 +551,12 @@ bool CMainFrame::GetCommandState(int id, bool* enabled, bool* checked) {
       check = it != others.end() && it->second;
       break;
     }
+    case kCmdStatusBarCheck:
+      check = statusBar_ != nullptr && statusBar_->IsShown();
+      break;
+    case kCmdCheckUpdates:
+      on = false;
+      break;
     case kCmdPluginAdd:
       on = app_.LoginInfo().nUserIdx > 0 && app_.LoginInfo().byUserLevel >= kAdminLevel;
       break;

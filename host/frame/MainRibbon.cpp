@@ -706,11 +706,14 @@ int CMainRibbon::AddSettingsTab() {
     return bar;
   };
   auto* first = new RibbonPanel(settingsPage_, wxID_ANY, caption);
-  if ((rs.dwOptionFlags & 0x40000u) != 0) {
-    addButtons(first, {kCmdMyInfo, kCmdAccounts, kCmdCheckUpdates, kCmdAdvanced}, false);
-  } else {
-    addButtons(first, {kCmdMyInfo, kCmdAccounts, kCmdCheckUpdates}, false);
-  }
+  wxRibbonButtonBar* firstBar =
+      (rs.dwOptionFlags & 0x40000u) != 0
+          ? addButtons(first, {kCmdMyInfo, kCmdAccounts, kCmdCheckUpdates, kCmdAdvanced}, false)
+          : addButtons(first, {kCmdMyInfo, kCmdAccounts, kCmdCheckUpdates}, false);
+  // The update check has no effect in this program: shown greyed, as the file menu shows it.
+  bool updatesEnabled = true;
+  frame_.GetCommandState(kCmdCheckUpdates, &updatesEnabled, nullptr);
+  firstBar->EnableButton(kCmdCheckUpdates, updatesEnabled);
 
   // One check per docking pane of the frame, then the status bar.
   auto* view = new RibbonPanel(settingsPage_, wxID_ANY, uiText(L"view", L"View", L"보기"));

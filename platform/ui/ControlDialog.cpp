@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 #include <wx/wx.h>
 
+#include "platform/ui/ListCombo.h"
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/ui/StyleAskedOnce.h"
 #include "platform/ui/model/ReportCtrl.h"
@@ -108,6 +109,7 @@ bool CControlDialog::AddControl(int id, CtrlKind kind, std::wstring_view text, c
       break;
     case CtrlKind::ComboList:
       w = new wxComboBox(host_, id, wxString(), pos, size, 0, nullptr, wxCB_READONLY);
+      OpenListOnFaceClick(static_cast<wxComboBox*>(w));
       break;
     case CtrlKind::ComboEdit:
       w = new wxComboBox(host_, id, label, pos, size, 0, nullptr, wxTE_PROCESS_ENTER);

@@ -1,6 +1,8 @@
 #pragma once
 // Small always-on-top popups: a timed notice (text, caption, time-out in ms; 0 keeps it until
-// the next notice replaces it or it is hidden) and a waiting window ("please wait").
+// the next notice replaces it or it is hidden) and a waiting window ("please wait"). A notice
+// has a close button and two buttons under its picture: one keeps it (drops the time-out), one
+// brings its owner window to the front and closes the notice.
 
 #include <memory>
 #include <string>
@@ -30,10 +32,15 @@ class CNoticePopup {
   // The picture shown left of the caption (none by default; an empty bundle takes it away).
   void SetIcon(const wxBitmapBundle& icon);
   bool HasIcon() const;
+  // Gives the next notices a fixed width and a least height: the body is word-wrapped to the
+  // width and the window grows downwards to show all of it (0 fits the window to its texts).
+  void SetLayoutSize(int width, int minHeight);
 
  private:
   NoticePopupFrame* frame_ = nullptr;
   std::unique_ptr<wxBitmapBundle> icon_;
+  int width_ = 0;
+  int minHeight_ = 0;
 };
 
 class CWaitingWnd {

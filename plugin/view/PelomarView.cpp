@@ -1,12 +1,13 @@
 #include "plugin/view/PelomarView.h"
-#include "plugin/view/StockGrids.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/font.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "plugin/monitor/core/ForeignStockLists.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarLoginEngine.h"
+#include "plugin/view/StockGrids.h"
 #include "plugin/view/ViewToolbar.h"
 #include "plugin/view/WebEngineBridge.h"
 #include "plugin/view/engine/TextFormat.h"
@@ -757,6 +759,12 @@ void CPelomarView::CreateTabsAndGrids() {
           orv::ui::GfxInitReportCtrl2(*m_myStockGrid, m_tabs, IDC_MY_STOCK_GRID, m_myGridLayout)) {
     m_myStockGrid->FreezeColumns(14);
     addDayColumns(*m_myStockGrid, kMyStockDayItemFirst);
+    // The configured row height at the host's scale (the configuration keeps no other value
+    // than its default: neither the stored columns nor the settings rows carry one), never
+    // lower than a line of the cell font needs.
+    wxGrid* body = w->GetBodyGrid();
+    body->SetDefaultRowSize(
+        std::max(body->GetDefaultRowSize(), static_cast<int>(kHoldingsRowHeight * Scale())), true);
     m_tabs->AddPage(w->GetWindow(), wxString(L"보유종목.감시"));
   }
 
@@ -957,18 +965,20 @@ void CPelomarView::LayOut() {
 }
 
 void CPelomarView::StartTimers() {
-  // Timers 3 and 1 start only while their id is not set. The timing report rides the trading
-  // tick (every second one): one wake of the window thread a second, not three.
+  // Each timer starts only while its id is not set.
   StartTimer(0, PELOMAR_TIMER_3, 500);
   StartTradingTick();
+  StartTimer(2, PELOMAR_TIMER_TIMINGS, kTimingReportMs);
   Bind(wxEVT_TIMER, &CPelomarView::OnTimerEvent, this);
 }
 
 int TradingTickDelayMs(int msIntoSecond) {
-  // To the next middle of a second, never less than a tenth of a second away (a tick a little
-  // early does not tick twice in one second).
-  int next = (1500 - msIntoSecond % 1000) % 1000;
-  if (next < 100) next += 1000;
+  // To the next quarter or three quarters of a second, never less than a tenth of a tick away
+  // (a tick a little early does not tick twice in one half second): a second of the local
+  // clock turns between two ticks, never at one.
+  const int half = kTradingTickMs;
+  int next = (half + half / 2 - msIntoSecond % half) % half;
+  if (next < half / 10) next += half;
   return next;
 }
 
@@ -978,9 +988,10 @@ void CPelomarView::StartTradingTick() {
 }
 
 void CPelomarView::KeepTradingTickMidSecond() {
-  // The tick falls in the middle of each second of the local clock: a countdown it reports
-  // moves by one every tick, and the host draws the texts with its clock as the second turns.
-  // A periodic timer drifts later by each tick's dispatch: the next one is set from the clock.
+  // The tick falls a quarter into each half second of the local clock: a countdown it reports
+  // moves by one every second tick, and the host draws the texts with its clock as the second
+  // turns. A periodic timer drifts later by each tick's dispatch: the next one is set from the
+  // clock.
   wxTimer* tick = m_timers[1].get();
   if (!tick || !tick->IsRunning()) return;
   const int next = TradingTickDelayMs(orv::win::CurrentClock().Now().wMilliseconds);
@@ -1041,9 +1052,14 @@ bool CPelomarView::OnTimer(int timerId) {
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();
-      // The timings are reported every two seconds.
-      if (++m_tradingTicks % 2 == 0) m_engine->ReportTimings();
+      ++m_tradingTicks;
+      // A tick that changed nothing leaves the windows as they are: no idle pass follows it.
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();
+      return true;
+    case PELOMAR_TIMER_TIMINGS:
+      // The timings go to the host's status pane (only when their text changed).
+      m_engine->ReportTimings();
+      orv::ui::ProgramIdleGate().Unchanged();
       return true;
     case PELOMAR_TIMER_3:
       KillTimer(0);
@@ -1082,9 +1098,11 @@ void CPelomarView::OnToggleTradingTimers() {
   m_timersOn = m_timersOn ? 0 : 1;
   if (!m_timersOn) {
     KillTimer(1);
+    KillTimer(2);
     return;
   }
   StartTradingTick();
+  StartTimer(2, PELOMAR_TIMER_TIMINGS, kTimingReportMs);
 }
 
 void CPelomarView::StartLogoutTimer(int ms) {

@@ -65,6 +65,10 @@ struct ReportNotify;
 constexpr int IDC_PELOMAR_TAB = 2523;
 constexpr int IDC_ALL_STOCK_GRID = 2212;
 constexpr int IDC_MY_STOCK_GRID = 2213;
+// The holdings grid's per-stock comment column ("코멘트").
+constexpr int kMyStockCommentColumn = 12;
+// The holdings grid's row height in pixels before scaling.
+constexpr int kHoldingsRowHeight = 24;
 constexpr int IDC_ORDER_HISTORY_GRID = 2216;
 constexpr int IDC_CAFE_DATA_VIEW = 3028;
 constexpr int IDC_MONITORING_VIEW = 2529;
@@ -74,11 +78,13 @@ constexpr int IDC_CHECK_PROFIT_STEPS = 3458;
 constexpr int IDC_CHECK_ALL_STOCK_WATCH = 3453;
 constexpr int IDC_PROFIT_RATES_BUTTON = 3452;
 
-// The view's timers: 3 once after 500 ms, 1 (the trading tick) once a second, in the middle of
-// the second; the timing report rides every second trading tick.
+// The view's timers: 3 once after 500 ms, 1 (the trading tick) every 500 ms, a quarter into
+// each half second, and 2 (the timing report) every 2000 ms.
 constexpr int PELOMAR_TIMER_3 = 3;
 constexpr int PELOMAR_TIMER_TICK = 1;
-constexpr int kTradingTickMs = 1000;
+constexpr int PELOMAR_TIMER_TIMINGS = 2;
+constexpr int kTradingTickMs = 500;
+constexpr int kTimingReportMs = 2000;
 // Milliseconds from `msIntoSecond` (of the local clock) to the trading tick after it.
 int TradingTickDelayMs(int msIntoSecond);
 // One-shot 100 ms timer that logs the view out after the host's logged-out command.
@@ -180,6 +186,10 @@ class CPelomarView : public CDbBaseNormalView,
   uint32_t ViewState() const { return m_viewState; }
   int InitialUpdateCount() const { return m_initialUpdates; }
   int TimerId(int index) const { return m_timerIds[index]; }
+  // The automatic overseas switch ("해외주식 자동전환", 1299): the engine's, which the trading
+  // tick reads to choose the overseas market at night.
+  bool OverseasAutoSwitch() const;
+  void SetOverseasAutoSwitch(bool on);
   // Trading ticks run since the view started.
   unsigned TradingTicks() const { return m_tradingTicks; }
   const std::wstring& CredentialText() const { return m_credentialText; }
@@ -764,7 +774,7 @@ class CPelomarView : public CDbBaseNormalView,
   std::unique_ptr<CPelomarStairDialog> m_stairWatchDialog;
 
   std::array<std::unique_ptr<wxTimer>, 3> m_timers;
-  std::array<int, 3> m_timerIds{};  // ids of timers 3 and 1 (the third slot is unused)
+  std::array<int, 3> m_timerIds{};  // ids of timers 3, 1 and 2
   unsigned m_tradingTicks = 0;
   int m_timersOn = 1;
   std::unique_ptr<wxTimer> m_logoutTimer;
@@ -858,7 +868,6 @@ class CPelomarView : public CDbBaseNormalView,
   bool m_splitterDragging = false;
   int m_dragStartX = 0;
   int m_nationSwitchOn = 0;  // the configuration's nation-switch option
-  int m_overseasAutoSwitch = 0;
   int m_nationSelection = 1;
   int m_newStockStopLoss = 0;
   int m_autoTradeSecond = 0;   // the second automatic-trading switch (scope 1)

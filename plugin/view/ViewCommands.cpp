@@ -189,7 +189,7 @@ CPelomarView::CommandUi_s CPelomarView::CommandState(int id) const {
       ui.check = m_timerIds[1] > 0 ? 1 : 0;
       break;
     case 1298:
-      ui.enable = m_overseasAutoSwitch == 0;
+      ui.enable = !OverseasAutoSwitch();
       break;
     case 1299:
       ui.enable = m_nationSwitchOn != 0;
@@ -741,6 +741,9 @@ void CPelomarView::HideUnusedToolbarControls() {
 void CPelomarView::UpdateColumnVisibility() {
   orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID);
   if (!grid) return;
+  // The per-stock comment column shows while the settings' "C2. 종목별 코멘트 입력 열(Column)
+  // 표시" is on.
+  grid->ShowColumn(kMyStockCommentColumn, m_engine->CopyOptions().comment_column != 0);
   for (int c = 0; c < grid->GetColumnCount(); ++c) {
     const int item = grid->GetColumn(c)->itemIndex;
     const bool detail = item == 18 || item == 25 || item == 27 || item == 33 || item == 34 ||

@@ -244,11 +244,11 @@ int CPelomarView::OnCreateControl(int id) {
   switch (id) {
     case 1298:
       control->Show(m_nationSwitchOn != 0);
-      control->Enable(m_overseasAutoSwitch == 0);
+      control->Enable(!OverseasAutoSwitch());
       break;
     case 1299:
       control->Show(m_nationSwitchOn != 0);
-      static_cast<wxCheckBox*>(control)->SetValue(m_overseasAutoSwitch != 0);
+      static_cast<wxCheckBox*>(control)->SetValue(OverseasAutoSwitch());
       break;
     case 2239:
       static_cast<wxCheckBox*>(control)->SetValue(m_newStockStopLoss != 0);
@@ -344,11 +344,11 @@ bool CPelomarView::OnToolbarControl(int id) {
       return true;
     }
     case 1299: {
-      const bool wasOn = m_overseasAutoSwitch != 0;
-      m_overseasAutoSwitch = wasOn ? 0 : 1;
+      const bool wasOn = OverseasAutoSwitch();
+      SetOverseasAutoSwitch(!wasOn);
       if (wasOn) SetNationSelection(1);
       if (auto* check = dynamic_cast<wxCheckBox*>(control)) check->SetValue(!wasOn);
-      if (wxWindow* nation = m_commandBar->Control(1298)) nation->Enable(m_overseasAutoSwitch == 0);
+      if (wxWindow* nation = m_commandBar->Control(1298)) nation->Enable(!OverseasAutoSwitch());
       return true;
     }
     case 3445:
@@ -366,6 +366,14 @@ bool CPelomarView::OnToolbarControl(int id) {
     default:
       return false;
   }
+}
+
+bool CPelomarView::OverseasAutoSwitch() const {
+  return m_engine && m_engine->TimerState().overseasAutoSwitch != 0;
+}
+
+void CPelomarView::SetOverseasAutoSwitch(bool on) {
+  if (m_engine) m_engine->TimerState().overseasAutoSwitch = on ? 1 : 0;
 }
 
 void CPelomarView::SetNationSelection(int nation) {

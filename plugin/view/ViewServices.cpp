@@ -373,7 +373,7 @@ void CPelomarView::UpdateAccountControls(bool foreignTrading) {
   // the two controls are to change.
   wxWindow* nation = m_commandBar->Control(1298);
   auto* check = dynamic_cast<wxCheckBox*>(m_commandBar->Control(1299));
-  const bool checked = m_overseasAutoSwitch != 0;
+  const bool checked = OverseasAutoSwitch();
   if ((!nation || nation->IsShown() == shown) &&
       (!check || (check->IsShown() == shown && check->GetValue() == checked)))
     return;

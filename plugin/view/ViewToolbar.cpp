@@ -2,14 +2,16 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+
+#include "platform/ui/ListCombo.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ bool CViewCommandBar::CreateControl(int id) {
           this, id, wxEmptyString, wxDefaultPosition,
           wxSize(std::max(static_cast<int>(56 * scale_), scaled - labelWidth), height), 0, nullptr,
           style);
+      if (style == wxCB_READONLY) orv::ui::OpenListOnFaceClick(static_cast<wxComboBox*>(control));
       break;
     }
     case K::Check:

@@ -1,12 +1,13 @@
 // The main frame started from a program folder with the shipped catalogue: the shared-window
 // block, the status bar, the docking panes, the log pane, popups, the splash's progress lines.
 #include <gtest/gtest.h>
-#include <wx/statbmp.h>
 #include <wx/aui/aui.h>
-#include <wx/ribbon/buttonbar.h>
+#include <wx/bmpbuttn.h>
 #include <wx/generic/stattextg.h>
-#include <wx/stattext.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/CaptionBar.h"
+#include "host/frame/CommandIds.h"
 #include "host/frame/ContainerPanes.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/MainFrame.h"
@@ -819,6 +821,119 @@ TEST(MainFrame, APopupShowsTheNoticePicture) {
   EXPECT_TRUE(picture->IsShown());
   EXPECT_TRUE(picture->GetBitmap().IsOk());
   EXPECT_LE(picture->GetScreenRect().GetRight(), popup->GetScreenRect().GetLeft() + 40);
+}
+
+// A notice longer than the popup's two lines keeps the popup's width and grows down until its
+// last word shows; its body is in the notice colour; its close button hides it; its keep button
+// lets it outlive its time-out; its other button brings the main window back.
+TEST(MainFrame, ALongNoticeGrowsToItsLastWordAndItsButtonsAct) {
+  CMainFrame& frame = Frame();
+  const std::wstring body =
+      L"자동 매매 설정이 변경되었습니다. 보유 종목 전체에 새 매도 조건이 적용되며, 장 마감 "
+      L"전 청산 매도 설정도 함께 바뀌었습니다. 지금 자동 매매 상태는 중지";
+  wxWindow* popup = frame.ShowPopup(L"자동 매매", body);
+  StartedHost::Pump(100);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetSize().x, CMainFrame::kPopupWidth);
+  EXPECT_GT(popup->GetSize().y, CMainFrame::kPopupHeight);
+  // The body: the static text that holds the notice's own text (its lines broken only where
+  // it is drawn).
+  wxWindow* text = nullptr;
+  std::vector<wxBitmapButton*> buttons;
+  for (wxWindow* panel : popup->GetChildren())
+    for (wxWindow* child : panel->GetChildren()) {
+      if (child->IsKindOf(wxClassInfo::FindClass("wxStaticText")) && child->GetLabel() == body)
+        text = child;
+      if (auto* button = dynamic_cast<wxBitmapButton*>(child)) buttons.push_back(button);
+    }
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetForegroundColour(), wxColour(0x00, 0x3D, 0xB2));
+  // Every line of the body lies inside the window, none cut at its right or bottom edge.
+  const wxRect inside = popup->GetScreenRect();
+  EXPECT_TRUE(inside.Contains(text->GetScreenRect()))
+      << text->GetScreenRect().GetBottom() << " " << inside.GetBottom();
+  ASSERT_EQ(buttons.size(), 3u);  // close, keep, show the window
+  // The popups stay apart though this one is taller than the others.
+  for (wxWindow* other : frame.GetOpenPopups())
+    if (other != popup) EXPECT_FALSE(other->GetScreenRect().Intersects(inside));
+
+  auto press = [](wxBitmapButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+  };
+  wxBitmapButton* close = nullptr;
+  wxBitmapButton* keep = nullptr;
+  wxBitmapButton* show = nullptr;
+  for (wxBitmapButton* button : buttons) {
+    const wxString tip = button->GetToolTipText();
+    if (tip == wxString::FromUTF8("닫기"))
+      close = button;
+    else if (tip.StartsWith(wxString::FromUTF8("알림 고정")))
+      keep = button;
+    else if (tip == wxString::FromUTF8("창 보이기"))
+      show = button;
+  }
+  ASSERT_TRUE(close && keep && show);
+  // Kept: still shown well after the show time.
+  press(keep);
+  StartedHost::Pump(CMainFrame::kPopupShowMs + 500);
+  EXPECT_TRUE(popup->IsShown());
+  press(close);
+  StartedHost::Pump(50);
+  EXPECT_FALSE(popup->IsShown());
+
+  wxWindow* second = frame.ShowPopup(L"알림", L"짧은 알림");
+  StartedHost::Pump(50);
+  EXPECT_EQ(second->GetSize(), wxSize(CMainFrame::kPopupWidth, CMainFrame::kPopupHeight));
+  frame.Iconize(true);
+  StartedHost::Pump(100);
+  for (wxWindow* panel : second->GetChildren())
+    for (wxWindow* child : panel->GetChildren())
+      if (auto* button = dynamic_cast<wxBitmapButton*>(child);
+          button && button->GetToolTipText() == wxString::FromUTF8("창 보이기"))
+        press(button);
+  StartedHost::Pump(200);
+  EXPECT_FALSE(frame.IsIconized());
+  EXPECT_FALSE(second->IsShown());
+}
+
+// The settings tab's "상태 표시줄" check hides the status bar and shows it again; the check
+// follows.
+TEST(MainFrame, TheStatusBarCheckHidesAndShowsTheStatusBar) {
+  CMainFrame& frame = Frame();
+  ASSERT_NE(frame.GetMainStatusBar(), nullptr);
+  ASSERT_TRUE(frame.GetMainStatusBar()->IsShown());
+  const int clientHeight = frame.GetClientSize().y;
+  bool enabled = false, checked = false;
+  ASSERT_TRUE(frame.GetCommandState(kCmdStatusBarCheck, &enabled, &checked));
+  EXPECT_TRUE(checked);
+  frame.RunCommand(kCmdStatusBarCheck);
+  StartedHost::Pump(100);
+  EXPECT_FALSE(frame.GetMainStatusBar()->IsShown());
+  EXPECT_GT(frame.GetClientSize().y, clientHeight);  // the module view takes its place
+  ASSERT_TRUE(frame.GetCommandState(kCmdStatusBarCheck, &enabled, &checked));
+  EXPECT_FALSE(checked);
+  frame.RunCommand(kCmdStatusBarCheck);
+  StartedHost::Pump(100);
+  EXPECT_TRUE(frame.GetMainStatusBar()->IsShown());
+  EXPECT_EQ(frame.GetClientSize().y, clientHeight);
+}
+
+// A new title (log-in, log-out) is drawn by the caption bar at once.
+TEST(MainFrame, TheCaptionBarRepaintsANewTitle) {
+  CMainFrame& frame = Frame();
+  CCaptionBar* caption = frame.GetCaptionBar();
+  ASSERT_NE(caption, nullptr);
+  const wxString before = frame.GetTitle();
+  for (const char* title : {"Orvella - 사용자(7) 로그인", "Orvella - Not Logined"}) {
+    frame.SetTitle(wxString::FromUTF8(title));
+    for (int waited = 0; waited < 2000 && caption->GetPaintedTitle() != frame.GetTitle();
+         waited += 50)
+      StartedHost::Pump(50);
+    EXPECT_EQ(caption->GetPaintedTitle().utf8_string(), title);
+  }
+  frame.SetTitle(before);
 }
 
 TEST(MainFrame, WaitPopupShowsAndHides) {

@@ -13,6 +13,7 @@
 #include "TestFolder.h"
 #include "host/app/AutostartEntry.h"
 #include "host/app/VarqoMainApp.h"
+#include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 
@@ -244,6 +245,14 @@ TEST_F(MainAppTest, CatalogueIsUnpackedFromTheShippedArchive) {
         << app.FrameText();
     EXPECT_EQ(app.Folders().userDataFolder, root_.path() + "docs/" + kCompanyKey + "/Orvella/");
     EXPECT_TRUE(std::filesystem::is_directory(app.Folders().logFolder));
+    // The modules are handed the folders through the run settings, and write their daily logs
+    // into "Log" of the user data folder: the folder the log pane opens.
+    const app_run_setting_s& rs = app.RunSettings();
+    EXPECT_EQ(WideToUtf8(rs.szExeFolder), exeFolder_);
+    EXPECT_EQ(WideToUtf8(rs.szUserDataFolder), app.Folders().userDataFolder);
+    EXPECT_EQ(WideToUtf8(rs.szSharedDataFolder), app.Folders().sharedDataFolder);
+    EXPECT_FALSE(app.Folders().sharedDataFolder.empty());
+    EXPECT_EQ(app.Folders().logFolder, app.Folders().userDataFolder + "Log/");
     EXPECT_EQ(app.RunSettings().nLibValue, 32);
     EXPECT_EQ(app.CmdLine().m_nSplashMode, 0);
     app.ExitInstance();

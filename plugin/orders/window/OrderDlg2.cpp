@@ -665,7 +665,7 @@ void COrderDlg2::BuildOrderForm() {
 void COrderDlg2::BindOrderForm() {
   m_form.OnCommand(IDC_AP_SEARCH, [this] { OnSearch(); });
   m_form.OnCommand(IDC_AP_CODE, [this] { OnSearch(); });
-  m_form.OnCommand(IDC_AP_TOTAL_BUTTON, [this] { OnTotal(); });
+  m_form.OnCommand(IDC_AP_TOTAL_BUTTON, [this] { OnTotalButton(); });
   m_form.OnCommand(IDC_AP_ORDER, [this] { OnOrderButton(); });
   m_form.OnCommand(IDC_AP_CANCEL, [this] { m_entry->OnCancel(); });
   auto side = [this] { ShowSide(m_form.IsDlgButtonChecked(IDC_AP_SELL) ? 2 : 1); };
@@ -762,6 +762,12 @@ void COrderDlg2::OnSearch() {
   std::wstring text = m_form.GetDlgItemText(IDC_AP_CODE);
   while (!text.empty() && std::iswspace(text.back())) text.pop_back();
   while (!text.empty() && std::iswspace(text.front())) text.erase(text.begin());
+  if (text.empty()) {
+    // Nothing to search for: the user is told what is missing rather than left guessing.
+    Box(L"검색할 종목 코드 또는 종목명을 입력해 주세요.", L"INFORMATION", kBoxOk | kBoxInformation);
+    if (wxWindow* box = m_form.GetDlgItem(IDC_AP_CODE)) box->SetFocus();
+    return;
+  }
   // The panel searches the domestic market only.
   const OrderStock_s stock = FindStock(1, text);
   if (!stock.found) {
@@ -780,10 +786,25 @@ void COrderDlg2::OnSearch() {
 
 void COrderDlg2::OnTotal() {
   if (!m_entry->SelectedStock().found) return;
+  WriteTotal();
+}
+
+void COrderDlg2::OnTotalButton() {
+  // The total is made for the searched stock; without one the user is told to search first.
+  if (!m_entry->SelectedStock().found) {
+    Box(L"총금액을 계산할 종목을 먼저 검색해 주세요.", L"INFORMATION", kBoxOk | kBoxInformation);
+    if (wxWindow* box = m_form.GetDlgItem(IDC_AP_CODE)) box->SetFocus();
+    return;
+  }
+  WriteTotal();
+}
+
+void COrderDlg2::WriteTotal() {
   const long long quantity = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_AP_QUANTITY));
   const long long price = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_AP_PRICE));
-  m_form.SetDlgItemText(IDC_AP_TOTAL, COrderEntry::FormatAmount(static_cast<double>(quantity) *
-                                                                static_cast<double>(price)));
+  const std::wstring total =
+      COrderEntry::FormatAmount(static_cast<double>(quantity) * static_cast<double>(price));
+  if (m_form.GetDlgItemText(IDC_AP_TOTAL) != total) m_form.SetDlgItemText(IDC_AP_TOTAL, total);
 }
 
 void COrderDlg2::OnOrderButton() {

@@ -163,7 +163,11 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   // "D1. 신용(Loan) 매수 허용"; a credit sell needs the loan date of the loan it repays.
   bool CreditOrderAllowed(int side);
   void OnSearch();
+  // The total after a search (quiet without a stock) and the "총금액" button's (which says
+  // that a stock must be searched first).
   void OnTotal();
+  void OnTotalButton();
+  void WriteTotal();
   void OnOrderButton();
 
   // IOrderDesk: the form's part (the view's part is CViewOrderDesk's)

@@ -177,8 +177,11 @@ void CollectControls(wxWindow* window, std::vector<Control>* out) {
                          dynamic_cast<wxRadioButton*>(window) || dynamic_cast<wxChoice*>(window) ||
                          dynamic_cast<wxComboBox*>(window);
   if (clickable && window->IsEnabled() && hands::Reachable(window)) {
-    if (dynamic_cast<wxComboBox*>(window)) {
-      // A combo box's list opens from its arrow; its middle is a text field.
+    if (window->HasFlag(wxCB_READONLY) && dynamic_cast<wxComboBox*>(window)) {
+      // A list to choose from opens where its face is clicked, as a user clicks it: the middle.
+      out->push_back({Name(window), [window] { hands::ClickWindow(window); }});
+    } else if (dynamic_cast<wxComboBox*>(window)) {
+      // A combo box that takes typing opens from its arrow; its middle is a text field.
       out->push_back({Name(window), [window] {
                         const wxSize size = window->GetClientSize();
                         hands::ClickAt(window, wxPoint(size.x - 8, size.y / 2));

@@ -718,6 +718,41 @@ TEST_F(OrderDlg2Test, TheSearchFindsDomesticStocksByCodeOrName) {
   EXPECT_EQ(Box(IDC_AP_TOTAL), L"396,000");
 }
 
+// A search with nothing typed (or blanks only) and a total with no stock searched say what is
+// missing and put the cursor in the code box; neither touches the boxes.
+TEST_F(OrderDlg2Test, AnEmptySearchAndATotalWithoutAStockSayWhatIsMissing) {
+  struct Case {
+    const wchar_t* typed;
+    int command;
+    const char* text;
+  } cases[] = {
+      {L"", IDC_AP_SEARCH, "검색할 종목 코드 또는 종목명을 입력해 주세요."},
+      {L"   ", IDC_AP_CODE, "검색할 종목 코드 또는 종목명을 입력해 주세요."},
+      {L"", IDC_AP_TOTAL_BUTTON, "총금액을 계산할 종목을 먼저 검색해 주세요."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Type(IDC_AP_CODE, c.typed);
+    Type(IDC_AP_QUANTITY, L"3");
+    const size_t before = orv::win::ScriptedMessageBoxCalls().size();
+    panel_->Form().SendCommand(c.command);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().caption, "INFORMATION");
+    EXPECT_EQ(calls.back().text, c.text);
+    EXPECT_EQ(Box(IDC_AP_TOTAL), L"");
+    EXPECT_FALSE(panel_->Entry().SelectedStock().found);
+  }
+  // With a stock searched the button makes the total and says nothing.
+  Type(IDC_AP_CODE, L"005930");
+  panel_->Form().SendCommand(IDC_AP_SEARCH);
+  Type(IDC_AP_QUANTITY, L"2");
+  const size_t before = orv::win::ScriptedMessageBoxCalls().size();
+  panel_->Form().SendCommand(IDC_AP_TOTAL_BUTTON);
+  EXPECT_EQ(Box(IDC_AP_TOTAL), L"140,000");
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), before);
+}
+
 // The panel's one-second timer runs only while it has something to show: with no stock chosen
 // it stops at its first tick, a chosen stock starts it at once, off the screen (hidden itself,
 // or the host's pane that holds it closed) it stops, and on the screen again it shows the

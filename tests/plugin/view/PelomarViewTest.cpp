@@ -37,6 +37,7 @@
 #include "platform/ui/SoundPlayer.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/ui/model/ReportText.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/xl/XlBook.h"
@@ -53,11 +54,11 @@
 #include "plugin/view/StockGrids.h"
 #include "plugin/view/ViewToolbar.h"
 #include "shared/AppRunSetting.h"
+#include "shared/HostCallbacks.h"
+#include "shared/HostCommands.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "shared/SearchCondition.h"
-#include "shared/HostCallbacks.h"
-#include "shared/HostCommands.h"
 #include "shared/SharedWnds.h"
 #include "tests/probe/ProbeHarness.h"
 
@@ -148,7 +149,7 @@ TEST_F(PelomarViewTest, StartUpRunsOnceAndBuildsTheView) {
   EXPECT_EQ(view->Engine().RunningWorkerCount(), kEngineWorkerCount);
   EXPECT_EQ(view->TimerId(0), PELOMAR_TIMER_3);
   EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
-  EXPECT_EQ(view->TimerId(2), 0);  // the timing report rides the trading tick
+  EXPECT_EQ(view->TimerId(2), PELOMAR_TIMER_TIMINGS);
 
   // Tabs and grids, the own-stock tab selected.
   ASSERT_NE(view->TabControl(), nullptr);
@@ -314,6 +315,55 @@ TEST_F(PelomarViewTest, AccountControlsFollowTheForeignSwitchAndTheSignedInUser)
     EXPECT_EQ(shown(), row.shown) << int(row.foreign) << row.userIdx;
   }
   login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// "해외주식 자동전환" (1299) switches the engine's own switch, the one the trading tick reads: on,
+// the tick chooses the overseas market in its night hours (whatever market the user logged in
+// to) and the nation combo is disabled; off again, the domestic market and nation come back.
+TEST_F(PelomarViewTest, TheOverseasAutoSwitchCheckDrivesTheMarketTheTickChooses) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CViewCommandBar* bar = view->CommandBar();
+  ASSERT_NE(bar, nullptr);
+  auto* check = dynamic_cast<wxCheckBox*>(bar->Control(1299));
+  wxWindow* nation = bar->Control(1298);
+  ASSERT_TRUE(check && nation);
+  ASSERT_EQ(view->Engine().TimerState().overseasAutoSwitch, 0);
+  orv::win::FakeClock clock(100000);
+  orv::win::ScopedClock scoped(clock);
+  auto tickAt = [&](int hour, int minute) {
+    SYSTEMTIME at{};
+    at.wYear = 2026;
+    at.wMonth = 12;
+    at.wDay = 11;
+    at.wHour = static_cast<WORD>(hour);
+    at.wMinute = static_cast<WORD>(minute);
+    clock.SetLocalTime(at);
+    view->OnTimer(PELOMAR_TIMER_TICK);
+    return view->Engine().CurrentMarket();
+  };
+  auto click = [&] {
+    check->SetValue(!check->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, 1299);
+    event.SetEventObject(check);
+    check->GetEventHandler()->ProcessEvent(event);
+  };
+  EXPECT_EQ(tickAt(22, 30), 1) << "off: domestic at night";
+  click();
+  EXPECT_EQ(view->Engine().TimerState().overseasAutoSwitch, 1);
+  EXPECT_TRUE(check->GetValue());
+  EXPECT_FALSE(nation->IsEnabled());
+  const struct {
+    int hour, minute, market;
+  } rows[] = {{21, 59, 1}, {22, 0, 2}, {6, 59, 2}, {7, 0, 1}, {12, 0, 1}};
+  for (const auto& row : rows)
+    EXPECT_EQ(tickAt(row.hour, row.minute), row.market) << row.hour << ":" << row.minute;
+  click();
+  EXPECT_EQ(view->Engine().TimerState().overseasAutoSwitch, 0);
+  EXPECT_FALSE(check->GetValue());
+  EXPECT_TRUE(nation->IsEnabled());
+  EXPECT_EQ(tickAt(23, 0), 1);
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -3178,21 +3228,24 @@ TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsBeforeTheTick) {
 
   view->OnToggleTradingTimers();
   ASSERT_EQ(view->TimerId(1), 0);
+  EXPECT_EQ(view->TimerId(2), 0);
   pass(13000);
   PumpUntil([] { return false; }, 400);
   EXPECT_EQ(shown(), 12600);
   view->OnToggleTradingTimers();
   EXPECT_EQ(view->TimerId(1), PELOMAR_TIMER_TICK);
+  EXPECT_EQ(view->TimerId(2), PELOMAR_TIMER_TIMINGS);
   EXPECT_TRUE(PumpUntil([&] { return shown() == 13000; }, 3000));
   EXPECT_TRUE(view->Destroy());
 }
 
-// The trading tick falls in the middle of each second of the local clock, never twice in one.
-TEST(TradingTickDelay, ToTheNextMiddleOfASecond) {
+// The trading tick falls a quarter into each half second of the local clock (every 500 ms),
+// never twice in one half second.
+TEST(TradingTickDelay, ToTheNextQuarterOfAHalfSecond) {
   const struct {
     int msIntoSecond, delay;
-  } cases[] = {{0, 500}, {400, 100}, {401, 1099}, {499, 1001}, {500, 1000},
-               {510, 990}, {999, 501}};
+  } cases[] = {{0, 250},   {200, 50}, {201, 549}, {249, 501}, {250, 500},
+               {260, 490}, {700, 50}, {750, 500}, {999, 251}};
   for (const auto& c : cases)
     EXPECT_EQ(TradingTickDelayMs(c.msIntoSecond), c.delay) << c.msIntoSecond;
 }
@@ -3258,4 +3311,27 @@ TEST_F(PelomarViewTest, TheLastLoginSavedWithAutoLoginSetsUpTheLoginDialog) {
   EXPECT_EQ(view->CredentialText().find(L"sandbox"), std::wstring::npos);
   EXPECT_TRUE(view->Destroy());
   orv::support::SetCryptKeyCompany("");
+}
+
+// The settings' "C2. 종목별 코멘트 입력 열(Column) 표시" shows the holdings grid's comment column
+// once the settings are applied, and hides it again; the holdings rows are as high as the
+// configured row height at the host's scale.
+TEST_F(PelomarViewTest, TheCommentColumnFollowsItsSettingAndRowsTakeTheConfiguredHeight) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  orv::ui::CMyReportCtrl* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetColumn(kMyStockCommentColumn)->spec.title, L"코멘트");
+  EXPECT_FALSE(grid->GetColumn(kMyStockCommentColumn)->visible);
+  for (uint8_t on : {1, 0, 1}) {
+    stock_option_s options = view->Engine().CopyOptions();
+    options.comment_column = on;
+    view->ReplaceOptions(options);
+    view->ApplyStockOptions(true);
+    EXPECT_EQ(grid->GetColumn(kMyStockCommentColumn)->visible, on != 0) << int(on);
+  }
+  wxGrid* body = FindGrid(view->TabControl()->GetPage(1));
+  ASSERT_NE(body, nullptr);
+  EXPECT_GE(body->GetDefaultRowSize(), static_cast<int>(kHoldingsRowHeight * view->Scale()));
+  EXPECT_TRUE(view->Destroy());
 }
