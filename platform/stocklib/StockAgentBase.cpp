@@ -334,6 +334,11 @@ int CStockAgentBase::TradeOrder(CURL* curl, uint8_t market, uint8_t exchange, in
                      outMsg, outResultText);
 }
 
+double CStockAgentBase::OrderQuantityStep(uint8_t market) const {
+  // Coins trade in fractions; an agent that knows its exchange's step says so.
+  return market == kMarketCoin || market == kMarketCoinBtc ? 1e-8 : 1.0;
+}
+
 std::wstring CStockAgentBase::GetLastMessage() const {
   std::lock_guard<std::mutex> lock(m_messageLock);
   return m_lastMessage;

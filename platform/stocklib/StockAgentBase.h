@@ -223,6 +223,9 @@ class CStockAgentBase {
                          double v2, double v3, int v4, int v5, const wchar_t* earlierOrder,
                          char* outOrderNoText, int64_t* outOrderNo, int* outResult, int* outSuccess,
                          int* outCodeFlag, wchar_t* outMsg, wchar_t* outResultText);
+  // The smallest quantity an order of `market` may carry; every order quantity is a whole
+  // number of it. Base: one share.
+  virtual double OrderQuantityStep(uint8_t market) const;
   // A copy of the agent's last message: several workers write it, so none may keep a pointer
   // into it.
   virtual std::wstring GetLastMessage() const;

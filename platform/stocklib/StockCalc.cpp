@@ -88,6 +88,12 @@ std::string GfxConvertEnvelopeToText(const EnvelopePoint* points, const std::deq
   return text;
 }
 
+double GfxFloorToStep(double qty, double step) {
+  if (!(step > 0)) step = 1.0;
+  if (!(qty > 0)) return 0;
+  return std::floor(qty / step + 1e-6) * step;
+}
+
 double GfxStockCalcSellSplitQty(double* splitState, double price, double budget, double qty,
                                 double minAmount, double minQty, int overseas, double splitRate) {
   double result = qty > 0 ? qty : 0.0;

@@ -58,6 +58,11 @@ int32_t GfxCalcEnvelope_FullOutput(const std::deque<double>& prices, int period,
 std::string GfxConvertEnvelopeToText(const EnvelopePoint* points, const std::deque<int32_t>& dates,
                                      int count);
 
+// `qty` cut down to a whole number of `step` (a step of 0 or less: one unit); a quantity within
+// a millionth of a step below a whole number of steps, as arithmetic leaves it, counts as that
+// number. Never rounds up: an order never asks for more than was decided.
+double GfxFloorToStep(double qty, double step = 1.0);
+
 // Quantity of one split sell: budget / price in whole units, at least minQty, at most the
 // quantity; when the rest after one split would be worth less than minAmount the whole
 // quantity is sold. Overseas holdings use the same whole-unit rule. A split rate between 0 and

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/BrokerTransport.h"
@@ -61,8 +62,8 @@ std::string OverseasOrderBody(const char* code, int side, double qty, double pri
                 "\"AstkOrdprcPtnCode\": \"%s\",    \"AstkOrdCndiTpCode\": \"%s\",    "
                 "\"AstkOrdQty\": %.0f,    \"AstkOrdPrc\": %.0f,    \"OrdTrdTpCode\": \"%s\",    "
                 "\"OrgOrdNo\" : %d   }  }",
-                code, side == kSideBuy ? "2" : "1", marketPrice ? "2" : "1", "1", qty,
-                marketPrice ? 0.0 : price, "0", earlierOrderNo);
+                code, side == kSideBuy ? "2" : "1", marketPrice ? "2" : "1", "1",
+                GfxFloorToStep(qty), marketPrice ? 0.0 : price, "0", earlierOrderNo);
   return body;
 }
 
@@ -95,7 +96,7 @@ std::string CDbSecuAgent::DomesticOrderBody(const char* code, uint8_t exchange, 
                 "{ \"In\":{ \"IsuNo\":\"%s\", \"TrchNo\":\"%d\", \"SorTpYn\":\"%d\",  "
                 "\"OrdQty\":%.0f, \"OrdPrc\":%.0f,\"BnsTpCode\":\"%s\", \"OrdprcPtnCode\":\"%s\", "
                 "\"MgntrnCode\":\"%s\",\"LoanDt\":\"%s\", \"OrdCndiTpCode\":\"%s\" } }",
-                code, trch, 0, qty, priceType == kMarketPriceOrder ? 0.0 : price,
+                code, trch, 0, GfxFloorToStep(qty), priceType == kMarketPriceOrder ? 0.0 : price,
                 side == kSideBuy ? "2" : "1", codes.priceType, codes.credit, codes.loanDate,
                 conditionCode);
   return body;

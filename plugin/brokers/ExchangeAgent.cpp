@@ -617,6 +617,8 @@ ExchangeOrderRequest CUpBitAgent::OrderRequest(const char* code, int side, doubl
   // rebuilds from the body, which must give back exactly the signed text.
   std::vector<std::pair<std::string, std::string>> members;
   auto number = [](double value) { return Printf("%.8f", value); };
+  // The exchange takes eight decimals of volume: cut, never round up.
+  volume = std::floor(volume * 1e8 + 1e-6) / 1e8;
   members.emplace_back("market", code);
   members.emplace_back("side", SideName(side));
   if (price > 0) {

@@ -361,6 +361,8 @@ class CBithumbAgent : public CExchangeAgent {
   // Unsigned through ExchangeGetUnsigned: the exchange's headers, the agent's CA file, the
   // caller's handle (one of its own when none is given).
   char* GetCandles(CURL* curl, const std::string& url) override;
+  // The exchange takes five decimals of volume.
+  double OrderQuantityStep(uint8_t) const override { return 1e-5; }
 
  protected:
   // A JSON body with the same members, the query signed with option 1.
@@ -382,6 +384,8 @@ class CUpBitAgent : public CExchangeAgent {
   // milliseconds since 1970, so none goes out twice, not even after a failed request or a
   // restart of the program.
   int64_t NextOrderIdentifier();
+  // The exchange takes eight decimals of volume.
+  double OrderQuantityStep(uint8_t) const override { return 1e-8; }
 
  protected:
   // A JSON body with the members of the signed query, identifier included.

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -183,13 +184,13 @@ std::string CHangukSecuAgent::DomesticOrderBody(const char* code, uint8_t, int s
                               : condition == 2 ? "2"
                                                : "";
   char body[512];
-  std::snprintf(body, sizeof body,
-                "{ \"In\":{ \"IsuNo\":\"%s\", \"OrdQty\":%.0f, \"OrdPrc\":%.0f,\"BnsTpCode\":\"%s\", "
-                "\"OrdprcPtnCode\":\"%s\", \"MgntrnCode\":\"%s\",\"LoanDt\":\"%s\", "
-                "\"OrdCndiTpCode\":\"%s\" } }",
-                code, qty, priceType == kMarketPriceOrder ? 0.0 : price,
-                side == kSideBuy ? "2" : "1", codes.priceType, codes.credit, codes.loanDate,
-                conditionCode);
+  std::snprintf(
+      body, sizeof body,
+      "{ \"In\":{ \"IsuNo\":\"%s\", \"OrdQty\":%.0f, \"OrdPrc\":%.0f,\"BnsTpCode\":\"%s\", "
+      "\"OrdprcPtnCode\":\"%s\", \"MgntrnCode\":\"%s\",\"LoanDt\":\"%s\", "
+      "\"OrdCndiTpCode\":\"%s\" } }",
+      code, GfxFloorToStep(qty), priceType == kMarketPriceOrder ? 0.0 : price,
+      side == kSideBuy ? "2" : "1", codes.priceType, codes.credit, codes.loanDate, conditionCode);
   return body;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/BrokerTransport.h"
 #include "plugin/brokers/KiwoomSecuAgent.h"
@@ -133,13 +134,14 @@ int CKiwoomSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, 
                     "\"ord_qty\" : \"%.0f\",\t\t\t\t\t\"ord_uv\" : \"%.0f\",\t\t\t\t\t"
                     "\"trde_tp\" : \"%d\",\t\t\t\t\t\"crd_deal_tp\" : \"%s\",\t\t\t\t\t"
                     "\"crd_loan_dt\" : \"%s\",\t\t\t\t\t\"cond_uv\" : \"\"\t}",
-                    ExchangeName(exchange), stockCode.c_str(), qty, orderPrice, priceType,
-                    kKiwoomCreditDealKind, loanText);
+                    ExchangeName(exchange), stockCode.c_str(), GfxFloorToStep(qty), orderPrice,
+                    priceType, kKiwoomCreditDealKind, loanText);
     } else {
       std::snprintf(body, sizeof body,
                     "{\t\"dmst_stex_tp\" : \"%s\",\t\"stk_cd\" : %s,\t\"ord_qty\" : \"%.0f\",\t"
                     "\"ord_uv\" : \"%.0f\",\t\"trde_tp\" : \"%d\",\t\"cond_uv\" : \"\"}",
-                    ExchangeName(exchange), stockCode.c_str(), qty, orderPrice, priceType);
+                    ExchangeName(exchange), stockCode.c_str(), GfxFloorToStep(qty), orderPrice,
+                    priceType);
     }
     const char* apiId = buy ? (credit ? "api-id: kt10006" : "api-id: kt10000")
                             : (credit ? "api-id: kt10007" : "api-id: kt10001");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/stocklib/PriceLogLine.h"
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/CheckedNumber.h"
 #include "platform/support/JsonGetters.h"
 #include "platform/support/TextConv.h"
@@ -115,8 +116,8 @@ std::string DomesticOrderBody(const char* code, int side, double qty, double pri
                 "{ \"CSPAT00601InBlock1\":{ \"IsuNo\":\"%s\", \"OrdQty\":%.0f, \"OrdPrc\":%.0f,"
                 "\"BnsTpCode\":\"%s\", \"OrdprcPtnCode\":\"%s\", \"MgntrnCode\":\"%s\","
                 "\"LoanDt\":\"%s\", \"OrdCndiTpCode\":\"%s\",\"MbrNo\":\"%s\"} }",
-                code, qty, marketPrice ? 0.0 : price, buy ? "2" : "1", marketPrice ? "03" : "00",
-                creditCode, loan, conditionCode, "");
+                code, GfxFloorToStep(qty), marketPrice ? 0.0 : price, buy ? "2" : "1",
+                marketPrice ? "03" : "00", creditCode, loan, conditionCode, "");
   return body;
 }
 
@@ -129,8 +130,8 @@ std::string OverseasOrderBody(const char* code, int side, double qty, double pri
                 "\"OrdprcPtnCode\": \"%s\",    \"OrdPtnCode\": \"%s\",    \"OrdQty\": %.0f,    "
                 "\"OvrsOrdPrc\": %.0f,    \"BrkTpCode\": \"%s\",    \"OrgOrdNo\" : %d   }  }",
                 code, side == kSideBuy ? "2" : "1", marketPrice ? "2" : "1",
-                condition >= 0 && condition <= 2 ? "1" : "", qty, marketPrice ? 0.0 : price, "0",
-                earlierOrderNo);
+                condition >= 0 && condition <= 2 ? "1" : "", GfxFloorToStep(qty),
+                marketPrice ? 0.0 : price, "0", earlierOrderNo);
   return body;
 }
 

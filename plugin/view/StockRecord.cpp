@@ -358,7 +358,7 @@ void ApplyHoldingSizing(CRurezOzadoResultRecord* row, const HoldingRow_s& h) {
   row->SetNumberValue(kMyItemRebuyLimit, 0);
   row->SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
   row->SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * h.price);
-  row->SetNumberValue(kMyItemSellForbidden, 0);
+  row->SetNumberValue(kMyItemSellForbidden, h.keptQty);
   row->SetNumberValue(kMyItemForeignDown, 0);
 }
 

@@ -261,7 +261,12 @@ int CPelomarView::ApplyRatePresetToAll(double value, double amount, int takeProf
 
 int CPelomarView::ApplyStopLossOptionToAll(int mode, int apply, int kind) {
   if (mode >= 0) m_stopLossOptionMode = mode;
-  const double splitAmount = std::fabs(m_engine->Options().split_sell_amount_won);
+  // The split-order base: a won amount, or (below 0) the percentage of each holding a split
+  // sells.
+  const stock_option_s& options = m_engine->Options();
+  const double splitAmount = options.split_sell_amount < 0
+                                 ? static_cast<double>(options.split_sell_amount)
+                                 : std::fabs(options.split_sell_amount_won);
   // Every row's per-stock option cells take the mode (typed into only in the individual mode).
   const int rows = m_holdingsRows ? m_holdingsRows->SetSellOneByOne(m_stopLossOptionMode != 0) : 0;
   std::vector<HoldingKey_s> keys;

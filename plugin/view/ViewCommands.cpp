@@ -439,16 +439,32 @@ bool CPelomarView::OnToolbarExecute(int id) {
 }
 
 void CPelomarView::SetSplitOrderBase(int64_t value) {
+  // A split of nothing sells nothing or, read as won, the whole holding at once: refused, and
+  // the box shows the amount in force again.
+  if (value == 0) {
+    ShowError(
+        L"분할 매도 금액은 0이 될 수 없습니다.\n만원 단위의 금액(예: 50)이나, "
+        L"음수로 보유 수량의 비율(예: -50은 50%씩)을 입력해 주세요.");
+    auto* combo = m_commandBar ? dynamic_cast<wxComboBox*>(m_commandBar->Control(697)) : nullptr;
+    if (combo) combo->ChangeValue(std::to_wstring(m_engine->SplitOrderBase()));
+    SelectComboValue(697, m_engine->SplitOrderBase());
+    return;
+  }
   // The engine keeps the amount inside what an order may carry and stores it, with its won
-  // amount (x 10,000 from 1 on), in the options.
+  // amount (x 10,000 from 1 on), in the options. Below 0 it is the percentage of each holding
+  // one split sells.
   m_engine->SetSplitOrderBaseAmount(
       static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000)), 1);
+  const int base = m_engine->SplitOrderBase();
   // Every holding takes the amount: at once while the steps are shared, after asking while
   // they are set per stock.
   const bool apply =
       !PerStockStepMode() ||
-      Ask(StrPrintfW(L"전체 종목을 동일하게 %lld원으로 분할매매하도록 설정할까요?",
-                     static_cast<long long>(m_engine->Options().split_sell_amount_won))) == IDYES;
+      Ask(base < 0
+              ? StrPrintfW(L"전체 종목을 동일하게 %d%%씩 분할매매하도록 설정할까요?", -base)
+              : StrPrintfW(L"전체 종목을 동일하게 %lld원으로 분할매매하도록 설정할까요?",
+                           static_cast<long long>(m_engine->Options().split_sell_amount_won))) ==
+          IDYES;
   if (apply) {
     ApplyStopLossOptionToAll(PerStockStepMode() ? 1 : 0, 1, 0);
     RefreshStockRowPrices(m_myStockGrid.get(), false);

@@ -199,11 +199,8 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateSplitAmount(const HoldingKey_
   m_rules.TakeOverStepValues(h);
   const double won = std::max(amount, SplitOrderAmountWon());
   h->split_amount = won;
-  // Overseas and coin holdings are sized in dollars at the configured rate.
-  const double rate = m_option.exchange_rate;
-  const bool domestic = !h->stock || h->stock->market == kMarketDomestic;
-  const double sized = domestic || !(rate > 1.0) ? won : won / rate;
-  m_rules.CalcSplitSellQty(h, HoldingPrice(h), sized);
+  // The sizing converts the won amount into the stock's currency (overseas and coin holdings).
+  m_rules.CalcSplitSellQty(h, HoldingPrice(h), won);
   return AppliedEdit(h, controlId, won, SplitAmountCellColour(won));
 }
 

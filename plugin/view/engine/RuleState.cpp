@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -33,6 +34,8 @@ constexpr double kFloorOffsetHighest = -1.0;
 constexpr double kSplitValueCap = 10000000.0;
 constexpr int kSellRatioLowest = 5;
 constexpr double kFullRatio = 100.0;
+// A coin's quantity step when no agent tells it.
+constexpr double kCoinQuantityStep = 1e-8;
 
 enum class StepMove { kNone, kUp, kDown };
 
@@ -89,12 +92,6 @@ void AppendOneDecimal(std::wstring& out, double value) {
   out.append(digits, r.ptr);
 }
 
-// The quantity the split sells aim at: the sell ratio's share of the holding.
-double SellTarget(const StockTrade_s& holding) {
-  return holding.sell_ratio < kFullRatio ? holding.quantity * holding.sell_ratio / kFullRatio
-                                         : holding.quantity;
-}
-
 }  // namespace
 
 int CRuleState::SetSplitOrderBase(int units) {
@@ -136,6 +133,8 @@ CRuleState::Verdict_s CRuleState::CheckHolding(StockTrade_s* holding, double pri
   // ladder or a stop-loss of 0.
   TakeOverStepValues(holding);
   if (holding->stairs_rebuild) BuildStockLadder(holding, 0);
+  // What the sell ratio keeps is fixed on the quantity the holding has when first judged.
+  KeptQuantity(holding);
 
   // 1. Profit rate.
   double buyFee = 0, sellFee = 0, tax = 0;
@@ -264,7 +263,6 @@ void CRuleState::NoteSellQueued(StockTrade_s* holding, DWORD now) {
   holding->order_tick = now;
   if (holding->order_count == 1) holding->first_order_rate = holding->profit_rate;
   holding->last_sell_tick = now;
-  holding->step_orders += 1;
 }
 
 void CRuleState::NoteSellSent(StockTrade_s* holding, DWORD now, bool placed) {
@@ -415,55 +413,100 @@ int CRuleState::ResetAllStockStairs(const HoldingMap& holdings) {
   return count;
 }
 
+double CRuleState::QuantityStep(const StockTrade_s& holding) {
+  return QuantityStep(holding.stock, holding.account);
+}
+
+double CRuleState::QuantityStep(const Stock_s* stock, const group_info_s* account) {
+  const uint8_t market = stock ? stock->market : kMarketDomestic;
+  if (account && account->agent) return account->agent->OrderQuantityStep(market);
+  return market == kMarketCoin || market == kMarketCoinBtc ? kCoinQuantityStep : 1.0;
+}
+
+double CRuleState::KeptQuantity(StockTrade_s* holding) {
+  if (!holding) return 0;
+  if (!(holding->sell_ratio < kFullRatio) || !(holding->quantity > 0)) {
+    holding->remaining_qty = 0;
+    return 0;
+  }
+  if (!(holding->sizing_qty > 0) || holding->quantity > holding->sizing_qty) {
+    const double step = QuantityStep(*holding);
+    const double kept = holding->quantity * (kFullRatio - holding->sell_ratio) / kFullRatio;
+    // Rounded up: the share the user keeps is never sold for want of a whole step.
+    holding->remaining_qty = std::min(holding->quantity, std::ceil(kept / step - 1e-6) * step);
+    holding->sizing_qty = holding->quantity;
+  }
+  return holding->remaining_qty;
+}
+
+bool CRuleState::StopLossReached(const StockTrade_s& holding) {
+  const double stop = holding.stop_loss_rate;
+  if (!(stop > kNoStopLoss)) return false;
+  return holding.reverse ? holding.profit_rate > stop : holding.profit_rate < stop;
+}
+
+double CRuleState::SellableQuantity(StockTrade_s* holding) {
+  if (!holding || !(holding->quantity > 0)) return 0;
+  const double kept = StopLossReached(*holding) ? 0 : KeptQuantity(holding);
+  return GfxFloorToStep(holding->quantity - kept, QuantityStep(*holding));
+}
+
+double CRuleState::SaleQuantity(StockTrade_s* holding, double price) {
+  const double sellable = SellableQuantity(holding);
+  if (!(sellable > 0)) return 0;
+  const double step = QuantityStep(*holding);
+  // A split not sized yet is sized now; so is every split of a stock quoted in another
+  // currency, whose split the balance read sizes from won against its own price.
+  const bool domestic = holding->stock && holding->stock->market == kMarketDomestic;
+  double split = holding->sell_split_qty;
+  if (!(split > 0) || !domestic) split = CalcSplitSellQty(holding, price, holding->split_amount);
+  split = std::max(GfxFloorToStep(split, step), step);
+  return std::min(split, sellable);
+}
+
 double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double splitAmount) {
   if (!holding) return 0;
   const Stock_s* stock = holding->stock;
-  const bool domestic = stock && stock->market == kMarketDomestic;
-  const double usdRate = m_options.exchange_rate;
-  const auto toQuoteCurrency = [&](double value) {
-    return usdRate > 1.0 && stock && IsOverseasLetter(stock->market_letter) ? value / usdRate
-                                                                            : value;
-  };
-  const double target = SellTarget(*holding);
+  const double step = QuantityStep(*holding);
+  // One unit's worth in won, for the won caps and amounts: a dollar price at the configured
+  // rate, a coin quoted in BTC by its won price; 0 when it cannot be told.
+  double unitWon = price;
+  if (stock && IsOverseasLetter(stock->market_letter))
+    unitWon = m_options.exchange_rate > 1.0 ? price * m_options.exchange_rate : 0;
+  else if (stock && stock->market == kMarketCoin && holding->quote_currency)
+    unitWon = stock->coin_prices[0];
+  if (!(price > 0)) unitWon = 0;
+  // The split aims at what the sell ratio lets automatic sales sell.
+  const double target = GfxFloorToStep(holding->quantity - KeptQuantity(holding), step);
+  // No amount of its own: the split-order base, a won amount or (below 0) a percentage.
+  if (splitAmount == 0)
+    splitAmount = m_options.split_sell_amount < 0 ? m_options.split_sell_amount
+                                                  : std::fabs(m_options.split_sell_amount_won);
   double qty = 0;
-  double value = 0;
+  double valueWon = 0;
   if (splitAmount < 0) {
     qty = std::fabs(splitAmount) * target / 100.0;
-    if (price > 0) {
-      value = price * qty;
-      bool capped = false;
-      if (value > kSplitValueCap) {
-        value = kSplitValueCap;
-        capped = true;
-      }
-      if (m_options.per_order_limit > 0 && value > m_options.per_order_limit) {
-        value = m_options.per_order_limit;
-        capped = true;
-      }
-      if (capped) {
-        value = toQuoteCurrency(value);
-        qty = value / price;
+    if (unitWon > 0) {
+      valueWon = qty * unitWon;
+      double cap = kSplitValueCap;
+      if (m_options.per_order_limit > 0) cap = std::min(cap, m_options.per_order_limit);
+      if (valueWon > cap) {
+        valueWon = cap;
+        qty = cap / unitWon;
       }
     }
-    if (domestic) {
-      qty = std::trunc(qty);
-      if (qty < 1) qty = 1;
-    }
-  } else {
-    const double amount =
-        splitAmount > 0 ? splitAmount : std::fabs(m_options.split_sell_amount_won);
-    value = std::min(amount, kSplitValueCap);
-    if (price > 0) {
-      value = toQuoteCurrency(value);
-      qty = value / price;
-      if (domestic) qty = std::trunc(qty);
-      if (qty > target) {
-        qty = target;
-        value = target * price;
-      }
-    } else {
-      qty = 0;
-    }
+    // Whole steps, at least one.
+    qty = std::max(GfxFloorToStep(qty, step), step);
+  } else if (price > 0) {
+    valueWon = std::min(splitAmount, kSplitValueCap);
+    // A unit whose won worth is unknown sells one step at a time.
+    qty = unitWon > 0 ? std::max(GfxFloorToStep(valueWon / unitWon, step), step) : step;
+  }
+  double value = unitWon > 0 ? valueWon * price / unitWon : 0;
+  // The whole of what may be sold only when it is smaller than one split.
+  if (qty > target) {
+    qty = target;
+    value = target * price;
   }
   holding->sell_split_qty = qty;
   holding->split_value = value;
@@ -473,9 +516,10 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
 double CRuleState::CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
                                   double splitAmount) {
   if (!holding) return 0;
+  // The ratio is sized afresh on the quantity held now.
+  holding->sizing_qty = 0;
   CalcSplitSellQty(holding, price, splitAmount);
-  const double target = SellTarget(*holding);
-  holding->remaining_qty = holding->quantity - target;
+  const double target = holding->quantity - holding->remaining_qty;
   if (flags & 1) holding->sell_balance = target - holding->remaining_qty;
   if (flags & 2) holding->sold_amount = 0;
   holding->order_kind = orderKind;

@@ -81,10 +81,11 @@ class CRuleState {
   // The time gate of a queued sale: open when the profit rate climbed a point above the rate of
   // the last sale or the configuration's minimum gap passed since it.
   bool SellGateOpen(const StockTrade_s& holding, DWORD now) const;
-  // A sale the rule check queued: the holding's order counters and its time gate.
+  // A sale the rule check queued: the holding's order counters and its time gate. It counts in
+  // its step only once the sell pass has placed it.
   void NoteSellQueued(StockTrade_s* holding, DWORD now);
   // A sale the sell pass sent (or tried to send): the time gate starts again, and a placed one
-  // counts in its step.
+  // counts in its step (each sale once: the step's limit is a number of sales).
   void NoteSellSent(StockTrade_s* holding, DWORD now, bool placed);
   // The duration (ms) of the last rule check that queued a sale (0 for one that queued none);
   // any thread reads it.
@@ -128,6 +129,24 @@ class CRuleState {
   double CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
                         double splitAmount);
   double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
+  // The smallest quantity an order of the holding carries: a share for stocks, the exchange's
+  // quantity step for coins (the account's agent says which).
+  static double QuantityStep(const StockTrade_s& holding);
+  static double QuantityStep(const Stock_s* stock, const group_info_s* account);
+  // The quantity the sell ratio keeps from automatic sales: the unsold share of the quantity
+  // the ratio was set on (rounded up to the quantity step), 0 at a ratio of 100. Set when the
+  // ratio is sized and again when the holding has grown since (view lock).
+  double KeptQuantity(StockTrade_s* holding);
+  // True while the holding's profit rate is past its stop-loss rate.
+  static bool StopLossReached(const StockTrade_s& holding);
+  // The most an automatic sale may sell now: the quantity less what the sell ratio keeps
+  // (nothing is kept from a stop-loss sale), in whole quantity steps; 0 when nothing may be
+  // sold.
+  double SellableQuantity(StockTrade_s* holding);
+  // The quantity of the holding's next automatic sale at `price`: its split (sized at `price`
+  // when it has none yet), in whole quantity steps, at least one step and at most what may be
+  // sold; 0 when nothing may be sold.
+  double SaleQuantity(StockTrade_s* holding, double price);
 
  private:
   // Lays the thresholds (the first-band correction widening the gap to the second step, the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/stocklib/StockCalc.h"
 #include "platform/support/DateUtil.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -120,16 +121,18 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       for (const auto& entry : m_stocks.Holdings()) usable = usable || entry.first == holding;
       if (usable) key = OpenOrderKey(*holding);
       usable = usable && holding->stock && holding->quantity > 0 && !holding->sold_out &&
-               holding->account && holding->account->agent && !m_orders.HasOpen(key) &&
-               m_orders.ClaimSend(key);
+               holding->account && holding->account->agent;
+      // A sale is its split in whole shares (coins: the exchange's steps), never what the
+      // sell ratio keeps; nothing is sent when nothing may be sold.
+      double qty = 0;
+      if (usable) {
+        qty = holding->order_kind == kSideBuy
+                  ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
+                  : m_rules.SaleQuantity(holding, HoldingPrice(holding));
+      }
+      usable = usable && qty > 0 && !m_orders.HasOpen(key) && m_orders.ClaimSend(key);
       if (usable) {
         snapshot = *holding;
-        double qty = holding->quantity;
-        if (holding->order_kind == kSideBuy) {
-          if (holding->buy_qty > 0) qty = holding->buy_qty;
-        } else if (holding->sell_split_qty > 0) {
-          qty = std::min(holding->sell_split_qty, holding->quantity);
-        }
         args.market = holding->stock->market;
         args.session = m_sessionState.load();
         args.account = holding->account;
@@ -577,7 +580,10 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   }
   double qty = quantity;
   if (price > 0 && limit > 0 && price * qty > limit) {
-    qty = limit / price;
+    // Cut to whole shares (coins: the exchange's steps) within the limit, at least one: what
+    // is sent is what the cut reports, and no broker rounds it up past the limit.
+    const double step = CRuleState::QuantityStep(stock, args.account);
+    qty = std::min(quantity, std::max(step, GfxFloorToStep(limit / price, step)));
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 

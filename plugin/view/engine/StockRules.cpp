@@ -40,7 +40,9 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   if (outSell) *outSell = verdict.sell ? 1 : 0;
   if (!verdict.judged) return 0.0;
   const DWORD now = verdict.now;
-  const bool queueing = mayQueue == 1 && verdict.sell && holding->auto_trade;
+  // A holding whose sell ratio keeps all it has left is not sold.
+  const bool queueing =
+      mayQueue == 1 && verdict.sell && holding->auto_trade && m_rules.SellableQuantity(holding) > 0;
   if (queueing) QueueSellOrder(holding, now);
   // Only a figure the status line shows: no ordering with other memory is needed. A check
   // that queued nothing is arithmetic of well under a millisecond, so the clock is read again

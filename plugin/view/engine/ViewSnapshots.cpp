@@ -48,6 +48,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.levelText = h.level_text;
   r.curStep = h.cur_step;
   r.sellSplitQty = h.sell_split_qty;
+  r.keptQty = h.sell_ratio < 100.0 ? h.remaining_qty : 0;
   r.price = CPelomarEngine::HoldingPrice(&h);
   // Without a coin price in the holding's currency the row shows the stock's price.
   if (s && !(r.price > 0)) r.price = s->cur_price;

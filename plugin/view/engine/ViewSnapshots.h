@@ -54,6 +54,7 @@ struct HoldingRow_s {
   std::wstring levelText;
   int32_t curStep = -1;
   double sellSplitQty = 0;
+  double keptQty = 0;  // what the sell ratio keeps from automatic sales (0 at 100 %)
 
   // The price the holding is valued at (coins: in its quote currency) and the stock's quote.
   double price = 0;

@@ -342,6 +342,51 @@ TEST_F(GridEditsTest, SplitAmountIsRaisedToTheToolbarAmountAndResizesTheSplit) {
   EXPECT_EQ(edit.colour, 0xffffffu);
 }
 
+// The typed amount is in won: the split is that much of the stock in whole shares (coins: the
+// exchange's quantity steps), at least one share, converted into the stock's currency once.
+TEST_F(GridEditsTest, SplitAmountSizesWholeUnitsInTheStocksOwnCurrency) {
+  engine_.Options().exchange_rate = 1250;
+  engine_.Options().split_sell_amount = 1;  // the toolbar's amount raises nothing below
+  struct Case {
+    const char* name;
+    uint8_t market;
+    char letter;
+    uint8_t quoteCurrency;  // coins: 0 KRW, 1 BTC
+    double quantity;
+    double price;     // in the price's own currency
+    double wonPrice;  // coins quoted in BTC: the coin's won price
+    double amount;
+    double split;
+  };
+  const Case cases[] = {
+      {"a share above the amount sells one", kMarketDomestic, '1', 0, 10, 700000, 0, 500000, 1},
+      {"a cheap share", kMarketDomestic, '1', 0, 100, 60000, 0, 500000, 8},
+      {"a holding smaller than one split", kMarketDomestic, '1', 0, 3, 60000, 0, 500000, 3},
+      {"a dollar stock at 1,250 won", kMarketOverseas, 'N', 0, 10, 200, 0, 1000000, 4},
+      {"a dollar stock above the amount", kMarketOverseas, 'N', 0, 10, 900, 0, 1000000, 1},
+      {"a won coin", kMarketCoin, 'b', 0, 1.5, 50000000, 0, 1000000, 0.02},
+      {"a coin quoted in BTC", kMarketCoin, 'B', 1, 40, 0.001, 100000, 500000, 5},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring code = L"S" + std::to_wstring(++n);
+    const HoldingKey_s key = Held(code.c_str(), 0);
+    StockTrade_s* h = Last();
+    h->quantity = c.quantity;
+    h->stock->market = c.market;
+    h->stock->market_letter = c.letter;
+    h->quote_currency = c.quoteCurrency;
+    h->stock->cur_price = c.price;
+    h->stock->coin_prices[c.quoteCurrency] = c.price;
+    h->stock->coin_prices[0] = c.quoteCurrency ? c.wonPrice : c.price;
+    const auto edit = engine_.ValidateSplitAmount(key, c.amount, kOtherGrid);
+    EXPECT_DOUBLE_EQ(edit.cell, c.amount);
+    EXPECT_NEAR(h->sell_split_qty, c.split, 1e-12);
+    EXPECT_NEAR(edit.row.sellSplitQty, c.split, 1e-12);
+  }
+}
+
 TEST_F(GridEditsTest, AHoldingNoLongerHeldIsLeftAlone) {
   const HoldingKey_s gone{99, L"999999", 1};
   EXPECT_FALSE(engine_.ValidateStopLossRate(gone, -5, kOtherGrid).found);

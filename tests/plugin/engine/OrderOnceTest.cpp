@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -290,6 +292,100 @@ TEST_F(OrderOnce, UnknownOutcomesAreLoggedInEnglishForEnglishUsers) {
   EXPECT_TRUE(Logged(*program,
                      L"trade (bSuccess=0, remainCnt=10.000000) nErrorCode=-1 / Order "
                      L"outcome unknown (the balance settles it): HTTP 500"));
+}
+
+// What automatic sales sell: each a whole split, the sell ratio's share kept, and a step's
+// sale limit counted once per sale. The user's switches go through the engine's own bulk
+// settings; the workers' steps run as in the tests above.
+class AutomaticSales : public OrderOnce {
+ protected:
+  static std::vector<HoldingKey_s> Keys(CPelomarEngine& e) {
+    std::vector<HoldingKey_s> keys;
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    for (const auto& entry : e.Stocks().Holdings())
+      keys.push_back({entry.first->account_no, entry.first->code, entry.first->holding_kind});
+    return keys;
+  }
+  // The quantity of each order the broker received.
+  std::vector<double> OrderedQuantities() {
+    std::vector<double> quantities;
+    for (const auto& request : broker_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath)) {
+      const size_t at = request.body.find("\"OrdQty\":");
+      quantities.push_back(at == std::string::npos ? -1 : std::atof(request.body.c_str() + at + 9));
+    }
+    return quantities;
+  }
+  // A holding of `qty` shares bought at `avg` and now at `price`, held and watched; the quote
+  // passes then see the price fall to `fallen`.
+  std::unique_ptr<Program> StartAt(double qty, double avg, double price, double fallen,
+                                   const std::function<void(CPelomarEngine&)>& settings) {
+    broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", qty, -1, avg, price}});
+    auto program = Start();
+    CPelomarEngine& e = *program->engine;
+    settings(e);
+    Run(*program, 3);
+    broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", qty, -1, avg, fallen}});
+    AccountStep(*program);
+    return program;
+  }
+};
+
+// Ten shares at 700,000 won with the 50만원 split, switched on with "automatic trading on for
+// all", then below their stop-loss: ten sales of one share each, never one order for all.
+TEST_F(AutomaticSales, AShareAboveTheSplitAmountSellsOneSharePerSplit) {
+  auto program = StartAt(10, 700000, 700000, 600000, [](CPelomarEngine& e) {
+    e.SetAutoTradeForHoldings(Keys(e), true, 0, nullptr);
+  });
+  Run(*program, 6 * kQuotePasses);
+  const std::vector<double> ordered = OrderedQuantities();
+  EXPECT_EQ(ordered, std::vector<double>(10, 1));
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+}
+
+// "95% 매도 (5% 남김)": the take-profit sales of a fall from the ladder sell in splits and
+// leave one share of twenty (5 %), however many passes follow. A stop-loss sells it too.
+TEST_F(AutomaticSales, TheSellRatioKeepsItsShareThroughEverySplitSale) {
+  auto program = StartAt(20, 10000, 12000, 11500, [](CPelomarEngine& e) {
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    e.Options().step_hold_ms = 0;
+    e.Options().split_sell_amount = 5;
+    e.Options().split_sell_amount_won = 50000;
+  });
+  CPelomarEngine& e = *program->engine;
+  std::vector<HoldingRow_s> rows;
+  e.SetSellRatioForHoldings(Keys(e), 95, &rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(rows[0].keptQty, 1) << "the 매도금지량 cell";
+  Run(*program, 6 * kQuotePasses);
+  EXPECT_EQ(OrderedQuantities(), (std::vector<double>{4, 4, 4, 4, 3}));
+  EXPECT_DOUBLE_EQ(PeerHolds(), 1);
+
+  // Below the stop-loss the kept share is sold as well.
+  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 1, -1, 10000, 9000}});
+  AccountStep(*program);
+  Run(*program, kQuotePasses);
+  EXPECT_EQ(OrderedQuantities().size(), 6u);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+}
+
+// "2회 매도": a fall to a lower step sells twice at that step, no more and no fewer.
+TEST_F(AutomaticSales, TheStepLimitCountsEachSaleOnce) {
+  for (int limit : {1, 2, 3}) {
+    SCOPED_TRACE(limit);
+    const size_t before = OrderedQuantities().size();
+    auto program = StartAt(20, 10000, 12000, 11500, [limit](CPelomarEngine& e) {
+      {
+        orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+        e.Options().step_hold_ms = 0;
+        e.Options().max_orders_per_step = limit;
+      }
+      // The 분할 box's 3만원 for every holding.
+      e.ApplyStopLossOptionToHoldings(Keys(e), 0, 30000, nullptr);
+    });
+    Run(*program, 6 * kQuotePasses);
+    EXPECT_EQ(OrderedQuantities().size() - before, static_cast<size_t>(limit));
+    EXPECT_DOUBLE_EQ(PeerHolds(), 20 - 2 * limit);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "plugin/community/WebLogin.h"
 #include "plugin/community/WebReports.h"
 #include "plugin/view/engine/OrderSender.h"
+#include "plugin/view/engine/TextFormat.h"
 #include "tests/plugin/community/WebFixture.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/RulesFixture.h"
@@ -441,7 +442,7 @@ TEST_F(SellPass, ThePassRunsOnTheSellWorkerWhenTheRuleCheckQueues) {
   EXPECT_DOUBLE_EQ(h->quantity, 0);
 }
 
-TEST_F(SellPass, UserOrderIsCutToThePerOrderLimit) {
+TEST_F(SellPass, UserOrderIsCutToWholeSharesWithinThePerOrderLimit) {
   bool added = false;
   Stock_s* stock = GfxAddStockToMap(&engine_.Stocks().Master(), L"005930", 1, 0, 0, &added);
   stock->cur_price = 60000;
@@ -452,20 +453,52 @@ TEST_F(SellPass, UserOrderIsCutToThePerOrderLimit) {
   EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", nullptr, &cut, 1, 1, 1, 60000, 10, 0,
                                    &result, &notice),
             kOrderNoStock);
-  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, 60000, 10, 0, &result,
-                                   &notice),
-            0);
-  EXPECT_NEAR(cut, 10 - 500000.0 / 60000.0, 1e-9);
-  ASSERT_EQ(Orders().size(), 1u);
-  EXPECT_NE(Orders()[0].body.find("\"OrdQty\":8,"), std::string::npos) << Orders()[0].body;
-  EXPECT_NE(Orders()[0].body.find("\"OrdPrc\":0,"), std::string::npos) << "market price";
-  EXPECT_EQ(notice, L"주문-매수 : 60000 x 8 = 500000\r\n주문 : 8 / 잔량 : 0");
-  // A manual order gets a history row from the stock, with whole shares.
-  ASSERT_EQ(window_.historyRows.size(), 1u);
-  EXPECT_FALSE(window_.historyRows[0].fromHolding);
-  EXPECT_DOUBLE_EQ(window_.historyRows[0].quantity, 8);
-  EXPECT_DOUBLE_EQ(window_.historyRows[0].profitRate, 0);
+  // What goes out is what the cut says: the whole shares the 500,000-won limit buys, at least
+  // one share; the quantity is never rounded up past the limit.
+  struct Case {
+    double price;
+    double quantity;
+    double sent;
+  };
+  const Case cases[] = {
+      {60000, 10, 8}, {66000, 15, 7}, {70100, 15, 7}, {700000, 3, 1}, {50000, 4, 4}};
+  size_t orders = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, c.price, c.quantity,
+                                     0, &result, &notice),
+              0);
+    EXPECT_DOUBLE_EQ(cut, c.quantity - c.sent);
+    ASSERT_EQ(Orders().size(), ++orders);
+    const std::string body = Orders().back().body;
+    EXPECT_NE(body.find(StrPrintf("\"OrdQty\":%.0f,", c.sent)), std::string::npos) << body;
+    EXPECT_NE(body.find("\"OrdPrc\":0,"), std::string::npos) << "market price";
+    EXPECT_EQ(notice,
+              Utf8ToWide(StrPrintf("주문-매수 : %.0f x %.0f = %.0f\r\n주문 : %.0f / 잔량 : 0",
+                                   c.price, c.sent, c.price * c.sent, c.sent)));
+    // A manual order gets a history row from the stock, with whole shares.
+    ASSERT_EQ(window_.historyRows.size(), orders);
+    EXPECT_FALSE(window_.historyRows.back().fromHolding);
+    EXPECT_DOUBLE_EQ(window_.historyRows.back().quantity, c.sent);
+    EXPECT_DOUBLE_EQ(window_.historyRows.back().profitRate, 0);
+  }
   EXPECT_EQ(window_.historyRows[0].orderTime, L"09:00:00.000");
+}
+
+// No broker is asked for more than was decided: a quantity that is not whole goes out cut
+// down, never rounded to the nearest share.
+TEST_F(SellPass, AQuantityThatIsNotWholeIsCutDownByTheBroker) {
+  bool added = false;
+  Stock_s* stock = GfxAddStockToMap(&engine_.Stocks().Master(), L"005930", 1, 0, 0, &added);
+  engine_.Accounts()[L"acc-1"] = &agent_->m_accountRecord;
+  engine_.Options().per_order_limit = 0;
+  TradeOrderResult_s result;
+  double cut = -1;
+  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, 60000, 7.6, 0, &result,
+                                   nullptr),
+            0);
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_NE(Orders()[0].body.find("\"OrdQty\":7,"), std::string::npos) << Orders()[0].body;
 }
 
 TEST_F(SellPass, EachSellPassOrderTheBrokerMayHaveTakenWritesOneRow) {
@@ -542,7 +575,8 @@ TEST_F(SellPass, AnOrderTheSimulationHeldBackIsRecordedAsSimulated) {
   const std::vector<Row> rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].isSimulation, 1);
-  EXPECT_DOUBLE_EQ(rows[0].sellCnt, 10);
+  // Not yet sized, the sale is sized as it goes: 8 shares of 61,000 won in a 500,000-won split.
+  EXPECT_DOUBLE_EQ(rows[0].sellCnt, 8);
   EXPECT_EQ(rows[0].comment, "");
 }
 

@@ -158,7 +158,7 @@ TEST_F(StockRules, FallFromFiveToThreeSellsOncePerIntervalUpToTheStepLimit) {
   EXPECT_EQ(engine_.OrderQueue().begin()->second, 9999);
   EXPECT_EQ(h->order_count, 1);
   EXPECT_EQ(h->order_kind, 2);
-  EXPECT_DOUBLE_EQ(h->step_orders, 1);
+  EXPECT_DOUBLE_EQ(h->step_orders, 0) << "a sale counts in its step once it is placed";
   EXPECT_NEAR(h->first_order_rate, 10.0, 1e-9);
   EXPECT_EQ(h->last_sell_tick, clock_.NowTick());
   EXPECT_TRUE(engine_.WorkEvent(EngineWorker::kSell)->IsSet());
@@ -174,10 +174,11 @@ TEST_F(StockRules, FallFromFiveToThreeSellsOncePerIntervalUpToTheStepLimit) {
   EXPECT_EQ(h->order_count, 1);
   EXPECT_EQ(LogsStartingWith(L"● 이미 등록됨...(현금/신용:1) [005930 삼성전자] SKIP").size(), 1u);
 
-  // Taken by the sell pass (which notes the rate it sold at); the next check inside the
-  // interval waits.
+  // Taken and placed by the sell pass (which notes the rate it sold at and counts the sale);
+  // the next check inside the interval waits.
   DrainQueue();
-  h->rate_at_last_sell = h->profit_rate;
+  engine_.Rules().NoteSellSent(h, h->last_sell_tick, true);
+  EXPECT_DOUBLE_EQ(h->step_orders, 1);
   clock_.Advance(5000);
   Check(h, 10.0, 1, &sell);
   EXPECT_EQ(QueueSize(), 0u);
@@ -189,8 +190,9 @@ TEST_F(StockRules, FallFromFiveToThreeSellsOncePerIntervalUpToTheStepLimit) {
   clock_.Advance(15000);
   Check(h, 10.0, 1, &sell);
   EXPECT_EQ(QueueSize(), 1u);
-  EXPECT_DOUBLE_EQ(h->step_orders, 2);
   DrainQueue();
+  engine_.Rules().NoteSellSent(h, h->last_sell_tick, true);
+  EXPECT_DOUBLE_EQ(h->step_orders, 2);
 
   // The step's limit is reached: no more sells at step 3.
   clock_.Advance(60000);
@@ -394,6 +396,42 @@ TEST_F(StockRules, SplitSellSizing) {
   EXPECT_DOUBLE_EQ(h->sizing_qty, 10);
   EXPECT_DOUBLE_EQ(engine_.Rules().CalcSellTarget(h, 10000, 0, 2, -50), 6);
   EXPECT_DOUBLE_EQ(h->sell_split_qty, 3);
+}
+
+// A split is whole shares (coins: quantity steps), at least one, and all that may be sold only
+// when that is less than one split; the split-order base below 0 is a percentage, never won.
+TEST_F(StockRules, SplitsAreWholeUnitsOfWhatTheSellRatioLetsGo) {
+  struct Case {
+    const char* name;
+    int base;  // the split-order base (10,000-won units; below 0 a percentage)
+    uint8_t market;
+    double quantity;
+    double ratio;
+    double price;
+    double split;
+    double kept;
+  };
+  const Case cases[] = {
+      {"half of each holding", -50, kMarketDomestic, 10, 100, 10000, 5, 0},
+      {"a share above the amount", 50, kMarketDomestic, 10, 100, 700000, 1, 0},
+      {"a coin in its steps", 100, kMarketCoin, 0.5, 100, 50000000, 0.02, 0},
+      {"less than one split left to sell", 50, kMarketDomestic, 20, 95, 10000, 19, 1},
+      {"the kept share rounds up", 5, kMarketDomestic, 10, 95, 10000, 5, 1},
+      {"a coin's kept share", 100, kMarketCoin, 0.5, 60, 50000000, 0.02, 0.2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StockTrade_s* h = AddHolding((L"S" + std::to_wstring(++n)).c_str(), L"종목", c.quantity);
+    h->stock->market = c.market;
+    engine_.Options().split_sell_amount = c.base;
+    engine_.Options().split_sell_amount_won = c.base < 1 ? c.base : c.base * 10000.0;
+    engine_.Rules().SetHoldingSellRatio(h, c.price, c.ratio);
+    EXPECT_NEAR(h->sell_split_qty, c.split, 1e-12);
+    EXPECT_NEAR(engine_.Rules().KeptQuantity(h), c.kept, 1e-12);
+    EXPECT_NEAR(engine_.Rules().SaleQuantity(h, c.price), std::min(c.split, c.quantity - c.kept),
+                1e-12);
+  }
 }
 
 TEST_F(StockRules, StairsWithStepPricesFromTheBasePrice) {

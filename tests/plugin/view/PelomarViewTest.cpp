@@ -1899,8 +1899,11 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
     int units;
     int won;
   };
-  const Case cases[] = {{L"50", 50, 500000},   {L"0", 0, 0},        {L"1", 1, 10000},
-                        {L"5000", 1000, 10000000}, {L"-3", -3, -3}, {L"-900", -50, -50}};
+  const Case cases[] = {{L"50", 50, 500000},
+                        {L"1", 1, 10000},
+                        {L"5000", 1000, 10000000},
+                        {L"-3", -3, -3},
+                        {L"-900", -50, -50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.typed);
     auto* combo = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(697));
@@ -1915,6 +1918,25 @@ TEST_F(PelomarViewTest, SplitOrderBaseAmountIsClampedAndKept) {
     EXPECT_EQ(RecordingOrderPanel::splitAmount, c.units);
     EXPECT_EQ(orv::win::GetProfileInt("Settings", "Stock-SplitOrderBaseMoney10k-3", 12345),
               c.units);
+  }
+  // A split of 0 is refused with a message and changes nothing: the box shows the amount in
+  // force again.
+  {
+    auto* combo = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(697));
+    combo->SetValue(L"0");
+    view->Engine().Options().changed = 0;
+    orv::win::ScriptMessageBoxes({IDOK});
+    EXPECT_TRUE(view->OnToolbarExecute(697));
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text.rfind("분할 매도 금액은 0이 될 수 없습니다.", 0), 0u);
+    EXPECT_EQ(view->Engine().Options().split_sell_amount, -50);
+    EXPECT_EQ(view->Engine().Options().split_sell_amount_won, -50);
+    EXPECT_EQ(view->Engine().Options().changed, 0);
+    EXPECT_EQ(RecordingOrderPanel::splitAmount, -50);
+    EXPECT_EQ(combo->GetValue(), L"-50");
   }
   // A combo filled from its option list answers its entry's value, not its label's number; a
   // step narrower than 0.8 % is taken as 0.8 %.
