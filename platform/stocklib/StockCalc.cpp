@@ -94,6 +94,16 @@ double GfxFloorToStep(double qty, double step) {
   return std::floor(qty / step + 1e-6) * step;
 }
 
+std::string GfxFormatOrderPrice(double price) {
+  if (!std::isfinite(price) || price <= 0) return "0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", price);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
+}
+
 double GfxStockCalcSellSplitQty(double* splitState, double price, double budget, double qty,
                                 double minAmount, double minQty, int overseas, double splitRate) {
   double result = qty > 0 ? qty : 0.0;

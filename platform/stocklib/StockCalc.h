@@ -63,6 +63,11 @@ std::string GfxConvertEnvelopeToText(const EnvelopePoint* points, const std::deq
 // number. Never rounds up: an order never asks for more than was decided.
 double GfxFloorToStep(double qty, double step = 1.0);
 
+// A limit price as an order body's JSON number: its cents (and the tenths of a cent that
+// quotes under a dollar carry) kept, trailing zeros dropped ("187.45", "0.1234", "70100").
+// Whole-unit formatting would send a dollar limit price other than the one decided.
+std::string GfxFormatOrderPrice(double price);
+
 // Quantity of one split sell: budget / price in whole units, at least minQty, at most the
 // quantity; when the rest after one split would be worth less than minAmount the whole
 // quantity is sold. Overseas holdings use the same whole-unit rule. A split rate between 0 and

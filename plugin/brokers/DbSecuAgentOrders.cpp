@@ -60,10 +60,11 @@ std::string OverseasOrderBody(const char* code, int side, double qty, double pri
   std::snprintf(body, sizeof body,
                 "{ \"In\":{    \"AstkIsuNo\": \"%s\",    \"AstkBnsTpCode\": \"%s\",    "
                 "\"AstkOrdprcPtnCode\": \"%s\",    \"AstkOrdCndiTpCode\": \"%s\",    "
-                "\"AstkOrdQty\": %.0f,    \"AstkOrdPrc\": %.0f,    \"OrdTrdTpCode\": \"%s\",    "
+                "\"AstkOrdQty\": %.0f,    \"AstkOrdPrc\": %s,    \"OrdTrdTpCode\": \"%s\",    "
                 "\"OrgOrdNo\" : %d   }  }",
                 code, side == kSideBuy ? "2" : "1", marketPrice ? "2" : "1", "1",
-                GfxFloorToStep(qty), marketPrice ? 0.0 : price, "0", earlierOrderNo);
+                GfxFloorToStep(qty), GfxFormatOrderPrice(marketPrice ? 0.0 : price).c_str(), "0",
+                earlierOrderNo);
   return body;
 }
 

@@ -128,10 +128,10 @@ std::string OverseasOrderBody(const char* code, int side, double qty, double pri
   std::snprintf(body, sizeof body,
                 "{ \"COSAT00301InBlock1\":{    \"IsuNo\": \"%s\",    \"OrdMktCode\": \"%s\",    "
                 "\"OrdprcPtnCode\": \"%s\",    \"OrdPtnCode\": \"%s\",    \"OrdQty\": %.0f,    "
-                "\"OvrsOrdPrc\": %.0f,    \"BrkTpCode\": \"%s\",    \"OrgOrdNo\" : %d   }  }",
+                "\"OvrsOrdPrc\": %s,    \"BrkTpCode\": \"%s\",    \"OrgOrdNo\" : %d   }  }",
                 code, side == kSideBuy ? "2" : "1", marketPrice ? "2" : "1",
                 condition >= 0 && condition <= 2 ? "1" : "", GfxFloorToStep(qty),
-                marketPrice ? 0.0 : price, "0", earlierOrderNo);
+                GfxFormatOrderPrice(marketPrice ? 0.0 : price).c_str(), "0", earlierOrderNo);
   return body;
 }
 

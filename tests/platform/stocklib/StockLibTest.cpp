@@ -168,6 +168,18 @@ TEST(StockCalc, EnvelopeAndSplit) {
   EXPECT_DOUBLE_EQ(GfxStockCalcSellSplitQty(nullptr, 0, 50000, 7, 5000, 1, 0, 0), 7);
 }
 
+// A limit price goes into an order body with its cents: a dollar price is never rounded to a
+// whole dollar (a sale at 187.45 sent as 187 sells below the price the user set).
+TEST(StockCalc, OrderPriceKeepsItsCents) {
+  const struct {
+    double price;
+    const char* text;
+  } cases[] = {{187.45, "187.45"}, {190.4, "190.4"},     {70100, "70100"},
+               {0.1234, "0.1234"}, {187.4499999999, "187.45"}, {0, "0"},
+               {-5, "0"},          {NAN, "0"}};
+  for (const auto& c : cases) EXPECT_EQ(GfxFormatOrderPrice(c.price), c.text) << c.price;
+}
+
 TEST(StockCalc, EnvelopePointsAndTheirTextSkipPointsWithoutAFullPeriod) {
   const std::deque<double> closes = {10, 10, 10, 10, 20};
   const std::deque<int32_t> dates = {20250101, 20250102, 20250103, 20250106, 20250107};

@@ -122,7 +122,7 @@ TEST_F(DbOrderTest, OverseasOrderBody) {
   EXPECT_EQ(LastBody(DbBrokerPeer::kOverseasOrderPath),
             "{ \"In\":{    \"AstkIsuNo\": \"AAPL\",    \"AstkBnsTpCode\": \"1\",    "
             "\"AstkOrdprcPtnCode\": \"1\",    \"AstkOrdCndiTpCode\": \"1\",    \"AstkOrdQty\": 3,"
-            "    \"AstkOrdPrc\": 190,    \"OrdTrdTpCode\": \"0\",    \"OrgOrdNo\" : 1234   }  }");
+            "    \"AstkOrdPrc\": 190.4,    \"OrdTrdTpCode\": \"0\",    \"OrgOrdNo\" : 1234   }  }");
   EXPECT_EQ(o.success, 1);
 }
 
