@@ -730,6 +730,7 @@ void CPelomarView::CreateTabsAndGrids() {
                                             kAllStockGridLayout)) {
     addDayColumns(*m_allStockGrid, kAllStockDayItemFirst);
     m_allStockGrid->FreezeColumns(13);
+    m_allStockGridWnd = w;
     m_tabs->AddPage(w->GetWindow(), wxString(L"전종목 시세"));
   }
 
@@ -737,6 +738,7 @@ void CPelomarView::CreateTabsAndGrids() {
   if (auto* w =
           orv::ui::GfxInitReportCtrl2(*m_myStockGrid, m_tabs, IDC_MY_STOCK_GRID, m_myGridLayout)) {
     m_myStockGrid->FreezeColumns(14);
+    m_myStockGridWnd = w;
     addDayColumns(*m_myStockGrid, kMyStockDayItemFirst);
     m_tabs->AddPage(w->GetWindow(), wxString(L"보유종목.감시"));
   }

@@ -337,6 +337,25 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
   m_splitIntervalMs = options.split_sell_interval * 1000;
   if (refreshCombo) UpdateUiModeVisibility(nullptr, true);
   UpdateAccountControls();
+  ShowReferenceStocks();
+}
+
+void CPelomarView::ShowReferenceStocks() {
+  if (!m_holdingsRows) return;
+  const stock_option_s options = m_engine->CopyOptions();
+  // The configured codes (at most 15 characters used) of the main and sub reference stocks,
+  // looked up in the master list; a code the list does not hold shows nothing.
+  auto resolve = [&](const wchar_t* field) {
+    CHoldingsGrid::FooterStock stock;
+    const std::wstring code(field, wcsnlen(field, 15));
+    FoundStock_s found;
+    if (!code.empty() && m_engine->FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
+      stock.name = found.name;
+      stock.code = found.code;
+    }
+    return stock;
+  };
+  m_holdingsRows->UpdateFooterStockLabels(resolve(options.main_code), resolve(options.sub_code));
 }
 
 void CPelomarView::UpdateAccountControls() {
