@@ -493,6 +493,8 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   preset.name = stock.name;
   preset.quantity = quantity;
   preset.price = price;
+  // The stock the grid's menu presets joins the view's code list, as a searched one does.
+  preset.append = true;
   return m_orderPanel->SetOrderForm(preset);
 }
 
