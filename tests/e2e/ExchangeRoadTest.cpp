@@ -190,11 +190,17 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
       << "the USDT-market coin was not priced in its own currency (" << price("USDT-SOL") << ")";
 
   ShowHoldingsTab(road, own, "-bithumb");
+  // The price polls ask for the USDT-market coin, never for the won market the exchange does
+  // not list (the balance may ask for its rate once before the market list is read).
   const auto tickers = bithumb.RequestsTo("/v1/ticker");
-  ASSERT_FALSE(tickers.empty());
-  for (const auto& request : tickers)
-    EXPECT_EQ(request.Param("markets").find("KRW-USDT"), std::string::npos)
-        << request.Param("markets");
+  int polls = 0;
+  for (const auto& request : tickers) {
+    const std::string markets = request.Param("markets");
+    if (markets.find("USDT-SOL") == std::string::npos) continue;
+    ++polls;
+    EXPECT_EQ(markets.find("KRW-USDT"), std::string::npos) << markets;
+  }
+  EXPECT_GT(polls, 0) << "the USDT-market coin was never polled";
   EXPECT_TRUE(bithumb.RequestsTo(ExchangePeer::kOrdersPath).empty())
       << "an order went out for a coin held at a small profit";
 
