@@ -24,6 +24,7 @@ struct StockListing_s {
   double received = 0;  // quotes received
   std::wstring sector;
   std::wstring comment;
+  std::wstring band;  // the user's buy/sell band text (매수/매도 기준구간)
   std::wstring status;
   double margin_rate = 0;
   double per = 0;

@@ -23,6 +23,7 @@ void FillHoldingFigures(StockTrade_s* h, const BalanceRow_s& r, double feeRate, 
   h->quantity2 = r.quantity;
   h->avg_price = r.avgPrice;
   h->cur_price = r.curPrice;
+  h->quote_currency = r.quoteCurrency;
   h->purchase = r.quantity * r.avgPrice;
   h->commission = r.commission > 0 ? r.commission : h->purchase * feeRate / 100.0;
   h->tax = r.tax;

@@ -25,6 +25,8 @@ struct BalanceRow_s {
   double commission = 0;  // 0: the fee rate gives it
   double tax = 0;
   int32_t loanDate = 0;  // yyyymmdd of a credit holding, else 0
+  // A coin's: the currency its prices are in (StockTrade_s::quote_currency), 0 won.
+  uint8_t quoteCurrency = 0;
 };
 
 // What one balance reply said: its holdings, the account figures it carries (each set on the

@@ -30,8 +30,9 @@ class EditPopup : public wxPopupTransientWindow {
         flags_(flags),
         shown_(text),
         findRow_(std::move(findRow)) {
-    edit_ = new wxTextCtrl(this, wxID_ANY, wxString(text), wxDefaultPosition,
-                           wxSize(width, height), wxTE_MULTILINE);
+    const bool singleLine = (flags & kEditPopupSingleLine) != 0;
+    edit_ = new wxTextCtrl(this, wxID_ANY, wxString(text), wxDefaultPosition, wxSize(width, height),
+                           singleLine ? wxTE_PROCESS_ENTER : wxTE_MULTILINE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(edit_, 1, wxEXPAND);
     SetSizerAndFit(sizer);
@@ -39,7 +40,7 @@ class EditPopup : public wxPopupTransientWindow {
       if (e.GetKeyCode() == WXK_ESCAPE) {
         Close(false);
       } else if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) &&
-                 e.ControlDown()) {
+                 (e.ControlDown() || (flags_ & kEditPopupSingleLine) != 0)) {
         Close(true);
       } else {
         e.Skip();

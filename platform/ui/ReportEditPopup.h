@@ -31,6 +31,7 @@ void PopupUnderCell(wxPopupTransientWindow* popup, wxWindow* focus, wxGrid* body
 
 // Flags of GfxShowReportCtrlEditPopup.
 constexpr int kEditPopupStoreOnClose = 1;  // closing stores the text (else only Ctrl+Enter)
+constexpr int kEditPopupSingleLine = 2;    // a one-line box, whose Enter stores the text
 
 // How the pop-up finds its row again when it stores. By default the row is found by its record
 // id, and a row gone meanwhile (the grid rebuilt) drops the text. An owner whose rows are built

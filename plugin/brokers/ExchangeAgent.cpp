@@ -65,14 +65,18 @@ struct AccountEntry {
   double balance = 0;
   double avgBuyPrice = 0;
   bool won = false;  // the KRW entry (cash)
+  // A currency held in its own unit (USDT-USDT): cash of that market, never a holding.
+  bool cash = false;
 };
 
 bool ReadAccountEntry(const rapidjson::Value& object, AccountEntry* out) {
   if (!object.IsObject()) return false;
   const std::string currency = MemberText(object, "currency");
   if (currency.empty()) return false;
-  out->code = MemberText(object, "unit_currency") + "-" + currency;
+  const std::string unit = MemberText(object, "unit_currency");
+  out->code = unit + "-" + currency;
   out->won = strcasecmp(out->code.c_str(), "KRW-KRW") == 0;
+  out->cash = strcasecmp(unit.c_str(), currency.c_str()) == 0;
   out->balance = MemberNumber(object, "balance");
   out->avgBuyPrice = MemberNumber(object, "avg_buy_price");
   return true;
@@ -81,7 +85,13 @@ bool ReadAccountEntry(const rapidjson::Value& object, AccountEntry* out) {
 }  // namespace
 
 bool IsWonValuedCoinMarket(const wchar_t* code) {
-  return code && (std::wcsncmp(code, L"KRW-", 4) == 0 || GfxCoinMarketLetter(code) == 'B');
+  return code && std::wcsncmp(code, L"KRW-", 4) == 0;
+}
+
+std::string CoinUnitCurrency(const wchar_t* code) {
+  if (!code) return {};
+  const wchar_t* dash = std::wcschr(code, L'-');
+  return WideToUtf8(dash ? std::wstring(code, dash) : std::wstring(code));
 }
 
 std::wstring CoinNameFromCode(const wchar_t* code) {
@@ -158,10 +168,17 @@ bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTot
     const double add = entry.won ? entry.balance : entry.avgBuyPrice * entry.balance;
     if (!std::isfinite(add)) continue;
     const std::wstring code = Utf8ToWide(entry.code);
-    // A coin of a market no won rate is kept for adds nothing: its amounts are not won.
-    if (!entry.won && !IsWonValuedCoinMarket(code.c_str())) continue;
-    const bool btcMarket = GfxCoinMarketLetter(code.c_str()) == 'B';
-    (entry.won ? out->deposit : btcMarket ? out->btcPurchase : out->purchase) += add;
+    if (entry.won) {
+      out->deposit += add;
+    } else if (entry.cash) {
+      // Cash of another market is no purchase, and no won either.
+    } else if (IsWonValuedCoinMarket(code.c_str())) {
+      out->purchase += add;
+    } else if (GfxCoinMarketLetter(code.c_str()) == 'B') {
+      out->btcPurchase += add;
+    } else {
+      out->otherPurchase[CoinUnitCurrency(code.c_str())] += add;
+    }
   }
   return true;
 }
@@ -175,7 +192,7 @@ bool ReadExchangeBalance(const char* reply, size_t len, BalanceReply_s* out) {
   out->pricesFromRecords = true;
   for (const rapidjson::Value& object : doc.GetArray()) {
     AccountEntry entry;
-    if (!ReadAccountEntry(object, &entry) || entry.won) continue;
+    if (!ReadAccountEntry(object, &entry) || entry.won || entry.cash) continue;
     if (!(entry.balance > 0) || !(entry.avgBuyPrice > 0)) continue;
     const double purchase = entry.balance * entry.avgBuyPrice;
     if (!std::isfinite(purchase)) continue;
@@ -317,10 +334,14 @@ int CExchangeAgent::ParseDepositResponse(const char* reply, size_t len, GroupInf
   group_info_s* entry = it->second;
   // Every list states the whole account: the figures are this list's, not added to the last.
   entry->deposit = totals.deposit;
-  // The BTC market's purchases count in won at the rate; without a rate they are left out.
+  // The other markets' purchases count in won at their rates; without a rate they are left out.
   const double rate = m_currencyRate.load();
   entry->total_buy =
       totals.purchase + (rate > 0 ? GfxCalcRefPriceByCurrencyRate(totals.btcPurchase, rate, 0) : 0);
+  for (const auto& [unit, purchase] : totals.otherPurchase) {
+    const double unitRate = WonRate(unit);
+    if (unitRate > 0) entry->total_buy += GfxCalcRefPriceByCurrencyRate(purchase, unitRate, 0);
+  }
   if (outRecord) *outRecord = entry;
   return kAgentOk;
 }
@@ -349,31 +370,32 @@ bool CExchangeAgent::ReadBalanceReply(uint8_t, const char* reply, size_t len, Ba
   return true;
 }
 
-namespace {
-
-bool IsBtcMarketRow(const BalanceRow_s& row) { return GfxCoinMarketLetter(row.code.c_str()) == 'B'; }
-
-}  // namespace
-
 void CExchangeAgent::ValueRowsInWon(BalanceReply_s* reply) const {
-  const double rate = m_currencyRate.load();
   auto& rows = reply->rows;
   for (auto it = rows.begin(); it != rows.end();) {
-    if (!IsWonValuedCoinMarket(it->code.c_str())) {
-      it = rows.erase(it);
-    } else if (!IsBtcMarketRow(*it)) {
-      ++it;
-    } else if (rate > 0) {
-      it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
-      ++it;
-    } else {
-      it = rows.erase(it);
-      reply->complete = false;
+    double rate = 0;
+    switch (ValuingOf(CoinUnitCurrency(it->code.c_str()), &rate)) {
+      case CoinValuing::kWon:
+        ++it;
+        break;
+      case CoinValuing::kAtRate:
+        it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
+        ++it;
+        break;
+      case CoinValuing::kAwaitingRate:
+        it = rows.erase(it);
+        reply->complete = false;
+        break;
+      case CoinValuing::kOwnCurrency:
+        it->quoteCurrency = kCoinOwnCurrency;
+        ++it;
+        break;
     }
   }
   // The purchase total is the won purchases of the rows kept.
   reply->purchase = 0;
-  for (const BalanceRow_s& row : rows) reply->purchase += row.quantity * row.avgPrice;
+  for (const BalanceRow_s& row : rows)
+    if (row.quoteCurrency == 0) reply->purchase += row.quantity * row.avgPrice;
 }
 
 int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, int filter,
@@ -387,12 +409,16 @@ int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, 
   int len = static_cast<int>(size);
   if (reply) reply = KeepAnsweredReply(reply, &len, &state, nullptr);
   int result = 0;
-  if (reply && !(m_currencyRate.load() > 0)) {
-    // A coin held on the BTC market is valued with the rate: without one yet, it is asked for.
+  if (reply) {
+    // A coin held on another market than KRW is valued with its currency's rate: without one
+    // yet, it is asked for.
     BalanceReply_s listed;
-    if (ReadExchangeBalance(reply, static_cast<size_t>(len), &listed) &&
-        std::any_of(listed.rows.begin(), listed.rows.end(), IsBtcMarketRow))
-      LearnCurrencyRate(curl);
+    std::set<std::string> units;
+    if (ReadExchangeBalance(reply, static_cast<size_t>(len), &listed))
+      for (const BalanceRow_s& row : listed.rows)
+        if (!IsWonValuedCoinMarket(row.code.c_str()))
+          units.insert(CoinUnitCurrency(row.code.c_str()));
+    LearnCurrencyRates(curl, units);
   }
   if (reply) {
     result = ParseBalanceResponse(market, priceSlot, filter, reply, static_cast<size_t>(len), args);

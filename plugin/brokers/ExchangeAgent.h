@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +40,10 @@ constexpr const char* kExchangeTickerPath = "/v1/ticker";
 constexpr const char* kExchangeAllTickersPath = "/public/ticker/ALL";
 constexpr const char* kExchangeDayCandlesPath = "/v1/candles/days";
 constexpr const char* kExchangeMinuteCandlesPath = "/v1/candles/minutes/";
+
+// The holding's quote currency of a coin valued in its own market's currency, where the exchange
+// lists no won market of that currency (StockTrade_s::quote_currency).
+constexpr uint8_t kCoinOwnCurrency = 2;
 
 // Ticker poll statuses (the out status of a price parse).
 constexpr int kTickerNoReply = -1;     // an empty reply
@@ -75,7 +81,9 @@ struct ExchangeAccountTotals {
   double deposit = 0;      // won: the KRW entry's balance
   double purchase = 0;     // won: average buy price x balance over the coins bought in won
   double btcPurchase = 0;  // BTC: the same over the coins bought on the BTC market
-  int entries = 0;         // objects with a currency
+  // The same over the coins of every other market, in that market's currency ("USDT" -> ...).
+  std::map<std::string, double> otherPurchase;
+  int entries = 0;  // objects with a currency
 };
 // Reads an account list (a JSON array of objects whose fields are texts or numbers). False when
 // the reply is not such a list.
@@ -90,10 +98,12 @@ bool ReadExchangeBalance(const char* reply, size_t len, BalanceReply_s* out);
 // digits and '-'.
 bool IsExchangeMarketCode(const char* code);
 
-// Whether the program can value a coin market's prices in won: the KRW market as they are, the
-// BTC market at the won rate. Any other market's prices (USDT-...) are in a currency no rate is
-// kept for: they are never read as won.
+// Whether a coin market's prices are won as they stand: the KRW market's. Every other market's
+// prices (BTC-..., USDT-...) are in that market's currency and become won only at a rate.
 bool IsWonValuedCoinMarket(const wchar_t* code);
+
+// The currency a coin market trades in: the code's text before its '-' ("USDT" for USDT-SOL).
+std::string CoinUnitCurrency(const wchar_t* code);
 
 // The name a coin goes by until a market list names it: its currency, the code after the
 // market ("XRP" for KRW-XRP).
@@ -318,17 +328,29 @@ class CExchangeAgent : public CStockAgentBase {
   virtual int64_t OrderIdentifier(int64_t given) { return given; }
 
  private:
-  // A coin bought on the BTC market is listed at its average price in BTC: held and valued in
-  // won, it takes that price times the rate (the won price of one bitcoin). Without a rate its
-  // purchase is not known in won, and its row is left out (no holding is dropped for it) rather
-  // than read as a won price.
-  // A coin of any other market (USDT-...) has no won figure at all: its row and its purchase
-  // are left out, and since no holding is ever made for it, the reply still names every
-  // holding (sold coins are dropped as before).
+  // A coin bought on another market than KRW is listed at its average price in that market's
+  // currency: held and valued in won, it takes that price times the rate (the won price of one
+  // unit of the currency, from the exchange's KRW market of it). Where the exchange lists such a
+  // KRW market but no rate came yet, the row is left out (no holding is dropped for it) rather
+  // than read as a won price. Where the exchange lists none, the holding stays in its own
+  // currency (kCoinOwnCurrency) and out of the won purchase total.
   void ValueRowsInWon(BalanceReply_s* reply) const;
-  // Asks the exchange for the reference market's price (one signed ticker GET on the caller's
-  // handle) and keeps it as the rate; the rate stays as it was when no price comes back.
-  void LearnCurrencyRate(CURL* curl);
+  // How a coin market's prices are valued.
+  enum class CoinValuing { kWon, kAtRate, kAwaitingRate, kOwnCurrency };
+  CoinValuing ValuingOf(const std::string& unit, double* outRate) const;
+  // The won price of one unit of `unit` (BTC's is m_currencyRate); 0 when none is known.
+  double WonRate(const std::string& unit) const;
+  void SetWonRate(const std::string& unit, double rate);
+  // The exchange's KRW market of a currency, whose price is that currency's won rate.
+  std::string ReferenceMarketOf(const std::string& unit) const;
+  // Whether the exchange's market list names the currency's KRW market (BTC's always counts).
+  bool ReferenceListed(const std::string& unit) const;
+  // Asks the exchange for the reference market's price of each currency given that has no
+  // rate yet (one signed ticker GET each on the caller's handle) and keeps each as that
+  // currency's rate; a rate stays as it was when no price comes back.
+  void LearnCurrencyRates(CURL* curl, const std::set<std::string>& units);
+  // Remembers the markets of a market list (the reference markets are looked up there).
+  void NoteListedMarkets(const std::vector<ExchangeMarket>& markets);
   // GET "/v1/market/all" signed with the stored keys on the caller's handle: the answered reply
   // (free()) with its length, or null (no answer, or a server error's page).
   char* GetMarketList(CURL* curl, int* outLen);
@@ -351,6 +373,11 @@ class CExchangeAgent : public CStockAgentBase {
   DWORD m_marketCheckTick = 0;
   bool m_marketChecked = false;
   const std::atomic<int>* m_stopFlag = nullptr;
+  // The won rates of the currencies other than BTC, and the markets the exchange's last market
+  // list named; read by the account and the coin quote workers.
+  mutable std::mutex m_rateLock;
+  std::map<std::string, double> m_wonRates;
+  std::set<std::string> m_listedMarkets;
 };
 
 class CBithumbAgent : public CExchangeAgent {

@@ -337,6 +337,7 @@ int CExchangeAgent::ParseStockList(const char* reply, OwningStockMap* stocks, ui
   if (!reply || !*reply || !stocks) return 0;
   std::vector<ExchangeMarket> markets;
   if (!ReadExchangeMarkets(reply, std::strlen(reply), &markets)) return 0;
+  NoteListedMarkets(markets);
   const uint8_t slot = priceSlot < kPriceSlotCount ? priceSlot : 0;
   int added = 0;
   for (const ExchangeMarket& m : markets) {
@@ -396,22 +397,78 @@ char* CExchangeAgent::QueryPricesA(CURL* curl, const char* codes) {
                            m_timeoutMs);
 }
 
-void CExchangeAgent::LearnCurrencyRate(CURL* curl) {
-  if (m_referenceCode.empty()) return;
+double CExchangeAgent::WonRate(const std::string& unit) const {
+  if (unit == "KRW") return 1;
+  if (unit == "BTC") return m_currencyRate.load();
+  std::lock_guard<std::mutex> lock(m_rateLock);
+  const auto it = m_wonRates.find(unit);
+  return it == m_wonRates.end() ? 0 : it->second;
+}
+
+void CExchangeAgent::SetWonRate(const std::string& unit, double rate) {
+  if (!(rate > 0) || unit.empty() || unit == "KRW") return;
+  if (unit == "BTC") {
+    m_currencyRate = rate;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_rateLock);
+  m_wonRates[unit] = rate;
+}
+
+std::string CExchangeAgent::ReferenceMarketOf(const std::string& unit) const {
+  if (unit == "BTC") return WideToUtf8(m_referenceCode);
+  return unit.empty() || unit == "KRW" ? std::string() : "KRW-" + unit;
+}
+
+bool CExchangeAgent::ReferenceListed(const std::string& unit) const {
+  if (unit == "BTC") return !m_referenceCode.empty();
+  const std::string reference = ReferenceMarketOf(unit);
+  std::lock_guard<std::mutex> lock(m_rateLock);
+  return !reference.empty() && m_listedMarkets.count(reference) != 0;
+}
+
+CExchangeAgent::CoinValuing CExchangeAgent::ValuingOf(const std::string& unit,
+                                                      double* outRate) const {
+  *outRate = 0;
+  if (unit == "KRW") return CoinValuing::kWon;
+  *outRate = WonRate(unit);
+  if (*outRate > 0) return CoinValuing::kAtRate;
+  return ReferenceListed(unit) ? CoinValuing::kAwaitingRate : CoinValuing::kOwnCurrency;
+}
+
+void CExchangeAgent::NoteListedMarkets(const std::vector<ExchangeMarket>& markets) {
+  if (markets.empty()) return;
+  std::lock_guard<std::mutex> lock(m_rateLock);
+  m_listedMarkets.clear();
+  for (const ExchangeMarket& m : markets) m_listedMarkets.insert(m.market);
+}
+
+void CExchangeAgent::LearnCurrencyRates(CURL* curl, const std::set<std::string>& units) {
   const RequestCredentials credentials = CredentialsForRequest();
-  const std::string query = "markets=" + WideToUtf8(m_referenceCode);
-  BrokerRequestState state;
-  uint32_t size = 0;
-  char* reply = SendSignedRequest(curl, m_baseUrl, "/v1/ticker?", kExchangeGet, query.c_str(), "",
-                                  0, credentials.key.c_str(), credentials.secret.c_str(), &size,
-                                  nullptr, m_timeoutMs, &state);
-  if (!reply) return;
-  std::vector<ExchangeTicker> tickers;
-  if (state.httpStatus < 500 && ReadExchangeTickers(reply, size, &tickers) == 0)
-    for (const ExchangeTicker& t : tickers)
-      if (QuoteHasPrice(t.price) && Utf8ToWide(t.market) == m_referenceCode)
-        m_currencyRate = t.price;
-  std::free(reply);
+  for (const std::string& unit : units) {
+    const std::string reference = ReferenceMarketOf(unit);
+    if (reference.empty() || !IsExchangeMarketCode(reference.c_str()) || WonRate(unit) > 0)
+      continue;
+    // A market the exchange's list does not name would only be refused.
+    bool unlisted = false;
+    {
+      std::lock_guard<std::mutex> lock(m_rateLock);
+      unlisted = unit != "BTC" && !m_listedMarkets.empty() && m_listedMarkets.count(reference) == 0;
+    }
+    if (unlisted) continue;
+    const std::string query = "markets=" + reference;
+    BrokerRequestState state;
+    uint32_t size = 0;
+    char* reply = SendSignedRequest(curl, m_baseUrl, "/v1/ticker?", kExchangeGet, query.c_str(), "",
+                                    0, credentials.key.c_str(), credentials.secret.c_str(), &size,
+                                    nullptr, m_timeoutMs, &state);
+    if (!reply) continue;
+    std::vector<ExchangeTicker> tickers;
+    if (state.httpStatus < 500 && ReadExchangeTickers(reply, size, &tickers) == 0)
+      for (const ExchangeTicker& t : tickers)
+        if (QuoteHasPrice(t.price) && t.market == reference) SetWonRate(unit, t.price);
+    std::free(reply);
+  }
 }
 
 int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, uint8_t,
@@ -432,24 +489,30 @@ int CExchangeAgent::UpdatePrices(CURL* curl, uint8_t market, uint8_t priceSlot, 
     if (!list.empty()) list += ',';
     list += code;
   };
-  bool btcMarket = false;
-  bool reference = false;
+  std::set<std::string> units;  // the currencies other than won the polled markets trade in
+  std::set<std::string> asked;
   for (const auto& [key, stock] : *stocks) {
     if (running->load() == 0) break;
     if (!stock || stock->market != market) continue;
     if (m_traits.pollsNamedOnly && stock->name.empty()) continue;
-    // A market whose prices cannot be had in won is not asked for.
-    if (!IsWonValuedCoinMarket(key.c_str())) continue;
     const std::string code = WideToUtf8(key);
     if (!IsExchangeMarketCode(code.c_str())) continue;
     // A market the exchange no longer lists would have every request it goes in refused.
     if (m_unlistedMarkets.count(code) != 0) continue;
-    btcMarket = btcMarket || GfxCoinMarketLetter(key.c_str()) == 'B';
-    reference = reference || key == m_referenceCode;
+    if (!IsWonValuedCoinMarket(key.c_str())) units.insert(CoinUnitCurrency(key.c_str()));
+    asked.insert(code);
     add(code);
   }
-  // The BTC market's prices are worth nothing in won without the reference market's price.
-  if (btcMarket && !reference && !m_referenceCode.empty()) add(WideToUtf8(m_referenceCode));
+  // Another market's prices are worth nothing in won without the won price of its currency:
+  // its KRW market is asked for too, where the exchange lists one (or a rate was had before).
+  for (const std::string& unit : units) {
+    const std::string reference = ReferenceMarketOf(unit);
+    if (reference.empty() || asked.count(reference) != 0 ||
+        !IsExchangeMarketCode(reference.c_str()))
+      continue;
+    if (m_unlistedMarkets.count(reference) != 0) continue;
+    if (ReferenceListed(unit) || WonRate(unit) > 0) add(reference);
+  }
   if (!list.empty()) lists.push_back(std::move(list));
 
   const RequestCredentials credentials = CredentialsForRequest();
@@ -513,6 +576,7 @@ bool CExchangeAgent::DropUnlistedMarkets(CURL* curl, std::string* codes) {
   const bool read = reply && ReadExchangeMarkets(reply, static_cast<size_t>(len), &markets);
   std::free(reply);
   if (!read || markets.empty()) return false;
+  NoteListedMarkets(markets);
   std::set<std::string> listed;
   for (const ExchangeMarket& m : markets) listed.insert(m.market);
 
@@ -563,10 +627,15 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
   char timeText[24];
   FormatPriceLogTime(now, timeText, sizeof timeText);
   const uint8_t slot = priceSlot < kPriceSlotCount ? priceSlot : 0;
-  // The won price of the reference market (one bitcoin) in this reply is the rate the BTC
-  // market's prices are converted with; without one the last poll's rate stands.
-  for (const ExchangeTicker& t : tickers)
-    if (QuoteHasPrice(t.price) && Utf8ToWide(t.market) == m_referenceCode) m_currencyRate = t.price;
+  // The won price of a currency's KRW market (one bitcoin, one tether) in this reply is the rate
+  // that currency's market prices are converted with; without one the last poll's rate stands.
+  for (const ExchangeTicker& t : tickers) {
+    if (!QuoteHasPrice(t.price)) continue;
+    if (Utf8ToWide(t.market) == m_referenceCode)
+      m_currencyRate = t.price;
+    else if (t.market.compare(0, 4, "KRW-") == 0)
+      SetWonRate(t.market.substr(4), t.price);
+  }
   std::string lines;
   int applied = 0;
   RunMerge([&] {
@@ -574,17 +643,21 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
       Stock_s* stock = FindMarket(stocks, t.market);
       // A ticker without a price says nothing of the coin: its record stays as it was.
       if (!stock || !QuoteHasPrice(t.price)) continue;
-      // A price in a currency no won rate is kept for (USDT-...) is not applied either: shown
-      // or judged as won it would be off by that currency's whole rate.
-      if (!IsWonValuedCoinMarket(stock->code)) continue;
-      const bool btcMarket =
-          stock->market_letter == 'B' || GfxCoinMarketLetter(stock->code) == 'B';
-      // A BTC-market coin is shown and valued in won: its BTC amounts times the rate. Without
-      // a rate yet its price is not known in won, and the record keeps the one it has.
-      const bool convert = btcMarket && m_referenceCode != stock->code;
-      if (convert && !(m_currencyRate > 0)) continue;
+      // Another market's coin (BTC-..., USDT-...) is shown and valued in won: its amounts
+      // times its currency's rate. Where the exchange lists a won market of that currency but
+      // no rate came yet, its price is not known in won and the record keeps the one it has;
+      // where it lists none, the coin is shown in its own currency.
+      const bool otherMarket = stock->market_letter == 'B' || !IsWonValuedCoinMarket(stock->code);
+      const std::string unit =
+          stock->market_letter == 'B' ? std::string("BTC") : CoinUnitCurrency(stock->code);
+      double rate = 0;
+      const CoinValuing valuing = otherMarket && m_referenceCode != stock->code
+                                      ? ValuingOf(unit, &rate)
+                                      : CoinValuing::kWon;
+      if (valuing == CoinValuing::kAwaitingRate) continue;
+      const bool convert = valuing == CoinValuing::kAtRate;
       auto won = [&](double value) {
-        return convert ? GfxCalcRefPriceByCurrencyRate(value, m_currencyRate, 0) : value;
+        return convert ? GfxCalcRefPriceByCurrencyRate(value, rate, 0) : value;
       };
       StockQuote_s quote;
       quote.cur_price = won(t.price);
@@ -594,10 +667,10 @@ int CExchangeAgent::ParseMultiPriceResponse(uint8_t priceSlot, const char* reply
       quote.change = won(t.change);
       quote.change_rate = t.changeRate;
       GfxUpdateStockPrice(stock, slot, quote, now);
-      // The holdings read a coin's price by its quote currency: the won price (converted for
-      // the BTC market), and a BTC-market coin's price in BTC.
-      stock->coin_prices[0] = quote.cur_price;
-      if (btcMarket) stock->coin_prices[1] = t.price;
+      // The holdings read a coin's price by their quote currency: the won price (converted for
+      // the other markets), and another market's coin's price in that market's currency.
+      if (valuing != CoinValuing::kOwnCurrency) stock->coin_prices[0] = quote.cur_price;
+      if (otherMarket) stock->coin_prices[1] = t.price;
       stock->cur_price = quote.cur_price;
       stock->trade_date = t.tradeDate;
       stock->trade_time = t.tradeTime;

@@ -85,6 +85,7 @@ CafeRecRowValues_s ReadCafeRecRow(const orv::ui::CMyReportRecordBase& row);
 // A stock of the trading view's master list, as the handlers see it (a copy).
 struct CafeStockInfo_s {
   uint8_t market = 0;
+  char marketLetter = 0;  // the market code ('N', 'D', 'A' or 'H' overseas)
   int8_t nation = 0;
   std::wstring code;
   std::wstring name;

@@ -249,6 +249,10 @@ std::vector<RecProfitItem_s> RecProfitItemsOf(
     item.profitRate = rec.values.profit;
     const RecStock_s stock = lookup(rec.market, rec.code);
     if (stock.found && stock.code == rec.code) item.price = stock.curPrice;
+    // The rate sent is this moment's: the current price against the recommended price. The
+    // downloaded figure stands only where no recommended price is known.
+    if (item.price > 0 && rec.values.recPrice > 0)
+      item.profitRate = (item.price - rec.values.recPrice) * 100 / rec.values.recPrice;
     items.push_back(item);
   }
   return items;

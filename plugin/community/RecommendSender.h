@@ -147,8 +147,9 @@ int RecProfitCheckPrecondition(bool manager, int32_t cafe,
                                const std::vector<RecProfitItem_s>& items);
 int RecPricedCount(const std::vector<RecProfitItem_s>& items);
 // The profit check's items of the cafe's recommended stocks, in their order: each with the
-// current price the lookup finds for it (0 when the lookup finds another stock or none) and the
-// profit rate its recommendation was downloaded with.
+// current price the lookup finds for it (0 when the lookup finds another stock or none) and its
+// profit rate: that price against the recommended price, or, without either, the rate its
+// recommendation was downloaded with.
 struct CafeRecStock_s;
 struct RecStock_s;
 std::vector<RecProfitItem_s> RecProfitItemsOf(

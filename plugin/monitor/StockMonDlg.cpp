@@ -1,5 +1,6 @@
 #include "plugin/monitor/StockMonDlg.h"
 
+#include <wx/artprov.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -298,6 +299,18 @@ void CStockMonDlg::BuildTabs() {
     fill(m_portalPage, m_webView);
   }
   m_watchTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CStockMonDlg::OnWatchTabChanged, this);
+
+  // The tabs' 16-pixel images: a list for the stock lists and the watch grid, a page for the
+  // web views.
+  wxVector<wxBitmapBundle> images;
+  images.push_back(wxArtProvider::GetBitmapBundle(wxART_REPORT_VIEW, wxART_OTHER));
+  images.push_back(wxArtProvider::GetBitmapBundle(wxART_GO_HOME, wxART_OTHER));
+  for (wxNotebook* tabs : {m_listTabs, m_watchTabs, m_portalTabs}) tabs->SetImages(images);
+  m_listTabs->SetPageImage(0, 0);
+  m_watchTabs->SetPageImage(kWatchPage, 0);
+  m_watchTabs->SetPageImage(kWatchPage2, 0);
+  m_watchTabs->SetPageImage(kWebPage, 1);
+  m_portalTabs->SetPageImage(0, 1);
 }
 
 wxNotebook* CStockMonDlg::Tabs(int id) const {

@@ -152,7 +152,7 @@ AccountPanelLayout_s LayOutAccountPanel(int W, int H, double s) {
 
   // The order form's rows: each control in turn from the left with a 1-pixel gap; the
   // stretching one (width 0) takes what the others leave, at least `minStretch`. A wide pane
-  // holds the form in three rows, the narrow docked pane in six.
+  // holds the form in four rows, the narrow docked pane in nine; the split-buy note follows.
   const int formTop = y0 + 2 * r + 2;
   const int minStretch = Trunc(40 * s);
   int rows = 0;
@@ -182,28 +182,51 @@ AccountPanelLayout_s LayOutAccountPanel(int W, int H, double s) {
   const int autoTradeLeft = o.accountCheck.right + 1;
   const bool autoTradeInRow = W - autoTradeLeft >= Trunc(170 * s);
   if (autoTradeInRow) o.autoTrade = Rect(autoTradeLeft, y0, W - autoTradeLeft, r);
+  const int times = Trunc(12 * s);
+  const int won = Trunc(20 * s);
+  const int loanKind = Trunc(30 * s);
   if (W >= Trunc(520 * s)) {
     row({{&o.codeLabel, label}, {&o.code, number}, {&o.search, b}, {&o.analysis, analysis},
          {&o.caution, b}, {&o.name, 0}, {&o.priceLabel, label}, {&o.price, number},
          {&o.orderType, choice}});
-    row({{&o.buy, side}, {&o.sell, side}, {&o.quantityLabel, label}, {&o.quantity, number},
-         {&o.amountPreset, Trunc(90 * s)}, {&o.totalButton, Trunc(50 * s)}, {&o.total, 0}});
+    row({{&o.buy, side},
+         {&o.sell, side},
+         {&o.quantityLabel, label},
+         {&o.quantity, number},
+         {&o.timesLabel, times},
+         {&o.amountPreset, Trunc(90 * s)},
+         {&o.totalButton, Trunc(50 * s)},
+         {&o.total, 0},
+         {&o.wonLabel, won}});
     row({{&o.order, d}, {&o.cancel, c}, {&o.status, Trunc(130 * s)},
          {&o.statusList, Trunc(90 * s)}, {&o.message, 0}});
-    row({{&o.cash, cash}, {&o.credit, Trunc(130 * s)}, {&o.creditKind, choice},
-         {&o.loanLabel, loanLabel}, {&o.loanDate, date}, {&o.creditOrderKind, 0}});
+    row({{&o.cash, cash},
+         {&o.credit, Trunc(130 * s)},
+         {&o.loanKindLabel, loanKind},
+         {&o.creditKind, choice},
+         {&o.loanLabel, loanLabel},
+         {&o.loanDate, date},
+         {&o.creditOrderKind, 0}});
   } else {
     row({{&o.codeLabel, label}, {&o.code, 0}, {&o.search, b}, {&o.analysis, analysis},
          {&o.caution, b}});
     row({{&o.name, 0}, {&o.priceLabel, label}, {&o.price, number}, {&o.orderType, choice}});
-    row({{&o.buy, side}, {&o.sell, side}, {&o.quantityLabel, label}, {&o.quantity, 0}});
-    row({{&o.amountPreset, 0}, {&o.totalButton, Trunc(50 * s)}, {&o.total, number}});
+    row({{&o.buy, side},
+         {&o.sell, side},
+         {&o.quantityLabel, label},
+         {&o.quantity, 0},
+         {&o.timesLabel, times}});
+    row({{&o.amountPreset, 0},
+         {&o.totalButton, Trunc(50 * s)},
+         {&o.total, number},
+         {&o.wonLabel, won}});
     row({{&o.cash, cash}, {&o.credit, 0}});
-    row({{&o.creditKind, 0}, {&o.creditOrderKind, Trunc(100 * s)}});
+    row({{&o.loanKindLabel, loanKind}, {&o.creditKind, 0}, {&o.creditOrderKind, Trunc(100 * s)}});
     row({{&o.loanLabel, loanLabel}, {&o.loanDate, 0}});
     row({{&o.order, 0}, {&o.cancel, c}});
     row({{&o.status, Trunc(90 * s)}, {&o.statusList, Trunc(60 * s)}, {&o.message, 0}});
   }
+  row({{&o.splitNote, 0}});
   if (!autoTradeInRow) row({{&o.autoTrade, 0}});
   const int formHeight = rows * (r + 1);
 

@@ -63,6 +63,9 @@ struct AccountPanelLayout_s {
   RECT buy, sell, quantityLabel, quantity, amountPreset, totalButton, total;
   RECT order, cancel, status, statusList, message;
   RECT cash, credit, creditKind, loanLabel, loanDate, creditOrderKind;
+  // The captions: "대출" before the credit kind, "x" after the quantity, "원" after the total,
+  // and the split-buy note in a row of its own.
+  RECT loanKindLabel, timesLabel, wonLabel, splitNote;
   // The auto-trading check: right of the "계좌" check where the row has room, else in a row
   // of its own below the form.
   RECT autoTrade;

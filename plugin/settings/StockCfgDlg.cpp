@@ -1,5 +1,6 @@
 #include "plugin/settings/StockCfgDlg.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -289,6 +290,8 @@ bool CStockCfgDlg::CreateFromTemplate(int, wxWindow* parent) {
   tabs->AddPage(m_grid, kTabCaption, true);
 
   auto* save = new wxButton(window, kSaveButtonId, L"설정 저장");
+  // The save button shows a save icon beside its caption.
+  save->SetBitmap(wxArtProvider::GetBitmapBundle(wxART_FILE_SAVE, wxART_BUTTON));
   save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSaveSettings(); });
   m_saveButton = save;
   m_notice = new wxStaticText(window, kNoticeId, L"※ 정확한 수수료율을 입력해야 수익률이 정확합니다.");

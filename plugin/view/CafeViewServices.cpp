@@ -22,6 +22,7 @@ bool CPelomarView::FindCafeStock(uint8_t market, const std::wstring& code, CafeS
       m_engine->Stocks().FindStockByCode(market, code.c_str(), nullptr, false, nullptr);
   if (!stock) return false;
   out->market = stock->market;
+  out->marketLetter = stock->market_letter;
   out->nation = stock->nation;
   out->code = stock->code;
   out->name = stock->name;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/support/TextConv.h"
+#include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/community/StockGridMenu.h"
@@ -34,6 +35,11 @@ constexpr int kStopLossDownStep = -1;
 constexpr double kNoStopLoss = -100.0;
 constexpr double kTakeProfitButtonStep = 0.5;
 constexpr double kSplitButtonStepWon = 100000.0;
+// The cell pop-ups: the all-stock comment's (multi-line) and the holding band's (one line).
+constexpr int kCommentPopupWidth = 400;
+constexpr int kCommentPopupHeight = 200;
+constexpr int kBandPopupWidth = 100;
+constexpr int kBandPopupHeight = 150;
 constexpr uint8_t kHoldingSettingsChanged = 2;
 
 bool IsHoldingsTypeGrid(int id) {
@@ -85,6 +91,11 @@ LRESULT CPelomarView::OnGridItemEditable(ReportNotify& nm) {
   if (nm.ctrlId == IDC_ALL_STOCK_GRID) {
     static constexpr int kEditable[] = {8, 13, 15, 16, 22, 23, 24};
     editable = std::find(std::begin(kEditable), std::end(kEditable), item) != std::end(kEditable);
+  } else if (IsHoldingsTypeGrid(nm.ctrlId) && item == Row::kColBaseRange) {
+    // The band is typed only in its pop-up: the pop-up's store asks once, and only that ask
+    // is granted.
+    editable = m_bandEditGranted;
+    m_bandEditGranted = false;
   } else if (IsHoldingsTypeGrid(nm.ctrlId)) {
     editable = item == Row::kColMarket ||
                (item >= Row::kColComment && item <= Row::kColMinProfit) ||
@@ -189,6 +200,10 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
         ShowStockComment(row->GetCode(), comment, false, true);
       break;
     }
+    case Row::kColBaseRange:
+      m_engine->SetStockBand(row->GetStockMarket(), row->GetCode().c_str(),
+                             row->GetTextValue(Row::kColBaseRange));
+      break;
     case Row::kColSellRatio: {
       HoldingRow_s after;
       const double ratio = static_cast<double>(row->GetOptionsValue(Row::kColSellRatio));
@@ -249,6 +264,14 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
   const int icon = nm.buttonId;
   if (nm.ctrlId == IDC_ALL_STOCK_GRID) {
     auto* row = dynamic_cast<CStockRecord*>(nm.grid->GetRowRecord(nm.row));
+    if (row && row->HasStock() && item == kAllItemComment) {
+      // The comment's "..." opens a multi-line box for a comment longer than the cell.
+      if (m_allStockGridWnd)
+        orv::ui::GfxShowReportCtrlEditPopup(m_allStockGridWnd, nm.row, nm.column,
+                                            kCommentPopupWidth, kCommentPopupHeight,
+                                            orv::ui::kEditPopupStoreOnClose);
+      return 0;
+    }
     // The order button sits beside the code and name cells.
     if (!row || !row->HasStock() || (item != kAllItemCode && item != kAllItemName)) return 0;
     // The row names its stock by code, whatever its name cell shows.
@@ -266,6 +289,28 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
   if (!row || row->IsBlankRow()) return 0;
   const HoldingKey_s key = KeyOf(*row);
   switch (item) {
+    case Row::kColBaseRange: {
+      if (nm.grid != m_myStockGrid.get() || !m_myStockGridWnd) break;
+      // The "EQ." button: a one-line box for the band text. Its store is the one edit the
+      // column takes; the row is found again by its id, as the grid may have been rebuilt.
+      const uint64_t id = row->GetRecordId();
+      orv::ui::CMyReportCtrl* grid = m_myStockGrid.get();
+      orv::ui::EditPopupRow findRow;
+      findRow.find = [this, grid, id]() -> orv::ui::CMyReportRecordBase* {
+        for (int i = 0; i < grid->GetRecordCount(); ++i) {
+          orv::ui::CMyReportRecordBase* record = grid->GetRecord(i);
+          if (record && record->GetRecordId() == id) {
+            m_bandEditGranted = true;
+            return record;
+          }
+        }
+        return nullptr;
+      };
+      orv::ui::GfxShowReportCtrlEditPopup(
+          m_myStockGridWnd, nm.row, nm.column, kBandPopupWidth, kBandPopupHeight,
+          orv::ui::kEditPopupStoreOnClose | orv::ui::kEditPopupSingleLine, std::move(findRow));
+      break;
+    }
     case Row::kColName:
       if (icon == 0) {
         WebEngine().RequestStockSelect(row->GetCode().c_str(), 2);

@@ -20,6 +20,11 @@ HoldingKey_s KeyOf(const CRurezOzadoResultRecord& row) {
   return HoldingKey_s{row.GetAccountId(), row.GetCode(), row.GetCreditKind()};
 }
 
+namespace {
+// The caption of the summary row, the first footer row.
+constexpr const wchar_t* kSummaryCaption = L"전체 주식(자동 체크 권장)";
+}  // namespace
+
 CHoldingsGrid::Identity CHoldingsGrid::IdentityOf(const HoldingRow_s& h) {
   return Identity(h.key.accountNo, h.accountIndex, h.market, h.key.holdingKind, h.credit,
                   h.key.code);
@@ -46,6 +51,7 @@ CRurezOzadoResultRecord* CHoldingsGrid::MakeRow(const HoldingRow_s& h) {
   v.minProfit = h.minTakeProfit;
   v.stepInterval = h.stepWidth;
   v.splitRateOrAmount = h.splitAmount != 0 ? h.splitAmount : h.sellRate;
+  v.baseRange = h.band;
   v.curPrice = h.price;
   v.changeRate = h.changeRate;
   v.quantity = h.quantity;
@@ -150,7 +156,7 @@ int CHoldingsGrid::ApplyRows(const std::vector<HoldingRow_s>& holdings) {
 void CHoldingsGrid::EnsureHoldingsFooter() {
   if (m_footers[0]) return;
   RurezOzadoRowValues first;
-  first.name = L"전체 주식(자동 체크 권장)";
+  first.name = kSummaryCaption;
   first.summaryRow = true;
   m_footers[0] = static_cast<CRurezOzadoResultRecord*>(
       m_grid.AddFooterRecord(std::make_unique<CRurezOzadoResultRecord>(m_scale, first)));
@@ -159,6 +165,26 @@ void CHoldingsGrid::EnsureHoldingsFooter() {
     m_footers[0]->SetItemEditable(item, true);
   m_footers[1] = static_cast<CRurezOzadoResultRecord*>(m_grid.AddFooterRecord(
       std::make_unique<CRurezOzadoResultRecord>(m_scale, RurezOzadoRowValues())));
+  UpdateFooterStockLabels(m_footerStocks[0], m_footerStocks[1]);
+}
+
+void CHoldingsGrid::UpdateFooterStockLabels(const FooterStock& main, const FooterStock& sub) {
+  m_footerStocks[0] = main;
+  m_footerStocks[1] = sub;
+  bool changed = false;
+  for (int i = 0; i < 2; ++i) {
+    CRurezOzadoResultRecord* row = m_footers[i];
+    if (!row) continue;
+    const FooterStock& stock = m_footerStocks[i];
+    row->SetTextValue(CRurezOzadoResultRecord::kColCode, stock.name);
+    // Without a reference stock the name cell shows the row's own caption.
+    row->SetTextValue(CRurezOzadoResultRecord::kColName,
+                      !stock.name.empty() ? stock.name + L" [" + stock.code + L"]"
+                      : i == 0            ? std::wstring(kSummaryCaption)
+                                          : std::wstring());
+    changed = true;
+  }
+  if (changed) m_grid.RedrawControl();
 }
 
 void CHoldingsGrid::Reset() {

@@ -47,8 +47,15 @@ class CHoldingsGrid {
   int ApplyQuotes(const HoldingRow_s* first, size_t count, const SYSTEMTIME* checkTime = nullptr);
   // Writes all values of the rows still held, levels included (after a change of settings).
   int ApplyRows(const std::vector<HoldingRow_s>& holdings);
-  // Makes the two footer rows once.
+  // Makes the two footer rows once, showing the reference stocks.
   void EnsureHoldingsFooter();
+  // The reference stocks the footer rows show, main then sub (an empty name: none): the code
+  // cell shows the name, the name cell "name [code]".
+  struct FooterStock {
+    std::wstring name;
+    std::wstring code;
+  };
+  void UpdateFooterStockLabels(const FooterStock& main, const FooterStock& sub);
   // Drops the footer rows and the index (the grid is emptied by its owner).
   void Reset();
   // Removes the holdings rows from the grid and forgets them; the footer rows stay. For a
@@ -86,6 +93,7 @@ class CHoldingsGrid {
   double m_scale = 1.0;
   bool m_sellOneByOne = false;
   CRurezOzadoResultRecord* m_footers[2] = {nullptr, nullptr};
+  FooterStock m_footerStocks[2];
   std::function<void(const std::wstring&)> m_log;
   std::function<void()> m_redraw;
 };

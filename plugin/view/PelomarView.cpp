@@ -751,6 +751,7 @@ void CPelomarView::CreateTabsAndGrids() {
                                             kAllStockGridLayout)) {
     addDayColumns(*m_allStockGrid, kAllStockDayItemFirst);
     m_allStockGrid->FreezeColumns(13);
+    m_allStockGridWnd = w;
     m_tabs->AddPage(w->GetWindow(), wxString(L"전종목 시세"));
   }
 
@@ -758,6 +759,7 @@ void CPelomarView::CreateTabsAndGrids() {
   if (auto* w =
           orv::ui::GfxInitReportCtrl2(*m_myStockGrid, m_tabs, IDC_MY_STOCK_GRID, m_myGridLayout)) {
     m_myStockGrid->FreezeColumns(14);
+    m_myStockGridWnd = w;
     addDayColumns(*m_myStockGrid, kMyStockDayItemFirst);
     // The configured row height at the host's scale (the configuration keeps no other value
     // than its default: neither the stored columns nor the settings rows carry one), never

@@ -578,6 +578,8 @@ class CPelomarView : public CDbBaseNormalView,
   // Answers 1 when it started, 2 when stopped, 0 when nothing changed.
   int StartCodeUpdateThread(bool ask);
   void ApplyStockOptions(bool refreshCombo) override;
+  // Shows the configured reference stocks (A19-1, A19-2) in the holdings' footer rows.
+  void ShowReferenceStocks();
   void ReplaceOptions(const stock_option_s& options) override;
   // The nation combo (1298) and the automatic overseas switch (1299) are shown only while
   // foreign trading is on and accounts exist; the switch shows its state.
@@ -755,6 +757,11 @@ class CPelomarView : public CDbBaseNormalView,
   void SetTabCaption(size_t page, const wxString& caption);
   std::unique_ptr<orv::ui::CMyReportCtrl> m_allStockGrid;
   std::unique_ptr<orv::ui::CMyReportCtrl> m_myStockGrid;
+  // The windows of the two grids (their cell pop-ups open over them); the tabs own them.
+  orv::ui::ReportGridWindow* m_allStockGridWnd = nullptr;
+  orv::ui::ReportGridWindow* m_myStockGridWnd = nullptr;
+  // The band pop-up's store is granted its one edit of the band column.
+  bool m_bandEditGranted = false;
   std::unique_ptr<orv::ui::CMyReportCtrl> m_orderHistoryGrid;
   std::unique_ptr<wxFont> m_checkFont;
   std::array<wxCheckBox*, 4> m_checks{};

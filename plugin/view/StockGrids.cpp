@@ -141,6 +141,8 @@ int CPelomarView::ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> mas
             StrPrintfW(L"[전종목] %d 조회 (%.1fs) ", rows, taken / 1000.0).c_str(), 0);
   SetAllStockTabCaption();
   m_fillingAllStock = false;
+  // The reference stocks are found once the master list is there.
+  ShowReferenceStocks();
   return rows;
 }
 

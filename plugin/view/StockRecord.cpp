@@ -413,7 +413,8 @@ bool ApplyHoldingRow(CRurezOzadoResultRecord* row, const HoldingRow_s& h, bool f
   const double split = h.splitAmount != 0 ? h.splitAmount : h.sellRate;
   row->SetNumberValue(kMyItemSplit, split);
   row->SetItemBackColor(kMyItemSplit, SplitValueBack(split));
-  row->SetTextValue(kMyItemLevelText, h.levelText);
+  // The holding's own level text, else the band the user gave the stock.
+  row->SetTextValue(kMyItemLevelText, !h.levelText.empty() ? h.levelText : h.band);
   SetNumberColored(row, kMyItemInst10, h.inst10, PriceColor(h.inst10));
   SetNumberColored(row, kMyItemInstToday, h.instToday, PriceColor(h.instToday));
   row->SetNumberValue(kMyItemForeign10, h.foreign10);

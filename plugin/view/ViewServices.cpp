@@ -357,6 +357,25 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
   m_splitIntervalMs = options.split_sell_interval * 1000;
   if (refreshCombo) UpdateUiModeVisibility(nullptr, true);
   UpdateAccountControls();
+  ShowReferenceStocks();
+}
+
+void CPelomarView::ShowReferenceStocks() {
+  if (!m_holdingsRows) return;
+  const stock_option_s options = m_engine->CopyOptions();
+  // The configured codes (at most 15 characters used) of the main and sub reference stocks,
+  // looked up in the master list; a code the list does not hold shows nothing.
+  auto resolve = [&](const wchar_t* field) {
+    CHoldingsGrid::FooterStock stock;
+    const std::wstring code(field, wcsnlen(field, 15));
+    FoundStock_s found;
+    if (!code.empty() && m_engine->FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
+      stock.name = found.name;
+      stock.code = found.code;
+    }
+    return stock;
+  };
+  m_holdingsRows->UpdateFooterStockLabels(resolve(options.main_code), resolve(options.sub_code));
 }
 
 void CPelomarView::UpdateAccountControls() {
@@ -494,6 +513,8 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   preset.name = stock.name;
   preset.quantity = quantity;
   preset.price = price;
+  // The stock the grid's menu presets joins the view's code list, as a searched one does.
+  preset.append = true;
   return m_orderPanel->SetOrderForm(preset);
 }
 

@@ -154,7 +154,8 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     bmpPath = temp + "capture_app_screen.bmp";
     pngPath = temp + "capture_app_screen.png";
   }
-  const std::vector<std::string> files = GatherLogPackageFiles(m_engine->Logs(), now);
+  const std::vector<std::string> files =
+      GatherLogPackageFiles(m_engine->Logs(), now, m_engine->RealTimeLogFolder());
   const int userIndex = m_pLoginInfo ? m_pLoginInfo->nUserIdx : 0;
   const std::string zipPath = temp + "log.zip";
   std::string password;

@@ -131,10 +131,11 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
 // The road with the sandbox's Bithumb coin account, which also holds a coin the exchange's
 // market list does not name (KRW-ADA) and one bought on the USDT market (USDT-SOL). The
 // Bithumb agent polls only named coins: the one first seen in the balance goes by its currency
-// and reaches the holdings grid with its ticker price. The USDT-market coin, whose average is
-// no won amount, is neither a holding row nor asked for. Prices stay a little above the
-// averages, so no rule sells and no order reaches the exchange.
-TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinIsLeftOut) {
+// and reaches the holdings grid with its ticker price. The USDT-market coin, whose currency the
+// exchange lists no won market for, is a holding row priced in its own currency; the won
+// market it lacks is never asked for. Prices stay a little above the averages, so no rule
+// sells and no order reaches the exchange.
+TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
   using orv::test::ExchangeAccountRow;
   using orv::test::ExchangeTickerRow;
   using orv::test::SandboxAccount;
@@ -156,19 +157,19 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinIsLeftOut) {
     return t;
   };
   bithumb.SetTickers({ticker("KRW-BTC", SandboxAccount::kCoinAvgPrice + 20000),
-                      ticker("KRW-ETH", 3000000), ticker("KRW-XRP", 700),
-                      ticker("KRW-ADA", 600.5), ticker("USDT-SOL", 150)});
+                      ticker("KRW-ETH", 3000000), ticker("KRW-XRP", 700), ticker("KRW-ADA", 600.5),
+                      ticker("USDT-SOL", 141)});
 
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
   ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
 
-  // Two coin holdings: the USDT-market coin is not one.
-  const std::regex coinBalance("▶ 빗썸 잔고 \\[-?[0-9]+\\] \\(국내 : 2, 해외 : 0\\)");
+  // Three coin holdings: the USDT-market coin is one.
+  const std::regex coinBalance("▶ 빗썸 잔고 \\[-?[0-9]+\\] \\(국내 : 3, 해외 : 0\\)");
   EXPECT_TRUE(wait([&] { return std::regex_search(appLog(), coinBalance); }))
-      << "the Bithumb agent's balance did not name the two won-valued coins";
-  EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 5개 갱신 완료") != std::string::npos; }))
+      << "the Bithumb agent's balance did not name the three coins";
+  EXPECT_TRUE(wait([&] { return appLog().find("▶ [UI] 계좌 6개 갱신 완료") != std::string::npos; }))
       << "the coin holdings never reached the holdings rows";
 
   EXPECT_TRUE(wait([&] { return !bithumb.RequestsTo("/v1/market/all").empty(); }))
@@ -185,13 +186,21 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinIsLeftOut) {
   EXPECT_TRUE(wait([&] { return price("KRW-ADA") > 600; }))
       << "the coin first seen in the balance was never priced (" << price("KRW-ADA") << ")";
   EXPECT_TRUE(wait([&] { return price("KRW-BTC") > SandboxAccount::kCoinAvgPrice; }));
-  EXPECT_LT(RowOfCode(own, "USDT-SOL"), 0) << "a USDT-market coin shown as a won holding";
+  EXPECT_TRUE(wait([&] { return price("USDT-SOL") == 141; }))
+      << "the USDT-market coin was not priced in its own currency (" << price("USDT-SOL") << ")";
 
   ShowHoldingsTab(road, own, "-bithumb");
+  // The price polls ask for the USDT-market coin, never for the won market the exchange does
+  // not list (the balance may ask for its rate once before the market list is read).
   const auto tickers = bithumb.RequestsTo("/v1/ticker");
-  ASSERT_FALSE(tickers.empty());
-  for (const auto& request : tickers)
-    EXPECT_EQ(request.Param("markets").find("USDT-"), std::string::npos) << request.Param("markets");
+  int polls = 0;
+  for (const auto& request : tickers) {
+    const std::string markets = request.Param("markets");
+    if (markets.find("USDT-SOL") == std::string::npos) continue;
+    ++polls;
+    EXPECT_EQ(markets.find("KRW-USDT"), std::string::npos) << markets;
+  }
+  EXPECT_GT(polls, 0) << "the USDT-market coin was never polled";
   EXPECT_TRUE(bithumb.RequestsTo(ExchangePeer::kOrdersPath).empty())
       << "an order went out for a coin held at a small profit";
 

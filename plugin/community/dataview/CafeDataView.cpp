@@ -258,6 +258,8 @@ void CCafeDataView::OnInitialUpdate() {
   CreateToolbar();
   CreateTabsAndGrids();
   CreateClientPage();
+  // A workbook dropped anywhere on the view is imported into the client list.
+  AcceptDroppedWorkbooksEverywhere(this);
   if (m_pRunSetting) m_languageId = m_pRunSetting->byLanguage;
   RefreshUITextByLanguageId(m_languageId);
   FetchClientList(true);

@@ -229,6 +229,9 @@ class CCafeDataView : public CDbBaseNormalView,
   // Asks for a client workbook and imports it.
   void OpenClientWorkbook();
   void AcceptDroppedWorkbooks(wxWindow* window);
+  // The same for `window` and every window inside it that takes no drop of its own (text
+  // boxes keep taking dropped text).
+  void AcceptDroppedWorkbooksEverywhere(wxWindow* window);
   // The grid printing and copying work on: the client list while its page is up, else the
   // cafe grid.
   orv::ui::CMyReportCtrl& PrintTarget();

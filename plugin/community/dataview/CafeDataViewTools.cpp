@@ -2,10 +2,12 @@
 // the client list), the printing, print preview and clipboard copy of its grids, and its small
 // tools: a dictionary page, a test button and a 1-second timer switch.
 
+#include <wx/datectrl.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <optional>
@@ -108,6 +110,14 @@ void CCafeDataView::OpenClientWorkbook() {
 
 void CCafeDataView::AcceptDroppedWorkbooks(wxWindow* window) {
   if (window) window->SetDropTarget(new WorkbookDropTarget(*this));
+}
+
+void CCafeDataView::AcceptDroppedWorkbooksEverywhere(wxWindow* window) {
+  if (!window) return;
+  if (!window->GetDropTarget() && !wxDynamicCast(window, wxTextCtrl) &&
+      !wxDynamicCast(window, wxDatePickerCtrl))
+    AcceptDroppedWorkbooks(window);
+  for (wxWindow* child : window->GetChildren()) AcceptDroppedWorkbooksEverywhere(child);
 }
 
 orv::ui::CMyReportCtrl& CCafeDataView::PrintTarget() {

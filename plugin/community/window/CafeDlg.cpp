@@ -113,6 +113,8 @@ class CCafeRecComposer final : public ICafeRecComposer {
     RecCafeComposeInput_s in;
     in.stock.found = true;
     in.stock.market = request.stock->market;
+    // The market code tells an overseas stock: its header and its prices' decimals.
+    in.stock.marketLetter = request.stock->marketLetter;
     in.stock.nation = request.stock->nation;
     in.stock.code = request.stock->code;
     in.stock.name = request.stock->name;

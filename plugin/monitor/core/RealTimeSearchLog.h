@@ -2,8 +2,8 @@
 // The monitoring view's daily real-time search log: every stock that enters or leaves a
 // broker's real-time condition search, one CSV row each, for checking a condition formula
 // afterwards in a spreadsheet. The file is "stock_realtime_search_yyyymmdd.csv" in the
-// plug-in's log folder, UTF-8 with a byte-order mark and a header line when new, lines ending
-// in CR LF. The file is written under its own lock.
+// program folder's "logs" folder, UTF-8 with a byte-order mark and a header line when new, lines
+// ending in CR LF. The file is written under its own lock.
 
 #include <cstdint>
 #include <cstdio>

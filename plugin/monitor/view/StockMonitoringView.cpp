@@ -874,7 +874,7 @@ void CStockMonitoringView::OnToggleRealTimeLog() {
     SYSTEMTIME today;
     orv::win::GetLocalTime(&today);
     const std::string path =
-        CRealTimeSearchLog::DailyPath(m_view.Engine().Logs().GetLogFolder(), today);
+        CRealTimeSearchLog::DailyPath(m_view.Engine().RealTimeLogFolder(), today);
     m_log.SetPath(path);
     const std::wstring question =
         L"실시간 조건검색식에 IN/OUT되는 모든 종목을 파일에 기록할까요?\n\n조건검색식 검증용으로 "

@@ -9,6 +9,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/AccountPanel.h"
+#include "plugin/orders/window/OrderIcons.h"
 #include "plugin/orders/window/OrderViewServices.h"
 
 using orv::ui::CtrlKind;
@@ -104,6 +105,12 @@ void CMyAccountInfoDlg::BuildControls() {
       20, 148, kWidth - 20, 170);
   add(IDC_AI_NOTICE, CtrlKind::EditMulti, kNotice, 10, 182, kWidth - 10, 292);
   add(IDC_AI_HINT, CtrlKind::Static, L"", 10, 298, kWidth - 10, 320);
+  // The dialog's icon is the caution sign; the input button carries its icon beside its caption.
+  if (wxDialog* dialog = f.GetWindow()) {
+    const wxBitmapBundle caution = OrderIcon("caution");
+    if (caution.IsOk()) dialog->SetIcon(caution.GetIcon(wxSize(16, 16)));
+  }
+  SetButtonIcon(f.GetDlgItem(IDC_AI_INPUT), "apply", true);
   f.OnCommand(IDC_AI_INPUT, [this] { OnInput(); });
   f.OnCommand(IDC_AI_ACCOUNT, [this] { OnAccountChanged(); });
   f.OnCommand(IDC_AI_AUTO_LOGIN, [this] { OnAutoLogin(); });

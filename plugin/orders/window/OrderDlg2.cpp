@@ -359,7 +359,8 @@ void COrderDlg2::BuildControls() {
 
   BuildOrderForm();
 
-  // The first state.
+  // The first state: the notice box shows the notice text until the server has a message.
+  SetNoticeText(kOrderNoticeText);
   ShowLabel(IDC_AP_STRIP, L"", 0xFFFFFF, 0x6370EC);  // white on RGB(236,112,99)
   ShowLabels(AccountTotals_s{});
   m_form.CheckDlgButton(IDC_AP_ACCOUNT_CHECK, m_showAccountInfo != 0);
@@ -500,7 +501,11 @@ void COrderDlg2::LayOut() {
   for (const auto& [id, rect] : {std::pair<int, RECT>{IDC_AP_CODE_LABEL, o.codeLabel},
                                  {IDC_AP_PRICE_LABEL, o.priceLabel},
                                  {IDC_AP_QUANTITY_LABEL, o.quantityLabel},
-                                 {IDC_AP_LOAN_LABEL, o.loanLabel}})
+                                 {IDC_AP_LOAN_LABEL, o.loanLabel},
+                                 {IDC_AP_LOAN_KIND_LABEL, o.loanKindLabel},
+                                 {IDC_AP_WON_LABEL, o.wonLabel},
+                                 {IDC_AP_TIMES_LABEL, o.timesLabel},
+                                 {IDC_AP_SPLIT_NOTE, o.splitNote}})
     place(m_form.GetDlgItem(id), RECT{rect.left, rect.top + drop, rect.right, rect.bottom});
   place(m_statusList, o.statusList);
   place(m_domesticChart, o.domesticChart);
@@ -550,7 +555,7 @@ void COrderDlg2::ApplyLoginEnabling() {
   const login_info_s* login = m_view.LoginInfo();
   const bool signedIn = login && login->nUserIdx > 0;
   for (int id : {IDC_AP_ORDER_WINDOW, IDC_AP_RECOMMEND, IDC_AP_ANALYSIS, IDC_AP_PASSWORD,
-                 IDC_AP_REFRESH, IDC_AP_HELP, IDC_AP_WATCH_BUY, IDC_AP_ORDER})
+                 IDC_AP_REFRESH, IDC_AP_HELP, IDC_AP_CAUTION, IDC_AP_WATCH_BUY, IDC_AP_ORDER})
     m_form.EnableDlgItem(id, signedIn);
 }
 
@@ -613,7 +618,11 @@ void COrderDlg2::BuildOrderForm() {
   AddControl(IDC_AP_CASH, CtrlKind::RadioGroup, L"현금 주문");
   AddControl(IDC_AP_CREDIT, CtrlKind::Radio, L"신용 주문(이자주의)");
   AddControl(IDC_AP_CREDIT_KIND, CtrlKind::ComboList, L"");
+  AddControl(IDC_AP_LOAN_KIND_LABEL, CtrlKind::Static, L"대출");
   AddControl(IDC_AP_LOAN_LABEL, CtrlKind::Static, L"대출일");
+  AddControl(IDC_AP_WON_LABEL, CtrlKind::Static, L"원");
+  AddControl(IDC_AP_TIMES_LABEL, CtrlKind::Static, L"x");
+  AddControl(IDC_AP_SPLIT_NOTE, CtrlKind::Static, L"분할 매수 권장(취소 가능)");
   AddControl(IDC_AP_LOAN_DATE, CtrlKind::Edit, L"");
   AddControl(IDC_AP_CREDIT_ORDER_KIND, CtrlKind::ComboList, L"");
   AddControl(IDC_AP_AUTO_TRADE, CtrlKind::CheckBox, L"자동 매매(손절/익절 자동)");
@@ -621,7 +630,9 @@ void COrderDlg2::BuildOrderForm() {
   // side combo (the radio buttons show the side).
   // They are kept on a hidden holder beside the panel rather than in it: the panel scrolls,
   // and the toolkit cannot move hidden windows along with a scrolled one.
-  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE}) AddControl(id, CtrlKind::Edit, L"");
+  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE, IDC_AP_SPARE1, IDC_AP_SPARE2})
+    AddControl(id, CtrlKind::Edit, L"");
+  AddControl(IDC_AP_NOTICE_TEXT, CtrlKind::Edit, kOrderNoticeText);
   AddControl(IDC_AP_SIDE, CtrlKind::ComboList, L"");
   wxWindow* host = m_form.GetHostWindow();
   wxWindow* holder = host && host->GetParent() ? new wxPanel(host->GetParent()) : nullptr;
@@ -634,7 +645,8 @@ void COrderDlg2::BuildOrderForm() {
       e.Skip();
     });
   }
-  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE, IDC_AP_SIDE}) {
+  for (int id : {IDC_AP_PRICE2, IDC_AP_NOTE, IDC_AP_SIDE, IDC_AP_SPARE1, IDC_AP_SPARE2,
+                 IDC_AP_NOTICE_TEXT}) {
     m_form.ShowDlgItem(id, false);
     if (wxWindow* box = m_form.GetDlgItem(id); box && holder) box->Reparent(holder);
   }
@@ -858,6 +870,10 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
     m_form.SetDlgItemText(IDC_AP_PRICE2, price);
     m_form.SetDlgItemText(IDC_AP_QUANTITY, Utf8ToWide(StrPrintf("%.0f", p.quantity)));
     m_form.SetDlgItemText(IDC_AP_NOTE, p.note);
+    if (p.append) {
+      const OrderStock_s& selected = m_entry->SelectedStock();
+      if (selected.found && !selected.code.empty()) m_view.AppendToCodeList(selected.code);
+    }
     return 0;
   }
   return SimulationRunning() ? kEntrySimulationOn : 0;

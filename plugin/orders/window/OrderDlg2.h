@@ -79,6 +79,16 @@ enum OrderDlg2Id : int {
   IDC_AP_PRICE_LABEL = 2902,
   IDC_AP_QUANTITY_LABEL = 2903,
   IDC_AP_LOAN_LABEL = 2904,
+  // The form's other captions ("대출", "원", "x", "분할 매수 권장(취소 가능)").
+  IDC_AP_LOAN_KIND_LABEL = 2905,
+  IDC_AP_WON_LABEL = 2906,
+  IDC_AP_TIMES_LABEL = 2907,
+  IDC_AP_SPLIT_NOTE = 2908,
+  // Boxes the panel keeps but does not show: two spare boxes and the notice text, which the
+  // notice box shows at the start.
+  IDC_AP_SPARE1 = 2124,
+  IDC_AP_SPARE2 = 2129,
+  IDC_AP_NOTICE_TEXT = 2130,
 };
 
 // The account-summary grid's rows from a summary: one CAccInfoRecord per account (row numbers

@@ -16,6 +16,15 @@
 #include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/view/engine/TextFormat.h"
 
+const wchar_t kOrderNoticeText[] =
+    L"[안내]\r\n"
+    L"이 프로그램은 각 증권사에서 제공하는 Open API를 이용합니다.\r\n"
+    L"주문은 종목코드로 시장가 주문이 접수되므로, 체결가격은 현재가와 차이가 날 수 있습니다.\r\n"
+    L"수익률은 증권사가 제공하는 현재가를 기준으로 계산됩니다.\r\n"
+    L"매매로 인한 손실은 보상되지 않습니다.\r\n"
+    L"처음 사용하시는 분은 모의투자와 적은 분할 금액으로 먼저 사용해 보세요.\r\n"
+    L"문의: 고객센터 게시판";
+
 const wchar_t kAmountPresetOptions[] =
     L"0:*선택*;50000:5만원;100000:10만원;500000:50만원;1000000:100만원;1500000:150만원;"
     L"2000000:200만원;5000000:500만원;7500000:750만원;10000000:1,000만원;15000000:1,500만원;"

@@ -31,6 +31,9 @@ enum OrderPopupCommand : int {
   ID_CREDIT_ORDER_SPLIT20 = 2226,
 };
 
+// The notice both forms show: what the program does with orders, and what it does not answer for.
+extern const wchar_t kOrderNoticeText[];
+
 // The amount presets of both forms (an option list: value in won, label).
 extern const wchar_t kAmountPresetOptions[];
 

@@ -44,14 +44,6 @@ constexpr const wchar_t* kAiDataOptions =
 constexpr const wchar_t* kOrderTypeOptions = L"3:시장가";
 constexpr const wchar_t* kCreditOptions = L"1:현금;2:신용융자";
 constexpr const wchar_t* kCreditOrderOptions = L"3:자기융자매수;7:대주 매도;77:대주 상환";
-constexpr const wchar_t* kNoticeText =
-    L"[안내]\r\n"
-    L"이 프로그램은 각 증권사에서 제공하는 Open API를 이용합니다.\r\n"
-    L"주문은 종목코드로 시장가 주문이 접수되므로, 체결가격은 현재가와 차이가 날 수 있습니다.\r\n"
-    L"수익률은 증권사가 제공하는 현재가를 기준으로 계산됩니다.\r\n"
-    L"매매로 인한 손실은 보상되지 않습니다.\r\n"
-    L"처음 사용하시는 분은 모의투자와 적은 분할 금액으로 먼저 사용해 보세요.\r\n"
-    L"문의: 고객센터 게시판";
 
 struct FieldName {
   const wchar_t* id;
@@ -159,7 +151,7 @@ void COrderPopupDlg::BuildControls() {
                            wxSize(312, 16));
   add(IDC_OP_SPLIT_HINT, CtrlKind::Static, L"분할 매수 권장(취소 가능)", 8, 390, 320, 408);
   add(IDC_OP_MESSAGE, CtrlKind::EditMulti, L"", 8, 412, 320, 450);
-  add(IDC_OP_NOTICE, CtrlKind::EditMulti, kNoticeText, 8, 454, 320, kHeight - 8);
+  add(IDC_OP_NOTICE, CtrlKind::EditMulti, kOrderNoticeText, 8, 454, 320, kHeight - 8);
   // Spare boxes of the template that this dialog does not fill.
   for (int id : {2127, 2132, 2129}) {
     add(id, CtrlKind::Edit, L"", 0, 0, 10, 10);

@@ -71,6 +71,8 @@ struct OrderFormPreset_s {
   double quantity = 0;
   double price = 0;
   int loanDate = 0;
+  // The stock's code goes to the view's code list as well.
+  bool append = false;
 };
 
 // The account and order side panel (COrderDlg2) and the order popup (COrderPopupDlg).

@@ -226,11 +226,14 @@ int CPelomarEngine::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
       // valued in won (its average price converted at the won rate) is polled in the won list
       // whichever market it trades on: a BTC-market coin's ticker is asked for there together
       // with the won price of one bitcoin, and its price is converted with that rate. Left out
-      // of both lists it would never be priced.
-      if (holding->quote_currency == 0 && (stock->exchange_flags[0] || stock->exchange_flags[1]))
+      // of both lists it would never be priced. A coin of any other market (USDT-...) is asked
+      // for in the won list too, valued in won or in its own currency: the agent asks for every
+      // market of the list with the won markets of their currencies.
+      if (holding->quote_currency == 1) {
+        if (stock->exchange_flags[1]) list = &m_stocks.Held(CStockLists::kHeldCoinBtc);
+      } else {
         list = &m_stocks.Held(CStockLists::kHeldCoin);
-      else if (holding->quote_currency == 1 && stock->exchange_flags[1])
-        list = &m_stocks.Held(CStockLists::kHeldCoinBtc);
+      }
     } else if (stock->market == kMarketOverseas) {
       list = &m_stocks.Held(CStockLists::kHeldOverseas);
     } else {

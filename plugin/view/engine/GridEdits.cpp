@@ -221,14 +221,23 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStepWidth(const HoldingKey_s&
   return AppliedEdit(h, controlId, w, StepWidthCellColour(w));
 }
 
-bool CPelomarEngine::SetStockComment(uint8_t market, const wchar_t* code,
-                                     const std::wstring& comment) {
+bool CPelomarEngine::SetListingText(uint8_t market, const wchar_t* code,
+                                    std::wstring StockListing_s::*field, const std::wstring& text) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   if (!stock) return false;
-  stock->listing.comment = comment;
+  stock->listing.*field = text;
   return true;
+}
+
+bool CPelomarEngine::SetStockComment(uint8_t market, const wchar_t* code,
+                                     const std::wstring& comment) {
+  return SetListingText(market, code, &StockListing_s::comment, comment);
+}
+
+bool CPelomarEngine::SetStockBand(uint8_t market, const wchar_t* code, const std::wstring& band) {
+  return SetListingText(market, code, &StockListing_s::band, band);
 }
 
 bool CPelomarEngine::SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate,

@@ -15,7 +15,8 @@ constexpr int kFirstDay = -5;
 constexpr int kLastDay = -2;
 }  // namespace
 
-std::vector<std::string> GatherLogPackageFiles(CDailyLogs& logs, const SYSTEMTIME& now) {
+std::vector<std::string> GatherLogPackageFiles(CDailyLogs& logs, const SYSTEMTIME& now,
+                                               const std::string& realTimeFolder) {
   std::vector<std::string> files;
   std::string backup;
   if (logs.BackupTradingLog(&backup) == 1 && std::filesystem::exists(backup))
@@ -27,11 +28,16 @@ std::vector<std::string> GatherLogPackageFiles(CDailyLogs& logs, const SYSTEMTIM
     int year = 0, month = 0, mday = 0;
     CivilFromDays(today + day, &year, &month, &mday);
     for (const char* name : kPackageLogNames) {
-      char file[300];
-      std::snprintf(file, sizeof file, "%s%s_%04d%02d%02d.csv", folder.c_str(), name, year, month,
-                    mday);
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(file, ec)) files.push_back(file);
+      std::vector<std::string> folders = {folder};
+      if (name == kPackageLogNames[0] && !realTimeFolder.empty() && realTimeFolder != folder)
+        folders.push_back(realTimeFolder);
+      for (const std::string& in : folders) {
+        char file[600];
+        std::snprintf(file, sizeof file, "%s%s_%04d%02d%02d.csv", in.c_str(), name, year, month,
+                      mday);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) files.push_back(file);
+      }
     }
   }
   return files;

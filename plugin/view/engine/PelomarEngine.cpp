@@ -496,3 +496,7 @@ void CPelomarEngine::FreeStockData() {
   m_sessions.FreeAll(CAgentSessions::KeptRoles::kNone);
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }
+
+std::string CPelomarEngine::RealTimeLogFolder() const {
+  return WideToUtf8(m_programFolder) + "logs/";
+}

@@ -344,6 +344,8 @@ class CPelomarEngine {
   // Folders and the CA file handed to the agents.
   void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
   const std::wstring& ProgramFolder() const { return m_programFolder; }
+  // The folder of the monitoring view's real-time search logs: "<program folder>logs/".
+  std::string RealTimeLogFolder() const;
   // "<program folder>Settings/cacert.pem" when that file exists, else empty. Returns the path.
   const std::wstring& ResolveCaCertPath();
   const std::wstring& CaCertPath() const { return m_caCertPath; }
@@ -528,6 +530,8 @@ class CPelomarEngine {
   // A listed stock's comment, alarm rate and alarm kind (the all-stock grid's cells); false
   // when the market lists no stock of that code. A null value is left as it is.
   bool SetStockComment(uint8_t market, const wchar_t* code, const std::wstring& comment);
+  // Replaces the stock's buy/sell band text (the holdings rows show it). False without the stock.
+  bool SetStockBand(uint8_t market, const wchar_t* code, const std::wstring& band);
   bool SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate, const int* kind);
   // The sell ratio of the held holding of `key` (SetHoldingSellRatio); false when none is held.
   bool SetHoldingSellRatioByKey(const HoldingKey_s& key, double ratio, HoldingRow_s* out);
@@ -909,6 +913,9 @@ class CPelomarEngine {
   int m_tradingHours[kTradingHourCount];
 
  private:
+  // Replaces one text of a stock's listing under the view lock; false without the stock.
+  bool SetListingText(uint8_t market, const wchar_t* code, std::wstring StockListing_s::*field,
+                      const std::wstring& text);
   // The held-stock chart pass's own state (HeldCharts.cpp).
   CChartPass m_charts;
 

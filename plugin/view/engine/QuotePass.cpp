@@ -234,7 +234,10 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     stock->run_qty += holding->quantity;
     holding->valuation = valuation;
     holding->profit_amount = valuation - holding->purchase;
-    if (!holding->sold_out && holding->quantity > 0) {
+    // A coin valued in another currency than won (its own market's, or BTC) stays out of the
+    // won totals: its amounts are not won.
+    const bool wonValued = stock->market != kMarketCoin || holding->quote_currency == 0;
+    if (!holding->sold_out && holding->quantity > 0 && wonValued) {
       if (group_info_s* account = holding->account) {
         account->total_valuation += valuation;
         account->total_buy += holding->purchase;

@@ -31,6 +31,8 @@ constexpr int kMarketPriceType = 3;
 constexpr DWORD kSoldOutPopupMs = 2000;
 constexpr size_t kOrderMessageLen = 256;
 constexpr size_t kResultTextLen = 20;
+// The trading log's code of an order's line.
+constexpr int kTradingLineOrder = 10;
 constexpr size_t kOrderNoTextSize = 50;
 // What an order refused for the price simulation answers.
 constexpr const wchar_t* kSimulationRefusal = L"시뮬레이션 중에는 주문하지 않습니다";
@@ -418,8 +420,13 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   line.order_no = orderNoText.c_str();
   line.auto_flag = args.holding ? 1 : 0;
   line.sim_flag = simulation;
-  line.result_code = result.result;
-  line.result_msg = result.message.c_str();
+  // The order's line is told from the rule events' lines by its code; the broker's result,
+  // when it is not 0, goes with the message.
+  line.result_code = kTradingLineOrder;
+  const std::wstring lineMessage =
+      result.result == 0 ? result.message
+                         : result.message + L" (" + std::to_wstring(result.result) + L")";
+  line.result_msg = lineMessage.c_str();
   line.order_qty = args.quantity;
   line.remaining_qty = result.remaining;
   line.total_qty = values ? values->quantity : args.quantity;

@@ -32,6 +32,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.market = s ? s->market : 0;
   r.marketLetter = s && s->market_letter ? static_cast<uint8_t>(s->market_letter) : '1';
   if (s) r.name = s->name;
+  if (s) r.band = s->listing.band;
   r.autoTrade = h.auto_trade != 0;
   r.sms = h.sms_on != 0;
   r.reBuy = h.rebuy_on != 0;

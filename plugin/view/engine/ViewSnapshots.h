@@ -37,6 +37,7 @@ struct HoldingRow_s {
   double buyExchangeRate = 0;
   bool hasStock = false;
   std::wstring name;
+  std::wstring band;  // the stock's buy/sell band text
 
   bool autoTrade = false;
   bool sms = false;

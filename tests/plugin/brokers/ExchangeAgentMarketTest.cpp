@@ -301,48 +301,82 @@ TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
   EXPECT_DOUBLE_EQ(held(L"BTC-ETH")->purchase, 2 * 0.05 * 50000000);
 }
 
-// A coin of a market whose prices the program cannot have in won (USDT-...) is listed at an
-// average price in that currency: it is neither a holding nor part of the won totals, and its
-// ticker is neither asked for nor applied, so no rule judges it by a price read as won.
-TEST_P(ExchangeMarketTest, OtherMarketCoinsAreNeverValuedAsWon) {
-  peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0), Ticker("KRW-XRP", 710, "EVEN", 0),
-                    Ticker("BTC-ETH", 0.05, "EVEN", 0), Ticker("USDT-SOL", 150, "RISE", 0.01)});
-  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
-                     {"XRP", 10, 0, 700, "KRW"},
-                     {"ETH", 2, 0, 0.05, "BTC"},
-                     {"SOL", 3, 0, 140, "USDT"},
-                     {"USDT", 50, 0, 1, "USDT"}});
-  const double wonPurchase = 10 * 700 + 2 * 0.05 * 50000000;
+// A coin of another market than KRW and BTC (USDT-...) is listed at an average price in that
+// market's currency. Where the exchange lists the currency's KRW market (KRW-USDT), the coin is
+// a won holding at that market's price as the rate, and its ticker is converted; where it lists
+// none, the coin is a holding in its own currency, polled and priced in it, and left out of the
+// won totals. The market's own cash (USDT-USDT) is never a holding.
+TEST_P(ExchangeMarketTest, OtherMarketCoinsAreHeldAtTheirRateOrInTheirOwnCurrency) {
+  struct Case {
+    const char* name;
+    bool wonMarketListed;  // the exchange lists KRW-USDT
+  };
+  // The own-currency case first: no request of it may name the won market it lacks.
+  for (const Case& c : {Case{"own currency", false}, Case{"rate", true}}) {
+    SCOPED_TRACE(c.name);
+    GfxStockDataListFree2(&stocks_, 0, 1, 0);
+    agent_ =
+        Bithumb()
+            ? std::unique_ptr<CExchangeAgent>(std::make_unique<CBithumbAgent>(
+                  kExchangeMarketKind, L"b", 'b', kBithumbBrokerId, 1, kExchangeMarketId, 0, 40))
+            : std::make_unique<CUpBitAgent>(kExchangeMarketKind, L"u", 'b', kUpBitBrokerId, 1,
+                                            kExchangeMarketId, 0, 40);
+    agent_->SetHostUrlA(peer_.BaseUrl().c_str());
+    agent_->SetCaCertPemFilePath(SharedCaFileW().c_str());
+    int code = 0;
+    wchar_t text[200]{};
+    ASSERT_EQ(agent_->LoginA(curl_, "coin", kKey, kSecret, &code, text, 200), 1);
+    std::vector<ExchangeMarketRow> markets = {{"KRW-XRP", "리플", "XRP"},
+                                              {"USDT-SOL", "솔라나", "Solana"}};
+    std::vector<ExchangeTickerRow> tickers = {Ticker("KRW-XRP", 710, "EVEN", 0),
+                                              Ticker("USDT-SOL", 150, "RISE", 0.01)};
+    if (c.wonMarketListed) {
+      markets.push_back({"KRW-USDT", "테더", "Tether"});
+      tickers.push_back(Ticker("KRW-USDT", 1400, "EVEN", 0));
+    }
+    peer_.SetMarkets(markets);
+    peer_.SetTickers(tickers);
+    peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"},
+                       {"XRP", 10, 0, 700, "KRW"},
+                       {"SOL", 3, 0, 140, "USDT"},
+                       {"USDT", 50, 0, 1, "USDT"}});
+    ASSERT_GE(agent_->LoadStockList(curl_, &stocks_, kExchangeMarketKind, '1', 0, 0, nullptr, 0),
+              2);
 
-  OwningHoldingMap holdings;
-  BalanceQueryArgs_s args = BalanceArgs(&holdings);
-  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
-  EXPECT_EQ(holdings.size(), 2u);
-  EXPECT_EQ(stocks_.Find(L"USDT-SOL"), nullptr);
-  EXPECT_EQ(stocks_.Find(L"USDT-USDT"), nullptr);
-  EXPECT_DOUBLE_EQ(agent_->m_accountRecord.total_buy, wonPurchase);
-  GroupInfoMap accounts;
-  group_info_s* entry = nullptr;
-  ASSERT_EQ(agent_->QueryDeposit(curl_, &accounts, &entry, 0), 1);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_DOUBLE_EQ(entry->total_buy, wonPurchase);
-  EXPECT_DOUBLE_EQ(entry->deposit, 100000);
+    OwningHoldingMap holdings;
+    BalanceQueryArgs_s args = BalanceArgs(&holdings);
+    ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 2);
+    EXPECT_EQ(holdings.size(), 2u);
+    EXPECT_EQ(stocks_.Find(L"USDT-USDT"), nullptr) << "the market's cash made a holding";
+    StockTrade_s* sol = GfxGetStockTradeDataByCode2(&holdings, 0, 0, nullptr, L"USDT-SOL", 0);
+    ASSERT_NE(sol, nullptr);
+    const double solPurchaseWon = 3 * 140 * 1400.0;
+    const double wonPurchase = 10 * 700 + (c.wonMarketListed ? solPurchaseWon : 0);
+    EXPECT_EQ(sol->quote_currency, c.wonMarketListed ? 0 : kCoinOwnCurrency);
+    EXPECT_DOUBLE_EQ(sol->avg_price, c.wonMarketListed ? 140 * 1400.0 : 140);
+    EXPECT_DOUBLE_EQ(sol->purchase, c.wonMarketListed ? solPurchaseWon : 3 * 140.0);
+    EXPECT_DOUBLE_EQ(agent_->m_accountRecord.total_buy, wonPurchase);
+    GroupInfoMap accounts;
+    group_info_s* entry = nullptr;
+    ASSERT_EQ(agent_->QueryDeposit(curl_, &accounts, &entry, 0), 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_DOUBLE_EQ(entry->total_buy, wonPurchase);
+    EXPECT_DOUBLE_EQ(entry->deposit, 100000);
+    if (!c.wonMarketListed) {
+      for (const std::string& asked : AskedMarkets())
+        EXPECT_EQ(asked.find("KRW-USDT"), std::string::npos) << "an unlisted market asked for";
+    }
 
-  // Listed and watched, the coin is still not priced in won.
-  Stock_s* sol = Listed(L"USDT-SOL");
-  Stock_s* xrp = stocks_.Find(L"KRW-XRP");
-  ASSERT_NE(xrp, nullptr);
-  EXPECT_EQ(Poll(), 2) << "XRP and the BTC-market ETH";
-  EXPECT_EQ(AskedMarkets().back(), "BTC-ETH,KRW-XRP,KRW-BTC") << "no USDT-SOL";
-  EXPECT_DOUBLE_EQ(xrp->cur_price, 710);
-  const std::string reply = ExchangePeer::TickerBody(
-      {Ticker("USDT-SOL", 150, "RISE", 0.01), Ticker("KRW-XRP", 720, "EVEN", 0)});
-  EXPECT_EQ(agent_->ParseMultiPriceResponse(0, reply.c_str(), reply.size(), &stocks_, message_,
-                                            &status_, nullptr),
-            1);
-  EXPECT_DOUBLE_EQ(sol->cur_price, 0);
-  EXPECT_DOUBLE_EQ(sol->coin_prices[0], 0);
-  EXPECT_DOUBLE_EQ(xrp->cur_price, 720);
+    // Polled with the won market of its currency where there is one.
+    Stock_s* solStock = stocks_.Find(L"USDT-SOL");
+    ASSERT_NE(solStock, nullptr);
+    EXPECT_GE(Poll(), 2);
+    EXPECT_EQ(AskedMarkets().back(),
+              c.wonMarketListed ? "KRW-USDT,KRW-XRP,USDT-SOL" : "KRW-XRP,USDT-SOL");
+    EXPECT_DOUBLE_EQ(solStock->coin_prices[1], 150) << "the price in its own currency";
+    EXPECT_DOUBLE_EQ(solStock->cur_price, c.wonMarketListed ? 150 * 1400.0 : 150);
+    EXPECT_DOUBLE_EQ(solStock->coin_prices[0], c.wonMarketListed ? 150 * 1400.0 : 0);
+  }
 }
 
 // A coin first seen in the balance goes by its currency, so both agents poll it; the market

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dnd.h>
+#include <wx/grid.h>
 #include <wx/dateevt.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -462,12 +463,32 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   EXPECT_EQ(all[5]->GetTextValue(R::kColTitle), L"두리상사");
   EXPECT_TRUE(all[5]->IsModified());
 
+  // Dropped anywhere else on the cafe data view (the view, the cafe page and its grid cells,
+  // the toolbar's buttons), a workbook is imported the same way.
+  std::vector<wxWindow*> elsewhere = {cafe, cafe->Tabs()->GetPage(0)};
+  for (wxWindow* child : cafe->Tabs()->GetPage(0)->GetChildren()) elsewhere.push_back(child);
+  for (wxWindow* target : elsewhere) {
+    ASSERT_NE(target, nullptr);
+    SCOPED_TRACE(target->GetClassInfo()->GetClassName());
+    // A grid takes drops on its cells' window.
+    auto* grid = dynamic_cast<wxGrid*>(target);
+    wxWindow* taker = grid ? grid->GetGridWindow() : target;
+    auto* there = dynamic_cast<wxFileDropTarget*>(taker->GetDropTarget());
+    ASSERT_NE(there, nullptr) << "this part of the view takes no dropped files";
+    const size_t before = imported().size();
+    wxArrayString one;
+    one.Add(wxString::FromUTF8(path));
+    EXPECT_TRUE(there->OnDropFiles(0, 0, one));
+    EXPECT_EQ(imported().size(), before + 2);
+  }
+
   // A workbook dropped anywhere on the trading view comes to the client list as well.
   auto* onView = new wxString[1]{wxString::FromUTF8(path)};  // the event frees it
   wxDropFilesEvent dropEvent(wxEVT_DROP_FILES, 1, onView);
   dropEvent.SetEventObject(view_);
+  const size_t beforeView = imported().size();
   view_->GetEventHandler()->ProcessEvent(dropEvent);
-  EXPECT_EQ(imported().size(), 8u);
+  EXPECT_EQ(imported().size(), beforeView + 2);
 }
 
 }  // namespace orv::test

@@ -276,24 +276,29 @@ TEST_F(RecommendSenderTest, AChunkRunGoesOnPastAFailedChunkAndStopsWhenCancelled
   EXPECT_EQ(To("/stock/cafe_rec_sms_send").size(), 1u);
 }
 
-TEST(RecProfitItems, EachRecommendationKeepsItsDownloadedProfitAndTheLookedUpPrice) {
-  auto rec = [](uint8_t market, const wchar_t* code, double profit) {
+// A priced recommendation's profit is its current price against its recommended price, not the
+// figure the server sent with the list; without a price, or a recommended price, the
+// downloaded figure stands.
+TEST(RecProfitItems, EachPricedRecommendationsProfitIsItsPriceAgainstTheRecommendedPrice) {
+  auto rec = [](uint8_t market, const wchar_t* code, double profit, double recPrice) {
     CafeRecStock_s stock;
     stock.market = market;
     stock.code = code;
     stock.values.profit = profit;
+    stock.values.recPrice = recPrice;
     return stock;
   };
-  const std::vector<CafeRecStock_s> recs = {rec(1, L"005930", 3.25), rec(1, L"000660", -7.5),
-                                            rec(2, L"035420", 12), rec(1, L"068270", 0)};
+  const std::vector<CafeRecStock_s> recs = {
+      rec(1, L"005930", 3.25, 70000), rec(1, L"000660", -7.5, 100000),
+      rec(2, L"035420", 12, 200000), rec(1, L"068270", 0, 50000), rec(1, L"207940", 4, 0)};
   std::vector<std::pair<int, std::wstring>> asked;
   const auto items = RecProfitItemsOf(recs, [&](int market, const std::wstring& code) {
     asked.emplace_back(market, code);
     RecStock_s stock;
-    if (code == L"005930" || code == L"035420") {
+    if (code == L"005930" || code == L"035420" || code == L"207940") {
       stock.found = true;
       stock.code = code;
-      stock.curPrice = code == L"005930" ? 71000 : 180000;
+      stock.curPrice = code == L"005930" ? 71000 : code == L"035420" ? 180000 : 800000;
     } else if (code == L"000660") {
       stock.found = true;  // the lookup answered another stock: no price for this one
       stock.code = L"000661";
@@ -301,15 +306,16 @@ TEST(RecProfitItems, EachRecommendationKeepsItsDownloadedProfitAndTheLookedUpPri
     }
     return stock;
   });
-  ASSERT_EQ(items.size(), 4u);
-  EXPECT_EQ(asked, (std::vector<std::pair<int, std::wstring>>{
-                       {1, L"005930"}, {1, L"000660"}, {2, L"035420"}, {1, L"068270"}}));
-  const double prices[] = {71000, 0, 180000, 0};
-  const double profits[] = {3.25, -7.5, 12, 0};
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(asked,
+            (std::vector<std::pair<int, std::wstring>>{
+                {1, L"005930"}, {1, L"000660"}, {2, L"035420"}, {1, L"068270"}, {1, L"207940"}}));
+  const double prices[] = {71000, 0, 180000, 0, 800000};
+  const double profits[] = {1000 * 100.0 / 70000, -7.5, -10, 0, 4};
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].code, recs[i].code);
     EXPECT_EQ(items[i].price, prices[i]) << i;
-    EXPECT_EQ(items[i].profitRate, profits[i]) << i;
+    EXPECT_DOUBLE_EQ(items[i].profitRate, profits[i]) << i;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -508,6 +509,70 @@ TEST_F(CafeDlgTest, TheReasonPopupFindsItsStocksRowAgainWhenTheEditEnds) {
   EXPECT_EQ(boxes[0].text,
             WideToUtf8(MakeCafeReasonRowGoneText(L"삼성전자", L"005930", L"다시 쓸 이유")));
   PumpUntil([] { return false; }, 50);
+}
+
+// The messenger text of a recommended stock is made from the stock the master list holds: an
+// overseas stock's text carries the overseas header and its prices with their cents; a
+// domestic stock's carries neither.
+TEST_F(CafeDlgTest, TheMessengerTextOfAnOverseasStockKeepsItsHeaderAndCents) {
+  ASSERT_NE(dialog_->Composer(), nullptr);
+  struct Case {
+    const wchar_t* code;
+    const wchar_t* name;
+    uint8_t market;
+    char letter;
+    double price;
+    double recPrice;
+    const wchar_t* header;   // in the text
+    const wchar_t* current;  // the row's price as the text shows it
+  };
+  const Case cases[] = {
+      {L"AAPL", L"애플", 2, 'N', 190.10, 187.45, L"(해외주식) ", L"◈현재가 : 187.45"},
+      {L"005930", L"삼성전자", 1, '1', 72000, 71500, L"(주식) ", L"◈현재가 : 71,500원"},
+  };
+  orv::ui::CMyReportCtrl& grid = dialog_->Grids().InterestGrid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.code));
+    {
+      orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+      Stock_s* stock =
+          view_->Engine().Stocks().AddMasterStock(c.market, c.code, c.name, 0, 0, 0, 0, 0, 0, 0);
+      ASSERT_NE(stock, nullptr);
+      stock->market_letter = c.letter;
+      stock->cur_price = c.price;
+    }
+    CafeStockValues_s v;
+    v.tradeSide = 1;
+    v.approval = 1;
+    v.manager = 1;
+    v.recPrice = c.recPrice;
+    v.lowestTakeProfitPrice = c.recPrice * 1.1;
+    v.stopLossPrice = c.recPrice * 0.95;
+    v.buyReason = L"실적 개선";
+    grid.ResetContent();
+    grid.AddRecord(new CCafeStockRecord(1.0, 1, 7, 1, 1, c.letter, c.code, c.name, c.market, v));
+    grid.Populate();
+    if (wxTheClipboard->Open()) {
+      wxTheClipboard->Clear();
+      wxTheClipboard->Close();
+    }
+    orv::win::ScriptMessageBoxes({IDOK});
+    dialog_->GridActions().RunRecMenuCommand(grid, *grid.GetRecord(0), ID_REC_MENU_MSG_OPEN);
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "INFORMATION") << boxes[0].text;
+    wxString text;
+    if (wxTheClipboard->Open()) {
+      wxTextDataObject data;
+      if (wxTheClipboard->GetData(data)) text = data.GetText();
+      wxTheClipboard->Close();
+    }
+    const std::wstring copied = text.ToStdWstring();
+    EXPECT_NE(copied.find(c.header), std::wstring::npos) << text.utf8_string();
+    EXPECT_NE(copied.find(c.current), std::wstring::npos) << text.utf8_string();
+    EXPECT_EQ(copied.find(L"해외") != std::wstring::npos, c.letter == 'N') << text.utf8_string();
+  }
 }
 
 TEST_F(CafeDlgTest, TheAutoBuyCommandOnlySwitchesTheWatchOff) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +163,10 @@ TEST_F(OrderOnce, EverySaleIsExecutedOnceWhateverBecomesOfItsReply) {
       EXPECT_DOUBLE_EQ(PeerHolds(), 0);
       EXPECT_EQ(Logged(*program, L"▶ 주문 결과 미확인 [005930]"), c.unknown);
       EXPECT_TRUE(Logged(*program, L"▶ 주문 확인 [005930]"));
+      // Every order's trading-log line carries the order code (10) in 결과코드, after the
+      // stock's code, name and the order number.
+      const std::string trading = ReadBytes(program->engine->Logs().GetTradingLogPath());
+      EXPECT_TRUE(std::regex_search(trading, std::regex(",005930,[^,\n]*,[^,\n]*,10,"))) << trading;
       if (c.unknown) {
         EXPECT_FALSE(Logged(*program, L"trade (bSuccess=1")) << "never reported as placed";
         EXPECT_NE(ReadBytes(program->engine->Logs().GetTradingLogPath()).find("주문 결과 미확인"),

@@ -62,22 +62,25 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
 // A held coin is polled in the list of the currency its holding is valued in. A BTC-market coin
 // valued in won (its balance row's average converted at the won rate) is polled in the won list,
 // where the agent asks for its ticker with the won rate and converts it; the rules then compare
-// its won price with its won average.
+// its won price with its won average. A coin of any other market is polled there too, valued in
+// won or in its own currency.
 TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   struct Case {
     const wchar_t* code;
     uint8_t listedKrw, listedBtc;  // the stock's market marks
-    uint8_t quoteCurrency;         // the holding's: 0 won, 1 BTC
+    uint8_t quoteCurrency;         // the holding's: 0 won, 1 BTC, 2 its own market's
     int list;                      // the poll list it lands in, -1 none
   };
   const Case cases[] = {
       {L"KRW-XRP", 1, 0, 0, CQuoteState::kCoinKrwList},
       {L"BTC-ETH", 0, 1, 0, CQuoteState::kCoinKrwList},
       {L"BTC-ADA", 0, 1, 1, CQuoteState::kCoinBtcList},
-      {L"KRW-SOL", 1, 0, 1, -1},   // no BTC market for it
-      {L"USDT-ETH", 0, 0, 0, -1},  // a market the program does not trade
+      {L"KRW-SOL", 1, 0, 1, -1},                          // no BTC market for it
+      {L"USDT-ETH", 0, 0, 0, CQuoteState::kCoinKrwList},  // valued in won at its rate
+      {L"USDT-DOT", 0, 0, 2, CQuoteState::kCoinKrwList},  // in its own currency
   };
   StockTrade_s* eth = nullptr;
+  StockTrade_s* dot = nullptr;
   for (const Case& c : cases) {
     Stock_s* stock = Listed(kMarketCoin, c.code);
     ASSERT_NE(stock, nullptr);
@@ -90,6 +93,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
     holding->quote_currency = c.quoteCurrency;
     ASSERT_TRUE(engine_.Stocks().Holdings().emplace(holding, 0).second);
     if (std::wcscmp(c.code, L"BTC-ETH") == 0) eth = holding;
+    if (std::wcscmp(c.code, L"USDT-DOT") == 0) dot = holding;
   }
   engine_.RebuildHeldStockLists(nullptr, 1);
   engine_.RebuildQuoteLists(0, 1);
@@ -115,6 +119,24 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   EXPECT_DOUBLE_EQ(eth->valuation, 2 * 2500000);
   EXPECT_DOUBLE_EQ(eth->profit_amount, 2 * 500000);
   EXPECT_NEAR(eth->profit_rate, 25.0, 1e-9);
+
+  // The holding in its own market's currency is priced and judged in that currency, and its
+  // amounts stay out of the account's won totals.
+  ASSERT_NE(dot, nullptr);
+  group_info_s account;
+  dot->account = &account;
+  eth->account = &account;
+  dot->avg_price = 4;
+  dot->purchase = 2 * 4;
+  dot->stock->coin_prices[0] = 0;
+  dot->stock->coin_prices[1] = 5;  // USDT
+  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  EXPECT_DOUBLE_EQ(dot->valuation, 2 * 5);
+  EXPECT_DOUBLE_EQ(dot->profit_amount, 2 * 1);
+  EXPECT_NEAR(dot->profit_rate, 25.0, 1e-9);
+  EXPECT_DOUBLE_EQ(account.total_valuation, 2 * 2500000) << "the won total took USDT";
+  EXPECT_DOUBLE_EQ(account.total_buy, 2 * 2000000);
+  dot->account = eth->account = nullptr;
 }
 
 TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStocks) {

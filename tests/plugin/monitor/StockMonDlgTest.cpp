@@ -241,6 +241,13 @@ TEST_F(StockMonDlgTest, TheTabsHoldTheListTheWatchGridAndThePortal) {
   ASSERT_EQ(portal->GetPageCount(), 1u);
   EXPECT_EQ(portal->GetPageText(0), wxString(L"인터넷 포털 정보"));
   ASSERT_EQ(list->GetPageCount(), 1u);
+  // Every tab shows its image: the lists and the watch grid one, the web views another.
+  EXPECT_EQ(list->GetPageImage(0), 0);
+  EXPECT_EQ(watch->GetPageImage(0), 0);
+  EXPECT_EQ(watch->GetPageImage(1), 0);
+  EXPECT_EQ(watch->GetPageImage(2), 1);
+  EXPECT_EQ(portal->GetPageImage(0), 1);
+  EXPECT_EQ(watch->GetImageCount(), 2);
   wxWindow* watchGrid = board->GetDlgItem(CStockMonDlg::IDC_WATCH_GRID);
   wxWindow* listGrid = board->GetDlgItem(CStockMonDlg::IDC_LIST_GRID);
   ASSERT_TRUE(watchGrid && listGrid);

@@ -178,7 +178,7 @@ class StockMonitoringViewTest : public ::testing::Test {
     char name[64];
     std::snprintf(name, sizeof name, "stock_realtime_search_%04d%02d%02d.csv", today.wYear,
                   today.wMonth, today.wDay);
-    return stage_.dir.Path() + "/data/Log/" + name;
+    return stage_.dir.Path() + "/logs/" + name;
   }
 
   orv::test::ViewStage stage_;

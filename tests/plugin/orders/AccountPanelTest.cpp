@@ -86,9 +86,11 @@ TEST(AccountPanel, LayoutAtScaleOneAndAHalf) {
   EXPECT_EQ(o.orderWindow.top, y0);
   EXPECT_EQ(o.watchBuy.left, 2 * 124);
   EXPECT_EQ(o.watchBuy.top, y0 + 37);
-  // Below the button rows the order form (nine rows in a pane this narrow), then the charts.
+  // Below the button rows the order form (nine rows in a pane this narrow and the split-buy
+  // note's), then the charts.
   EXPECT_EQ(o.codeLabel.top, y0 + 74);
-  const int chartTop = y0 + 74 + 9 * 37;
+  EXPECT_EQ(o.splitNote.top, y0 + 74 + 9 * 37);
+  const int chartTop = y0 + 74 + 10 * 37;
   const int e = (700 - chartTop) / 2;
   EXPECT_EQ(o.domesticChart.top, chartTop);
   EXPECT_EQ(o.usChart.top, chartTop + e);
@@ -108,26 +110,27 @@ TEST(AccountPanel, LayoutAtScaleOneAndAHalf) {
 }
 
 // The order form's controls stay inside the pane, side by side without overlapping, above
-// the charts: in four rows in a wide pane, in nine in the narrow docked one, and one more
-// for the auto-trading check where the account row has no room for it.
+// the charts: in four rows in a wide pane, in nine in the narrow docked one, then the split-buy
+// note's row, and one more for the auto-trading check where the account row has no room for it.
 TEST(AccountPanel, OrderFormLayout) {
   struct Case {
     int width, height;
     double scale;
     int rows;
     bool autoTradeInAccountRow;
-  } cases[] = {{800, 600, 1.0, 4, true},   {520, 500, 1.0, 4, true},  {519, 500, 1.0, 9, true},
-               {246, 380, 1.0, 10, false}, {369, 570, 1.5, 10, false}, {1300, 900, 2.0, 4, true}};
+  } cases[] = {{800, 600, 1.0, 5, true},   {520, 500, 1.0, 5, true},   {519, 500, 1.0, 10, true},
+               {246, 380, 1.0, 11, false}, {369, 570, 1.5, 11, false}, {1300, 900, 2.0, 5, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " @" << c.scale);
     const AccountPanelLayout_s o = LayOutAccountPanel(c.width, c.height, c.scale);
-    const RECT form[] = {o.codeLabel, o.code,          o.search,       o.analysis,
-                         o.name,      o.priceLabel,    o.price,        o.orderType,
-                         o.buy,       o.sell,          o.quantityLabel, o.quantity,
-                         o.amountPreset, o.totalButton, o.total,      o.order,
-                         o.cancel,    o.status,        o.message,      o.cash,
-                         o.credit,    o.creditKind,    o.loanLabel,    o.loanDate,
-                         o.creditOrderKind, o.caution,  o.statusList};
+    const RECT form[] = {
+        o.codeLabel,     o.code,       o.search,        o.analysis,    o.name,
+        o.priceLabel,    o.price,      o.orderType,     o.buy,         o.sell,
+        o.quantityLabel, o.quantity,   o.amountPreset,  o.totalButton, o.total,
+        o.order,         o.cancel,     o.status,        o.message,     o.cash,
+        o.credit,        o.creditKind, o.loanLabel,     o.loanDate,    o.creditOrderKind,
+        o.caution,       o.statusList, o.loanKindLabel, o.timesLabel,  o.wonLabel,
+        o.splitNote};
     int top = form[0].top, bottom = form[0].bottom;
     for (const RECT& a : form) {
       EXPECT_GE(a.left, 0);

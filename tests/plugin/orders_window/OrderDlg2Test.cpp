@@ -1041,6 +1041,60 @@ TEST_F(OrderDlg2Test, AnOrderFromTheFormGoesToTheViewsOrderWorker) {
 // clicked: it shares its id with the split-order command, and a click must never order. The
 // order-status list beside the status label stays empty; the analysis button shows its icon
 // with its caption; a found code joins the view's code list once.
+// The form's captions stand where the layout puts them; the two spare boxes and the notice text
+// are kept off the screen, and the notice box shows the notice text until the server speaks;
+// the caution button, like the other buttons that need a user, waits for the log-in; the grid
+// menu's preset joins the view's code list; the password dialog carries its icons.
+TEST_F(OrderDlg2Test, CaptionsSpareBoxesNoticeTextAndTheCautionButtonsEnabling) {
+  struct Caption {
+    int id;
+    const wchar_t* text;
+  };
+  for (const Caption& c : {Caption{IDC_AP_LOAN_KIND_LABEL, L"대출"},
+                           Caption{IDC_AP_WON_LABEL, L"원"}, Caption{IDC_AP_TIMES_LABEL, L"x"},
+                           Caption{IDC_AP_SPLIT_NOTE, L"분할 매수 권장(취소 가능)"}}) {
+    SCOPED_TRACE(c.id);
+    wxWindow* label = FindById<wxWindow>(panel_->GetWindow(), c.id);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLabel(), wxString(c.text));
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_GT(label->GetSize().x, 5) << "the layout places it";
+  }
+  for (int id : {IDC_AP_SPARE1, IDC_AP_SPARE2, IDC_AP_NOTICE_TEXT}) {
+    SCOPED_TRACE(id);
+    wxWindow* box = panel_->Form().GetDlgItem(id);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsShownOnScreen());
+  }
+  EXPECT_EQ(Box(IDC_AP_NOTICE).substr(0, 4), L"[안내]");
+  EXPECT_EQ(panel_->Form().GetDlgItemText(IDC_AP_NOTICE_TEXT), std::wstring(kOrderNoticeText));
+  panel_->SetNoticeText(L"서버 공지");
+  EXPECT_EQ(Box(IDC_AP_NOTICE), L"서버 공지");
+
+  for (int user : {0, 5, 0}) {
+    SCOPED_TRACE(user);
+    stage_.login.nUserIdx = user;
+    view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1000000)}));
+    EXPECT_EQ(panel_->Form().IsDlgItemEnabled(IDC_AP_CAUTION), user > 0);
+  }
+
+  EXPECT_EQ(view_->CodeList().find(L"000660"), std::wstring::npos);
+  view_->Hooks().setOrderForm(1, 1, L"000660", 1, 198000);
+  EXPECT_NE(view_->CodeList().find(L"000660,"), std::wstring::npos) << "the preset's stock";
+
+  panel_->Form().SendCommand(IDC_AP_PASSWORD);
+  auto* dialog = dynamic_cast<CMyAccountInfoDlg*>(view_->AccountDialog());
+  ASSERT_NE(dialog, nullptr);
+  auto* window = static_cast<wxDialog*>(dialog->GetWindow());
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->GetIcons().IsEmpty()) << "the dialog's icon";
+  auto* input = FindById<wxButton>(window, IDC_AI_INPUT);
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(input->GetBitmap().IsOk()) << "the input button's icon";
+  EXPECT_EQ(input->GetLabel(), wxString(L"입력"));
+  dialog->HideDialog();
+}
+
 TEST_F(OrderDlg2Test, TheCautionButtonStatusListAndCodeList) {
   auto* caution = FindById<wxButton>(panel_->GetWindow(), IDC_AP_CAUTION);
   ASSERT_NE(caution, nullptr);

@@ -115,6 +115,7 @@ TEST_F(StockCfgDlgTest, TheGridShowsEveryRowOfTheTable) {
   auto* save = dynamic_cast<wxButton*>(dialog->Window()->FindWindow(386));
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->GetLabel(), wxString(L"설정 저장"));
+  EXPECT_TRUE(save->GetBitmap().IsOk()) << "the save button's icon";
 
   const auto& rows = dialog->Rows();
   ASSERT_GT(rows.size(), 150u);

@@ -34,6 +34,7 @@
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
+#include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/SoundPlayer.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/ui/model/ReportText.h"
@@ -2713,6 +2714,87 @@ TEST_F(PelomarViewTest, GridEditsGoThroughTheGridsNotificationsToTheHolding) {
                                 L"  목표 8만  "));
   EXPECT_EQ(h->stock->listing.comment, L"목표 8만");
   EXPECT_EQ(RowOf(view, h)->GetTextValue(Row::kColComment), L"목표 8만");
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The cell buttons that open the grids' edit boxes: the all-stock comment's "..." opens a
+// multi-line 400 x 200 box whose text becomes the stock's comment; the holding's "EQ." opens a
+// one-line 100 x 150 box whose text becomes the stock's band, shown again by a row made anew.
+// Typed in place, the band cell takes nothing. The footer rows show the configured reference
+// stocks the master list holds.
+TEST_F(PelomarViewTest, CellButtonsOpenTheirEditBoxesAndTheFooterShowsTheReferenceStocks) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  using Row = CRurezOzadoResultRecord;
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
+  h->stock->name = L"삼성전자";
+  engine.PublishHoldings();
+  engine.PublishMasterList();
+  orv::ui::CMyReportCtrl* own = view->Grid(IDC_MY_STOCK_GRID);
+  orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
+  ASSERT_GE(own->GetRowIndex(RowOf(view, h)), 0);
+  ASSERT_EQ(all->GetRecordCount(), 1);
+  EXPECT_FALSE(own->OnRequestEdit(own->GetRowIndex(RowOf(view, h)), Row::kColBaseRange))
+      << "the band can be typed in place";
+
+  struct Box {
+    const char* name;
+    orv::ui::CMyReportCtrl* grid;
+    int column;
+    wxSize size;
+    bool multiLine;
+    const wchar_t* text;
+  };
+  const Box boxes[] = {
+      {"comment", all, kAllItemComment, wxSize(400, 200), true, L"목표 8만\n분할 매도"},
+      {"band", own, Row::kColBaseRange, wxSize(100, 150), false, L"9800~10500"},
+  };
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    const int row = b.grid == own ? own->GetRowIndex(RowOf(view, h)) : 0;
+    // Each cell has the one button.
+    b.grid->OnCellButton(row, b.column, 0);
+    wxWindow* popup = orv::ui::OpenReportEditPopup();
+    ASSERT_NE(popup, nullptr) << "no edit box opened";
+    auto* edit = dynamic_cast<wxTextCtrl*>(popup->GetChildren().front());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetSize(), b.size);
+    EXPECT_EQ(edit->IsMultiLine(), b.multiLine);
+    edit->SetValue(b.text);
+    orv::ui::CloseReportEditPopup(true);
+  }
+  EXPECT_EQ(h->stock->listing.comment, L"목표 8만\n분할 매도");
+  EXPECT_EQ(h->stock->listing.band, L"9800~10500");
+  EXPECT_EQ(RowOf(view, h)->GetTextValue(Row::kColBaseRange), L"9800~10500");
+  // A row made anew shows the band kept with the stock.
+  view->HoldingsRows()->RemoveRows();
+  engine.PublishHoldings();
+  ASSERT_NE(RowOf(view, h), nullptr);
+  EXPECT_EQ(RowOf(view, h)->GetTextValue(Row::kColBaseRange), L"9800~10500");
+  // The button opens the box again; Escape keeps the band.
+  own->OnCellButton(own->GetRowIndex(RowOf(view, h)), Row::kColBaseRange, 0);
+  ASSERT_NE(orv::ui::OpenReportEditPopup(), nullptr);
+  orv::ui::CloseReportEditPopup(false);
+  EXPECT_EQ(h->stock->listing.band, L"9800~10500");
+
+  // The reference stocks: the main one the master list holds, the sub one it does not.
+  ASSERT_EQ(own->GetFooterRecordCount(), 2);
+  stock_option_s options = engine.CopyOptions();
+  std::wcscpy(options.main_code, L"005930");
+  std::wcscpy(options.sub_code, L"999999");
+  view->ReplaceOptions(options);
+  view->ApplyStockOptions(false);
+  EXPECT_EQ(own->GetFooterRecord(0)->GetTextValue(Row::kColCode), L"삼성전자");
+  EXPECT_EQ(own->GetFooterRecord(0)->GetTextValue(Row::kColName), L"삼성전자 [005930]");
+  EXPECT_EQ(own->GetFooterRecord(1)->GetTextValue(Row::kColCode), L"");
+  EXPECT_EQ(own->GetFooterRecord(1)->GetTextValue(Row::kColName), L"");
+  // Cleared, the first footer row shows its caption again.
+  options.main_code[0] = 0;
+  view->ReplaceOptions(options);
+  view->ApplyStockOptions(false);
+  EXPECT_EQ(own->GetFooterRecord(0)->GetTextValue(Row::kColCode), L"");
+  EXPECT_EQ(own->GetFooterRecord(0)->GetTextValue(Row::kColName), L"전체 주식(자동 체크 권장)");
   EXPECT_TRUE(view->Destroy());
 }
 

@@ -283,7 +283,9 @@ TEST_F(ViewTools, ScreenPackageZipsTheLogsWithItsPasswordAndUploadsThemWithThePi
   // Dated logs: three days ago (two names) and six days ago (too old to go).
   const std::string day3 = DaysAgo(3);
   std::ofstream(LogFolder() + "stock_trade_" + day3 + ".csv") << "trade lines";
-  std::ofstream(LogFolder() + "stock_realtime_search_" + day3 + ".csv") << "search lines";
+  // The real-time search log lives in the program folder's "logs" folder.
+  fs::create_directories(program_ + "logs");
+  std::ofstream(program_ + "logs/stock_realtime_search_" + day3 + ".csv") << "search lines";
   std::ofstream(LogFolder() + "stock_trade_" + DaysAgo(6) + ".csv") << "old";
 
   orv::win::ScriptMessageBoxes({IDYES, IDOK});
