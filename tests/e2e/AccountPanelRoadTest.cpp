@@ -57,13 +57,14 @@ bool InsidePanel(wxWindow* panel, wxWindow* control) {
 }
 
 // The docked pane is lower than the panel's form: the user turns the mouse wheel over one of the
-// panel's captions (which leave the wheel to the panel) until `control` shows whole.
+// panel's captions that the pointer can reach (one under the board would give the wheel to
+// the board), which leave the wheel to the panel, until `control` shows whole.
 bool ScrollIntoPanel(RoadHost& road, wxWindow* panel, wxWindow* control) {
   for (int turn = 0; turn < 40 && !InsidePanel(panel, control); ++turn) {
     wxWindow* caption = nullptr;
     for (wxWindow* child : panel->GetChildren())
       if (dynamic_cast<wxStaticText*>(child) && child->IsShown() && InsidePanel(panel, child) &&
-          !caption)
+          hands::Reachable(child) && !caption)
         caption = child;
     if (!caption) return false;
     const wxPoint before = control->GetScreenPosition();

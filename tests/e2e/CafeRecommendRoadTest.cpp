@@ -22,6 +22,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "sandbox/SandboxMarket.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
@@ -146,7 +147,8 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
       << progress->GetLabel().utf8_string();
 
   // The manager updates the cafe's profits on the server: each recommended stock goes with its
-  // current price and the profit its recommendation has made (the sandbox's first item, 3.5 %).
+  // current price and the profit its recommendation has made at that price (the sandbox
+  // recommends its first stock at the stock's previous close).
   auto* check = FindById<wxButton>(dialog, kProfitCheck);
   ASSERT_NE(check, nullptr);
   const size_t boxesBeforeCheck = road.Boxes().size();
@@ -167,8 +169,13 @@ TEST(CafeRecommendRoad, AManagerRecommendsAHeldStockToTheCafeAndItsMembersGetThe
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(Part(checks[0], "cafe"), "2");
   EXPECT_EQ(Part(checks[0], "item_cnt"), "1");
-  EXPECT_EQ(std::atof(Part(checks[0], "profit_1").c_str()), 3.5);
-  EXPECT_GT(std::atof(Part(checks[0], "price_1").c_str()), 0);
+  const double sentPrice = std::atof(Part(checks[0], "price_1").c_str());
+  EXPECT_GT(sentPrice, 0);
+  const double recommended = orv::test::SandboxStocks().front().previousClose;
+  ASSERT_GT(recommended, 0);
+  EXPECT_NEAR(std::atof(Part(checks[0], "profit_1").c_str()),
+              (sentPrice - recommended) * 100 / recommended, 0.001)
+      << "the profit was not made from the current and the recommended price";
 
   EXPECT_TRUE(CloseWithKeys(road, dialog, "the cafe dialog"));
   if (testing::Test::HasFailure()) road.KeepFolders();

@@ -410,14 +410,8 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
     hands::Responder user;
     user.AnswerBox("ERROR", "Return");
     // One step up from US is KR; the combo goes back to US once the failure is told.
-    hands::ClickWindow(market);
-    ASSERT_TRUE(road.Until("the focus in the market combo", [&] {
-      for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-        if (w == market) return true;
-      return false;
-    }));
     ASSERT_EQ(kr + 1, us);
-    hands::Key("Up");
+    ASSERT_TRUE(orv::test::windows::StepInCombo(road, market, kr));
     ASSERT_TRUE(road.Until("the failure told", [&] { return user.Done(); }, std::chrono::seconds(30)))
         << "steps not taken: " << testing::PrintToString(user.Pending());
   }

@@ -112,23 +112,49 @@ inline wxGrid* ReportGrid(wxWindow* window, int id) {
 }
 
 // The user clicks a read-only combo box's field and steps to the entry at `index` with the
-// arrow keys, as the toolkit's combo box takes them; true once it is selected.
-inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {
+// arrow keys; false when the combo never took the focus. A click on the field of a list opens
+// the list: the user then steps through the open list and takes the entry with Return. A combo
+// whose field takes typing keeps its list closed, and the arrow keys step its selection
+// directly.
+inline bool StepInCombo(RoadHost& road, wxComboBox* combo, int index) {
+  bool listOpen = false;
+  auto opened = [&listOpen](wxCommandEvent& event) {
+    listOpen = true;
+    event.Skip();
+  };
+  combo->Bind(wxEVT_COMBOBOX_DROPDOWN, opened);
   hands::ClickWindow(combo);
-  if (!road.Until("the focus in the combo box", [&] {
-        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-          if (w == combo) return true;
-        return false;
-      }))
+  const bool focused = road.Until("the focus in the combo box", [&] {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+      if (w == combo) return true;
     return false;
-  for (int step = 0; step < 50 && combo->GetSelection() != index; ++step) {
-    const int before = combo->GetSelection();
-    hands::Key(before < index ? "Down" : "Up");
-    if (!road.WaitFor([&] { return combo->GetSelection() != before; }, std::chrono::seconds(5)))
-      break;
+  });
+  if (focused && combo->HasFlag(wxCB_READONLY))
+    road.WaitFor([&] { return listOpen; }, std::chrono::seconds(3));
+  combo->Unbind(wxEVT_COMBOBOX_DROPDOWN, opened);
+  if (!focused) return false;
+  if (listOpen) {
+    const int from = combo->GetSelection() < 0 ? 0 : combo->GetSelection();
+    for (int step = from; step != index; step += from < index ? 1 : -1)
+      hands::Key(from < index ? "Down" : "Up");
+    hands::Key("Return");
+  } else {
+    for (int step = 0; step < 50 && combo->GetSelection() != index; ++step) {
+      const int before = combo->GetSelection();
+      hands::Key(before < index ? "Down" : "Up");
+      if (!road.WaitFor([&] { return combo->GetSelection() != before; }, std::chrono::seconds(5)))
+        break;
+    }
   }
-  return road.Until("entry " + std::to_string(index) + " picked in the combo box",
-                    [&] { return combo->GetSelection() == index; }, std::chrono::seconds(1));
+  return true;
+}
+
+// StepInCombo, then true once the entry at `index` is selected.
+inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {
+  if (!StepInCombo(road, combo, index)) return false;
+  return road.Until(
+      "entry " + std::to_string(index) + " picked in the combo box",
+      [&] { return combo->GetSelection() == index; }, std::chrono::seconds(5));
 }
 
 // The user closes a top-level window with the window manager's key (Alt+F4), after a click on
