@@ -9,6 +9,7 @@
 
 #include "platform/support/DateUtil.h"
 #include "platform/support/TextConv.h"
+#include "plugin/view/engine/MarketSession.h"
 
 namespace {
 
@@ -68,15 +69,7 @@ bool ReadDate(const std::string& text, SYSTEMTIME* date, time_t* when) {
   SYSTEMTIME t{};
   if (text.empty() || text.size() > 40 || !Str2UniDateTimeA(text.c_str(), &t)) return false;
   if (t.wYear < 1970 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 || t.wDay > 31) return false;
-  std::tm tm{};
-  tm.tm_year = t.wYear - 1900;
-  tm.tm_mon = t.wMonth - 1;
-  tm.tm_mday = t.wDay;
-  tm.tm_hour = t.wHour;
-  tm.tm_min = t.wMinute;
-  tm.tm_sec = t.wSecond;
-  tm.tm_isdst = -1;
-  const time_t made = std::mktime(&tm);
+  const time_t made = static_cast<time_t>(LocalTimeToUtcSeconds(t));
   if (made == static_cast<time_t>(-1)) return false;
   *date = t;
   *when = made;
