@@ -23,11 +23,80 @@ void FormatPriceLogTime(const SYSTEMTIME& time, char* out, size_t outSize) {
 
 namespace {
 
+// "00" to "99": digits are written two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kPowersOf10[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+
+// How many decimal digits `v` has (1 for 0): the bit length times log10(2) is at most one
+// below it, corrected by one comparison.
+inline unsigned DigitCount(uint64_t v) {
+  const unsigned estimate = static_cast<unsigned>(64 - __builtin_clzll(v | 1)) * 1233 >> 12;
+  return estimate + 1 - ((v | 1) < kPowersOf10[estimate] ? 1 : 0);
+}
+
+// Writes the decimal digits of `v` before `end`, two at a time from the last.
+template <class Unsigned>
+inline void PutDigitsBefore(char* end, Unsigned v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + v % 100 * 2, 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    std::memcpy(end - 2, kDigitPairs + v * 2, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + v);
+  }
+}
+
+// Writes the decimal digits of `v` at `p` and answers the end. Values of 32 bits, which are
+// nearly all of them, take the cheaper 32-bit arithmetic.
+inline char* PutDigits(char* p, uint64_t v) {
+  char* const end = p + DigitCount(v);
+  if (v <= UINT32_MAX) {
+    PutDigitsBefore(end, static_cast<uint32_t>(v));
+  } else {
+    PutDigitsBefore(end, v);
+  }
+  return end;
+}
+
+inline char* PutInteger(char* p, int64_t v) {
+  if (v < 0) {
+    *p++ = '-';
+    return PutDigits(p, 0 - static_cast<uint64_t>(v));
+  }
+  return PutDigits(p, static_cast<uint64_t>(v));
+}
+
 // Writes `v` as "%f" does (six decimals) and answers the end. Quote values are prices and rates
 // of few decimals: those are scaled to an integer count of millionths, which is the rounding
 // "%f" makes whenever the scaled value is clearly away from a half (checked below); any other
 // value goes through std::to_chars.
-char* AppendFixed6(char* p, char* end, double v) {
+inline char* PutFixed6(char* p, char* end, double v) {
   constexpr double kScale = 1e6;
   // Below 5e8, |v| * 1e6 is below 2^49: the product is within 1/16 of the exact one, so a
   // product within 1/4 of an integer rounds to that integer exactly as the exact value does.
@@ -39,13 +108,17 @@ char* AppendFixed6(char* p, char* end, double v) {
     const auto millionths = static_cast<uint64_t>(scaled + 0.5);
     if (std::fabs(scaled - static_cast<double>(millionths)) < 0.25) {
       if (std::signbit(v)) *p++ = '-';
-      p = std::to_chars(p, end, millionths / 1000000).ptr;
-      *p++ = '.';
-      uint64_t fraction = millionths % 1000000;
-      for (int i = 5; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+      p = PutDigits(p, millionths / 1000000);
+      const auto fraction = static_cast<uint32_t>(millionths % 1000000);
+      if (fraction == 0) {
+        // A whole price, the most common value.
+        std::memcpy(p, ".000000", 7);
+        return p + 7;
       }
+      *p++ = '.';
+      std::memcpy(p, kDigitPairs + fraction / 10000 * 2, 2);
+      std::memcpy(p + 2, kDigitPairs + fraction / 100 % 100 * 2, 2);
+      std::memcpy(p + 4, kDigitPairs + fraction % 100 * 2, 2);
       return p + 6;
     }
   }
@@ -65,18 +138,18 @@ constexpr size_t kMaxLine = 2048;
 // Writes one line at `p` (room for kMaxLine) and answers its end.
 char* FormatLine(char* p, int market, const char* code, size_t codeLen, uint64_t tick,
                  const char* timeText, size_t timeLen, const double (&values)[5]) {
-  // Built by hand rather than with one snprintf: the price parsers write a line per quoted
-  // stock, and "%f" through printf dominates their cost. std::to_chars with fixed precision 6
-  // gives exactly the digits of "%f".
+  // Built by hand, the digits written in place, rather than with snprintf or a conversion call
+  // per field: the price parsers write a line per quoted stock, and the formatting would
+  // otherwise be most of their cost. The digits are those of "%d", "%llu" and "%f".
   char* const end = p + kMaxLine;
-  p = std::to_chars(p, end, market).ptr;
+  p = PutInteger(p, market);
   *p++ = ',';
   *p++ = '"';
   std::memcpy(p, code, codeLen);
   p += codeLen;
   *p++ = '"';
   *p++ = ',';
-  p = std::to_chars(p, end, static_cast<unsigned long long>(tick)).ptr;
+  p = PutDigits(p, tick);
   *p++ = ',';
   *p++ = '"';
   std::memcpy(p, timeText, timeLen);
@@ -84,7 +157,7 @@ char* FormatLine(char* p, int market, const char* code, size_t codeLen, uint64_t
   *p++ = '"';
   for (double v : values) {
     *p++ = ',';
-    p = AppendFixed6(p, end, v);
+    p = PutFixed6(p, end, v);
   }
   *p++ = '\n';
   return p;
@@ -113,8 +186,6 @@ class Bytes {
     size_ += n;
     return p;
   }
-  // Gives back the unused end of what was added last.
-  void Truncate(size_t size) { size_ = std::min(size, size_); }
   void Clear() { size_ = 0; }
   void Swap(Bytes& other) {
     std::swap(data_, other.data_);
@@ -156,10 +227,7 @@ int WritePriceLogLine(FILE* stream, int market, const wchar_t* code, uint64_t ti
   return 1;
 }
 
-// What waits for a writer's thread: a run of records, each a kind byte and its bytes.
-//   text:    'T', u32 length, the bytes
-//   entries: 'E', u8 time length, the time, u32 count, then per entry: i32 market, u64 tick,
-//            five doubles, u16 code length, the code
+// What waits for a writer's thread: the lines handed so far, formatted.
 struct PriceLogWriter::State {
   explicit State(FILE* file) : stream(file) {}
 
@@ -189,61 +257,20 @@ struct PriceLogWriter::State {
   }
 
   void Run() {
-    Bytes records;
-    Bytes text;
+    Bytes lines;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       wake.wait(lock, [&] { return stopping || flushAsked || waiting.Size() >= kBatchBytes; });
       const bool last = stopping;
       flushAsked = false;
-      records.Swap(waiting);
+      lines.Swap(waiting);
       lock.unlock();
       room.notify_all();
-      text.Clear();
-      Format(records, &text);
-      records.Clear();
-      if (text.Size() > 0) std::fwrite(text.Data(), 1, text.Size(), stream);
+      if (lines.Size() > 0) std::fwrite(lines.Data(), 1, lines.Size(), stream);
+      lines.Clear();
       std::fflush(stream);
       lock.lock();
       if (last && waiting.Size() == 0) return;
-    }
-  }
-
-  template <class T>
-  static T Take(const char*& p) {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    p += sizeof value;
-    return value;
-  }
-
-  static void Format(const Bytes& records, Bytes* out) {
-    const char* p = records.Data();
-    const char* const end = p + records.Size();
-    while (p < end) {
-      const char kind = *p++;
-      if (kind == 'T') {
-        const auto len = Take<uint32_t>(p);
-        std::memcpy(out->Extend(len), p, len);
-        p += len;
-        continue;
-      }
-      const auto timeLen = Take<uint8_t>(p);
-      const char* time = p;
-      p += timeLen;
-      const auto count = Take<uint32_t>(p);
-      for (uint32_t i = 0; i < count; ++i) {
-        const auto market = Take<int32_t>(p);
-        const auto tick = Take<uint64_t>(p);
-        double values[5];
-        std::memcpy(values, p, sizeof values);
-        p += sizeof values;
-        const auto codeLen = Take<uint16_t>(p);
-        char* line = out->Extend(kMaxLine);
-        const char* lineEnd = FormatLine(line, market, p, codeLen, tick, time, timeLen, values);
-        out->Truncate(out->Size() - kMaxLine + static_cast<size_t>(lineEnd - line));
-        p += codeLen;
-      }
     }
   }
 };
@@ -264,12 +291,6 @@ PriceLogWriter* WriterOf(FILE* stream) {
     if (file == stream) return writer;
   }
   return nullptr;
-}
-
-template <class T>
-char* Put(char* p, T value) {
-  std::memcpy(p, &value, sizeof value);
-  return p + sizeof value;
 }
 
 }  // namespace
@@ -307,39 +328,26 @@ void PriceLogWriter::HandEntries(const char* timeText, const PriceLogEntry* entr
                                  size_t count) {
   if (!entries || count == 0) return;
   const size_t timeLen = timeText ? strnlen(timeText, kMaxTime) : 0;
-  constexpr size_t kFixed = sizeof(int32_t) + sizeof(uint64_t) + 5 * sizeof(double) +
-                            sizeof(uint16_t);
-  size_t bytes = 1 + 1 + timeLen + sizeof(uint32_t) + count * kFixed;
-  for (size_t i = 0; i < count; ++i)
-    bytes += entries[i].code ? strnlen(entries[i].code, kMaxCode) : 0;
-  std::unique_lock<std::mutex> lock(m_state->mutex);
-  char* p = m_state->Reserve(lock, bytes);
-  *p++ = 'E';
-  p = Put(p, static_cast<uint8_t>(timeLen));
-  std::memcpy(p, timeText, timeLen);
-  p += timeLen;
-  p = Put(p, static_cast<uint32_t>(count));
+  // The lines are formatted outside the lock, into a buffer on the stack, and handed over a
+  // bufferful at a time: a reply's lines are one hand-over, and the writer's thread never
+  // waits on a parser's formatting to take what waits.
+  char lines[16 * 1024];
+  char* p = lines;
   for (size_t i = 0; i < count; ++i) {
     const PriceLogEntry& e = entries[i];
-    const size_t codeLen = e.code ? strnlen(e.code, kMaxCode) : 0;
-    p = Put(p, static_cast<int32_t>(e.market));
-    p = Put(p, e.tick);
-    std::memcpy(p, e.values, sizeof e.values);
-    p += sizeof e.values;
-    p = Put(p, static_cast<uint16_t>(codeLen));
-    std::memcpy(p, e.code, codeLen);
-    p += codeLen;
+    p = FormatLine(p, e.market, e.code ? e.code : "", e.code ? strnlen(e.code, kMaxCode) : 0,
+                   e.tick, timeText ? timeText : "", timeLen, e.values);
+    if (i + 1 == count || static_cast<size_t>(lines + sizeof lines - p) < kMaxLine) {
+      HandText(lines, static_cast<size_t>(p - lines));
+      p = lines;
+    }
   }
-  m_state->WakeWhenBatch(lock);
 }
 
 void PriceLogWriter::HandText(const char* text, size_t len) {
   if (!text || len == 0) return;
   std::unique_lock<std::mutex> lock(m_state->mutex);
-  char* p = m_state->Reserve(lock, 1 + sizeof(uint32_t) + len);
-  *p++ = 'T';
-  p = Put(p, static_cast<uint32_t>(len));
-  std::memcpy(p, text, len);
+  std::memcpy(m_state->Reserve(lock, len), text, len);
   m_state->WakeWhenBatch(lock);
 }
 

@@ -32,9 +32,9 @@ struct PriceLogEntry {
   double values[5]{};
 };
 
-// Appends price lines stamped `timeText` to an open price log. On a stream with a writer
-// (PriceLogWriter) the values are only copied: the writer's thread formats and writes them.
-// On any other stream they are formatted and written here, in one write. Never flushes.
+// Appends price lines stamped `timeText` to an open price log. The lines are formatted here; on
+// a stream with a writer (PriceLogWriter) they are handed to the writer's thread, which writes
+// them, and on any other stream they are written here, in one write. Never flushes.
 void WritePriceLogEntries(FILE* stream, const char* timeText, const PriceLogEntry* entries,
                           size_t count);
 // Appends whole lines of text to an open price log, in order with the entries handed.
@@ -43,8 +43,9 @@ void WritePriceLogText(FILE* stream, const char* text, size_t len);
 // and flushes it (this call does not wait for that); another stream is flushed here.
 void FlushPriceLog(FILE* stream);
 
-// The thread that formats and writes one open price log's lines, so that the price parsers on
-// the polling thread only copy values. Every line handed reaches the file in the order handed:
+// The thread that writes one open price log's lines, so that the price parsers on the polling
+// thread never wait on the file: they hand it their lines formatted, a reply's lines at a time.
+// Every line handed reaches the file in the order handed:
 // when a pass flushes the log, when a batch's worth waits, and, at the latest, when the writer
 // ends (it writes and flushes everything first). A parser that runs far ahead of a slow disk
 // waits for room rather than dropping lines. The stream must outlive its writer, and whoever

@@ -565,7 +565,7 @@ int ApplyMultiPriceReply(uint8_t priceSlot, const char* reply, size_t len, Stock
 
   if (quotes.empty()) return 0;
   // The log's values of a reply are gathered in a per-thread list that keeps its room, and
-  // handed to the log in one call (its writer formats them off this thread).
+  // handed to the log in one call (one write of their lines).
   static thread_local std::vector<PriceLogEntry> threadEntries;
   std::vector<PriceLogEntry>& entries = threadEntries;
   entries.clear();

@@ -79,7 +79,7 @@ class CDailyLogs {
   bool OpenTradingLog();
   // Returns the price log's stream for one polling pass (null when it cannot be opened). The
   // price parsers hand it lines (WritePriceLogEntries, WritePriceLogText), which the stream's
-  // own writer thread formats and writes; the pass flushes it at its end (FlushPriceLog), and
+  // own writer thread writes; the pass flushes it at its end (FlushPriceLog), and
   // closing the stream (a day switch, CloseLogs, the program's exit) writes what is left.
   LogStream OpenPriceLog();
 

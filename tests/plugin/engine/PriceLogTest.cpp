@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -93,6 +95,31 @@ TEST(PriceLogTest, NumbersAreWrittenExactlyAsPrintfWritesThem) {
   }
 }
 
+// Every count of digits, each side of each power of ten, in each integer field and in the whole
+// part of a price, and the markets and ticks at the ends of their types.
+TEST(PriceLogTest, IntegersAreWrittenExactlyAsPrintfWritesThem) {
+  std::vector<uint64_t> ticks = {0, UINT32_MAX, uint64_t{UINT32_MAX} + 1, UINT64_MAX};
+  for (uint64_t power = 1; power <= 10000000000000000000ULL / 10; power *= 10) {
+    for (uint64_t t : {power - 1, power, power + 1, power * 10 - 1}) ticks.push_back(t);
+  }
+  ticks.push_back(10000000000000000000ULL);
+  const int markets[] = {0, 1, 9, 10, -1, -10, INT_MAX, INT_MIN};
+  const SYSTEMTIME time = LocalTime(2025, 3, 4, 15, 20, 9);
+  for (uint64_t tick : ticks) {
+    for (int market : markets) {
+      // Whole prices below the largest kept to millionths, and each with a fraction.
+      const double whole = static_cast<double>(tick % 500000000ULL);
+      const double values[5] = {whole, -whole, whole + 0.25, whole - 0.5, -whole - 0.125};
+      const std::string line = FormatPriceLogLine(market, L"005930", tick, time, values);
+      char expected[2048];
+      std::snprintf(expected, sizeof expected,
+                    "%d,\"005930\",%llu,\"2025-03-04 15:20:09\",%f,%f,%f,%f,%f\n", market,
+                    static_cast<unsigned long long>(tick), values[0], values[1], values[2],
+                    values[3], values[4]);
+      ASSERT_EQ(line, expected) << market << " " << tick;
+    }
+  }
+}
 TEST(PriceLogTest, ReaderKeepsLinesFromTheStartTimeAndMarksRises) {
   TempDataFolder folder;
   const std::string path = folder.Path() + "20250106_price_log.csv";
