@@ -679,6 +679,15 @@ class ReportGridPanel : public wxPanel, public IReportView {
       w->Unbind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnFooterLeftDown, this);
       w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnFooterLeftDown, this);
     }
+    // The grid walks every cell of the region a paint hands it: the region becomes the areas
+    // invalidated themselves (the changed cells) before the grid's own paint handler runs,
+    // rather than the box around them all.
+    for (wxWindow* w : {body_->GetGridWindow(), body_->GetFrozenColGridWindow(),
+                        footer_->GetGridWindow(), footer_->GetFrozenColGridWindow()}) {
+      if (!w) continue;
+      w->Unbind(wxEVT_PAINT, &NarrowUpdateRegionToPaintClip);
+      w->Bind(wxEVT_PAINT, &NarrowUpdateRegionToPaintClip);
+    }
   }
   void FreezeBody(int frozen) {
     body_->FreezeTo(0, frozen);
