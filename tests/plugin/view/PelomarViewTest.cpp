@@ -2088,6 +2088,78 @@ TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// The open and print commands on their controls: 열기 and 인쇄 on the command bar, "Print This"
+// and "Print Preview This" in the grids' body menu. The toolkit takes window and menu ids up to
+// 32767 only: a command above that is carried by a local id of its own and mapped back.
+TEST_F(PelomarViewTest, TheOpenAndPrintCommandsHaveTheirControls) {
+  const std::pair<int, int> mapped[] = {{57601, 7601}, {57607, 7607}, {57608, 7608}, {57609, 7609}};
+  std::set<int> barIds;
+  for (const ToolbarControlSpec& spec : ToolbarControls()) barIds.insert(spec.id);
+  for (const auto& [command, local] : mapped) {
+    EXPECT_EQ(LocalCommandId(command), local) << command;
+    EXPECT_EQ(CommandOfLocalId(local), command) << local;
+    EXPECT_LE(local, 32767);
+    EXPECT_EQ(barIds.count(local), 0u) << local << " is another control's id";
+  }
+  for (int id : {470, 473, 477, 451, IDC_COMMAND_MENU_BUTTON, 3195}) {
+    EXPECT_EQ(LocalCommandId(id), id);
+    EXPECT_EQ(CommandOfLocalId(id), id);
+  }
+
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CViewCommandBar* bar = view->CommandBar();
+  ASSERT_NE(bar, nullptr);
+  struct Button {
+    int command;
+    const wchar_t* caption;
+    const wchar_t* korean;
+    const wchar_t* english;
+  };
+  const Button buttons[] = {{57601, L"열기", L"열기", L"open"},
+                            {57607, L"인쇄", L"인쇄", L"print"}};
+  for (const Button& b : buttons) {
+    auto* button = dynamic_cast<wxButton*>(bar->Control(b.command));
+    ASSERT_NE(button, nullptr) << b.command;
+    EXPECT_EQ(button->GetId(), LocalCommandId(b.command));
+    EXPECT_EQ(button->GetLabel(), wxString(b.caption));
+    EXPECT_TRUE(button->IsShown()) << b.command;
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, 2);
+    EXPECT_EQ(bar->ToolTipOf(b.command), wxString(b.korean));
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, 1);
+    EXPECT_EQ(bar->ToolTipOf(b.command), wxString(b.english));
+  }
+  // 열기 is for a signed-in user; 인쇄 always.
+  for (int user : {0, 7, 0}) {
+    login_.nUserIdx = user;
+    view->UpdateUiModeVisibility(nullptr, true);
+    EXPECT_EQ(bar->Control(57601)->IsEnabled(), user > 0) << user;
+    EXPECT_TRUE(bar->Control(57607)->IsEnabled()) << user;
+  }
+  // The grids' body menu ("1-right body"); Korean has no texts of its own for them.
+  for (int language : {1, 2}) {
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, language);
+    wxMenu* body = view->ContextMenuPopup(3);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(MenuLabels(body), (std::vector<std::wstring>{L"Print This", L"Print Preview This"}));
+    EXPECT_EQ(body->FindItemByPosition(0)->GetId(), 477);
+    EXPECT_EQ(body->FindItemByPosition(1)->GetId(), 473);
+  }
+  // The preview command opens the preview frame of the selected tab's grid.
+  auto preview = [] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown() && top->GetLabel() == wxString(L"Print Preview")) return top;
+    return static_cast<wxWindow*>(nullptr);
+  };
+  ASSERT_EQ(preview(), nullptr);
+  EXPECT_TRUE(view->OnCommand(57609));
+  wxWindow* frame = preview();
+  ASSERT_NE(frame, nullptr) << "no preview";
+  frame->Close(true);
+  delete frame;
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A market's list in the all-stock grid: a row makes its cells when the grid first draws or
 // reads it (its window fits the columns to the first rows), so a long list costs little until
 // it is scrolled; filtering, sorting and quotes leave the other rows as they are.
