@@ -253,8 +253,14 @@ bool CPelomarView::OnViewCommand(int commandId) {
       wxFileDialog dialog(this, wxString(L"Open"), wxEmptyString, wxEmptyString,
                           wxString(L"Excel Files (*.xlsx)|*.xlsx"),
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-      if (dialog.ShowModal() == wxID_OK && m_hooks.importFile)
-        m_hooks.importFile(dialog.GetPath().ToStdWstring());
+      if (dialog.ShowModal() != wxID_OK || !m_hooks.importFile) return true;
+      // A file that is no client workbook (or holds no client) brings nothing: the user is
+      // told so rather than left to look for rows that never came.
+      const std::wstring path = dialog.GetPath().ToStdWstring();
+      if (m_hooks.importFile(path) <= 0)
+        orv::win::MessageBox(WideToUtf8(path) + "\n\n가져온 거래처가 없습니다.\n(엑셀 파일의 "
+                                                "\"거래처 정보\" 시트를 확인해 주세요)",
+                             "ERROR", MB_OK | MB_ICONERROR);
       return true;
     }
     case ID_SCREEN_SAVER: {

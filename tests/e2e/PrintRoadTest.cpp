@@ -157,6 +157,7 @@ TEST(PrintRoad, TheUserPreviewsPrintsAndOpensFromTheTradingView) {
   EXPECT_TRUE(road.Until("the workbook's clients in the client list", [&] {
     return GridHasText(clients, L"한빛가스") && GridHasText(clients, L"두리상사");
   }));
+  EXPECT_EQ(road.Boxes().size(), boxesBefore) << "a message for a workbook that was read";
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -55,6 +55,7 @@
 #include "plugin/view/StockGrids.h"
 #include "plugin/view/ViewToolbar.h"
 #include "shared/AppRunSetting.h"
+#include "tests/e2e/road/FileDialogs.h"
 #include "shared/HostCallbacks.h"
 #include "shared/HostCommands.h"
 #include "shared/LoginInfo.h"
@@ -2157,6 +2158,36 @@ TEST_F(PelomarViewTest, TheOpenAndPrintCommandsHaveTheirControls) {
   ASSERT_NE(frame, nullptr) << "no preview";
   frame->Close(true);
   delete frame;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// 열기 with a file that brings no client (no client workbook, or one without clients): the
+// user is told, with the file's name; a cancelled dialog says nothing.
+TEST_F(PelomarViewTest, OpeningAFileThatBringsNoClientsSaysSo) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  login_.nUserIdx = 7;
+  const std::string path = dir_.Path() + "/clients.xlsx";
+  std::ofstream(path) << "no workbook";
+  for (const std::string& pick : {path, std::string()}) {
+    SCOPED_TRACE(pick.empty() ? "cancelled" : "picked");
+    orv::win::ScriptMessageBoxes({});
+    bool answered = false;
+    const auto answer = orv::test::windows::AnswerFileDialog(pick, &answered);
+    EXPECT_TRUE(view->OnCommand(57601));
+    EXPECT_TRUE(answered);
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    if (pick.empty()) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text, path + "\n\n가져온 거래처가 없습니다.\n(엑셀 파일의 \"거래처 정보\" 시트를 "
+                                    "확인해 주세요)");
+  }
+  login_.nUserIdx = 0;
   EXPECT_TRUE(view->Destroy());
 }
 
