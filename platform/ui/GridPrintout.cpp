@@ -45,6 +45,16 @@ GridPrintout::GridPrintout(CMyReportCtrl& grid, std::function<bool()> selectionO
 
 void GridPrintout::OnPreparePrinting() {
   rows_ = ReportTableRows(grid_, selectionOnly_ && selectionOnly_());
+  titles_.clear();
+  widths_.clear();
+  cells_.assign(rows_.size(), {});
+  for (int c : ReportTableColumns(grid_)) {
+    const ReportColumn* column = grid_.GetColumn(c);
+    titles_.push_back(column->spec.title);
+    widths_.push_back(column->width);
+    for (size_t i = 0; i < rows_.size(); ++i)
+      cells_[i].push_back(rows_[i]->GetItemCaption(column->itemIndex));
+  }
   int w = 0, h = 0;
   GetPageSizePixels(&w, &h);
   int ppiX = kScreenDpi, ppiY = kScreenDpi;
@@ -67,30 +77,23 @@ bool GridPrintout::OnPrintPage(int page) {
   MapScreenSizeToPage();
   dc->SetFont(wxFontInfo(kFontPoints).Family(wxFONTFAMILY_SWISS));
   dc->SetTextForeground(*wxBLACK);
-  const std::vector<int> columns = ReportTableColumns(grid_);
   // Each text stays inside its column: a long one is cut rather than run into the next.
-  auto cell = [dc](const std::wstring& text, int x, int y, int width) {
-    wxDCClipper clip(*dc, wxRect(x, y, std::max(1, width - kCellGap), kRowHeight));
-    dc->DrawText(wxString(text), x, y);
+  auto line = [this, dc](const std::vector<std::wstring>& texts, int y) {
+    int x = kMargin;
+    for (size_t c = 0; c < texts.size() && c < widths_.size(); ++c) {
+      wxDCClipper clip(*dc, wxRect(x, y, std::max(1, widths_[c] - kCellGap), kRowHeight));
+      dc->DrawText(wxString(texts[c]), x, y);
+      x += widths_[c];
+    }
+    return x;
   };
   int y = kMargin;
-  int x = kMargin;
-  for (int c : columns) {
-    const ReportColumn* column = grid_.GetColumn(c);
-    cell(column->spec.title, x, y, column->width);
-    x += column->width;
-  }
-  dc->DrawLine(kMargin, y + kRowHeight - 2, x, y + kRowHeight - 2);
+  const int right = line(titles_, y);
+  dc->DrawLine(kMargin, y + kRowHeight - 2, right, y + kRowHeight - 2);
   y += kRowHeight;
   const size_t first = static_cast<size_t>(page - 1) * rowsPerPage_;
-  for (size_t i = first; i < rows_.size() && i < first + rowsPerPage_; ++i, y += kRowHeight) {
-    x = kMargin;
-    for (int c : columns) {
-      const ReportColumn* column = grid_.GetColumn(c);
-      cell(rows_[i]->GetItemCaption(column->itemIndex), x, y, column->width);
-      x += column->width;
-    }
-  }
+  for (size_t i = first; i < cells_.size() && i < first + rowsPerPage_; ++i, y += kRowHeight)
+    line(cells_[i], y);
   return true;
 }
 

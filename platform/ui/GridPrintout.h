@@ -28,8 +28,13 @@ class GridPrintout : public wxPrintout {
 
   int Pages() const { return pages_; }
   int RowsPerPage() const { return rowsPerPage_; }
-  // The rows printed, in order (known once printing is prepared).
+  // The rows printed, in order (known once printing is prepared; the records may go with the
+  // grid's next fill, so the pages are drawn from the texts below).
   const std::vector<CMyReportRecordBase*>& Rows() const { return rows_; }
+  // The column titles and the rows' texts as they were when printing was prepared: a preview
+  // stays open while the grid is filled anew, and its pages are drawn again on every turn.
+  const std::vector<std::wstring>& Titles() const { return titles_; }
+  const std::vector<std::vector<std::wstring>>& Cells() const { return cells_; }
 
   static constexpr int kMargin = 20;
   static constexpr int kRowHeight = 18;
@@ -38,6 +43,9 @@ class GridPrintout : public wxPrintout {
   CMyReportCtrl& grid_;
   std::function<bool()> selectionOnly_;
   std::vector<CMyReportRecordBase*> rows_;
+  std::vector<std::wstring> titles_;
+  std::vector<int> widths_;
+  std::vector<std::vector<std::wstring>> cells_;
   int rowsPerPage_ = 1;
   int pages_ = 1;
 };

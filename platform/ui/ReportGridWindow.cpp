@@ -672,6 +672,8 @@ class ReportGridPanel : public wxPanel, public IReportView {
       if (!w) continue;
       w->Unbind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
       w->Bind(wxEVT_LEFT_DOWN, &ReportGridPanel::OnLeftDown, this);
+      w->Unbind(wxEVT_RIGHT_DOWN, &ReportGridPanel::OnBodyRightDown, this);
+      w->Bind(wxEVT_RIGHT_DOWN, &ReportGridPanel::OnBodyRightDown, this);
     }
     // The footer rows answer only their check cells.
     for (wxWindow* w : {footer_->GetGridWindow(), footer_->GetFrozenColGridWindow()}) {
@@ -736,7 +738,9 @@ class ReportGridPanel : public wxPanel, public IReportView {
     return POINT{static_cast<LONG>(e.GetPosition().x), static_cast<LONG>(e.GetPosition().y)};
   }
 
-  void OnLeftDown(wxMouseEvent& e) {
+  // A mouse event's point in one of the body's windows, in the whole grid's unscrolled
+  // coordinates.
+  wxPoint BodyPointOf(const wxMouseEvent& e) const {
     auto* w = static_cast<wxWindow*>(e.GetEventObject());
     int x = 0, y = 0;
     body_->CalcUnscrolledPosition(e.GetX(), e.GetY(), &x, &y);
@@ -745,6 +749,12 @@ class ReportGridPanel : public wxPanel, public IReportView {
     } else {
       for (int c = 0; c < body_->GetNumberFrozenCols(); ++c) x += body_->GetColSize(c);
     }
+    return wxPoint(x, y);
+  }
+
+  void OnLeftDown(wxMouseEvent& e) {
+    const wxPoint at = BodyPointOf(e);
+    const int x = at.x, y = at.y;
     const int row = body_->YToRow(y);
     const int col = body_->XToCol(x);
     if (row >= 0 && col >= 0 && ClickCell(row, col, x - body_->CellToRect(row, col).x)) {
@@ -752,6 +762,15 @@ class ReportGridPanel : public wxPanel, public IReportView {
       return;  // consumed: no editor for a button or check click
     }
     e.Skip();
+  }
+
+  // The toolkit answers a right click only on a cell: one on the body where no cell is (below
+  // the last row, right of the last column) goes to the model as a click on the body.
+  void OnBodyRightDown(wxMouseEvent& e) {
+    e.Skip();
+    const wxPoint at = BodyPointOf(e);
+    if (!model_ || (body_->YToRow(at.y) >= 0 && body_->XToCol(at.x) >= 0)) return;
+    model_->OnBodyRightClick(POINT{static_cast<LONG>(e.GetX()), static_cast<LONG>(e.GetY())});
   }
 
   void OnDoubleClick(wxGridEvent& e) {

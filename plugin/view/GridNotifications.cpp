@@ -78,6 +78,8 @@ LRESULT CPelomarView::OnGridNotify(ReportNotify& nm) {
       return OnGridRightClick(nm);
     case orv::ui::REPORT_NM_HEADER_RCLICK:
       return OnGridHeaderRightClick(nm);
+    case orv::ui::REPORT_NM_BODY_RCLICK:
+      return OnGridBodyRightClick(nm);
     default:
       return 0;
   }

@@ -447,7 +447,7 @@ CPelomarView::CPelomarView()
   // A workbook opened or dropped anywhere on the view brings its clients into the cafe data
   // view's client list.
   m_hooks.importFile = [this](const std::wstring& path) {
-    if (m_cafeDataView) m_cafeDataView->ImportWorkbook(path);
+    return m_cafeDataView ? m_cafeDataView->ImportWorkbook(path) : 0;
   };
   m_hooks.applyMinProfitPreset = [this](int command, int scope) {
     ApplyMinProfitPreset(command, scope);

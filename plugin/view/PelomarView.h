@@ -327,6 +327,9 @@ class CPelomarView : public CDbBaseNormalView,
   // A right click on a grid's column header: the header menu (hide the column, show the hidden
   // ones, copy the column's caption or all captions with their widths).
   LRESULT OnGridHeaderRightClick(orv::ui::ReportNotify& nm);
+  // A right click on a grid's body where no row is: the body menu (popup 3) with the commands
+  // that print that grid.
+  LRESULT OnGridBodyRightClick(orv::ui::ReportNotify& nm);
   // Carries out header menu command `id` (592, 679, 309, 311) on `column` of `grid`; false for
   // other ids.
   bool RunHeaderMenuCommand(orv::ui::CMyReportCtrl& grid, int column, int id);
@@ -818,7 +821,13 @@ class CPelomarView : public CDbBaseNormalView,
   void SetAllStockTabCaption();
   void StopForHost();
   void OnHostRefreshMsg(WPARAM command, LPARAM lParam);
-  void PrintWithTarget(int command);
+  // How a grid goes to the printer: through the print dialog, straight to the default printer,
+  // or into the preview frame.
+  enum PrintHow { kPrintAsk, kPrintDirect, kPrintPreview };
+  void PrintGridOf(orv::ui::CMyReportCtrl* grid, PrintHow how);
+  // The grid "Print This" prints: the one whose body menu was opened last (the print
+  // selector), else the grid of the selected tab.
+  orv::ui::CMyReportCtrl* PrintTargetGrid();
   // The grid of the selected tab (the print and export target), or null; *sheet gets the
   // tab's own name when asked.
   orv::ui::CMyReportCtrl* SelectedTabGrid(std::wstring* name = nullptr);

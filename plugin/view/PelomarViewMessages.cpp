@@ -38,14 +38,14 @@ constexpr UINT WM_CREATE_COMMAND_BAR = 0x2861;
 constexpr int kLogoutTimerMs = 100;
 
 // Commands of this view.
-constexpr int ID_PRINT = 57607;
-constexpr int ID_PRINT_DIRECT = 57608;
+constexpr int ID_PRINT = ID_VIEW_FILE_PRINT;
+constexpr int ID_PRINT_DIRECT = ID_VIEW_FILE_PRINT_DIRECT;
 constexpr int ID_PRINT_ALT = 470;
-constexpr int ID_PRINT_PREVIEW = 57609;
-constexpr int ID_PREVIEW_TARGET = 473;
-constexpr int ID_PRINT_TARGET = 477;
+constexpr int ID_PRINT_PREVIEW = ID_VIEW_FILE_PRINT_PREVIEW;
+constexpr int ID_PREVIEW_TARGET = ID_VIEW_PRINT_PREVIEW_THIS;
+constexpr int ID_PRINT_TARGET = ID_VIEW_PRINT_THIS;
 constexpr int ID_PRINT_SELECTOR_OFF = 451;
-constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_OPEN = ID_VIEW_FILE_OPEN;
 constexpr int ID_SCREEN_SAVER = 3450;
 constexpr int ID_RECORD_EDITOR = 558;
 constexpr int ID_REFRESH = 481;
@@ -233,15 +233,18 @@ bool CPelomarView::OnViewCommand(int commandId) {
     case ID_PRINT:
     case ID_PRINT_ALT:
     case ID_PRINT_DIRECT:
+      // A print from the bar or the host takes the grid of the selected tab.
       m_printSelector = 0;
-      PrintWithTarget(ID_PRINT);
+      PrintGridOf(PrintTargetGrid(), commandId == ID_PRINT_DIRECT ? kPrintDirect : kPrintAsk);
       return true;
     case ID_PRINT_PREVIEW:
+      PrintGridOf(SelectedTabGrid(), kPrintPreview);
+      return true;
     case ID_PREVIEW_TARGET:
-      PrintWithTarget(ID_PRINT_PREVIEW);
+      PrintGridOf(PrintTargetGrid(), kPrintPreview);
       return true;
     case ID_PRINT_TARGET:
-      PrintWithTarget(ID_PRINT);
+      PrintGridOf(PrintTargetGrid(), kPrintAsk);
       return true;
     case ID_PRINT_SELECTOR_OFF:
       m_printSelector = -1;
@@ -250,8 +253,14 @@ bool CPelomarView::OnViewCommand(int commandId) {
       wxFileDialog dialog(this, wxString(L"Open"), wxEmptyString, wxEmptyString,
                           wxString(L"Excel Files (*.xlsx)|*.xlsx"),
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-      if (dialog.ShowModal() == wxID_OK && m_hooks.importFile)
-        m_hooks.importFile(dialog.GetPath().ToStdWstring());
+      if (dialog.ShowModal() != wxID_OK || !m_hooks.importFile) return true;
+      // A file that is no client workbook (or holds no client) brings nothing: the user is
+      // told so rather than left to look for rows that never came.
+      const std::wstring path = dialog.GetPath().ToStdWstring();
+      if (m_hooks.importFile(path) <= 0)
+        orv::win::MessageBox(WideToUtf8(path) + "\n\n가져온 거래처가 없습니다.\n(엑셀 파일의 "
+                                                "\"거래처 정보\" 시트를 확인해 주세요)",
+                             "ERROR", MB_OK | MB_ICONERROR);
       return true;
     }
     case ID_SCREEN_SAVER: {
@@ -291,16 +300,22 @@ orv::ui::CMyReportCtrl* CPelomarView::SelectedTabGrid(std::wstring* name) {
   return Grid(ids[tab]);
 }
 
-void CPelomarView::PrintWithTarget(int command) {
-  // The print target: the grid of the selected tab.
-  orv::ui::CMyReportCtrl* grid = SelectedTabGrid();
+orv::ui::CMyReportCtrl* CPelomarView::PrintTargetGrid() {
+  // The grid whose body menu was opened last, else the grid of the selected tab.
+  if (orv::ui::CMyReportCtrl* grid = Grid(m_printSelector)) return grid;
+  return SelectedTabGrid();
+}
+
+void CPelomarView::PrintGridOf(orv::ui::CMyReportCtrl* grid, PrintHow how) {
   if (!grid) return;
-  const bool selection = m_printSelector == 0 && !grid->GetSelectedRecords().empty();
-  if (command == ID_PRINT_PREVIEW) {
-    orv::ui::ShowGridPrintPreview(*grid, this, selection);
+  if (how == kPrintPreview) {
+    // The preview shows every row; printing offers the selected rows in its dialog.
+    orv::ui::ShowGridPrintPreview(*grid, this, false);
     return;
   }
-  wxPrinter printer;
-  orv::ui::GridPrintout printout(*grid, [selection] { return selection; });
-  printer.Print(this, &printout, true);
+  if (orv::ui::PrintGrid(*grid, this, how == kPrintAsk)) return;
+  // A cancelled print dialog is no error; a print that could not be made is said.
+  if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+    orv::win::MessageBox("인쇄하지 못했습니다.\n프린터 설정을 확인해 주세요.", "ERROR",
+                         MB_OK | MB_ICONERROR);
 }

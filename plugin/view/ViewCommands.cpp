@@ -728,6 +728,10 @@ void CPelomarView::UpdateUiModeVisibility(CViewCommandBar* bar, bool refresh) {
   show(3175, m_showCloseOutList != 0);
   show(896, m_showSmsAlarmList != 0);
   show(3444, m_engine->Options().overseas_on != 0);
+  // The bar's command buttons are enabled as their update rules say (열기 only when logged in).
+  if (bar)
+    for (int id : {ID_VIEW_FILE_OPEN, ID_VIEW_FILE_PRINT})
+      if (wxWindow* button = bar->Control(id)) button->Enable(CommandState(id).enable);
   if (orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID)) {
     for (int item : {13, 18, 19, 24, 51, 53, 68, 69, 70, 71, 72})
       for (int c = 0; c < grid->GetColumnCount(); ++c)

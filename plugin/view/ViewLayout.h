@@ -105,8 +105,9 @@ struct ViewHooks_s {
   // Automatic trading for all stocks of a grid (grid id, state 1 on / 0 off / -1 toggle, ask,
   // scope).
   std::function<void(int gridId, int state, int ask, int scope)> setAutoTradeAll;
-  // Opens a workbook (the file import).
-  std::function<void(const std::wstring& path)> importFile;
+  // Opens a workbook (the file import); answers the number of clients it brought (0 also when
+  // the file could not be read).
+  std::function<int(const std::wstring& path)> importFile;
   // The balance-pages' minimum-profit presets of the stock-grid menu.
   std::function<void(int command, int apply)> applyMinProfitPreset;
   // Presets the order side panel (side, market kind, code, quantity, price).

@@ -61,6 +61,12 @@ const KeywordItem kBodyItems[] = {
     {578, L"edit", L"edit", nullptr},
     {451, L"delete", L"delete", L"삭제"},
 };
+// The grids' body menu (popup 3, "1-right body": the grids are the view's right pane).
+constexpr int kRightBodyPopup = 3;
+const KeywordItem kPrintItems[] = {
+    {ID_VIEW_PRINT_THIS, L"print.this", L"Print This", nullptr},
+    {ID_VIEW_PRINT_PREVIEW_THIS, L"print.preview.this", L"Print Preview This", nullptr},
+};
 // Toolbar tooltips by command id; the English default is the key itself.
 const KeywordItem kTooltips[] = {
     {267, L"timer.on", L"timer.on", nullptr},
@@ -130,6 +136,13 @@ std::unique_ptr<wxMenu> MakePresetMenu(const PresetItem (&items)[N]) {
   auto menu = std::make_unique<wxMenu>();
   for (const PresetItem& item : items) menu->Append(item.id, wxString(item.text));
   return menu;
+}
+
+// The command entries of a popup of the view's menu, appended to a menu of their own (the
+// popup stays part of the view's menu).
+void AppendCommandEntries(wxMenu& to, wxMenu& from) {
+  for (wxMenuItem* item : from.GetMenuItems())
+    if (!item->IsSubMenu() && !item->IsSeparator()) to.Append(item->GetId(), item->GetItemLabel());
 }
 
 wxRect ToWx(const RECT& r) { return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
@@ -231,7 +244,7 @@ void CPelomarView::CreateCommandBar() {
                                                 wxPoint(0, button->GetSize().y));
       return;
     }
-    if (!OnCommand(e.GetId())) e.Skip();
+    if (!OnCommand(CommandOfLocalId(e.GetId()))) e.Skip();
   });
   m_commandBar->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
     if (!OnCommand(e.GetId())) e.Skip();
@@ -429,6 +442,8 @@ void CPelomarView::BuildContextMenus() {
     auto* popup = new wxMenu;
     if (i == 1 || i == 2)
       for (const KeywordItem& item : kBodyItems) popup->Append(item.id, wxString(item.english));
+    if (i == kRightBodyPopup)
+      for (const KeywordItem& item : kPrintItems) popup->Append(item.id, wxString(item.english));
     m_contextMenu->AppendSubMenu(popup, wxString(kContextPopupNames[i]));
   }
   m_stockMenu = std::make_unique<wxMenu>();
@@ -504,6 +519,25 @@ void CPelomarView::RefreshHeaderMenuTexts(int languageId) {
       body->Append(item.id, wxString(text));
     }
   }
+  if (wxMenu* body = ContextMenuPopup(kRightBodyPopup))
+    for (const KeywordItem& item : kPrintItems)
+      if (wxMenuItem* entry = body->FindItem(item.id)) {
+        GetKeywordFromDbByLanguage(item.key, item.english, item.korean, 0, text, kKeywordLen,
+                                   languageId);
+        entry->SetItemLabel(wxString(text));
+      }
+}
+
+LRESULT CPelomarView::OnGridBodyRightClick(orv::ui::ReportNotify& nm) {
+  wxMenu* body = ContextMenuPopup(kRightBodyPopup);
+  if (!body || !Grid(nm.ctrlId)) return 0;
+  // The grid clicked is the one the menu's "Print This" and "Print Preview This" print.
+  m_printSelector = nm.ctrlId;
+  wxMenu menu;
+  AppendCommandEntries(menu, *body);
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  if (chosen != wxID_NONE) OnCommand(chosen);
+  return 1;
 }
 
 LRESULT CPelomarView::OnGridHeaderRightClick(orv::ui::ReportNotify& nm) {
@@ -511,9 +545,7 @@ LRESULT CPelomarView::OnGridHeaderRightClick(orv::ui::ReportNotify& nm) {
   if (!nm.grid || nm.column < 0 || !header) return 0;
   // The popup's entries in a menu of its own (the popup stays part of the view's menu).
   wxMenu menu;
-  for (wxMenuItem* item : header->GetMenuItems())
-    if (!item->IsSubMenu() && !item->IsSeparator())
-      menu.Append(item->GetId(), item->GetItemLabel());
+  AppendCommandEntries(menu, *header);
   // The grid may be refilled while the menu is open: it is looked up again by its id, and the
   // column must still be one of its columns.
   const int id = nm.ctrlId;

@@ -22,6 +22,8 @@ using K = ToolbarControlKind;
 // (622, 706, 436, 317, 980).
 const std::vector<ToolbarControlSpec> kControls = {
     {IDC_COMMAND_MENU_BUTTON, K::Button, 0, L"메뉴", L"명령 메뉴", 0, false},
+    {ID_VIEW_FILE_OPEN, K::Button, 0, L"열기", L"열기", 0, false},
+    {ID_VIEW_FILE_PRINT, K::Button, 0, L"인쇄", L"인쇄", 0, false},
     {1298, K::Combo, 2, L"국가", L"국내/해외 선택", 70, true},
     {1299, K::Check, 0, L"해외주식 자동전환", L"22시 기준으로 해외/국내 자동전환 됩니다", 120,
      true},
@@ -114,6 +116,21 @@ wxBitmap CommandButtonImage(int id) {
         dc.DrawLine(4, 4, 12, 12);
         dc.DrawLine(12, 4, 4, 12);
         break;
+      case ID_VIEW_FILE_OPEN:  // an open folder
+        dc.SetPen(wxPen(ink, 1));
+        dc.SetBrush(wxBrush(wxColour(0xF0, 0xC0, 0x40)));
+        dc.DrawRectangle(1, 4, 12, 10);
+        dc.DrawRectangle(1, 2, 5, 3);
+        break;
+      case ID_VIEW_FILE_PRINT:  // a printer with its sheet
+        dc.SetPen(wxPen(ink, 1));
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(4, 1, 8, 6);
+        dc.SetBrush(wxBrush(wxColour(0x90, 0x98, 0xA8)));
+        dc.DrawRectangle(1, 6, 14, 6);
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(4, 10, 8, 5);
+        break;
       default:
         return wxBitmap();
     }
@@ -184,8 +201,8 @@ bool CViewCommandBar::CreateControl(int id) {
       break;
     case K::Button: {
       // A picture and the caption, as wide as they need.
-      auto* button = new wxButton(this, id, wxString(spec->caption), wxDefaultPosition,
-                                  wxDefaultSize, wxBU_EXACTFIT);
+      auto* button = new wxButton(this, LocalCommandId(id), wxString(spec->caption),
+                                  wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
       const wxBitmap image = CommandButtonImage(id);
       if (image.IsOk()) button->SetBitmap(image);
       button->SetSize(wxSize(button->GetBestSize().x, std::max(height, button->GetBestSize().y)));

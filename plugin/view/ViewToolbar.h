@@ -10,6 +10,7 @@ class wxButton;
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "plugin/view/ViewLayout.h"
@@ -18,6 +19,36 @@ enum class ToolbarControlKind { Combo, Check, Edit, Date, Progress, Button };
 
 // The bar's button that opens the view's command menu.
 constexpr int IDC_COMMAND_MENU_BUTTON = 4510;
+
+// The view's open and print commands.
+constexpr int ID_VIEW_FILE_OPEN = 57601;
+constexpr int ID_VIEW_FILE_PRINT = 57607;
+constexpr int ID_VIEW_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_VIEW_FILE_PRINT_PREVIEW = 57609;
+// "Print This" and "Print Preview This" of a grid's body menu: the grid right-clicked.
+constexpr int ID_VIEW_PRINT_THIS = 477;
+constexpr int ID_VIEW_PRINT_PREVIEW_THIS = 473;
+
+// Window and menu ids stop at 32767: a button or menu item of a command above that carries a
+// local id of its own, and its click is the command again. The commands with the local ids.
+constexpr std::pair<int, int> kLocalCommandIds[] = {
+    {ID_VIEW_FILE_OPEN, 7601},
+    {ID_VIEW_FILE_PRINT, 7607},
+    {ID_VIEW_FILE_PRINT_DIRECT, 7608},
+    {ID_VIEW_FILE_PRINT_PREVIEW, 7609},
+};
+// The local id of a command (the command itself when it needs none).
+constexpr int LocalCommandId(int command) {
+  for (const auto& [full, local] : kLocalCommandIds)
+    if (full == command) return local;
+  return command;
+}
+// The command of a button's or menu item's id.
+constexpr int CommandOfLocalId(int id) {
+  for (const auto& [full, local] : kLocalCommandIds)
+    if (local == id) return full;
+  return id;
+}
 
 // The 16x16 picture of a command button, drawn on a magenta (masked) ground; an invalid
 // bitmap for an id without one.

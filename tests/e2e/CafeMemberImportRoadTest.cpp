@@ -64,12 +64,6 @@ std::string PartOf(const orv::test::RecordedRequest& request, const char* name) 
   return part ? part->content : std::string("<absent>");
 }
 
-wxWindow* ShownFrameTitled(const wxString& title) {
-  for (wxWindow* top : wxTopLevelWindows)
-    if (top->IsShown() && top->GetLabel() == title) return top;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(CafeMemberImportRoad, TheManagerAddsPeopleFromAWorkbookAndPrintsTheCafeGrid) {

@@ -731,6 +731,12 @@ void CMyReportCtrl::OnRightClick(int row, int column, POINT pt) {
   SendNotify(nm);
 }
 
+void CMyReportCtrl::OnBodyRightClick(POINT pt) {
+  ReportNotify nm = MakeNotify(REPORT_NM_BODY_RCLICK, -1, -1);
+  nm.pt = pt;
+  SendNotify(nm);
+}
+
 void CMyReportCtrl::OnDoubleClick(int row, int column, POINT pt) {
   ReportNotify nm = MakeNotify(NM_DBLCLK, row, column);
   nm.pt = pt;

@@ -193,6 +193,8 @@ class CMyReportCtrl {
   bool OnCellButton(int row, int column, int buttonIndex);
   void OnToggleExpand(int row);
   void OnRightClick(int row, int column, POINT pt);
+  // A right click on the body where no row is: REPORT_NM_BODY_RCLICK (row and column -1).
+  void OnBodyRightClick(POINT pt);
   void OnDoubleClick(int row, int column, POINT pt);
   void OnHeaderClick(int column);  // sorts by the column, toggling the order
   void OnHeaderRightClick(int column, POINT pt);

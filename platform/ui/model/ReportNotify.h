@@ -13,6 +13,7 @@ constexpr int NM_RCLICK = -5;                     // right click on a row, with 
 constexpr int REPORT_NM_HEADER_RCLICK = -51;      // right click on a column header
 constexpr int REPORT_NM_SELCHANGED = -52;         // the selected rows changed
 constexpr int REPORT_NM_CHECKED = -53;            // a check box was toggled by the user
+constexpr int REPORT_NM_BODY_RCLICK = -54;        // right click on the body where no row is
 constexpr int REPORT_NM_SORTCHANGED = -56;        // the sort column or order changed
 constexpr int REPORT_NM_VALUECHANGED = -57;       // the user changed a cell's value
 constexpr int REPORT_NM_INPLACEBUTTONDOWN = -58;  // the drop-down button of an editor

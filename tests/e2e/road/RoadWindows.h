@@ -59,6 +59,14 @@ inline wxDialog* ShownDialog(const wxString& title) {
   return nullptr;
 }
 
+// The shown top-level window (a dialog or a frame, such as the print preview) whose label is
+// `title`, or null.
+inline wxWindow* ShownFrameTitled(const wxString& title) {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShown() && top->GetLabel() == title) return top;
+  return nullptr;
+}
+
 // A click on the button, as the user gives it.
 inline void Press(wxButton* button) {
   wxCommandEvent press(wxEVT_BUTTON, button->GetId());

@@ -306,6 +306,13 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
       if (hands::TitledWindowShown(boxes[i - 1].caption)) return boxes[i - 1].caption;
     return {};
   };
+  // The desktop's own dialogs (the file chooser, the print dialog) are no windows of the
+  // toolkit's list: they are known by their titles.
+  auto desktopDialog = []() -> std::string {
+    for (const char* title : {"Open", "Print"})
+      if (hands::TitledWindowShown(title)) return title;
+    return {};
+  };
   bool opened = false;  // something was open since the step began
   std::map<wxWindow*, int> tries;
   wxTimer closer;
@@ -313,10 +320,13 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
     const std::string box = shownBox();
     wxTopLevelWindow* dialog = newDialog();
     const bool menu = hands::PopupMenuOpen();
-    if (!menu && box.empty() && !dialog) return;
+    const std::string desktop = desktopDialog();
+    if (!menu && box.empty() && !dialog && desktop.empty()) return;
     opened = true;
     if (menu) {
       hands::Key("Escape");
+    } else if (!desktop.empty()) {
+      if (hands::TitledWindowFocused(desktop)) hands::Key("Escape");
     } else if (!box.empty()) {
       if (hands::TitledWindowFocused(box) || !hands::ClickTitledWindow(box)) hands::Key("Escape");
     } else {
@@ -333,7 +343,9 @@ TEST(TourRoad, EveryControlOfTheMainWindowAnswersARealClick) {
     }
   });
   closer.Start(400);
-  auto allClosed = [&] { return !hands::PopupMenuOpen() && !newDialog() && shownBox().empty(); };
+  auto allClosed = [&] {
+    return !hands::PopupMenuOpen() && !newDialog() && shownBox().empty() && desktopDialog().empty();
+  };
 
   for (const Control& control : controls) {
     // Each step is named as it starts, so a run that stops in the middle says where.

@@ -96,6 +96,26 @@ TEST(GridPrintout, OnlyTheSelectedRowsWhenAskedAndSomeAreSelected) {
   }
 }
 
+// A preview stays open while the grid is filled anew (the trading grids refresh twice a
+// second): its pages are drawn again from the texts taken when it was prepared, never from rows
+// the grid has since freed or columns it has since hidden.
+TEST(GridPrintout, PagesDrawnAfterTheGridChangedShowTheRowsAsPrepared) {
+  CMyReportCtrl grid;
+  Fill(grid, 70);
+  GridPrintout printout(grid, [] { return false; });
+  PrintedPages paper(printout);
+  ASSERT_EQ(printout.Pages(), 2);
+  EXPECT_EQ(printout.Titles(), (std::vector<std::wstring>{L"종목", L"비고"}));
+  ASSERT_EQ(printout.Cells().size(), 70u);
+  EXPECT_EQ(printout.Cells()[69], (std::vector<std::wstring>{L"종목69", L"메모\t69"}));
+  grid.ResetContent();
+  grid.ShowColumn(2, false);
+  grid.Populate();
+  for (int page : {1, 2}) EXPECT_TRUE(printout.OnPrintPage(page)) << page;
+  EXPECT_EQ(printout.Cells()[0], (std::vector<std::wstring>{L"종목0", L"메모\t0"}));
+  EXPECT_EQ(printout.Titles().size(), 2u);
+}
+
 TEST(GridPrintout, ThePreviewOpensInAFrameOfItsOwn) {
   CMyReportCtrl grid;
   Fill(grid, 80);

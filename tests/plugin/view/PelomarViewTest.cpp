@@ -55,6 +55,7 @@
 #include "plugin/view/StockGrids.h"
 #include "plugin/view/ViewToolbar.h"
 #include "shared/AppRunSetting.h"
+#include "tests/e2e/road/FileDialogs.h"
 #include "shared/HostCallbacks.h"
 #include "shared/HostCommands.h"
 #include "shared/LoginInfo.h"
@@ -2084,6 +2085,108 @@ TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   EXPECT_TRUE(view->OnCommand(1326));
   EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
   orv::win::StopScriptingMessageBoxes();
+  login_.nUserIdx = 0;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The open and print commands on their controls: 열기 and 인쇄 on the command bar, "Print This"
+// and "Print Preview This" in the grids' body menu. The toolkit takes window and menu ids up to
+// 32767 only: a command above that is carried by a local id of its own and mapped back.
+TEST_F(PelomarViewTest, TheOpenAndPrintCommandsHaveTheirControls) {
+  const std::pair<int, int> mapped[] = {{57601, 7601}, {57607, 7607}, {57608, 7608}, {57609, 7609}};
+  std::set<int> barIds;
+  for (const ToolbarControlSpec& spec : ToolbarControls()) barIds.insert(spec.id);
+  for (const auto& [command, local] : mapped) {
+    EXPECT_EQ(LocalCommandId(command), local) << command;
+    EXPECT_EQ(CommandOfLocalId(local), command) << local;
+    EXPECT_LE(local, 32767);
+    EXPECT_EQ(barIds.count(local), 0u) << local << " is another control's id";
+  }
+  for (int id : {470, 473, 477, 451, IDC_COMMAND_MENU_BUTTON, 3195}) {
+    EXPECT_EQ(LocalCommandId(id), id);
+    EXPECT_EQ(CommandOfLocalId(id), id);
+  }
+
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CViewCommandBar* bar = view->CommandBar();
+  ASSERT_NE(bar, nullptr);
+  struct Button {
+    int command;
+    const wchar_t* caption;
+    const wchar_t* korean;
+    const wchar_t* english;
+  };
+  const Button buttons[] = {{57601, L"열기", L"열기", L"open"},
+                            {57607, L"인쇄", L"인쇄", L"print"}};
+  for (const Button& b : buttons) {
+    auto* button = dynamic_cast<wxButton*>(bar->Control(b.command));
+    ASSERT_NE(button, nullptr) << b.command;
+    EXPECT_EQ(button->GetId(), LocalCommandId(b.command));
+    EXPECT_EQ(button->GetLabel(), wxString(b.caption));
+    EXPECT_TRUE(button->IsShown()) << b.command;
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, 2);
+    EXPECT_EQ(bar->ToolTipOf(b.command), wxString(b.korean));
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, 1);
+    EXPECT_EQ(bar->ToolTipOf(b.command), wxString(b.english));
+  }
+  // 열기 is for a signed-in user; 인쇄 always.
+  for (int user : {0, 7, 0}) {
+    login_.nUserIdx = user;
+    view->UpdateUiModeVisibility(nullptr, true);
+    EXPECT_EQ(bar->Control(57601)->IsEnabled(), user > 0) << user;
+    EXPECT_TRUE(bar->Control(57607)->IsEnabled()) << user;
+  }
+  // The grids' body menu ("1-right body"); Korean has no texts of its own for them.
+  for (int language : {1, 2}) {
+    GfxSendMessageToWnd(view, WM_MODULE_LANGUAGE, MODULE_LANGUAGE_WPARAM, language);
+    wxMenu* body = view->ContextMenuPopup(3);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(MenuLabels(body), (std::vector<std::wstring>{L"Print This", L"Print Preview This"}));
+    EXPECT_EQ(body->FindItemByPosition(0)->GetId(), 477);
+    EXPECT_EQ(body->FindItemByPosition(1)->GetId(), 473);
+  }
+  // The preview command opens the preview frame of the selected tab's grid.
+  auto preview = [] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (top->IsShown() && top->GetLabel() == wxString(L"Print Preview")) return top;
+    return static_cast<wxWindow*>(nullptr);
+  };
+  ASSERT_EQ(preview(), nullptr);
+  EXPECT_TRUE(view->OnCommand(57609));
+  wxWindow* frame = preview();
+  ASSERT_NE(frame, nullptr) << "no preview";
+  frame->Close(true);
+  delete frame;
+  EXPECT_TRUE(view->Destroy());
+}
+
+// 열기 with a file that brings no client (no client workbook, or one without clients): the
+// user is told, with the file's name; a cancelled dialog says nothing.
+TEST_F(PelomarViewTest, OpeningAFileThatBringsNoClientsSaysSo) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  login_.nUserIdx = 7;
+  const std::string path = dir_.Path() + "/clients.xlsx";
+  std::ofstream(path) << "no workbook";
+  for (const std::string& pick : {path, std::string()}) {
+    SCOPED_TRACE(pick.empty() ? "cancelled" : "picked");
+    orv::win::ScriptMessageBoxes({});
+    bool answered = false;
+    const auto answer = orv::test::windows::AnswerFileDialog(pick, &answered);
+    EXPECT_TRUE(view->OnCommand(57601));
+    EXPECT_TRUE(answered);
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    if (pick.empty()) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text, path + "\n\n가져온 거래처가 없습니다.\n(엑셀 파일의 \"거래처 정보\" 시트를 "
+                                    "확인해 주세요)");
+  }
   login_.nUserIdx = 0;
   EXPECT_TRUE(view->Destroy());
 }
