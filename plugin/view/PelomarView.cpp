@@ -37,6 +37,7 @@
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/StockGrids.h"
+#include "plugin/view/ViewLink.h"
 #include "plugin/view/ViewToolbar.h"
 #include "plugin/view/WebEngineBridge.h"
 #include "plugin/view/engine/TextFormat.h"
@@ -220,27 +221,43 @@ class CPelomarView::MessageSink : public orv::ui::MessageTarget {
 
 class CPelomarView::EngineWindow : public IEngineWindow {
  public:
-  explicit EngineWindow(CPelomarView& view) : view_(view) {}
+  explicit EngineWindow(CPelomarView& view) : link_(&view) {}
+
+  // The view goes: what the engine's threads post from now on is dropped (a worker that did
+  // not stop in time may still post).
+  void Detach() { link_.Detach(); }
 
   int AddLogMsgToPane(DWORD ctrlId, DWORD kind, double value, const wchar_t* title,
                       const wchar_t* msg, BYTE flag) override {
-    if (orv::ui::IsUiThread())
-      return view_.CDbViewBase::AddLogMsg(ctrlId, kind, value, title, msg, flag);
+    if (orv::ui::IsUiThread()) {
+      int added = 0;
+      link_.With([&](CPelomarView& view) {
+        added = view.CDbViewBase::AddLogMsg(ctrlId, kind, value, title, msg, flag);
+      });
+      return added;
+    }
     std::wstring titleCopy = title ? title : L"";
     std::wstring msgCopy = msg ? msg : L"";
-    view_.m_messageSink->RunOnUi(
-        [this, ctrlId, kind, value, titleCopy, msgCopy, flag] {
-          view_.CDbViewBase::AddLogMsg(ctrlId, kind, value, titleCopy.c_str(), msgCopy.c_str(),
-                                       flag);
+    RunOnView(
+        [ctrlId, kind, value, titleCopy, msgCopy, flag](CPelomarView& view) {
+          view.CDbViewBase::AddLogMsg(ctrlId, kind, value, titleCopy.c_str(), msgCopy.c_str(),
+                                      flag);
         },
         true);
     return 0;
   }
   // The language the host shows its texts in: the view's, else the run settings' code.
   int InterfaceLanguage() const override {
-    if (view_.m_languageId >= 1) return view_.m_languageId;
-    const app_run_setting_s* run = view_.m_pRunSetting;
-    return run && run->nLanguageCode >= 1 ? run->nLanguageCode : 0;
+    int language = 0;
+    link_.With([&](CPelomarView& view) {
+      if (view.m_languageId >= 1) {
+        language = view.m_languageId;
+        return;
+      }
+      const app_run_setting_s* run = view.m_pRunSetting;
+      language = run && run->nLanguageCode >= 1 ? run->nLanguageCode : 0;
+    });
+    return language;
   }
   void RedrawMyStockGrid() override { RequestRedraw(); }
   // Rows carry the interest value once the grid rows exist; the record already holds it.
@@ -248,20 +265,25 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   void MarkStockGridRedraw() override { RequestRedraw(); }
 
   void PostViewMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    orv::ui::PostMessage(view_.m_messageSink->GetSafeHwnd(), msg, wParam, lParam);
+    link_.With([&](CPelomarView& view) {
+      orv::ui::PostMessage(view.m_messageSink->GetSafeHwnd(), msg, wParam, lParam);
+    });
   }
   void ShowWaitingPopup(bool show, const wchar_t* text, const wchar_t* caption,
                         DWORD timeoutMs) override {
     std::wstring textCopy = text ? text : L"";
     std::wstring captionCopy = caption ? caption : L"";
-    view_.m_messageSink->RunOnUi([this, show, textCopy, captionCopy, timeoutMs] {
-      view_.ShowWaitingPopup(show, textCopy.c_str(), captionCopy.c_str(), timeoutMs);
+    RunOnView([show, textCopy, captionCopy, timeoutMs](CPelomarView& view) {
+      view.ShowWaitingPopup(show, textCopy.c_str(), captionCopy.c_str(), timeoutMs);
     });
   }
   bool RunNetworkStep(const wchar_t* text, const std::function<void()>& work) override {
     // The user waits for the step's result; the window keeps turning its events (its tick,
-    // repaints) while the requests run on the job's thread.
-    return orv::ui::RunJobWithProgress(&view_, L"잠시만 기다려 주세요", text ? text : L"",
+    // repaints) while the requests run on the job's thread. With the view gone it runs here.
+    CPelomarView* parent = nullptr;
+    link_.With([&](CPelomarView& view) { parent = &view; });
+    if (parent == nullptr) return IEngineWindow::RunNetworkStep(text, work);
+    return orv::ui::RunJobWithProgress(parent, L"잠시만 기다려 주세요", text ? text : L"",
                                        [&work](orv::ui::JobControl&) { work(); });
   }
   int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style) override {
@@ -279,29 +301,29 @@ class CPelomarView::EngineWindow : public IEngineWindow {
                         const wchar_t* text2) override {
     std::wstring t1 = text1 ? text1 : L"";
     std::wstring t2 = text2 ? text2 : L"";
-    view_.m_messageSink->RunOnUi([this, kind, code, value1, value2, t1, t2] {
-      view_.SendNotifyMsgToMainFrame(kind, code, value1, value2, t1.c_str(), t2.c_str());
+    RunOnView([kind, code, value1, value2, t1, t2](CPelomarView& view) {
+      view.SendNotifyMsgToMainFrame(kind, code, value1, value2, t1.c_str(), t2.c_str());
     });
   }
   void RefreshRows() override {
-    view_.m_messageSink->RunOnUi([this] {
+    RunOnView([](CPelomarView& view) {
       for (int id : {IDC_ALL_STOCK_GRID, IDC_MY_STOCK_GRID, IDC_ORDER_HISTORY_GRID})
-        if (auto* grid = view_.Grid(id)) grid->RedrawControl();
+        if (auto* grid = view.Grid(id)) grid->RedrawControl();
     });
   }
   // An order's sound: queued in the window thread's table and played there at once.
   void PlayAlertSound(int sound) override {
-    view_.m_messageSink->RunOnUi([this, sound] {
-      if (view_.QueueAlertSound(sound, 1)) view_.PlayQueuedAlertSounds();
+    RunOnView([sound](CPelomarView& view) {
+      if (view.QueueAlertSound(sound, 1)) view.PlayQueuedAlertSounds();
     });
   }
   void AddOrderHistoryRow(const OrderHistoryRow_s& row) override {
-    view_.m_messageSink->RunOnUi([this, row] { view_.AddOrderHistoryRow(row); });
+    RunOnView([row](CPelomarView& view) { view.AddOrderHistoryRow(row); });
   }
   // The cafe downloads' results go to the cafe dialog: it exists before any of them runs.
   void RunOnUiThread(std::function<void()> task) override {
-    view_.m_messageSink->RunOnUi([this, task = std::move(task)] {
-      view_.EnsureChildDialogs();
+    RunOnView([task = std::move(task)](CPelomarView& view) {
+      view.EnsureChildDialogs();
       task();
     });
   }
@@ -309,44 +331,45 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   // The tick's hand-overs: the copies reach the view through its dispatcher, in order. The
   // grids exist once the window parts are made; before that there is nothing to refresh.
   void ShowHoldings(std::shared_ptr<const HoldingsSnapshot_s> holdings) override {
-    view_.m_messageSink->RunOnUi([this, holdings] {
-      if (view_.m_commandBar && holdings) view_.ShowHoldings(*holdings);
+    RunOnView([holdings](CPelomarView& view) {
+      if (view.m_commandBar && holdings) view.ShowHoldings(*holdings);
       // The board's account column follows the accounts the balance query brought.
-      view_.EnsureChildDialogs();
-      if (view_.m_stockBoard && holdings)
-        view_.m_stockBoard->SetAccountGroups(holdings->accounts, 1);
+      view.EnsureChildDialogs();
+      if (view.m_stockBoard && holdings) view.m_stockBoard->SetAccountGroups(holdings->accounts, 1);
     });
   }
   void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary) override {
-    view_.m_messageSink->RunOnUi([this, summary] {
-      if (summary) view_.ShowAccountSummary(summary);
+    RunOnView([summary](CPelomarView& view) {
+      if (summary) view.ShowAccountSummary(summary);
     });
   }
   // Moved prices go to the grids soon, not at the next tick. Requests while one waits add
   // nothing: it hands over whatever was applied by then.
   void QuotesReady() override {
-    if (view_.m_quotesAsked.exchange(true)) return;
-    view_.m_messageSink->RunOnUi([this] { view_.HandOverQuotesSoon(); });
+    link_.With([](CPelomarView& view) {
+      if (view.m_quotesAsked.exchange(true)) return;
+      view.m_messageSink->RunOnUi([&view] { view.HandOverQuotesSoon(); });
+    });
   }
   void ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) override {
-    view_.m_messageSink->RunOnUi([this, quotes] {
-      if (view_.m_commandBar && quotes) view_.ShowQuotes(quotes);
+    RunOnView([quotes](CPelomarView& view) {
+      if (view.m_commandBar && quotes) view.ShowQuotes(quotes);
     });
   }
   void ShowMasterList(std::shared_ptr<const MasterListSnapshot_s> master) override {
-    view_.m_messageSink->RunOnUi([this, master] {
-      if (view_.m_commandBar && master) view_.ShowMasterList(master);
+    RunOnView([master](CPelomarView& view) {
+      if (view.m_commandBar && master) view.ShowMasterList(master);
       // The board reloads its rows from the new master list.
-      view_.EnsureChildDialogs();
-      if (view_.m_stockBoard) view_.m_stockBoard->ReloadBuyItems();
+      view.EnsureChildDialogs();
+      if (view.m_stockBoard) view.m_stockBoard->ReloadBuyItems();
     });
   }
   void ShowStockChart(std::shared_ptr<const StockChartSnapshot_s> chart) override {
-    view_.m_messageSink->RunOnUi([this, chart] {
-      view_.EnsureChildDialogs();
-      if (!view_.m_chartDialog) return;
-      view_.m_chartDialog->SetChartData(chart);
-      view_.m_chartDialog->LoadChartData();
+    RunOnView([chart](CPelomarView& view) {
+      view.EnsureChildDialogs();
+      if (!view.m_chartDialog) return;
+      view.m_chartDialog->SetChartData(chart);
+      view.m_chartDialog->LoadChartData();
     });
   }
   // Runs on the master-code worker; the rows reach the board on the user-interface thread.
@@ -354,40 +377,45 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     CForeignStockLists lists = CForeignStockLists::FromSettings();
     lists.LoadForeignStockLists(running);
     auto rows = std::make_shared<const std::vector<ForeignStockRow_s>>(lists.Rows());
-    view_.m_messageSink->RunOnUi([this, rows] {
-      view_.EnsureChildDialogs();
-      if (view_.m_stockBoard) view_.m_stockBoard->ShowForeignStockList(rows);
+    RunOnView([rows](CPelomarView& view) {
+      view.EnsureChildDialogs();
+      if (view.m_stockBoard) view.m_stockBoard->ShowForeignStockList(rows);
     });
   }
   void LayOutTabPanes() override {
-    view_.LayoutChildWindows();
-    view_.ShowHostPanes();
+    link_.With([](CPelomarView& view) {
+      view.LayoutChildWindows();
+      view.ShowHostPanes();
+    });
   }
   // A logout empties the holdings and all-stock rows: what they showed is gone.
   void ClearViewAfterLogout() override {
-    view_.ClearStockRows();
-    view_.m_accountSummary.reset();
-    if (view_.m_orderPanel) view_.m_orderPanel->ResetAccountInfo(0);
+    link_.With([](CPelomarView& view) {
+      view.ClearStockRows();
+      view.m_accountSummary.reset();
+      if (view.m_orderPanel) view.m_orderPanel->ResetAccountInfo(0);
+    });
   }
 
   // The services of the web login and its reports; both are made at the initial update,
-  // before the workers start, and freed after they stop.
+  // before the workers start, and freed after they stop. Their requests run without a hold on
+  // the link.
   bool CheckServiceUser(CURL* curl, int brokerId, const char* clientName, const wchar_t* account,
                         int* userIndex) override {
-    CPelomarLoginEngine* login = view_.m_loginEngine.get();
+    CPelomarLoginEngine* login = nullptr;
+    link_.With([&](CPelomarView& view) { login = view.m_loginEngine.get(); });
     if (!login) return false;
     *userIndex = login->CheckServiceUser(curl, brokerId, clientName, account);
     return true;
   }
   void UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineCount) override {
-    if (CWebReports* reports = view_.m_webReports.get())
-      reports->UploadMoneyLog(curl, lines, lineCount);
+    if (CWebReports* reports = Reports()) reports->UploadMoneyLog(curl, lines, lineCount);
   }
   int UploadAiComment(CURL* curl, const Stock_s* stock, const std::wstring& answer,
                       const std::string& priceData, const std::string& envelopeData,
                       const std::string& investorData, const std::string& shortData,
                       uint8_t shortOn, int usedTokens, int usedTokensTotal) override {
-    CWebReports* reports = view_.m_webReports.get();
+    CWebReports* reports = Reports();
     return reports ? reports->UploadAiComment(curl, stock, answer, priceData, envelopeData,
                                               investorData, shortData, shortOn, usedTokens,
                                               usedTokensTotal)
@@ -395,29 +423,50 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   }
   // The analysis page belongs to the order dialog; a later analysis replaces the page.
   void ShowAiAnalysis(std::shared_ptr<const AiAnalysisSnapshot_s> analysis) override {
-    view_.m_messageSink->RunOnUi([this, analysis] {
-      view_.EnsureChildDialogs();
-      if (!view_.m_orderPopup || !analysis) return;
-      view_.m_orderPopup->ShowAnalysisPage(analysis->kind, analysis->code, analysis->name,
-                                           analysis->answer, analysis->priceSeries,
-                                           analysis->investorSeries, analysis->shortSeries);
+    RunOnView([analysis](CPelomarView& view) {
+      view.EnsureChildDialogs();
+      if (!view.m_orderPopup || !analysis) return;
+      view.m_orderPopup->ShowAnalysisPage(analysis->kind, analysis->code, analysis->name,
+                                          analysis->answer, analysis->priceSeries,
+                                          analysis->investorSeries, analysis->shortSeries);
     });
   }
   void ForgetAutoLogin() override {
-    if (CPelomarLoginEngine* login = view_.m_loginEngine.get()) login->ForgetAutoLogin();
+    link_.With([](CPelomarView& view) {
+      if (CPelomarLoginEngine* login = view.m_loginEngine.get()) login->ForgetAutoLogin();
+    });
   }
   bool ReadSessionBounds(int* hhmm6) const override {
-    const CPelomarLoginEngine* login = view_.m_loginEngine.get();
-    return login && login->ReadSessionBounds(hhmm6);
+    bool read = false;
+    link_.With([&](CPelomarView& view) {
+      const CPelomarLoginEngine* login = view.m_loginEngine.get();
+      read = login && login->ReadSessionBounds(hhmm6);
+    });
+    return read;
   }
 
  private:
+  // Queues `task` for the view's thread, where it runs with the view; nothing once the view
+  // is gone. The view's mailbox goes with the view, and what waits in it with it.
+  template <class Task>
+  void RunOnView(Task task, bool quiet = false) {
+    link_.With([&](CPelomarView& view) {
+      view.m_messageSink->RunOnUi([&view, task = std::move(task)] { task(view); }, quiet);
+    });
+  }
+  CWebReports* Reports() {
+    CWebReports* reports = nullptr;
+    link_.With([&](CPelomarView& view) { reports = view.m_webReports.get(); });
+    return reports;
+  }
   // One WM_USER+0x1FB at a time reaches the view.
   void RequestRedraw() {
-    if (view_.m_engine) view_.PostGridRedraw();
+    link_.With([](CPelomarView& view) {
+      if (view.m_engine) view.PostGridRedraw();
+    });
   }
 
-  CPelomarView& view_;
+  mutable ViewLink<CPelomarView> link_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -472,6 +521,9 @@ CPelomarView::~CPelomarView() {
   m_engine->StopWorkerThreads();
   m_engine->CloseEvents();
   ReleaseViewData();
+  // The view's parts go from here on: a thread of the engine that still posts (a late worker,
+  // the engine's own teardown) posts to nothing.
+  m_engineWindow->Detach();
   // A worker that is out even after the longer wait still uses the engine and its data: they
   // are left to the process's end rather than freed under it (the log names the worker).
   if (m_engine->WorkersOut()) {

@@ -114,8 +114,10 @@ void CCafeDataView::AcceptDroppedWorkbooks(wxWindow* window) {
 
 void CCafeDataView::AcceptDroppedWorkbooksEverywhere(wxWindow* window) {
   if (!window) return;
-  if (!window->GetDropTarget() && !wxDynamicCast(window, wxTextCtrl) &&
-      !wxDynamicCast(window, wxDatePickerCtrl))
+  // The language's own cast: the toolkit's checked cast converts the pointer to the asked
+  // class before it checks the class, which is undefined for any other window.
+  if (!window->GetDropTarget() && !dynamic_cast<wxTextCtrl*>(window) &&
+      !dynamic_cast<wxDatePickerCtrl*>(window))
     AcceptDroppedWorkbooks(window);
   for (wxWindow* child : window->GetChildren()) AcceptDroppedWorkbooksEverywhere(child);
 }

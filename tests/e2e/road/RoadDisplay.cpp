@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,18 @@
 #include <thread>
 
 namespace orv::test {
+
+bool StopRoadChild(pid_t pid) {
+  if (pid <= 0) return false;
+  // Reaps a child that has ended; -1 for a number that is no longer a child of this process.
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != 0) return false;
+  kill(pid, SIGTERM);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
 namespace {
 
 struct DisplayState {
@@ -35,11 +48,7 @@ DisplayState& State() {
 
 void StopDisplay() {
   DisplayState& s = State();
-  for (pid_t pid : {s.manager, s.server}) {
-    if (pid <= 0) continue;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
+  for (pid_t pid : {s.manager, s.server}) StopRoadChild(pid);
   s.manager = s.server = -1;
 }
 

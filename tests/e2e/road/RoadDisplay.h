@@ -8,10 +8,19 @@
 // request, an allocation below the minimum) are collected while the road runs; a road fails
 // on any of them.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 namespace orv::test {
+
+// Ends a child process the road started (the X server, the window manager) with SIGTERM and
+// waits for it; true when it was signalled. A child that never started, has ended already or is
+// no longer this process's child gets no signal: its number may by now be another task's, one
+// of this process's own threads included, and a signal sent to a thread's number reaches its
+// whole process (the road would end itself).
+bool StopRoadChild(pid_t pid);
 
 // Starts the display (once per process; later calls with another size fail) and points
 // DISPLAY at it. False, with the reason in `error`, when the server or the manager did not
