@@ -63,7 +63,7 @@ bool SendIdleToShownWindows(wxWindow& top, wxIdleEvent& event, bool askCommandSt
 #if wxUSE_MENUS
   // A frame's menu bar is not among its children on every port; it gets its pass as the
   // toolkit gives it one.
-  if (auto* frame = wxDynamicCast(&top, wxFrame)) {
+  if (auto* frame = dynamic_cast<wxFrame*>(&top)) {
     wxMenuBar* bar = frame->GetMenuBar();
     if (bar && top.IsShown() && !top.GetChildren().Find(bar) && Walk(*bar, event)) needMore = true;
   }

@@ -167,7 +167,7 @@ class NoticePopupFrame : public wxFrame {
       keepButton_->Disable();
     });
     showButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-      if (auto* owner = wxDynamicCast(GetParent(), wxTopLevelWindow)) {
+      if (auto* owner = dynamic_cast<wxTopLevelWindow*>(GetParent())) {
         if (owner->IsIconized()) owner->Iconize(false);
         owner->Show();
         owner->Raise();

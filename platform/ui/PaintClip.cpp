@@ -84,7 +84,7 @@ bool RectInPaintClip(wxDC& dc, const wxRect& rect) {
 void NarrowUpdateRegionToPaintClip(wxPaintEvent& event) {
   event.Skip();
 #ifdef ORV_CAIRO_CLIP
-  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
   // A mirrored window's region is mirrored from the surface's: left as the toolkit made it.
   if (!window || window->GetLayoutDirection() == wxLayout_RightToLeft) return;
   cairo_t* cr = window->GTKPaintContext();
