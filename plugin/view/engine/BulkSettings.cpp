@@ -140,10 +140,12 @@ int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
     StockTrade_s* h = entry.first;
     if (!h || h->quantity <= 0) continue;
     m_rules.TakeOverStepValues(h);
-    h->stairs_text.clear();
     if (h->step_width < 1) h->step_width = m_option.min_take_profit;
     const double base = h->avg_price;
+    // A holding whose ladder is not rebuilt keeps its ladder's text: clearing it here left the
+    // row without a ladder until some other edit rebuilt it.
     if (base == h->step_base_price && !force) continue;
+    h->stairs_text.clear();
     h->step_base_price = base;
     if (interval > kGivenFloor) h->step_width = interval;
     ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value, h->step_threshold, 0,

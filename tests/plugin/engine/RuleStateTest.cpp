@@ -60,6 +60,18 @@ class RuleStateTest : public RulesFixture {
   std::vector<HoldingKey_s> keys_;
 };
 
+TEST_F(RuleStateTest, AStepWidthAppliedWithoutForceKeepsTheLadderOfAHoldingItDoesNotRebuild) {
+  // The first, forced pass builds every ladder on the current average; the second, unforced,
+  // finds every base unchanged and rebuilds nothing, so every ladder and its text stay whole.
+  EXPECT_EQ(engine_.ApplyStepIntervalToHoldings(2.0, 1), kHoldings);
+  EXPECT_EQ(engine_.ApplyStepIntervalToHoldings(3.0, 0), 0);
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  for (const auto& entry : engine_.Stocks().Holdings()) {
+    EXPECT_FALSE(entry.first->stairs_text.empty());
+    ExpectWholeLadder(*entry.first);
+  }
+}
+
 TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLock) {
   std::atomic<bool> done{false};
   std::atomic<int> passes{0};
