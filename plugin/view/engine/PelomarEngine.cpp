@@ -14,9 +14,9 @@
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
-#include "plugin/view/engine/OrderSender.h"
-#include "plugin/view/engine/TextFormat.h"
-#include "plugin/view/engine/TradingOptions.h"
+#include "plugin/view/engine/options/TradingOptions.h"
+#include "plugin/view/engine/orders/OrderSender.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "shared/AppRunSetting.h"
 
 using orv::win::CEvent;
