@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/StockRecords.h"
@@ -47,7 +48,16 @@ class CAccountBook {
   int SetPassword(const wchar_t* accountNo, const std::string& password);
   int SetPasswordForAll(const std::string& password);
 
+  // Account passwords kept between runs, by account number (what the encrypted store holds).
+  // The passwords a keep stores: the kept ones, with every loaded account's own over them.
+  std::map<std::wstring, std::string> PasswordsToKeep() const;
+  void SetKeptPasswords(std::map<std::wstring, std::string> kept) { m_kept = std::move(kept); }
+  size_t KeptPasswordCount() const { return m_kept.size(); }
+  // Gives every account without a password the kept one of its number; answers how many got one.
+  int ApplyKeptPasswords();
+
  private:
   GroupInfoMap m_accounts;
   std::map<uint32_t, Status_s> m_status;
+  std::map<std::wstring, std::string> m_kept;
 };

@@ -365,18 +365,14 @@ int CPelomarEngine::KeepAccountPasswords(bool keep) {
   std::map<std::wstring, std::string> next;
   {
     orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    if (keep) {
-      next = m_keptPasswords;
-      for (const auto& [label, account] : m_accounts.Map())
-        if (account && !account->password.empty()) next[label] = account->password;
-    }
+    if (keep) next = m_accounts.PasswordsToKeep();
   }
   const std::string text = KeptPasswordsText(next);
   if (!m_optionsDb || GfxSaveCryptedDataToDbWithTimeA(m_optionsDb, kKeptPasswordsKind, text.data(),
                                                       text.size(), time(nullptr)) != 1)
     return 0;
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  m_keptPasswords = std::move(next);
+  m_accounts.SetKeptPasswords(std::move(next));
   return 1;
 }
 
@@ -387,24 +383,16 @@ int CPelomarEngine::LoadKeptAccountPasswords() {
   if (m_optionsDb && GfxLoadCryptedDataFromDb(m_optionsDb, kKeptPasswordsKind, &text, &stamp) == 1)
     kept = ParseKeptPasswords(text);
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  m_keptPasswords = std::move(kept);
-  return static_cast<int>(m_keptPasswords.size());
+  m_accounts.SetKeptPasswords(std::move(kept));
+  return static_cast<int>(m_accounts.KeptPasswordCount());
 }
 
 bool CPelomarEngine::AccountPasswordsKept() {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return !m_keptPasswords.empty();
+  return m_accounts.KeptPasswordCount() != 0;
 }
 
 int CPelomarEngine::ApplyKeptAccountPasswords() {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  int applied = 0;
-  for (const auto& [number, password] : m_keptPasswords) {
-    group_info_s* account = m_accounts.Find(number.c_str());
-    if (account && account->password.empty()) {
-      account->password = password;
-      ++applied;
-    }
-  }
-  return applied;
+  return m_accounts.ApplyKeptPasswords();
 }

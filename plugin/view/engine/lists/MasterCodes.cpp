@@ -122,12 +122,11 @@ int CPelomarEngine::LogAllStockWebQuery() {
 }
 
 bool CPelomarEngine::StartCodeUpdateThread() {
-  if (m_codeUpdateThread && m_codeUpdateThread->IsRunning()) return false;
+  if (m_codeUpdate.Running()) return false;
   JoinCodeUpdateThread();
-  m_codeUpdateStop.store(0);
-  m_codeUpdateThread = std::make_unique<orv::win::Thread>();
-  return m_codeUpdateThread->Start([this] {
-    if (!m_codeUpdateStop.load() && ThreadsRunning() && !m_stocks.Master().empty()) {
+  const uint32_t generation = m_codeUpdate.NextGeneration();
+  return m_codeUpdate.Start([this, generation] {
+    if (m_codeUpdate.Current(generation) && ThreadsRunning() && !m_stocks.Master().empty()) {
       // The update opens its own handle, as every thread does, and needs nothing more.
       if (CURL* curl = curl_easy_init()) curl_easy_cleanup(curl);
     }
@@ -140,47 +139,32 @@ bool CPelomarEngine::StartForeignListDownload() {
   if (!m_window) return false;
   // A newer download replaces one still under way: the older one sees its generation pass
   // and stops at its next progress report, so the wait below is short.
-  const uint32_t generation = m_foreignListGeneration.fetch_add(1) + 1;
-  if (m_foreignListThread && !m_foreignListThread->Join(kStopWaitMs)) return false;
-  m_foreignListThread = std::make_unique<orv::win::Thread>();
+  const uint32_t generation = m_foreignList.NextGeneration();
+  if (!m_foreignList.Join(kStopWaitMs)) return false;
   IEngineWindow* window = m_window;
-  return m_foreignListThread->Start([this, window, generation] {
+  return m_foreignList.Start([this, window, generation] {
     window->LoadForeignStockLists(
-        [this, generation] { return IsRunning() && m_foreignListGeneration.load() == generation; });
+        [this, generation] { return IsRunning() && m_foreignList.Current(generation); });
     return 0;
   });
 }
 
-bool CPelomarEngine::ForeignListDownloadRunning() const {
-  return m_foreignListThread && m_foreignListThread->IsRunning();
-}
+bool CPelomarEngine::ForeignListDownloadRunning() const { return m_foreignList.Running(); }
 
 bool CPelomarEngine::JoinForeignListDownload(DWORD timeoutMs) {
-  m_foreignListGeneration.fetch_add(1);
-  if (!m_foreignListThread) return true;
-  if (!m_foreignListThread->Join(timeoutMs)) return false;
-  m_foreignListThread.reset();
-  return true;
+  m_foreignList.NextGeneration();
+  return m_foreignList.Join(timeoutMs);
 }
 
-bool CPelomarEngine::CodeUpdateRunning() const {
-  return m_codeUpdateThread && m_codeUpdateThread->IsRunning();
-}
+bool CPelomarEngine::CodeUpdateRunning() const { return m_codeUpdate.Running(); }
 
 bool CPelomarEngine::StopCodeUpdateThread(DWORD timeoutMs) {
-  m_codeUpdateStop.store(1);
-  if (!m_codeUpdateThread) return true;
-  if (!m_codeUpdateThread->Join(timeoutMs)) return false;
-  m_codeUpdateThread.reset();
-  return true;
+  m_codeUpdate.NextGeneration();
+  return m_codeUpdate.Join(timeoutMs);
 }
 
 void CPelomarEngine::RequestAiAnalysis(uint8_t market, const std::wstring& code) {
-  {
-    std::lock_guard<std::mutex> lock(m_aiMutex);
-    m_aiMarket = market;
-    m_aiCode = code;
-  }
+  m_ai.Request(market, code);
   SetWorkEvent(EngineWorker::kAi);
 }
 
@@ -189,9 +173,4 @@ void CPelomarEngine::SetAutoBuy(bool on) {
   if (on) SetWorkEvent(EngineWorker::kAutoBuy);
 }
 
-void CPelomarEngine::JoinCodeUpdateThread() {
-  if (m_codeUpdateThread) {
-    m_codeUpdateThread->Join();
-    m_codeUpdateThread.reset();
-  }
-}
+void CPelomarEngine::JoinCodeUpdateThread() { m_codeUpdate.Join(INFINITE); }

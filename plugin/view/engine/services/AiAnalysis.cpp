@@ -22,22 +22,13 @@ constexpr UINT kBoxError = 0x10;  // MB_ICONERROR
 constexpr UINT kBoxForeground = 0x10000;  // MB_SETFOREGROUND
 }  // namespace
 
-std::wstring CPelomarEngine::AiAnswer() const {
-  std::lock_guard<std::mutex> lock(m_aiMutex);
-  return m_aiAnswer;
-}
-
 int CPelomarEngine::RunAiAnalysis(CURL* curl) {
-  if (!curl || m_aiBusy.load() != 0) return 0;
+  if (!curl || m_ai.Busy()) return 0;
   IEngineAiClient* ai = m_services.ai.get();
   if (!ai) return 0;
   uint8_t market = 0;
   std::wstring code;
-  {
-    std::lock_guard<std::mutex> lock(m_aiMutex);
-    market = m_aiMarket;
-    code = m_aiCode;
-  }
+  m_ai.Requested(&market, &code);
   if (code.empty()) return 0;
   // The requests fill a private copy of the record (see ChartCopy); the chart series go into
   // the shared record afterwards in one short locked step. The configuration's values are taken
@@ -58,11 +49,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     key = WideToUtf8(m_option.ai_key);
   }
   Stock_s* stock = copy.get();
-  m_aiBusy.store(1);
-  {
-    std::lock_guard<std::mutex> lock(m_aiMutex);
-    m_aiAnswer.clear();
-  }
+  m_ai.Begin();
   const std::wstring name = stock->name;
   const std::wstring stockCode = stock->code;
   auto finish = [&](const std::wstring& answer, const std::string& prices,
@@ -79,7 +66,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
       m_window->ShowAiAnalysis(std::move(page));
       m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
     }
-    m_aiBusy.store(0);
+    m_ai.End();
     return 0;
   };
 
@@ -154,11 +141,7 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   std::wstring answer;
   if (read.asked && read.hasContent) {
     answer = Utf8ToWide(read.content);
-    const int total = m_aiTokensTotal.fetch_add(read.usedTokens) + read.usedTokens;
-    {
-      std::lock_guard<std::mutex> lock(m_aiMutex);
-      m_aiAnswer = answer;
-    }
+    const int total = m_ai.Answered(answer, read.usedTokens);
     if (m_window)
       m_window->UploadAiComment(curl, stock, answer, dayCsv, envelopeCsv, investorCsv, shortCsv,
                                 shortCsv.empty() ? 0 : 1, read.usedTokens, total);

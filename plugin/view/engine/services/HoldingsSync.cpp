@@ -8,10 +8,10 @@ constexpr DWORD kSyncLogKind = 4;
 }  // namespace
 
 void CPelomarEngine::StartHoldingsSync() {
-  if (m_holdingsSync || !m_stopEvent || !m_services.makeHoldingsSync) return;
+  if (m_holdingsSync || !m_pool.HasEvents() || !m_services.makeHoldingsSync) return;
   m_syncRunning.store(true);
   auto worker = m_services.makeHoldingsSync(
-      *m_stopEvent, m_syncRunning,
+      *m_pool.StopEvent(), m_syncRunning,
       [this](const wchar_t* text) { m_logs.AddLogMsg(0, kSyncLogKind, 0, L"", text, 0); });
   if (worker && worker->Start()) m_holdingsSync = std::move(worker);
 }

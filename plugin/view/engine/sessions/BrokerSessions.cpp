@@ -131,7 +131,7 @@ std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, u
       exchange = std::make_unique<CUpBitAgent>(kExchangeMarketKind, displayName, 'b', brokerId,
                                                instance, kExchangeMarketId,
                                                m_option.exchange_rate, kAgentReserved);
-    exchange->SetStopFlag(&m_abortTransfers);
+    exchange->SetStopFlag(m_pool.AbortFlag());
     return exchange;
   }
   const uint8_t kind = marketKind == 0 ? 1 : marketKind;
@@ -140,21 +140,21 @@ std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, u
     auto kiwoom = std::make_unique<CKiwoomSecuAgent>(securitiesKind, displayName, '1',
                                                      kKiwoomBrokerId, instance, kind,
                                                      m_option.exchange_rate, kAgentReserved);
-    kiwoom->SetStopFlag(&m_abortTransfers);
+    kiwoom->SetStopFlag(m_pool.AbortFlag());
     return kiwoom;
   }
   if (brokerId == kLsBrokerId) {
     auto ls = std::make_unique<CLsSecuAgent>(securitiesKind, displayName, '1', kLsBrokerId,
                                              instance, kind, m_option.exchange_rate,
                                              kAgentReserved);
-    ls->SetStopFlag(&m_abortTransfers);
+    ls->SetStopFlag(m_pool.AbortFlag());
     return ls;
   }
   if (brokerId == kHangukBrokerId) {
     auto hanguk = std::make_unique<CHangukSecuAgent>(securitiesKind, displayName, '1',
                                                      kHangukBrokerId, instance, kind,
                                                      m_option.exchange_rate, kAgentReserved);
-    hanguk->SetStopFlag(&m_abortTransfers);
+    hanguk->SetStopFlag(m_pool.AbortFlag());
     return hanguk;
   }
   // DB, and any broker id the factory does not know, is a DB agent.
@@ -162,7 +162,7 @@ std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, u
   auto db = std::make_unique<CDbSecuAgent>(known ? securitiesKind : 1, displayName, '1',
                                            kDbBrokerId, instance, kind, m_option.exchange_rate,
                                            kAgentReserved);
-  db->SetStopFlag(&m_abortTransfers);
+  db->SetStopFlag(m_pool.AbortFlag());
   return db;
 }
 

@@ -137,8 +137,8 @@ bool CPelomarEngine::SimulationGoesOn(int run) const {
 }
 
 void CPelomarEngine::PauseSimulation(DWORD ms) {
-  if (m_stopEvent)
-    orv::win::WaitForAny({m_stopEvent.get(), &m_simulation.Wake()}, ms);
+  if (orv::win::CEvent* stop = m_pool.StopEvent())
+    orv::win::WaitForAny({stop, &m_simulation.Wake()}, ms);
   else
     m_simulation.Wake().Wait(ms);
 }

@@ -61,8 +61,7 @@ bool CPelomarEngine::OnTradingTick() {
 
   // Workers a stop could not end in time start again once the last one has ended, unless a
   // login, log-out or market switch (which resume them themselves) is under way.
-  if (m_resumeWorkers.load() && !LogoutRunning() && !m_sessions.MarketSwitching() &&
-      !AgentsReplacing())
+  if (m_pool.ResumeDue() && !LogoutRunning() && !m_sessions.MarketSwitching() && !AgentsReplacing())
     ResumeWorkers();
 
   bool changed = false;

@@ -26,13 +26,9 @@ void CPelomarEngine::InstallWorkerBodies() {
     });
 }
 
-CURL* CPelomarEngine::WorkerCurl(EngineWorker worker) const {
-  return m_workerCurls[static_cast<int>(worker)].load();
-}
-
 void CPelomarEngine::PauseWorker(DWORD ms) {
-  if (m_stopEvent)
-    m_stopEvent->Wait(ms);
+  if (orv::win::CEvent* stop = m_pool.StopEvent())
+    stop->Wait(ms);
   else
     orv::win::Sleep(ms);
 }
