@@ -416,7 +416,7 @@ void CPelomarEngine::FreeStockData() {
     // the window and the quotes last posted to it.
     m_simulation.Undo().Clear();
     m_quotes.ForgetPosted();
-    m_readyHoldings.reset();
+    m_holdingsHandOver.Drop();
     GfxStockTradeDataMap3Free(&m_stocks.Holdings(), 0);
     GfxStockDataListFree2(&m_spareStocks, 0, 0, 0);
     for (int i = 0; i < CStockLists::kHeldCount; ++i)

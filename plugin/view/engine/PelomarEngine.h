@@ -43,6 +43,7 @@
 #include "plugin/view/engine/simulation/PriceLog.h"
 #include "plugin/view/engine/simulation/SimulationState.h"
 #include "plugin/view/engine/window/EngineWindow.h"
+#include "plugin/view/engine/window/HoldingsHandOver.h"
 #include "plugin/view/engine/workers/SideThread.h"
 #include "plugin/view/engine/workers/TradingTimer.h"
 #include "plugin/view/engine/workers/WorkerPool.h"
@@ -337,7 +338,7 @@ class CPelomarEngine {
   // How many times the user changed a holding (its switches, levels or steps) from a window.
   // Each copy of the holdings carries the count it was made at: a copy with a smaller count was
   // made before a change the window already shows, and would show the holding as it was.
-  uint64_t HoldingEdits() const { return m_holdingEdits.load(); }
+  uint64_t HoldingEdits() const { return m_holdingsHandOver.Edits(); }
   // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
   // that applied them: copies what the window shows and marks it for the next tick, so that the
   // tick on the user-interface thread only hands the copy over; when prices moved, the window
@@ -998,11 +999,10 @@ class CPelomarEngine {
   // The poll lists, polling, the quotes handed to the window (SnapshotQuotes sends only what
   // changed since) and the real-time client.
   CQuoteState m_quotes;
-  // The copy PrepareHoldingsForWindow made for the next tick (under the view lock).
-  std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
-  // HoldingEdits; raised under the view lock by every change a user makes to a holding.
-  std::atomic<uint64_t> m_holdingEdits{0};
-  void NoteHoldingEdit() { m_holdingEdits.fetch_add(1); }
+  // The copy PrepareHoldingsForWindow made for the next tick and HoldingEdits, raised under
+  // the view lock by every change a user makes to a holding (window/HoldingsHandOver.h).
+  CHoldingsHandOver m_holdingsHandOver;
+  void NoteHoldingEdit() { m_holdingsHandOver.NoteEdit(); }
   CStockLists m_stocks;
   StockViewMap m_spareStocks;
   // The orders' bookkeeping: the holdings waiting for the sell pass (they belong to the

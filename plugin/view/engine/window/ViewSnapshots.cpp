@@ -139,7 +139,7 @@ HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
   for (const auto& [label, account] : m_accounts.Map())
     if (account) snapshot.accounts.emplace_back(account->key, account->label);
   snapshot.closeOutAll = m_option.close_out_before_end != 0;
-  snapshot.holdingEdits = m_holdingEdits.load();
+  snapshot.holdingEdits = m_holdingsHandOver.Edits();
   return snapshot;
 }
 
@@ -155,7 +155,7 @@ QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
   QuotesSnapshot_s snapshot;
   CSingleLock lock(&m_viewLock, TRUE);
   snapshot.holdings = SnapshotHeldRows();
-  snapshot.holdingEdits = m_holdingEdits.load();
+  snapshot.holdingEdits = m_holdingsHandOver.Edits();
   for (const auto& [code, stock] : m_stocks.Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     StockQuoteRow_s quote;
@@ -332,7 +332,7 @@ void CPelomarEngine::PublishStockChart(uint8_t market, const wchar_t* code) {
 void CPelomarEngine::PrepareHoldingsForWindow() {
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    m_readyHoldings = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
+    m_holdingsHandOver.Keep(std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings()));
     // A quotes copy the tick has not taken is older: its holding rows would put older values
     // over these.
     m_quotes.DropReadyHoldings();
@@ -345,7 +345,7 @@ void CPelomarEngine::PublishHoldings() {
   std::shared_ptr<HoldingsSnapshot_s> ready;
   {
     CSingleLock lock(&m_viewLock, TRUE);
-    ready.swap(m_readyHoldings);
+    ready = m_holdingsHandOver.Take();
   }
   // A refresh asked for without a copy made (a login, a logout, tests) is copied here.
   if (!ready) ready = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
