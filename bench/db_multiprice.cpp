@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/stocklib/PriceLogLine.h"
-#include "plugin/brokers/DbSecuAgent.h"
-#include "plugin/view/engine/DailyLogs.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
+#include "plugin/view/engine/logs/DailyLogs.h"
 #include "tests/peers/DbBrokerPeer.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/brokers/ExchangeAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "tests/peers/ExchangePeer.h"
 #include "tests/peers/TestCa.h"
 

@@ -1,10 +1,21 @@
-# orv_library(NAME [DEPS lib...])
-#   A static, position-independent library from every .cpp/.c in the calling folder
-#   (subfolders that have their own CMakeLists.txt are not included).
+# orv_library(NAME [DEPS lib...] [PARTS subfolder...])
+#   A static, position-independent library from every .cpp/.c in the calling folder and in
+#   the PARTS subfolders named (subfolders that have their own CMakeLists.txt are libraries of
+#   their own and are not named).
 function(orv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;PARTS" ${ARGN})
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_part ${ARG_PARTS})
+    list(APPEND _dirs ${CMAKE_CURRENT_SOURCE_DIR}/${_part})
+  endforeach()
+  set(_src "")
+  set(_hdr "")
+  foreach(_dir ${_dirs})
+    file(GLOB _dir_src CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.c)
+    file(GLOB _dir_hdr CONFIGURE_DEPENDS ${_dir}/*.h)
+    list(APPEND _src ${_dir_src})
+    list(APPEND _hdr ${_dir_hdr})
+  endforeach()
   if(_src)
     add_library(${name} STATIC ${_src} ${_hdr})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,8 +1,8 @@
 #include "plugin/community/EngineServices.h"
 
-#include "plugin/community/AiAnalysis.h"
-#include "plugin/community/CafeService.h"
 #include "plugin/community/HoldingsSyncWorker.h"
+#include "plugin/community/ai/AiAnalysis.h"
+#include "plugin/community/cafe/CafeService.h"
 
 namespace {
 

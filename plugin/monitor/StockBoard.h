@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/model/ReportCtrl.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/StockRecords.h"
 
 namespace orv::xl {

@@ -2,10 +2,10 @@
 // stocks taken under the view lock, the user's own list and interest marks, the buy order of a
 // recommended stock through the order entry point, and the web login of the user login.
 
-#include "plugin/community/CafeViewServices.h"
+#include "plugin/community/cafe/CafeViewServices.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/OrderSender.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
 CWebLogin* CPelomarView::CafeWebLogin() const {

@@ -3,7 +3,7 @@
 #include <wx/window.h>
 
 #include "platform/support/TextScan.h"
-#include "plugin/community/WebLogin.h"
+#include "plugin/community/web/WebLogin.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/ViewToolbar.h"

@@ -14,14 +14,14 @@
 #include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/community/StockGridMenu.h"
-#include "plugin/community/WebEngine.h"
+#include "plugin/community/cafe/StockGridMenu.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 using orv::ui::ReportNotify;
 using Row = CRurezOzadoResultRecord;

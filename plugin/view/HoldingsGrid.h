@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 
 namespace orv::ui {
 class CMyReportCtrl;

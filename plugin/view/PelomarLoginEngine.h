@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "plugin/community/LoginEngine.h"
 #include "plugin/community/MarketSchedule.h"
+#include "plugin/community/web/LoginEngine.h"
 
 class CPelomarView;
 class CPelomarEngine;

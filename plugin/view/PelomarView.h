@@ -19,17 +19,17 @@
 
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/OptionList.h"
-#include "plugin/community/CafeViewServices.h"
+#include "plugin/community/cafe/CafeViewServices.h"
 #include "plugin/monitor/BoardViewServices.h"
 #include "plugin/monitor/dialogs/ChartViewServices.h"
 #include "plugin/monitor/view/MonitorViewServices.h"
 #include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/settings/SettingsViewServices.h"
-#include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
-#include "plugin/view/engine/OrderSender.h"
+#include "plugin/view/children/ChildWindows.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 
 class wxTimer;
 class CProfitRateDialog;

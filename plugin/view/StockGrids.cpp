@@ -12,7 +12,7 @@
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/WideText.h"
+#include "plugin/view/engine/text/WideText.h"
 
 using orv::ui::CMyReportCtrl;
 using orv::ui::CMyReportRecordBase;

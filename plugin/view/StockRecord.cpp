@@ -6,7 +6,7 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/PelomarView.h"
-#include "plugin/view/engine/EnvelopeScore.h"
+#include "plugin/view/engine/quotes/EnvelopeScore.h"
 #include "shared/StockRecords.h"
 
 using orv::ui::CMyReportRecordBase;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plugin/rows/RowItems.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 
 class CRurezOzadoResultRecord;
 namespace orv::ui {

@@ -12,11 +12,11 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
-#include "plugin/view/PelomarView.h"
 #include "plugin/view/HoldingsGrid.h"
+#include "plugin/view/PelomarView.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 namespace {
 

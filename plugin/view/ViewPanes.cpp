@@ -8,8 +8,8 @@
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
-#include <wx/dcmemory.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -18,16 +18,16 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/ui/ReportGridWindow.h"
+#include "platform/ui/model/OptionList.h"
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
-#include "plugin/community/StockGridMenu.h"
-#include "plugin/view/PelomarLoginEngine.h"
+#include "plugin/community/cafe/StockGridMenu.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
+#include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/ViewToolbar.h"
-#include "plugin/view/engine/TradingOptions.h"
-#include "platform/ui/model/OptionList.h"
+#include "plugin/view/engine/options/TradingOptions.h"
 #include "shared/AppRunSetting.h"
 
 namespace {

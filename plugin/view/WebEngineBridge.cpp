@@ -3,11 +3,11 @@
 #include "plugin/view/WebEngineBridge.h"
 
 #include "platform/support/TextConv.h"
-#include "plugin/community/CafeService.h"
-#include "plugin/community/StockGridMenu.h"
-#include "plugin/community/WebLogin.h"
-#include "plugin/community/WebPages.h"
-#include "plugin/community/WebReports.h"
+#include "plugin/community/cafe/CafeService.h"
+#include "plugin/community/cafe/StockGridMenu.h"
+#include "plugin/community/web/WebLogin.h"
+#include "plugin/community/web/WebPages.h"
+#include "plugin/community/web/WebReports.h"
 
 StockOrderInsert_s OrderRowOfReport(const TradeOrderReport_s& report) {
   StockOrderInsert_s row;

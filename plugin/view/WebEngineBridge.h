@@ -15,7 +15,7 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CriticalSection.h"
-#include "plugin/community/WebEngine.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/rows/RurezOzadoResultRecord.h"
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"

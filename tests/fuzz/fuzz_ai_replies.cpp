@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "plugin/community/AiAnalysis.h"
-#include "plugin/community/AssistantClient.h"
+#include "plugin/community/ai/AiAnalysis.h"
+#include "plugin/community/ai/AssistantClient.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "plugin/brokers/BrokerTransport.h"
-#include "plugin/brokers/DbSecuAgent.h"
 #include "platform/stocklib/CoinOrderReply.h"
+#include "plugin/brokers/BrokerTransport.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/community/ClientList.h"
+#include "plugin/community/clients/ClientList.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

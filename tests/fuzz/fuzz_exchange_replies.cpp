@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/brokers/ExchangeAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

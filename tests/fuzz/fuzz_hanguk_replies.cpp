@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plugin/brokers/BrokerTransport.h"
-#include "plugin/brokers/HangukSecuAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

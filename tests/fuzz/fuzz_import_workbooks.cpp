@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/xl/XlBook.h"
-#include "plugin/community/CafeMemberImport.h"
-#include "plugin/community/ClientWorkbook.h"
-#include "plugin/community/WorkbookCells.h"
+#include "plugin/community/cafe/CafeMemberImport.h"
+#include "plugin/community/clients/ClientWorkbook.h"
+#include "plugin/community/clients/WorkbookCells.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "plugin/brokers/BrokerTransport.h"
-#include "plugin/brokers/KiwoomSecuAgent.h"
-#include "plugin/brokers/KiwoomSecuAgentJson.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgentJson.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plugin/brokers/BrokerTransport.h"
-#include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

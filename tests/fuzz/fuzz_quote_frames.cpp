@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "plugin/brokers/QuoteFrames.h"
-#include "plugin/brokers/WsQuoteThread_DBSEC.h"
-#include "plugin/brokers/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/db/WsQuoteThread_DBSEC.h"
+#include "plugin/brokers/kiwoom/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/quotes/QuoteFrames.h"
 #include "shared/StockRecords.h"
 #include "tests/fuzz/FuzzInput.h"
 

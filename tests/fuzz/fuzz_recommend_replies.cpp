@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/community/RecommendSender.h"
+#include "plugin/community/recommend/RecommendSender.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 
 #include "AppDataFile.h"  // host/
 #include "platform/win/Registry.h"
-#include "plugin/view/engine/PriceLog.h"
+#include "plugin/view/engine/simulation/PriceLog.h"
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/support/Encoding.h"
-#include "plugin/community/WebText.h"
+#include "plugin/community/web/WebText.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/CriticalSection.h"
-#include "plugin/brokers/WsQuoteThread_DBSEC.h"
-#include "plugin/brokers/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/db/WsQuoteThread_DBSEC.h"
+#include "plugin/brokers/kiwoom/WsQuoteThread_KIWOOM.h"
 #include "sandbox/Sandbox.h"
 #include "sandbox/SandboxMarket.h"
 #include "tests/ScratchPaths.h"

@@ -7,11 +7,11 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
-#include <wx/wrapsizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -24,12 +24,12 @@
 #include "platform/ui/ReportGridWindow.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/community/CafeDlgGrids.h"
-#include "plugin/community/RequestHandle.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeViewServices.h"
 #include "plugin/community/dataview/DataInputDlg.h"
+#include "plugin/community/web/RequestHandle.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/GridConstraints.h"
-#include "plugin/community/CafeViewServices.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"

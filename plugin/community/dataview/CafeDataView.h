@@ -22,9 +22,9 @@
 #include "platform/ui/BackgroundJob.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/ui/model/ReportCtrl.h"
-#include "plugin/community/CafeDataViewRoutes.h"
-#include "plugin/community/CafeService.h"
-#include "plugin/community/ClientList.h"
+#include "plugin/community/cafe/CafeDataViewRoutes.h"
+#include "plugin/community/cafe/CafeService.h"
+#include "plugin/community/clients/ClientList.h"
 
 class ICafeViewServices;
 class wxNotebook;

@@ -10,7 +10,7 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/view/children/ChildWindows.h"
-#include "plugin/community/CafeViewServices.h"
+#include "plugin/community/cafe/CafeViewServices.h"
 #include "shared/Messages.h"
 #include "shared/RuntimeClass.h"
 

@@ -15,12 +15,12 @@
 
 #include "platform/ui/GridPrintout.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/community/ClientList.h"
-#include "plugin/community/ClientWorkbook.h"
-#include "plugin/community/WebEngine.h"
+#include "plugin/community/cafe/CafeViewServices.h"
+#include "plugin/community/clients/ClientList.h"
+#include "plugin/community/clients/ClientWorkbook.h"
 #include "plugin/community/dataview/CafeDataView.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/rows/ClientRecords.h"
-#include "plugin/community/CafeViewServices.h"
 #include "shared/LoginInfo.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/community/RecordEditorForm.h"
+#include "plugin/community/clients/RecordEditorForm.h"
 
 class CDbViewBase;
 class wxPropertyGrid;

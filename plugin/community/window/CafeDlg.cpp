@@ -2,13 +2,13 @@
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
-#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/webview.h>
 #include <wx/wupdlock.h>
 
@@ -20,12 +20,12 @@
 #include "platform/ui/WebPage.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
-#include "plugin/community/CafeDlgGrids.h"
-#include "plugin/community/CafeService.h"
-#include "plugin/community/CafeViewServices.h"
-#include "plugin/community/WebEngine.h"
-#include "plugin/community/WebLogin.h"
-#include "plugin/community/WebText.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeService.h"
+#include "plugin/community/cafe/CafeViewServices.h"
+#include "plugin/community/web/WebEngine.h"
+#include "plugin/community/web/WebLogin.h"
+#include "plugin/community/web/WebText.h"
 #include "plugin/community/window/StockRecDlg.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "shared/AppRunSetting.h"

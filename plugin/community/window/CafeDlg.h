@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/ui/ControlDialog.h"
-#include "plugin/community/CafeDlgRules.h"
-#include "plugin/community/CafeGridActions.h"
-#include "plugin/community/CafeMemberImport.h"
-#include "plugin/community/CafeService.h"
+#include "plugin/community/cafe/CafeDlgRules.h"
+#include "plugin/community/cafe/CafeGridActions.h"
+#include "plugin/community/cafe/CafeMemberImport.h"
+#include "plugin/community/cafe/CafeService.h"
 #include "plugin/view/children/ChildWindows.h"
 
 class wxMenu;

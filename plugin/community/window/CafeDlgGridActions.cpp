@@ -10,12 +10,12 @@
 #include "platform/ui/JobProgressBox.h"
 #include "platform/ui/ReportEditPopup.h"
 #include "platform/ui/ReportGridWindow.h"
-#include "plugin/community/CafeDlgGrids.h"
-#include "plugin/community/WebLogin.h"
-#include "plugin/community/WebPages.h"
-#include "plugin/community/WebReports.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeViewServices.h"
+#include "plugin/community/web/WebLogin.h"
+#include "plugin/community/web/WebPages.h"
+#include "plugin/community/web/WebReports.h"
 #include "plugin/community/window/CafeDlg.h"
-#include "plugin/community/CafeViewServices.h"
 
 class CCafeDlgGridHost : public ICafeGridHost {
  public:

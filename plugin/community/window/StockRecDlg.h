@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/ui/ControlDialog.h"
-#include "plugin/community/CafeService.h"
-#include "plugin/community/RecommendComposer.h"
-#include "plugin/community/RecommendSender.h"
+#include "plugin/community/cafe/CafeService.h"
+#include "plugin/community/recommend/RecommendComposer.h"
+#include "plugin/community/recommend/RecommendSender.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "shared/StockOption.h"
 
 const wchar_t kMonitorModesAllowed[] =

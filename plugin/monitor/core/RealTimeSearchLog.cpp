@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/support/TextConv.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 const char kRealTimeSearchLogHeader[] =
     "시간,명령,키값,조건명,진입/이탈,검출수,EQ수,종목코드,종목명,가격,등락률(%),주문여부,주문수량,"

@@ -9,7 +9,7 @@
 
 #include "platform/ui/model/ChartModel.h"
 #include "plugin/monitor/core/StockIndicators.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 
 class CStockChartSet {
  public:

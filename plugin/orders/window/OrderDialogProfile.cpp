@@ -2,7 +2,7 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 OrderDialogProfile_s ReadOrderDialogProfile(int agency, const OrderDialogProfile_s& defaults) {
   const char section[] = "Stock-Settings";

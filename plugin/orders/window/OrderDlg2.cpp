@@ -24,10 +24,10 @@
 #include "plugin/orders/AccountPanel.h"
 #include "plugin/orders/window/OrderDialogProfile.h"
 #include "plugin/orders/window/OrderIcons.h"
+#include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/rows/AccInfoRecord.h"
 #include "plugin/rows/GridConstraints.h"
-#include "plugin/orders/window/OrderViewServices.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 

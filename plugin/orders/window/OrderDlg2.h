@@ -19,7 +19,7 @@
 #include "plugin/orders/OrderEntry.h"
 #include "plugin/orders/window/OrderFormParts.h"
 #include "plugin/view/children/ChildWindows.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 
 class CAssetBarChart;
 class wxMenu;

@@ -14,7 +14,7 @@
 #include "platform/ui/OnScreen.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/orders/window/OrderViewServices.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 const wchar_t kOrderNoticeText[] =
     L"[안내]\r\n"

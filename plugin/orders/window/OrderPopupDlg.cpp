@@ -19,13 +19,13 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/ui/WebPage.h"
-#include "plugin/view/engine/TextFormat.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "plugin/orders/AnalysisPage.h"
 #include "plugin/orders/window/OrderDialogProfile.h"
 #include "plugin/orders/window/OrderIcons.h"
 #include "plugin/orders/window/OrderViewServices.h"
+#include "plugin/view/engine/text/TextFormat.h"
 
 using orv::ui::CtrlKind;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
-#include "plugin/view/engine/OrderSender.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 
 struct login_info_s;
 struct sqlite3;

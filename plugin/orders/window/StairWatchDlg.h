@@ -15,8 +15,8 @@
 
 #include "platform/ui/ControlDialog.h"
 #include "plugin/view/children/ChildWindows.h"
-#include "plugin/view/engine/StairRules.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/rules/StairRules.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 
 class wxButton;
 class wxPropertyGrid;

@@ -1,7 +1,7 @@
 #include "plugin/view/children/ChildWindows.h"
 
 #include "platform/win/MessageBox.h"
-#include "plugin/community/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
 
 const char kNotAvailableText[] = "아직 사용할 수 없는 기능입니다.";
 

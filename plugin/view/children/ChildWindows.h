@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/StockRecords.h"
 
 class wxWindow;

@@ -14,9 +14,9 @@
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
-#include "plugin/view/engine/OrderSender.h"
-#include "plugin/view/engine/TextFormat.h"
-#include "plugin/view/engine/TradingOptions.h"
+#include "plugin/view/engine/options/TradingOptions.h"
+#include "plugin/view/engine/orders/OrderSender.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "shared/AppRunSetting.h"
 
 using orv::win::CEvent;
@@ -53,24 +53,6 @@ CPelomarEngine::~CPelomarEngine() {
 // ---------------------------------------------------------------------------------------
 // Events and workers
 
-int CPelomarEngine::CreateEvents() {
-  if (m_stopEvent) return 0;
-  m_stopEvent = std::make_unique<CEvent>(false);
-  for (auto& event : m_workEvents) event = std::make_unique<CEvent>(false);
-  return 1;
-}
-
-void CPelomarEngine::CloseEvents() {
-  // Workers still waiting on the events would be left with dangling handles.
-  if (m_workersInLoop.load() != 0) return;
-  m_stopEvent.reset();
-  for (auto& event : m_workEvents) event.reset();
-}
-
-CEvent* CPelomarEngine::WorkEvent(EngineWorker worker) const {
-  return m_workEvents[Index(worker)].get();
-}
-
 bool CPelomarEngine::SetWorkEvent(EngineWorker worker) {
   CEvent* event = WorkEvent(worker);
   if (!event) return false;
@@ -90,62 +72,33 @@ void CPelomarEngine::SetWorkerBody(EngineWorker worker, WorkerBody body) {
 }
 
 int CPelomarEngine::StartWorkerThreads() {
-  if (!m_stopEvent || m_threadsStarted.load() != 0) return 0;
-  m_threadsStarted.store(1);
-  m_threadsRunning.store(1);
-  int started = 0;
-  for (int i = 0; i < kEngineWorkerCount; ++i) {
-    auto thread = std::make_unique<orv::win::Thread>();
-    const auto worker = static_cast<EngineWorker>(i);
-    m_workersInLoop.fetch_add(1);
-    if (thread->Start([this, worker] {
-          WorkerLoop(worker);
-          m_workersInLoop.fetch_sub(1);
-          return 0;
-        })) {
-      m_workers[i] = std::move(thread);
-      ++started;
-    } else {
-      m_workersInLoop.fetch_sub(1);
-    }
-  }
+  if (!m_pool.HasEvents() || m_pool.Started()) return 0;
+  const int started =
+      m_pool.Start([this](EngineWorker worker, CEvent& own) { WakeWorker(worker, own); });
   StartHoldingsSync();
   StartOrderSender();
   return started;
 }
 
-void CPelomarEngine::WorkerLoop(EngineWorker worker) {
-  CEvent* own = WorkEvent(worker);
-  CEvent* stop = m_stopEvent.get();
-  // Each worker has its own HTTP handle; the simulation makes no requests.
-  CURL* curl = worker == EngineWorker::kSimulation ? nullptr : curl_easy_init();
-  m_workerCurls[Index(worker)].store(curl);
-  while (m_threadsRunning.load() == 1) {
-    const DWORD fired = orv::win::WaitForAny({own, stop}, INFINITE);
-    if (m_threadsRunning.load() == 0 || fired != WAIT_OBJECT_0) break;
-    const WorkerBody& body = m_workerBodies[Index(worker)];
-    if (body)
-      body(*this, worker);
-    else
-      own->Reset();
-  }
-  m_workerCurls[Index(worker)].store(nullptr);
-  if (curl) curl_easy_cleanup(curl);
+void CPelomarEngine::WakeWorker(EngineWorker worker, CEvent& own) {
+  const WorkerBody& body = m_workerBodies[Index(worker)];
+  if (body)
+    body(*this, worker);
+  else
+    own.Reset();
 }
 
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
   JoinForeignListDownload(kStopWaitMs);
-  m_resumeWorkers.store(false);
+  m_pool.SetResumeDue(false);
   m_logs.CloseLogs();
   return allEnded;
 }
 
 bool CPelomarEngine::JoinWorkers() {
-  m_threadsRunning.store(0);
-  m_threadsStarted.store(0);
-  m_foreignListGeneration.fetch_add(1);
-  if (m_stopEvent) m_stopEvent->Set();
+  m_pool.AskStop();
+  m_foreignList.NextGeneration();
   // The user's order that is out gets its reply before the transfers are cut (the user sees
   // what became of it); orders still waiting are dropped unsent. One that does not end in time
   // counts as a worker still out.
@@ -156,29 +109,18 @@ bool CPelomarEngine::JoinWorkers() {
   }
   // Transfers in flight end through libcurl's progress callback instead of their time-out; the
   // foreign-list download ends for good (a resume does not bring it back).
-  m_abortTransfers.store(1);
-  std::vector<orv::win::Thread*> threads;
-  for (auto& t : m_workers)
-    if (t) threads.push_back(t.get());
-  const bool allEnded =
-      (threads.empty() || orv::win::JoinAll(threads, kStopWaitMs)) && senderEnded;
+  m_pool.SetAbort(true);
+  const bool allEnded = m_pool.Join(kStopWaitMs) && senderEnded;
   if (!allEnded) {
-    static const wchar_t* const kWorkerNames[kEngineWorkerCount] = {
-        L"AccountThreadProc",  L"QuoteThreadProc",      L"AutoBuyThreadProc",
-        L"SellThreadProc",     L"MasterCodeThreadProc", L"SimulationThreadProc",
-        L"ChartThreadProc",    L"CafeListThreadProc",   L"AiThreadProc",
-        L"CoinQuoteThreadProc"};
-    std::wstring late;
-    for (int i = 0; i < kEngineWorkerCount; ++i)
-      if (m_workers[i] && m_workers[i]->IsRunning()) late += std::wstring(L" ") + kWorkerNames[i];
+    std::wstring late = m_pool.LateWorkerNames();
     if (!senderEnded) late += L" OrderSender";
     LogLateWorkers(L"작업 스레드가 " + std::to_wstring(kStopWaitMs) +
                    L"ms 안에 끝나지 않았습니다:" + late);
   }
-  for (auto& t : m_workers) t.reset();
+  m_pool.LetGo();
   StopHoldingsSync();
   // A worker that is still out keeps the abort on, so its transfer cannot go on either.
-  if (allEnded) m_abortTransfers.store(0);
+  if (allEnded) m_pool.SetAbort(false);
   return allEnded;
 }
 
@@ -196,29 +138,25 @@ void CPelomarEngine::LogLateWorkers(const std::wstring& text) {
   std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
 }
 
-bool CPelomarEngine::WorkersOut() const {
-  return m_workersInLoop.load() != 0 || OrderSenderOut();
-}
+bool CPelomarEngine::WorkersOut() const { return m_pool.InLoop() != 0 || OrderSenderOut(); }
 
 bool CPelomarEngine::SuspendWorkers() {
   // Workers an earlier stop left due (one did not end in time) stay due.
-  if (m_threadsStarted.load() == 0) return !WorkersOut();
-  m_resumeWorkers.store(true);
+  if (!m_pool.Started()) return !WorkersOut();
+  m_pool.SetResumeDue(true);
   return JoinWorkers();
 }
 
 void CPelomarEngine::ResumeWorkers() {
-  if (!m_resumeWorkers.load()) return;
+  if (!m_pool.ResumeDue()) return;
   // A worker that did not end would run twice: they stay due until it has.
-  if (WorkersOut() || !m_stopEvent) return;
-  m_resumeWorkers.store(false);
+  if (WorkersOut() || !m_pool.HasEvents()) return;
+  m_pool.SetResumeDue(false);
   // No worker is out, so no transfer is left for the abort to end.
-  m_abortTransfers.store(0);
-  m_stopEvent->Reset();
+  m_pool.SetAbort(false);
+  m_pool.StopEvent()->Reset();
   StartWorkerThreads();
 }
-
-int CPelomarEngine::RunningWorkerCount() const { return m_workersInLoop.load(); }
 
 void CPelomarEngine::PublishLogin(const login_info_s* loginInfo) {
   EngineUser_s next = *User();
@@ -450,7 +388,7 @@ bool CPelomarEngine::ReleaseEngineData() {
     if (!m_dataLeftToExit) {
       m_dataLeftToExit = true;
       LogLateWorkers(L"작업 스레드가 끝나지 않아, 데이터를 해제하지 않고 남겨 둡니다 (" +
-                     std::to_wstring(m_workersInLoop.load()) + L"개" +
+                     std::to_wstring(m_pool.InLoop()) + L"개" +
                      (OrderSenderOut() ? L", OrderSender" : L"") + L")");
     }
     return false;
@@ -478,7 +416,7 @@ void CPelomarEngine::FreeStockData() {
     // the window and the quotes last posted to it.
     m_simulation.Undo().Clear();
     m_quotes.ForgetPosted();
-    m_readyHoldings.reset();
+    m_holdingsHandOver.Drop();
     GfxStockTradeDataMap3Free(&m_stocks.Holdings(), 0);
     GfxStockDataListFree2(&m_spareStocks, 0, 0, 0);
     for (int i = 0; i < CStockLists::kHeldCount; ++i)

@@ -1,16 +1,19 @@
 #pragma once
-// The trading view's engine: every piece of data the view keeps while it runs (stock maps and
-// lists, holdings, order queue, accounts, agents, the trading configuration), the view lock,
-// the stop event and the ten work events, the ten workers, the flags they share, and the daily
-// logs. It knows no toolkit: it reaches the window side only through IEngineWindow, and its
-// times come from the program's one clock (platform/win/Clock.h).
+// The trading view's engine, the coordinator of its parts: it makes them, wires them to one
+// another and stops them. The parts own their state, each in its own folder: the workers'
+// threads and events (workers/), the quote state (quotes/), the order book (orders/), the rule
+// state (rules/), the broker sessions (sessions/), the price simulation (simulation/), the
+// daily logs (logs/), the accounts (accounts/), the stock lists (lists/), the chart pass
+// (charts/) and the AI request (services/). The engine keeps the view lock over the stock data,
+// the trading configuration and the steps that join the parts. It knows no toolkit: it reaches
+// the window side only through IEngineWindow, and its times come from the program's one clock
+// (platform/win/Clock.h).
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,23 +24,29 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
-#include "plugin/view/engine/AccountBook.h"
-#include "plugin/view/engine/AgentSessions.h"
-#include "plugin/view/engine/AlertSounds.h"
-#include "plugin/view/engine/ChartPass.h"
-#include "plugin/view/engine/DailyLogs.h"
-#include "plugin/view/engine/EngineUser.h"
-#include "plugin/view/engine/EngineWindow.h"
-#include "plugin/view/engine/MarketSession.h"
-#include "plugin/view/engine/OrderBook.h"
-#include "plugin/view/engine/PriceLog.h"
-#include "plugin/view/engine/QuoteState.h"
-#include "plugin/view/engine/RuleState.h"
-#include "plugin/view/engine/SignalModules.h"
-#include "plugin/view/engine/SimulationState.h"
-#include "plugin/view/engine/StockLists.h"
-#include "plugin/view/engine/TradeOrders.h"
 #include "plugin/view/engine/WebServices.h"
+#include "plugin/view/engine/accounts/AccountBook.h"
+#include "plugin/view/engine/charts/ChartPass.h"
+#include "plugin/view/engine/lists/StockLists.h"
+#include "plugin/view/engine/logs/AlertSounds.h"
+#include "plugin/view/engine/logs/DailyLogs.h"
+#include "plugin/view/engine/orders/OrderBook.h"
+#include "plugin/view/engine/orders/TradeOrders.h"
+#include "plugin/view/engine/quotes/QuoteState.h"
+#include "plugin/view/engine/rules/RuleState.h"
+#include "plugin/view/engine/rules/SignalModules.h"
+#include "plugin/view/engine/rules/StopLossRates.h"
+#include "plugin/view/engine/services/AiRequest.h"
+#include "plugin/view/engine/sessions/AgentSessions.h"
+#include "plugin/view/engine/sessions/EngineUser.h"
+#include "plugin/view/engine/sessions/MarketSession.h"
+#include "plugin/view/engine/simulation/PriceLog.h"
+#include "plugin/view/engine/simulation/SimulationState.h"
+#include "plugin/view/engine/window/EngineWindow.h"
+#include "plugin/view/engine/window/HoldingsHandOver.h"
+#include "plugin/view/engine/workers/SideThread.h"
+#include "plugin/view/engine/workers/TradingTimer.h"
+#include "plugin/view/engine/workers/WorkerPool.h"
 #include "shared/StockOption.h"
 #include "shared/StockRecords.h"
 
@@ -48,62 +57,6 @@ class CWebSocketQuoteThread;
 struct KiwoomConditionSink_s;
 struct login_info_s;
 struct app_run_setting_s;
-
-// The ten workers, in creation order; each waits on its own work event and the stop event.
-enum class EngineWorker : int {
-  kAccount = 0,     // AccountThreadProc: accounts and balances
-  kQuote = 1,       // QuoteThreadProc: domestic or overseas quotes
-  kAutoBuy = 2,     // AutoBuyThreadProc: automatic buying
-  kSell = 3,        // SellThreadProc: the sell pass
-  kMasterCode = 4,  // MasterCodeThreadProc: master codes
-  kSimulation = 5,  // SimulationThreadProc: price simulation
-  kChart = 6,       // ChartThreadProc: held-stock charts
-  kCafeList = 7,    // CafeListThreadProc: cafe lists
-  kAi = 8,          // AiThreadProc: AI analysis
-  kCoinQuote = 9,   // CoinQuoteThreadProc: coin quotes
-};
-constexpr int kEngineWorkerCount = 10;
-
-// What the trading tick keeps between ticks (user-interface thread only).
-struct TradingTimerState_s {
-  SessionBounds_s bounds;          // unshifted; the domestic delay moves them
-  int domesticDelay = 0;           // HHMM, "kor_stk_delay"
-  int overseasDelay = -100;        // HHMM, "usa_stk_delay"
-  uint8_t overseasAutoSwitch = 0;  // set by the user login
-  int shownNation = 1;             // 1 domestic, 2 United States, 3 Europe
-  int reportedNation = 0;          // last sent to the host's market pane
-  int tickGuard = 0;
-  int viewUserIndex = 0;  // the view's own user index, set by the user login
-  DWORD sinceAccountQuery = 0;
-  DWORD sinceCafeListRequest = 0;
-  int64_t smallestTokenTime = 0;  // ms before the first access token expires
-  int64_t shownSessionSeconds = -1;
-  std::wstring sessionFormat;
-  std::wstring sessionText;
-  std::wstring statusText;  // the timing report
-};
-
-// The automatic stop-loss rate table, read from its text ("name=a,b,c[,comment];...").
-struct AutoStopLossRates_s {
-  // Profit bands: below 5 %, from 5, 15, 30 and 50 %.
-  static constexpr int kBands = 5;
-  // Band 0: the minimum take-profit (at least 1.0); the others: the correction added to the
-  // profit rate (negative, floored at -4, -8, -15 and -15).
-  double value[kBands]{};
-  // The first-band correction switch of each band.
-  bool firstBand[kBands]{};
-  // The step width of each band (at least 1.0).
-  double stepWidth[kBands]{};
-  // Stop-loss lines of domestic, overseas and coin holdings (negative; -100: none).
-  double stopLine[3]{};
-  // The band of a profit rate.
-  static int BandOf(double profitRate);
-};
-// Missing rows count as 0 (then floored as above).
-AutoStopLossRates_s ParseAutoStopLossRates(const std::wstring& text);
-// The table in force: the stored text, or the default table when the stored one is empty or
-// has no coin stop-loss line.
-std::wstring AutoStopLossRatesInForce(const std::wstring& stored);
 
 class CPelomarEngine {
  public:
@@ -128,15 +81,15 @@ class CPelomarEngine {
   // --- Events and workers ---
   // Creates the stop event and the ten work events, unsignalled, when they do not exist yet.
   // Returns 1 when it created them, 0 when they already existed.
-  int CreateEvents();
+  int CreateEvents() { return m_pool.CreateEvents(); }
   // Closes the eleven events (after StopWorkerThreads). A second call does nothing.
-  void CloseEvents();
-  bool HasEvents() const { return m_stopEvent != nullptr; }
+  void CloseEvents() { m_pool.CloseEvents(); }
+  bool HasEvents() const { return m_pool.HasEvents(); }
   // Sets / resets a worker's work event; false when the events do not exist.
   bool SetWorkEvent(EngineWorker worker);
   bool ResetWorkEvent(EngineWorker worker);
-  orv::win::CEvent* WorkEvent(EngineWorker worker) const;
-  orv::win::CEvent* StopEvent() const { return m_stopEvent.get(); }
+  orv::win::CEvent* WorkEvent(EngineWorker worker) const { return m_pool.WorkEvent(worker); }
+  orv::win::CEvent* StopEvent() const { return m_pool.StopEvent(); }
 
   // The work one worker does each time its event wakes it. The body decides whether to reset
   // its event (the quote workers keep theirs set). A worker without a body resets its event
@@ -153,10 +106,10 @@ class CPelomarEngine {
   // trading logs. A second call finds nothing left to stop. Returns true when every worker and
   // the order worker ended in time.
   bool StopWorkerThreads();
-  bool ThreadsStarted() const { return m_threadsStarted.load() != 0; }
-  bool ThreadsRunning() const { return m_threadsRunning.load() != 0; }
+  bool ThreadsStarted() const { return m_pool.Started(); }
+  bool ThreadsRunning() const { return m_pool.RunningFlag()->load() != 0; }
   // Number of workers currently running their loop.
-  int RunningWorkerCount() const;
+  int RunningWorkerCount() const { return m_pool.InLoop(); }
 
   // --- Worker chain (Workers.cpp) ---
   // The chain's steps are the engine's own methods below (LoadMasterCodes,
@@ -166,16 +119,16 @@ class CPelomarEngine {
   void InstallWorkerBodies();
   // The HTTP handle of a running worker (null for the simulation worker and when stopped).
   // Only that worker may use it.
-  CURL* WorkerCurl(EngineWorker worker) const;
+  CURL* WorkerCurl(EngineWorker worker) const { return m_pool.Curl(worker); }
   // The account step: runs the account and balance query, stores the tick as the last account
   // query, logs "> 계좌 조회 수행 완료 (종목수 : %d)" (kind 4) and answers the query's result.
   int AccountStep(CURL* curl, int accountsEmpty, int* changeCount);
   // The workers' running flag, handed to the agents' polling (UpdatePrices).
-  const std::atomic<int>* RunningFlag() const { return &m_threadsRunning; }
-  bool IsRunning() const { return m_threadsRunning.load() == 1; }
+  const std::atomic<int>* RunningFlag() const { return m_pool.RunningFlag(); }
+  bool IsRunning() const { return m_pool.Running(); }
   // Non-zero while a stop aborts the transfers in flight; agents read it from libcurl's
   // progress callback.
-  const std::atomic<int>* AbortFlag() const { return &m_abortTransfers; }
+  const std::atomic<int>* AbortFlag() const { return m_pool.AbortFlag(); }
   // Stops and joins the workers without closing the logs, so agents and data can be replaced;
   // false when a worker did not end in time (then nothing it uses may be freed).
   bool SuspendWorkers();
@@ -385,7 +338,7 @@ class CPelomarEngine {
   // How many times the user changed a holding (its switches, levels or steps) from a window.
   // Each copy of the holdings carries the count it was made at: a copy with a smaller count was
   // made before a change the window already shows, and would show the holding as it was.
-  uint64_t HoldingEdits() const { return m_holdingEdits.load(); }
+  uint64_t HoldingEdits() const { return m_holdingsHandOver.Edits(); }
   // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
   // that applied them: copies what the window shows and marks it for the next tick, so that the
   // tick on the user-interface thread only hands the copy over; when prices moved, the window
@@ -726,10 +679,10 @@ class CPelomarEngine {
   // members' AI comment and shown in the order dialog's analysis page (without an answer when
   // none came). Nothing while one runs or without a stock. Answers 0.
   int RunAiAnalysis(CURL* curl);
-  bool AiBusy() const { return m_aiBusy.load() != 0; }
+  bool AiBusy() const { return m_ai.Busy(); }
   // The last answer (empty when the last run got none) and the tokens counted so far.
-  std::wstring AiAnswer() const;
-  int AiTokensTotal() const { return m_aiTokensTotal.load(); }
+  std::wstring AiAnswer() const { return m_ai.Answer(); }
+  int AiTokensTotal() const { return m_ai.TokensTotal(); }
 
   // --- Automatic buying and signal modules (AutoBuy.cpp; auto-buy worker) ---
   CSignalModules& SignalModules() { return m_signals; }
@@ -951,7 +904,8 @@ class CPelomarEngine {
  private:
   // The held holding of `key` (the view lock held), or null.
   StockTrade_s* FindHeldHolding(const HoldingKey_s& key) const;
-  void WorkerLoop(EngineWorker worker);
+  // What a worker runs when its event wakes it: its body, or (without one) a reset of its event.
+  void WakeWorker(EngineWorker worker, orv::win::CEvent& own);
   // One wake of a worker: the step of its row in the chain.
   void RunWorkerStep(EngineWorker worker, CURL* curl);
   void RunQuoteCycle(CURL* curl, int market);
@@ -1042,16 +996,13 @@ class CPelomarEngine {
   CAgentSessions m_sessions;
   // The accounts and their notes, under the view lock.
   CAccountBook m_accounts;
-  // Kept account passwords by account number (see KeepAccountPasswords), under the view lock.
-  std::map<std::wstring, std::string> m_keptPasswords;
   // The poll lists, polling, the quotes handed to the window (SnapshotQuotes sends only what
   // changed since) and the real-time client.
   CQuoteState m_quotes;
-  // The copy PrepareHoldingsForWindow made for the next tick (under the view lock).
-  std::shared_ptr<HoldingsSnapshot_s> m_readyHoldings;
-  // HoldingEdits; raised under the view lock by every change a user makes to a holding.
-  std::atomic<uint64_t> m_holdingEdits{0};
-  void NoteHoldingEdit() { m_holdingEdits.fetch_add(1); }
+  // The copy PrepareHoldingsForWindow made for the next tick and HoldingEdits, raised under
+  // the view lock by every change a user makes to a holding (window/HoldingsHandOver.h).
+  CHoldingsHandOver m_holdingsHandOver;
+  void NoteHoldingEdit() { m_holdingsHandOver.NoteEdit(); }
   CStockLists m_stocks;
   StockViewMap m_spareStocks;
   // The orders' bookkeeping: the holdings waiting for the sell pass (they belong to the
@@ -1062,18 +1013,12 @@ class CPelomarEngine {
   std::vector<AlertSound_s> m_alertSounds;
   CDailyLogs m_logs;
 
-  std::unique_ptr<orv::win::CEvent> m_stopEvent;
-  std::array<std::unique_ptr<orv::win::CEvent>, kEngineWorkerCount> m_workEvents;
+  // The ten workers' events, threads and shared flags (workers/WorkerPool.h).
+  CWorkerPool m_pool;
+  // The worker chain: each worker's step (installed before the workers start).
   std::array<WorkerBody, kEngineWorkerCount> m_workerBodies;
-  std::array<std::unique_ptr<orv::win::Thread>, kEngineWorkerCount> m_workers;
-  std::atomic<int> m_threadsStarted{0};
-  std::atomic<int> m_threadsRunning{1};
-  std::atomic<int> m_workersInLoop{0};
   // The data was left to the process's end: a worker was still out when it was to be freed.
   bool m_dataLeftToExit = false;
-  std::atomic<int> m_abortTransfers{0};
-  std::array<std::atomic<CURL*>, kEngineWorkerCount> m_workerCurls{};
-  std::atomic<bool> m_resumeWorkers{false};
   // A log-out that found a worker still out and waits for it (LogoutUser).
   std::atomic<bool> m_logoutWaiting{false};
 
@@ -1084,12 +1029,12 @@ class CPelomarEngine {
   std::atomic<int> m_currentHhmm{0};
   std::function<uint64_t()> m_tick64;
 
-  std::unique_ptr<orv::win::Thread> m_codeUpdateThread;
-  std::atomic<int> m_codeUpdateStop{0};
-  // The foreign-list download's thread (started by the master-code worker, joined at the stop)
-  // and its generation: a download goes on only while the generation is the one it began with.
-  std::unique_ptr<orv::win::Thread> m_foreignListThread;
-  std::atomic<uint32_t> m_foreignListGeneration{0};
+  // The code update's thread (workers/SideThread.h): it goes on only while the generation it
+  // began with is current, which a stop ends.
+  CSideThread m_codeUpdate;
+  // The foreign-list download's thread (started by the master-code worker, joined at the stop):
+  // a download goes on only while the generation is the one it began with.
+  CSideThread m_foreignList;
   CSignalModules m_signals;
   // The order switches, automatic buying, the split-order base and each holding's rule state
   // (it reads the configuration's rule values).
@@ -1106,12 +1051,8 @@ class CPelomarEngine {
   // simulation was on.
   bool EndPriceSimulationUnderLock();
   void ShowSimulationPopup(const wchar_t* text, const wchar_t* caption, DWORD timeoutMs);
-  mutable std::mutex m_aiMutex;
-  uint8_t m_aiMarket = 0;
-  std::wstring m_aiCode;
-  std::wstring m_aiAnswer;  // under m_aiMutex
-  std::atomic<int> m_aiBusy{0};
-  std::atomic<int> m_aiTokensTotal{0};
+  // The AI analysis's request, answer and token count (services/AiRequest.h).
+  CAiRequest m_ai;
   std::atomic<int> m_allStockGridBusy{0};
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "tests/peers/DbBrokerPeer.h"
 #include "tests/plugin/brokers/AgentContract.h"
 #include "tests/plugin/brokers/DbFormatContractPeer.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "tests/peers/DbBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

@@ -7,9 +7,9 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Registry.h"
 #include "plugin/brokers/BrokerHosts.h"
-#include "plugin/brokers/DbSecuAgent.h"
-#include "tests/peers/DbBrokerPeer.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "tests/ScratchPaths.h"
+#include "tests/peers/DbBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 
 namespace orv::test {

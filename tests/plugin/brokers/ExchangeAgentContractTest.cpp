@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/brokers/ExchangeAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "tests/peers/ExchangePeer.h"
 #include "tests/plugin/brokers/AgentContract.h"
 

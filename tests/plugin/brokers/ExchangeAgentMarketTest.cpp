@@ -16,7 +16,7 @@
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
-#include "plugin/brokers/ExchangeAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "tests/peers/ExchangePeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

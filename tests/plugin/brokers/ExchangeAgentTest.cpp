@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/brokers/ExchangeAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "tests/peers/ExchangePeer.h"
 #include "tests/peers/PeerJson.h"
 #include "tests/plugin/brokers/TestCaFile.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "plugin/brokers/HangukSecuAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
 #include "tests/peers/HangukBrokerPeer.h"
 #include "tests/plugin/brokers/AgentContract.h"
 #include "tests/plugin/brokers/DbFormatContractPeer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/HangukSecuAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
 #include "tests/peers/HangukBrokerPeer.h"
 #include "tests/plugin/brokers/RawRequestCatcher.h"
 #include "tests/plugin/brokers/TestCaFile.h"

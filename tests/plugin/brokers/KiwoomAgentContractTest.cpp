@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "plugin/brokers/KiwoomSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "tests/peers/KiwoomBrokerPeer.h"
 #include "tests/plugin/brokers/AgentContract.h"
 

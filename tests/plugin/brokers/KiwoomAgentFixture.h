@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/KiwoomSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "tests/peers/KiwoomBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/brokers/KiwoomConditionFrames.h"
-#include "plugin/brokers/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/kiwoom/KiwoomConditionFrames.h"
+#include "plugin/brokers/kiwoom/WsQuoteThread_KIWOOM.h"
 #include "tests/peers/WsQuotePeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/KiwoomSecuAgent.h"
-#include "plugin/brokers/KiwoomSecuAgentJson.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgentJson.h"
 #include "tests/peers/KiwoomBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

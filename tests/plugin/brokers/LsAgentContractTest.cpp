@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
 #include "tests/peers/LsBrokerPeer.h"
 #include "tests/plugin/brokers/AgentContract.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
 #include "tests/peers/LsBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
-#include "plugin/brokers/DbSecuAgent.h"
-#include "plugin/brokers/ExchangeAgent.h"
-#include "plugin/brokers/HangukSecuAgent.h"
-#include "plugin/brokers/KiwoomSecuAgent.h"
-#include "plugin/brokers/LsSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/win/CriticalSection.h"
-#include "plugin/brokers/QuoteFrames.h"
-#include "plugin/brokers/WsQuoteThread_DBSEC.h"
-#include "plugin/brokers/WsQuoteThread_HANA.h"
-#include "plugin/brokers/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/db/WsQuoteThread_DBSEC.h"
+#include "plugin/brokers/kiwoom/WsQuoteThread_KIWOOM.h"
+#include "plugin/brokers/quotes/QuoteFrames.h"
+#include "plugin/brokers/quotes/WsQuoteThread_HANA.h"
 #include "tests/peers/WsQuotePeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
 

@@ -24,7 +24,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
-#include "plugin/community/CafeService.h"
+#include "plugin/community/cafe/CafeService.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/rows/CafeStockRecord.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/community/AiAnalysis.h"
+#include "plugin/community/ai/AiAnalysis.h"
 #include "shared/StockRecords.h"
 #include "tests/peers/AiChatPeer.h"
 

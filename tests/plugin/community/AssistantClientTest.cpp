@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/community/AssistantClient.h"
+#include "plugin/community/ai/AssistantClient.h"
 #include "tests/peers/AiChatPeer.h"
 
 namespace orv::test {

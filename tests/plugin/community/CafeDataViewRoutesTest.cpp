@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/community/CafeDataViewRoutes.h"
+#include "plugin/community/cafe/CafeDataViewRoutes.h"
 #include "shared/HostCommands.h"
 #include "shared/Messages.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "plugin/rows/GridConstraints.h"
-#include "plugin/community/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
 #include "plugin/rows/CafeStockRecord.h"
 #include "plugin/rows/ClientRecords.h"
+#include "plugin/rows/GridConstraints.h"
 
 namespace {
 

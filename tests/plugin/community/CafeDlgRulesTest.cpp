@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "plugin/community/CafeDlgRules.h"
 #include "platform/support/TextConv.h"
-#include "plugin/community/CafeReplies.h"
+#include "plugin/community/cafe/CafeDlgRules.h"
+#include "plugin/community/cafe/CafeReplies.h"
 
 namespace {
 

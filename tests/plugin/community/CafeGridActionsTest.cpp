@@ -14,8 +14,8 @@
 #include "platform/support/NumberText.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/community/CafeDlgGrids.h"
-#include "plugin/community/CafeGridActions.h"
+#include "plugin/community/cafe/CafeDlgGrids.h"
+#include "plugin/community/cafe/CafeGridActions.h"
 #include "plugin/rows/CafeStockRecord.h"
 
 namespace {

@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/community/CafeMemberImport.h"
+#include "plugin/community/cafe/CafeMemberImport.h"
 #include "tests/platform/win/TestFolders.h"
 #include "tests/plugin/community/PythonScript.h"
 #include "tests/plugin/community/WebFixture.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/community/CafeReplies.h"
+#include "plugin/community/cafe/CafeReplies.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
 
 namespace {

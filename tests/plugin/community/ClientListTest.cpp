@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/community/ClientList.h"
+#include "plugin/community/clients/ClientList.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/ClientListPeer.h"

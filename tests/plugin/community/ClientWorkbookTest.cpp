@@ -13,8 +13,8 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/xl/XlBook.h"
-#include "plugin/community/ClientWorkbook.h"
-#include "plugin/community/WorkbookCells.h"
+#include "plugin/community/clients/ClientWorkbook.h"
+#include "plugin/community/clients/WorkbookCells.h"
 #include "tests/platform/win/TestFolders.h"
 #include "tests/plugin/community/PythonScript.h"
 

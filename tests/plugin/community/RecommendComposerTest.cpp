@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/community/CafeReplies.h"
-#include "plugin/community/RecommendComposer.h"
+#include "plugin/community/cafe/CafeReplies.h"
+#include "plugin/community/recommend/RecommendComposer.h"
 
 namespace {
 

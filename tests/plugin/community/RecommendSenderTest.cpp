@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/support/HttpForm.h"
-#include "plugin/community/CafeService.h"
-#include "plugin/community/RecommendComposer.h"
-#include "plugin/community/RecommendSender.h"
+#include "plugin/community/cafe/CafeService.h"
+#include "plugin/community/recommend/RecommendComposer.h"
+#include "plugin/community/recommend/RecommendSender.h"
 #include "tests/ScratchPaths.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/community/WebFixture.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/community/LoginEngine.h"
 #include "plugin/community/MarketSchedule.h"
-#include "plugin/community/WebEngine.h"
-#include "plugin/community/WebLogin.h"
-#include "plugin/community/WebReports.h"
+#include "plugin/community/web/LoginEngine.h"
+#include "plugin/community/web/WebEngine.h"
+#include "plugin/community/web/WebLogin.h"
+#include "plugin/community/web/WebReports.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/StockOption.h"

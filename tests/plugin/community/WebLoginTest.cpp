@@ -21,7 +21,7 @@
 #include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "plugin/community/MarketSchedule.h"
-#include "plugin/community/WebLogin.h"
+#include "plugin/community/web/WebLogin.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"

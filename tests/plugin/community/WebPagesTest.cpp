@@ -2,8 +2,8 @@
 // stock-grid menu commands.
 
 #include "platform/win/MessageBox.h"
-#include "plugin/community/StockGridMenu.h"
-#include "plugin/community/WebPages.h"
+#include "plugin/community/cafe/StockGridMenu.h"
+#include "plugin/community/web/WebPages.h"
 #include "tests/plugin/community/WebFixture.h"
 
 namespace orv::test {

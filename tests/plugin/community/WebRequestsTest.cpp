@@ -9,7 +9,7 @@
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextScan.h"
 #include "plugin/community/MarketSchedule.h"
-#include "plugin/community/WebLogin.h"
+#include "plugin/community/web/WebLogin.h"
 #include "tests/ScratchPaths.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"

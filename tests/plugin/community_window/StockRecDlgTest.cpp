@@ -14,7 +14,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
-#include "plugin/community/WebLogin.h"
+#include "plugin/community/web/WebLogin.h"
 #include "plugin/community/window/CafeDlg.h"
 #include "plugin/community/window/StockRecDlg.h"
 #include "plugin/view/PelomarLoginEngine.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
-#include "plugin/view/engine/AgentSessions.h"
+#include "plugin/view/engine/sessions/AgentSessions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "plugin/view/engine/AutoTradeHistory.h"
+#include "plugin/view/engine/lists/AutoTradeHistory.h"
 
 namespace {
 

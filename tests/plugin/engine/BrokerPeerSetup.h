@@ -10,7 +10,7 @@
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Registry.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 #include "tests/peers/DbBrokerPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/plugin/engine/EngineTestSupport.h"

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "plugin/view/engine/MarketSession.h"
+#include "plugin/view/engine/sessions/MarketSession.h"
 #include "tests/plugin/engine/RulesFixture.h"
 
 namespace {

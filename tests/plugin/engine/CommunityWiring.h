@@ -1,9 +1,10 @@
 #pragma once
 // The engine with the community's web services plugged in, as the plug-in wires them at start.
 
-#include "plugin/community/CafeService.h"
-#include "plugin/community/EngineServices.h"
 #include <utility>
+
+#include "plugin/community/EngineServices.h"
+#include "plugin/community/cafe/CafeService.h"
 #include "plugin/view/engine/PelomarEngine.h"
 
 namespace orv::test {

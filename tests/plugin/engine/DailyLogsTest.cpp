@@ -10,8 +10,8 @@
 
 #include "EngineTestSupport.h"
 #include "platform/win/Clock.h"
-#include "plugin/view/engine/DailyLogs.h"
-#include "plugin/view/engine/PriceLog.h"
+#include "plugin/view/engine/logs/DailyLogs.h"
+#include "plugin/view/engine/simulation/PriceLog.h"
 #include "shared/StockRecords.h"
 
 namespace {

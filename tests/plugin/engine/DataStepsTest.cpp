@@ -21,7 +21,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/ViewSnapshots.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
 #include "tests/peers/KiwoomBrokerPeer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/view/engine/EngineWindow.h"
+#include "plugin/view/engine/window/EngineWindow.h"
 
 struct HostNotice {
   int kind;

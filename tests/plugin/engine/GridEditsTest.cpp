@@ -9,8 +9,8 @@
 
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/view/engine/StairRules.h"
-#include "plugin/view/engine/TradingOptions.h"
+#include "plugin/view/engine/options/TradingOptions.h"
+#include "plugin/view/engine/rules/StairRules.h"
 #include "tests/plugin/engine/RulesFixture.h"
 
 namespace {

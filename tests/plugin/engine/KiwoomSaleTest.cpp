@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/KiwoomSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/win/Clock.h"
-#include "plugin/brokers/LsSecuAgent.h"
-#include "plugin/view/engine/OrderSender.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/LsBrokerPeer.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/view/engine/OrderBook.h"
+#include "plugin/view/engine/orders/OrderBook.h"
 
 namespace {
 

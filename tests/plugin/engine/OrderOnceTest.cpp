@@ -17,7 +17,7 @@
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
-#include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"

@@ -15,10 +15,10 @@
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/TextConv.h"
-#include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/orders/OrderEntry.h"
-#include "plugin/view/engine/OrderSender.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"

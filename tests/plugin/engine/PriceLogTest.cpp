@@ -17,7 +17,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "EngineTestSupport.h"
 #include "platform/support/TextConv.h"
-#include "plugin/view/engine/PriceLog.h"
+#include "plugin/view/engine/simulation/PriceLog.h"
 
 namespace {
 

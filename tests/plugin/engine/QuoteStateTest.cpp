@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/win/CriticalSection.h"
-#include "plugin/brokers/WebSocketQuoteThread.h"
-#include "plugin/view/engine/QuoteState.h"
+#include "plugin/brokers/quotes/WebSocketQuoteThread.h"
+#include "plugin/view/engine/quotes/QuoteState.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/support/TextConv.h"
-#include "plugin/view/engine/TextFormat.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "tests/plugin/engine/RulesFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/view/engine/SignalModules.h"
+#include "plugin/view/engine/rules/SignalModules.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
 
 namespace fs = std::filesystem;

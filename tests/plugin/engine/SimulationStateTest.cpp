@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/view/engine/SimulationState.h"
+#include "plugin/view/engine/simulation/SimulationState.h"
 
 namespace {
 

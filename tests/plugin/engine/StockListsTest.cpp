@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "plugin/view/engine/StockLists.h"
+#include "plugin/view/engine/lists/StockLists.h"
 
 namespace {
 

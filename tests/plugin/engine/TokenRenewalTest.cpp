@@ -18,7 +18,7 @@
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Registry.h"
-#include "plugin/brokers/DbSecuAgent.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/WsQuotePeer.h"

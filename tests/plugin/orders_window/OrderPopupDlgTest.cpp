@@ -5,23 +5,23 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/image.h>
 #include <wx/combobox.h>
-#include <wx/utils.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <filesystem>
 
-#include "platform/ui/DbViewBase.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/DbViewBase.h"
 #include "platform/win/MessageBox.h"
-#include "plugin/community/WebLogin.h"
+#include "plugin/community/web/WebLogin.h"
 #include "plugin/orders/window/OrderPopupDlg.h"
 #include "plugin/view/PelomarLoginEngine.h"
 #include "plugin/view/PelomarView.h"

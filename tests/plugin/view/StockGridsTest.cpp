@@ -11,7 +11,7 @@
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/StockGrids.h"
-#include "plugin/view/engine/EnvelopeScore.h"
+#include "plugin/view/engine/quotes/EnvelopeScore.h"
 #include "shared/StockRecords.h"
 
 namespace {

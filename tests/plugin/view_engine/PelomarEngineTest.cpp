@@ -16,7 +16,7 @@
 #include "platform/support/Encryption.h"
 #include "platform/support/StockOptionStore.h"
 #include "plugin/view/engine/PelomarEngine.h"
-#include "plugin/view/engine/TradingOptions.h"
+#include "plugin/view/engine/options/TradingOptions.h"
 #include "tests/probe/ProbeHarness.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,119 @@
+// The engine's side of the trading rules: the rule check of a quote pass (the rule part
+// judges, the engine queues the sale for the sell pass and logs it) and the day's stair reset.
+
+#include <string>
+
+#include "platform/support/TextConv.h"
+#include "platform/win/Clock.h"
+#include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/text/TextFormat.h"
+
+using orv::win::CSingleLock;
+
+namespace {
+
+constexpr DWORD kRulesLogKind = 4;
+// The trading-log line of a queued order.
+constexpr int kTradingLineQueued = 18;
+
+std::string Narrow(const wchar_t* text) { return WideToUtf8(text ? text : L""); }
+
+}  // namespace
+
+void CPelomarEngine::RecomputeSellSteps(StockTrade_s* holding, int switchA) {
+  // The change is then handled: later balance passes leave the ladder and its step orders
+  // alone until the average price moves again.
+  m_rules.BuildStockLadder(holding, switchA);
+  holding->changed_mark = 0;
+}
+
+void CPelomarEngine::LogAppKind(DWORD kind, const std::wstring& text) {
+  m_logs.AddLogMsg(0, kind, 0, L"", text.c_str(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rule check
+
+double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int mayQueue,
+                                       int* outSell) {
+  const CRuleState::Verdict_s verdict = m_rules.CheckHolding(holding, price, m_currentHhmm.load());
+  if (outSell) *outSell = verdict.sell ? 1 : 0;
+  if (!verdict.judged) return 0.0;
+  const DWORD now = verdict.now;
+  // A holding whose sell ratio keeps all it has left is not sold.
+  const bool queueing =
+      mayQueue == 1 && verdict.sell && holding->auto_trade && m_rules.SellableQuantity(holding) > 0;
+  if (queueing) QueueSellOrder(holding, now);
+  // Only a figure the status line shows: no ordering with other memory is needed. A check
+  // that queued nothing is arithmetic of well under a millisecond, so the clock is read again
+  // only after queueing (which locks, logs and writes the trading log).
+  m_rules.NoteCheckMs(queueing ? orv::win::TickElapsed(now, orv::win::GetTickCount()) : 0);
+  return verdict.rate;
+}
+
+void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
+  if (m_orders.SellPassRunning()) return;
+  // A holding whose last order the broker's balance has not settled is held: the broker may
+  // have sold what the holding still shows.
+  if (HoldingHasOpenOrder(*holding, true)) return;
+  const bool allowed = m_rules.SellGateOpen(*holding, now);
+  Stock_s* stock = holding->stock;
+  const std::string code = Narrow(stock->code);
+  const std::string name = WideToUtf8(stock->name);
+  const int market = stock->market;
+
+  if (StockTrade_s* queued = FindQueuedOrder(market, holding->holding_kind, holding->reverse,
+                                             stock->code, holding->account_index)) {
+    LogAppKind(kRulesLogKind,
+               Utf8ToWide(StrPrintf("● 이미 등록됨...(현금/신용:%d) [%s %s] SKIP",
+                                    queued->holding_kind, code.c_str(), name.c_str())));
+    return;
+  }
+  const double seconds = static_cast<int32_t>(now - holding->last_sell_tick) / 1000.0;
+  if (!allowed) {
+    LogAppKind(kRulesLogKind,
+               Utf8ToWide(StrPrintf(
+                   "* sell_signal...(현금/신용:%d) [%s %s] step(%d/%d) 아직 시간 안됨 (%.2fs)",
+                   holding->holding_kind, code.c_str(), name.c_str(), holding->cur_step,
+                   holding->peak_step, seconds)));
+    return;
+  }
+  // The mode is read under the view lock, which the end of a simulation holds while it puts
+  // the holdings and prices back: a decision taken on simulated prices is marked simulated.
+  int simulation = 0;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    simulation = m_simulation.Mode();
+    m_rules.NoteSellQueued(holding, now);
+    m_orders.Enqueue(holding, QueuedOrderValue(simulation));
+  }
+  TradingLine_s line;
+  line.order_no = L"매도타임(자동)";
+  line.auto_flag = 1;
+  line.sim_flag = simulation;
+  line.result_code = kTradingLineQueued;
+  line.result_msg = L"큐에 추가";
+  line.order_qty = holding->sell_split_qty;
+  line.remaining_qty = holding->quantity;
+  line.total_qty = holding->quantity;
+  line.buy_price = holding->avg_price;
+  m_logs.WriteTradingLine(holding, stock, line);
+  SetWorkEvent(EngineWorker::kSell);
+  LogAppKind(kRulesLogKind,
+             Utf8ToWide(StrPrintf("▶ 주문 등록...(현금/신용:%d) [%s %s] step(%d/%d), (%.2fs)",
+                                  holding->holding_kind, code.c_str(), name.c_str(),
+                                  holding->cur_step, holding->peak_step, seconds)));
+}
+
+// ---------------------------------------------------------------------------------------
+// Stairs
+
+int CPelomarEngine::ResetAllStockStairs() {
+  int count = 0;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    count = m_rules.ResetAllStockStairs(m_stocks.Holdings());
+  }
+  LogAppKind(kRulesLogKind, Utf8ToWide(StrPrintf("[계단 초기화] %d 종목", count)));
+  return count;
+}

@@ -1,0 +1,665 @@
+// The broker sessions: the agent factory and its map, the logins of the configured broker
+// slots with the service check, the market switch, token renewal and the user logout.
+
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
+#include "platform/win/Clock.h"
+#include "platform/win/MessageBox.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
+#include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
+#include "plugin/brokers/ls/LsSecuAgent.h"
+#include "plugin/view/engine/PelomarEngine.h"
+#include "shared/LoginInfo.h"
+
+namespace {
+constexpr int kErrorTextLen = 500;
+constexpr size_t kLogLineLen = 1000;
+constexpr int64_t kTokenDueMs = 300;
+constexpr uint8_t kKindDomestic = 1;
+constexpr uint8_t kKindOverseas = 2;
+constexpr uint8_t kKindCoin = 5;
+constexpr int32_t kAgentReserved = 40;
+// The waiting popup of a log-out whose workers have not ended yet (shown until it finishes).
+constexpr const wchar_t* kLogoutWaitText =
+    L"작업 스레드가 끝나기를 기다리는 중입니다.\r\n끝나면 로그아웃을 마칩니다\n";
+
+// A fixed slot text up to its first NUL or its size, whichever comes first.
+template <size_t N>
+std::wstring SlotText(const wchar_t (&field)[N]) {
+  return std::wstring(field, wcsnlen(field, N));
+}
+
+// The texts of one broker slot.
+struct SlotTexts {
+  std::wstring key, secret, name, account;
+  // A slot is usable with a broker id, a key and a secret.
+  bool usable = false;
+};
+
+template <int N>
+SlotTexts ReadSlot(const broker_slots_s<N>& group, int i) {
+  SlotTexts slot{SlotText(group.app_key[i]), SlotText(group.app_secret[i]), SlotText(group.name[i]),
+                 SlotText(group.account[i])};
+  slot.usable = group.broker_id[i] != 0 && !slot.key.empty() && !slot.secret.empty();
+  return slot;
+}
+
+// The configuration slot that holds a broker's account: the slot naming the broker with this
+// instance number, else the first naming it whose instance is not given yet; 0 when none does.
+// It is the agent's price slot (the slot its lists, balances and prices are filed under).
+template <int N>
+uint8_t ConfiguredSlot(const broker_slots_s<N>& group, uint8_t brokerId, uint8_t instance) {
+  if (brokerId == 0) return 0;
+  for (int i = 0; i < N; ++i)
+    if (group.broker_id[i] == brokerId && group.instance[i] == instance)
+      return static_cast<uint8_t>(i);
+  for (int i = 0; i < N; ++i)
+    if (group.broker_id[i] == brokerId && group.instance[i] == 0) return static_cast<uint8_t>(i);
+  return 0;
+}
+
+// A slot group's name in the two interface languages.
+struct SlotGroup {
+  const wchar_t* korean;
+  const wchar_t* english;
+};
+constexpr SlotGroup kSlotDomestic{L"국내", L"Domestic"};
+constexpr SlotGroup kSlotOverseas{L"해외", L"Overseas"};
+constexpr SlotGroup kSlotCoin{L"코인", L"Coin"};
+
+// The line for a slot whose broker has no agent, in the interface language, cut at 1000
+// characters.
+std::wstring NoAgentLogLine(bool english, const SlotGroup& group, const std::wstring& name,
+                            int brokerId) {
+  wchar_t line[kLogLineLen + 1];
+  if (english)
+    std::swprintf(line, kLogLineLen + 1,
+                  L"[%ls] %ls (broker %d): this broker has no agent yet; the account slot stays "
+                  L"empty",
+                  group.english, name.c_str(), brokerId);
+  else
+    std::swprintf(line, kLogLineLen + 1,
+                  L"[%ls] %ls (증권사 %d): 아직 지원하지 않는 증권사라 계좌 슬롯은 비어 있습니다",
+                  group.korean, name.c_str(), brokerId);
+  return line;
+}
+
+// A log line, cut at 1000 characters.
+std::wstring LoginLogLine(const wchar_t* group, const CStockAgentBase* agent, int ok, int code,
+                          const wchar_t* error) {
+  wchar_t line[kLogLineLen + 1];
+  std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls 로그인/토큰 발급: %ls (%d/%ls)", group,
+                agent ? agent->m_brokerName : L"", ok ? L"성공" : L"*실패*", code,
+                error ? error : L"");
+  return line;
+}
+
+const wchar_t* NullIfEmpty(const std::wstring& text) {
+  return text.empty() ? nullptr : text.c_str();
+}
+}  // namespace
+
+CURL* CPelomarEngine::UiCurl() {
+  if (!m_uiCurl) m_uiCurl.reset(curl_easy_init());
+  return m_uiCurl.get();
+}
+
+void CPelomarEngine::SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
+                                             const std::wstring& secret) {
+  m_sessions.SetLoginCredentials(LoginCredentials_s{account, key, secret});
+}
+
+std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, uint8_t brokerId,
+                                                           uint8_t instance,
+                                                           const wchar_t* displayName) {
+  // The exchanges: market kind 9, class 'b', market id 5, whatever slot group names them.
+  if (brokerId == kBithumbBrokerId || brokerId == kUpBitBrokerId) {
+    std::unique_ptr<CExchangeAgent> exchange;
+    if (brokerId == kBithumbBrokerId)
+      exchange = std::make_unique<CBithumbAgent>(kExchangeMarketKind, displayName, 'b', brokerId,
+                                                 instance, kExchangeMarketId,
+                                                 m_option.exchange_rate, kAgentReserved);
+    else
+      exchange = std::make_unique<CUpBitAgent>(kExchangeMarketKind, displayName, 'b', brokerId,
+                                               instance, kExchangeMarketId,
+                                               m_option.exchange_rate, kAgentReserved);
+    exchange->SetStopFlag(m_pool.AbortFlag());
+    return exchange;
+  }
+  const uint8_t kind = marketKind == 0 ? 1 : marketKind;
+  const uint8_t securitiesKind = kind == 2 ? 2 : kind == 3 ? 3 : 1;
+  if (brokerId == kKiwoomBrokerId) {
+    auto kiwoom = std::make_unique<CKiwoomSecuAgent>(securitiesKind, displayName, '1',
+                                                     kKiwoomBrokerId, instance, kind,
+                                                     m_option.exchange_rate, kAgentReserved);
+    kiwoom->SetStopFlag(m_pool.AbortFlag());
+    return kiwoom;
+  }
+  if (brokerId == kLsBrokerId) {
+    auto ls = std::make_unique<CLsSecuAgent>(securitiesKind, displayName, '1', kLsBrokerId,
+                                             instance, kind, m_option.exchange_rate,
+                                             kAgentReserved);
+    ls->SetStopFlag(m_pool.AbortFlag());
+    return ls;
+  }
+  if (brokerId == kHangukBrokerId) {
+    auto hanguk = std::make_unique<CHangukSecuAgent>(securitiesKind, displayName, '1',
+                                                     kHangukBrokerId, instance, kind,
+                                                     m_option.exchange_rate, kAgentReserved);
+    hanguk->SetStopFlag(m_pool.AbortFlag());
+    return hanguk;
+  }
+  // DB, and any broker id the factory does not know, is a DB agent.
+  const bool known = brokerId == kDbBrokerId;
+  auto db = std::make_unique<CDbSecuAgent>(known ? securitiesKind : 1, displayName, '1',
+                                           kDbBrokerId, instance, kind, m_option.exchange_rate,
+                                           kAgentReserved);
+  db->SetStopFlag(m_pool.AbortFlag());
+  return db;
+}
+
+CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t brokerId,
+                                               int32_t instance, uint8_t* outInstance,
+                                               const wchar_t* displayName) {
+  if (instance < 1) instance = m_sessions.NextInstance(brokerId);
+  const auto instanceByte = static_cast<uint8_t>(instance & 0xFF);
+  if (outInstance) *outInstance = instanceByte;
+  const uint32_t key = MakeAgentKey(marketKind, brokerId, instanceByte);
+  if (CStockAgentBase* found = FindAgent(key)) return found;
+
+  std::unique_ptr<CStockAgentBase> made =
+      MakeAgent(marketKind, brokerId, instanceByte, displayName);
+  if (!made) return nullptr;
+  // The agent is made ready before it joins the map, where other threads may find it.
+  CStockAgentBase* agent = made.get();
+  agent->m_key = key;
+  // The agent's account records carry the key its holdings are filed under (the balance merge
+  // writes the agent's key into each holding): the account column and the account's status
+  // find the account by it.
+  agent->m_accountRecord.key = key;
+  agent->m_domesticRecord.key = key;
+  {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    agent->m_slotIndex =
+        marketKind == kKindCoin       ? ConfiguredSlot(m_option.coin, brokerId, instanceByte)
+        : marketKind == kKindOverseas ? 0
+                                      : ConfiguredSlot(m_option.domestic, brokerId, instanceByte);
+  }
+  if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());
+  agent->m_masterStocks = &m_stocks.Master();
+  agent->SetAccListPtr(&m_accounts.Map());
+  agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
+  // No order reaches a broker while the price simulation runs.
+  agent->SetSimulationFlag(&m_simulation.ModeFlag());
+  // Another thread may have made the same key's agent meanwhile: that one is kept.
+  CStockAgentBase* held = m_sessions.Add(key, std::move(made));
+  if (held == agent && agent->m_dataAgent) m_sessions.SetRole(AgentRole::kData, agent);
+  return held;
+}
+
+uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
+  switch (requested) {
+    case kKiwoomBrokerId:
+    case kLsBrokerId:
+    case kBithumbBrokerId:
+    case kUpBitBrokerId:
+    case kDbBrokerId:
+    case kHangukBrokerId:
+      return static_cast<uint8_t>(requested);
+    default:
+      break;
+  }
+  const auto& dom = m_option.domestic;
+  for (int i = 0; i < kDomesticBrokerSlots; ++i)
+    if (ReadSlot(dom, i).usable) return dom.broker_id[i];
+  return kDbBrokerId;
+}
+
+CStockAgentBase* CPelomarEngine::FindStockAgentByMarket(uint8_t marketKind) const {
+  return m_sessions.FindByMarket(marketKind);
+}
+
+int CPelomarEngine::DeleteAllStockAgents() {
+  {
+    // The account records live in the agents: the map that points at them goes first.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_accounts.Clear();
+  }
+  // The first coin and overseas agents are kept as they were (they point at agents that are
+  // gone until set again).
+  const int visited = m_sessions.FreeAll(CAgentSessions::KeptRoles::kFirstLogins);
+  {
+    // The configuration is read under the view lock.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    for (int i = 0; i < kDomesticBrokerSlots; ++i) {
+      m_option.domestic.instance[i] = 0;
+      m_option.domestic.logged_in[i] = 0;
+    }
+  }
+  m_sessions.ClearInstances();
+  return visited;
+}
+
+int CPelomarEngine::LogoutAllStockAgents() {
+  int count = 0;
+  for (const auto& entry : m_sessions.Agents()) {
+    if (entry.second) entry.second->Logout();
+    ++count;
+  }
+  // Logged out: nothing is to be renewed any more.
+  m_sessions.ClearRetries();
+  m_charts.Clear();
+  return count;
+}
+
+void CPelomarEngine::RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
+                                     const wchar_t* account) {
+  int userCheck = 0;
+  // The check goes out on the caller's handle: the login's accounts log in off the window
+  // thread, whose handle is not theirs.
+  if (!m_window ||
+      !m_window->CheckServiceUser(curl, brokerId, agent->m_clientName, account, &userCheck))
+    return;
+  agent->m_userCheck[0] = userCheck;
+  agent->m_userCheck[1] = userCheck;
+}
+
+int CPelomarEngine::LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
+                                   const wchar_t* account, const wchar_t* key,
+                                   const wchar_t* secret, int* code, wchar_t* error, int errorLen) {
+  const int result = agent->Login(curl, account, key, secret, code, error, errorLen);
+  if (result == 1) RunServiceCheck(curl, agent, brokerId, account);
+  return result;
+}
+
+int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
+  // The slots are part of the configuration the workers and windows read under the view lock;
+  // each write takes it for itself, never over a login.
+  auto setSlot = [this](uint8_t& field, int value) {
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    field = static_cast<uint8_t>(value);
+  };
+  wchar_t error[kErrorTextLen] = {};
+  int code = 0;
+  int handled = 0;
+
+  auto& dom = m_option.domestic;
+  for (int i = 0; i < kDomesticBrokerSlots; ++i) {
+    const SlotTexts slot = ReadSlot(dom, i);
+    if (!slot.usable) continue;
+    uint8_t instance = 0;
+    CStockAgentBase* agent = GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i],
+                                           &instance, slot.name.c_str());
+    if (!agent) {
+      setSlot(dom.instance[i], 0);
+      LogApp(NoAgentLogLine(EnglishInterface(), kSlotDomestic, slot.name, dom.broker_id[i]));
+      continue;
+    }
+    setSlot(dom.instance[i], instance);
+    if (!loginSwitch || dom.logged_in[i]) {
+      ++handled;
+      continue;
+    }
+    const int result =
+        LoginSlotAgent(curl, agent, dom.broker_id[i], slot.account.c_str(), slot.key.c_str(),
+                       slot.secret.c_str(), &code, error, kErrorTextLen);
+    setSlot(dom.logged_in[i], result);
+    if (result == 1) {
+      if (agent->m_brokerId == m_option.default_domestic_broker)
+        m_sessions.SetRole(AgentRole::kDefaultDomestic, agent);
+      else
+        m_sessions.SetRoleIfEmpty(AgentRole::kDefaultDomestic, agent);
+      if (agent->m_brokerId == m_option.data_broker) m_sessions.SetRole(AgentRole::kData, agent);
+    }
+    LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
+    ++handled;
+  }
+
+  auto& ovs = m_option.overseas;
+  {
+    const SlotTexts slot = ReadSlot(ovs, 0);
+    if (slot.usable) {
+      uint8_t instance = 0;
+      CStockAgentBase* agent = GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0],
+                                             &instance, slot.name.c_str());
+      if (!agent) {
+        LogApp(NoAgentLogLine(EnglishInterface(), kSlotOverseas, slot.name, ovs.broker_id[0]));
+      } else {
+        if (loginSwitch && !ovs.logged_in[0]) {
+          const int result =
+              LoginSlotAgent(curl, agent, ovs.broker_id[0], slot.account.c_str(), slot.key.c_str(),
+                             slot.secret.c_str(), &code, error, kErrorTextLen);
+          setSlot(ovs.logged_in[0], result);
+          if (result == 1) {
+            m_sessions.SetRoleIfEmpty(AgentRole::kFirstOverseas, agent);
+            m_sessions.SetRole(AgentRole::kOverseas, agent);
+          }
+          LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
+        }
+        ++handled;
+      }
+    }
+  }
+
+  if (m_option.coin_on) {
+    auto& coin = m_option.coin;
+    for (int i = 0; i < kCoinBrokerSlots; ++i) {
+      const SlotTexts slot = ReadSlot(coin, i);
+      if (!slot.usable) continue;
+      uint8_t instance = 0;
+      CStockAgentBase* agent = GetStockAgent(kKindCoin, coin.broker_id[i], coin.instance[i],
+                                             &instance, slot.name.c_str());
+      if (!agent) {
+        LogApp(NoAgentLogLine(EnglishInterface(), kSlotCoin, slot.name, coin.broker_id[i]));
+        continue;
+      }
+      agent->m_slotIndex = static_cast<uint8_t>(i);
+      if (!loginSwitch || coin.logged_in[i]) {
+        ++handled;
+        continue;
+      }
+      const int result =
+          LoginSlotAgent(curl, agent, coin.broker_id[i], slot.account.c_str(), slot.key.c_str(),
+                         slot.secret.c_str(), &code, error, kErrorTextLen);
+      setSlot(coin.logged_in[i], result);
+      if (result == 1) m_sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, agent);
+      LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
+      ++handled;
+    }
+  }
+  return handled;
+}
+
+int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
+  // One switch at a time: the window turns its events while the requests run, so the combo
+  // can be chosen again meanwhile.
+  if (!m_sessions.BeginMarketSwitch()) {
+    LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
+    return 0;
+  }
+  // A log-out frees the agents the switch would use.
+  if (LogoutRunning()) {
+    m_sessions.EndMarketSwitch();
+    LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
+    return 0;
+  }
+  m_quotes.SetPolling(false);
+  if (m_window)
+    m_window->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
+                               L"마켓 변경중", 3000);
+  orv::win::Sleep(10);
+  // The agents are about to be replaced: no worker may be inside one.
+  if (!SuspendWorkers()) {
+    LogApp(L"마켓 변경 취소: 작업 스레드가 끝나지 않았습니다");
+    ResumeWorkers();
+    m_sessions.EndMarketSwitch();
+    return 0;
+  }
+
+  // The market is read once, on the calling thread; the requests below run on the network
+  // step's thread while the tick keeps off the agent map. No view lock is held over them: the
+  // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
+  // under the lock.
+  const uint8_t market = m_option.trading_market;
+  const std::wstring user = SlotText(User()->login.szUserId);
+  // The overseas login falls back on the user login's account and keys: they are taken from
+  // the agent that login signed in, before the agents go.
+  if (CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary)) {
+    const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
+    if (!keys.key.empty() && !keys.secret.empty())
+      SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
+                              Utf8ToWide(keys.secret));
+  }
+  int count = 0;
+  const auto work = [&] {
+    if (m_window) {
+      const std::wstring text = user + L"님, 로그아웃중.\r\n잠시만 기다려 주세요\n";
+      m_window->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
+    }
+    // The quote stream sends the token the log-out below revokes.
+    StartQuoteWebSockets(nullptr, 0);
+    LogoutAllStockAgents();
+    DeleteAllStockAgents();
+    LoginBrokerAgents(curl, 0);
+
+    if (market != kKindOverseas) {
+      if (m_window)
+        m_window->ShowWaitingPopup(true, L"국내주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
+                                   L"국내주식 로그인중", 10000);
+      auto& dom = m_option.domestic;
+      for (int i = 0; i < kDomesticBrokerSlots; ++i) {
+        if (dom.broker_id[i] == 0) continue;
+        const std::wstring name = SlotText(dom.name[i]);
+        CStockAgentBase* agent =
+            GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i], nullptr, name.c_str());
+        if (!agent) continue;
+        agent->m_slotIndex = static_cast<uint8_t>(i);
+        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
+        const std::wstring key = SlotText(dom.app_key[i]);
+        const std::wstring secret = SlotText(dom.app_secret[i]);
+        if (agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0) == 1)
+          ++count;
+      }
+    } else if (m_option.overseas.broker_id[0] != 0) {
+      if (m_window)
+        m_window->ShowWaitingPopup(true, L"해외주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
+                                   L"해외주식 로그인중", 3000);
+      const std::shared_ptr<const LoginCredentials_s> login = m_sessions.LoginCredentials();
+      auto& ovs = m_option.overseas;
+      const std::wstring name = SlotText(ovs.name[0]);
+      CStockAgentBase* agent =
+          GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], nullptr, name.c_str());
+      if (agent) {
+        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
+        const std::wstring key = SlotText(ovs.app_key[0]);
+        const std::wstring secret = SlotText(ovs.app_secret[0]);
+        const int result =
+            !key.empty() && !secret.empty()
+                ? agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0)
+                : agent->Login(curl, NullIfEmpty(login->account), login->key.c_str(),
+                               login->secret.c_str(), nullptr, nullptr, 0);
+        count = result == 1 ? 1 : 0;
+      }
+    }
+  };
+  SetAgentsReplacing(true);
+  if (!m_window || !m_window->RunNetworkStep(L"마켓 변경중...", work)) work();
+  SetAgentsReplacing(false);
+  // The switch's "please wait" popups end with it (the last one would stay up to its time-out,
+  // over the failure's message).
+  if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
+  ResumeWorkers();
+
+  CStockAgentBase* current = m_sessions.Role(AgentRole::kCurrentLogin);
+  if (current && count >= 1) {
+    m_quotes.SetPolling(true);
+    if (market != kKindOverseas) StartQuoteWebSockets(current, 1);
+    SetWorkEvent(EngineWorker::kMasterCode);
+  }
+  m_sessions.EndMarketSwitch();
+  return count;
+}
+
+CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, uint8_t market) {
+  MarketChange_s change;
+  if (m_sessions.MarketSwitching() || LogoutRunning()) {
+    change.refused = true;
+    return change;
+  }
+  const uint8_t former = m_option.trading_market;
+  const auto setMarket = [this](uint8_t value) {
+    // The workers read the options under the view lock.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    m_option.trading_market = value;
+    m_option.changed = 1;
+  };
+  setMarket(market);
+  change.logins = SwitchTradingMarket(curl);
+  if (change.logins >= 1) {
+    change.changed = true;
+    return change;
+  }
+  // Nothing logged in for the new market: the former one is put back and logged in again.
+  LogApp(L"마켓 변경 실패: 이전 마켓으로 되돌립니다");
+  setMarket(former);
+  change.logins = SwitchTradingMarket(curl);
+  return change;
+}
+
+int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
+                                      int forceSwitch) {
+  const uint64_t now = NowTick64();
+  const CAgentSessions::AgentList agents = m_sessions.Agents();
+  if (agents.empty()) {
+    if (outSmallest) *outSmallest = 0;
+    return 0;
+  }
+  const std::map<uint32_t, CAgentSessions::TokenRetry_s> retries = m_sessions.Retries();
+  const int total = static_cast<int>(agents.size());
+  int position = 0;
+  int due = 0;
+  bool anyExpiry = false;
+  int64_t smallest = 0;
+  for (auto& entry : agents) {
+    ++position;
+    CStockAgentBase* agent = entry.second;
+    if (!agent) continue;
+    // A failed renewal dropped the token: the agent waits for its next try, which no force
+    // brings forward (so a retry never turns into a tight loop).
+    const auto retry = retries.find(entry.first);
+    const bool retrying = retry != retries.end();
+    if (!retrying && agent->m_tokenExpiry == 0) continue;
+    const int64_t remaining = retrying ? static_cast<int64_t>(retry->second.nextTry - now)
+                                       : static_cast<int64_t>(agent->m_tokenExpiry - now);
+    agent->m_remainingTicks = remaining;
+    if (!anyExpiry || remaining < smallest) smallest = remaining;
+    anyExpiry = true;
+    if (remaining > kTokenDueMs && (!forceSwitch || retrying)) continue;
+    ++due;
+    if (!loginSwitch) continue;
+    wchar_t line[kLogLineLen + 1];
+    std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 시도 (START: %llu, REMAIN: %llu)",
+                  position, total, agent->m_brokerName,
+                  static_cast<unsigned long long>(agent->m_tokenExpiry),
+                  static_cast<unsigned long long>(remaining));
+    LogApp(line);
+    int code = 0;
+    wchar_t error[kErrorTextLen] = {};
+    const int result = agent->Login(curl, nullptr, nullptr, nullptr, &code, error, kErrorTextLen);
+    std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 결과 : %d", position, total,
+                  agent->m_brokerName, static_cast<int>(static_cast<uint8_t>(result)));
+    LogApp(line);
+    if (result == 1)
+      NoteTokenRenewed(entry.first, *agent, position, total);
+    else
+      NoteTokenRenewalFailed(entry.first, *agent, position, total, code, error);
+  }
+  if (outSmallest) *outSmallest = smallest;
+  return due;
+}
+
+bool CPelomarEngine::LiveTokenDue() const { return m_sessions.LiveTokenDue(NowTick64(), kTokenDueMs); }
+
+void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent,
+                                            int position, int total, int code,
+                                            const wchar_t* error) {
+  // Counted from the failure's end: a request that ran into its time-out has taken its time.
+  const int failures = m_sessions.NoteRenewalFailed(key, NowTick64()).failures;
+  const uint64_t delay = TokenRetryDelayMs(failures);
+  const unsigned long long seconds = delay / 1000;
+  const wchar_t* why = error && *error ? error : L"-";
+  wchar_t line[kLogLineLen + 1];
+  if (EnglishInterface())
+    std::swprintf(line, kLogLineLen + 1,
+                  L"★ [%d/%d] %ls token renewal failed (%d in a row; %d/%ls): next try in %llu s",
+                  position, total, agent.m_brokerName, failures, code, why, seconds);
+  else
+    std::swprintf(line, kLogLineLen + 1,
+                  L"★ [%d/%d] %ls 토큰 갱신 실패 (연속 %d회; %d/%ls): %llu초 후 다시 시도합니다",
+                  position, total, agent.m_brokerName, failures, code, why, seconds);
+  LogApp(line);
+}
+
+void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
+                                      int total) {
+  const int failures = m_sessions.NoteRenewed(key);
+  if (failures > 0) {
+    wchar_t line[kLogLineLen + 1];
+    if (EnglishInterface())
+      std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls token renewed after %d failed tries",
+                    position, total, agent.m_brokerName, failures);
+    else
+      std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 토큰 갱신 성공 (실패 %d회 후)",
+                    position, total, agent.m_brokerName, failures);
+    LogApp(line);
+  }
+  RenewQuoteStreamToken(agent);
+}
+
+int CPelomarEngine::LogoutUser(CURL*, int ask) {
+  // Workers use the agents and the data freed below: they end first. One log-out at a time
+  // (its request runs while the window turns its events); one left waiting for a worker is
+  // taken up by the next call.
+  const bool waiting = m_logoutWaiting.exchange(false);
+  if (waiting && WorkersOut()) {
+    m_logoutWaiting.store(true);
+    return kLogoutWaiting;
+  }
+  if (!waiting && !m_sessions.BeginLogout()) return 0;
+  CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary);
+  bool suspended = false;
+  // The workers are stopped off the window thread, so one waiting for the window (a message
+  // box, a call it runs there) can end; the broker's log-out goes out only once no worker can
+  // be inside the agent. The tick keeps off the agents meanwhile, and nothing frees them before
+  // the step has returned.
+  const auto stop = [this, primary, &suspended] {
+    suspended = SuspendWorkers();
+    if (suspended && primary) primary->Logout();
+  };
+  SetAgentsReplacing(true);
+  if (!m_window || !m_window->RunNetworkStep(L"로그아웃중...", stop)) stop();
+  SetAgentsReplacing(false);
+  if (!suspended) {
+    // A worker is still out: the user's session, the agents and the data stay as they are
+    // until it has ended; the user sees the wait.
+    m_logoutWaiting.store(true);
+    if (!waiting) {
+      LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 끝날 때까지 기다립니다");
+      if (m_window)
+        m_window->ShowWaitingPopup(true, kLogoutWaitText, L"로그아웃", 0);
+    }
+    return kLogoutWaiting;
+  }
+  if (waiting && m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
+  {
+    // The workers see the user without the tokens from here on; the host's record is the
+    // window side's own.
+    EngineUser_s loggedOut = *User();
+    std::memset(loggedOut.login.szToken, 0, sizeof loggedOut.login.szToken);
+    loggedOut.login.nTokenValue = 0;
+    std::memset(loggedOut.login.szToken2, 0, sizeof loggedOut.login.szToken2);
+    loggedOut.login.nToken2Value = 0;
+    m_user.Set(std::move(loggedOut));
+  }
+  if (m_window) m_window->ClearViewAfterLogout();
+  m_charts.Clear();
+  FreeStockData();
+  ResumeWorkers();
+  m_sessions.EndLogout();
+
+  if (m_sessions.AutoLoginOn() && ask != 0 && m_window &&
+      m_window->ShowMessageBox(
+          L"로그아웃 되었지만, 자동로그인 정보는 보존되어 있습니다.\n\n자동로그인 정보를 "
+          L"지울까요?\n(공용PC에서는 꼭 지우시길 권장합니다)",
+          L"QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    m_window->ForgetAutoLogin();
+  return 0;
+}
