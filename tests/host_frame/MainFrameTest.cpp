@@ -18,7 +18,7 @@
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
-#include "host/frame/ContainerPanes.h"
+#include "host/panes/ContainerPanes.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainRibbon.h"
