@@ -25,7 +25,7 @@
 #include "plugin/monitor/view/MonitorViewServices.h"
 #include "plugin/orders/window/OrderViewServices.h"
 #include "plugin/settings/SettingsViewServices.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
 #include "plugin/view/engine/OrderSender.h"

@@ -18,7 +18,7 @@
 #include "plugin/community/CafeGridActions.h"
 #include "plugin/community/CafeMemberImport.h"
 #include "plugin/community/CafeService.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxMenu;
 class wxNotebook;

@@ -37,7 +37,7 @@
 #include "plugin/view/engine/SimulationState.h"
 #include "plugin/view/engine/StockLists.h"
 #include "plugin/view/engine/TradeOrders.h"
-#include "plugin/view/engine/WebServices.h"
+#include "plugin/services/WebServices.h"
 #include "shared/StockOption.h"
 #include "shared/StockRecords.h"
 
