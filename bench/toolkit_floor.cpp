@@ -3,8 +3,8 @@
 // start-up figure is read beside what the toolkit, the display and the measurement take alone.
 #include <wx/wx.h>
 
-namespace {
-
+// Outside any unnamed namespace: the toolkit's start-up macro defines wxGetApp() for it, which
+// would otherwise be a function nothing calls.
 class FloorApp : public wxApp {
  public:
   bool OnInit() override {
@@ -15,7 +15,5 @@ class FloorApp : public wxApp {
     return true;
   }
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP(FloorApp);

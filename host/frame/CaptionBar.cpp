@@ -175,7 +175,8 @@ void CCaptionBar::UpdateClock() {
   // The precise clock: the frame calls this just after the second turns, when the coarse one
   // may still be in the second before.
   const SYSTEMTIME now = orv::win::CurrentClock().Now();
-  char text[32];
+  // Room for any field values, not only those of a valid clock.
+  char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond);
   // An unchanged text is not drawn again.

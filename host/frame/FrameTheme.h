@@ -3,6 +3,7 @@
 // the frame the theme restyles (caption bar, ribbon, docking panes, module tabs, status bar and
 // the module area). Toolkit-free; the frame turns the values into its windows' colours.
 
+#include "host/modules/TabColours.h"
 #include "platform/win/WinTypes.h"
 
 // A colour a palette leaves to the toolkit (the desktop's own colour for that part).
@@ -29,15 +30,6 @@ struct PaneColours {
   COLORREF inactiveText;
   COLORREF dockBack;  // behind the panes and in the sashes' gaps
   COLORREF sash;
-  COLORREF border;
-};
-
-struct TabColours {
-  COLORREF stripBack;
-  COLORREF tabBack;
-  COLORREF selectedBack;
-  COLORREF text;
-  COLORREF accent;  // the selected tab's text and underline
   COLORREF border;
 };
 

@@ -16,7 +16,7 @@
 #include "host/app/VarqoMainApp.h"
 #include "host/app/WindowClassMessage.h"
 #include "host/dialogs/SplashScreenEx.h"
-#include "host/frame/ContainerPanes.h"
+#include "host/panes/ContainerPanes.h"
 #include "host/frame/DisplayDpi.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/FrameCallbackState.h"

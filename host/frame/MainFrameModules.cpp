@@ -4,8 +4,11 @@
 #include <wx/sizer.h>
 
 #include "host/app/VarqoMainApp.h"
+#include "host/frame/CommandIds.h"
+#include "host/frame/FrameTheme.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainRibbon.h"
+#include "host/modules/ModuleTabStrip.h"
 #include "host/modules/VarqoMainView.h"
 #include "platform/win/MessageBox.h"
 
@@ -51,6 +54,9 @@ bool CMainFrame::CreateModuleViewAndMenus() {
                                      .BestSize(ribbonSize));
 
   mainView_ = new CVarqoMainView(*this, moduleArea_);
+  // The tab strip starts in the default theme's colours; the stored theme follows.
+  if (CModuleTabStrip* strip = mainView_->GetTabStrip())
+    strip->SetColours(FramePaletteFor(kDefaultThemeId)->tabs);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(mainView_, 1, wxEXPAND);
   moduleArea_->SetSizer(sizer);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame/ContainerPanes.h"
+#include "host/panes/ContainerPanes.h"
 #include "shared/LogMsgData.h"
 
 class wxToolBar;

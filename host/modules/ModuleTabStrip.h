@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/frame/CommandIds.h"
-#include "host/frame/FrameTheme.h"
+#include "host/modules/TabColours.h"
 
 class CModuleTabStrip : public wxControl {
  public:
   CModuleTabStrip(wxWindow* parent, wxWindowID id);
 
-  // The theme's colours for the strip and its tabs.
+  // The theme's colours for the strip and its tabs (the frame sets them once it has made the
+  // strip, and again on each change of theme).
   void SetColours(const TabColours& colours);
   const TabColours& GetColours() const { return colours_; }
   void DeleteAllItems();
@@ -56,5 +56,5 @@ class CModuleTabStrip : public wxControl {
   int selected_ = -1;
   wxImageList* images_ = nullptr;
   std::function<void(int)> onSelect_;
-  TabColours colours_ = FramePaletteFor(kDefaultThemeId)->tabs;
+  TabColours colours_{};
 };

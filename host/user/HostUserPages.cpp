@@ -15,7 +15,6 @@ namespace {
 // The suffix list stays shorter than this many characters while entries are appended.
 constexpr size_t kSuffixListLimit = 25;
 
-std::string Enc(const std::string& text) { return StrUrlEncodeA(text); }
 std::string Enc(const wchar_t* text) { return StrUrlEncodeA(text ? WideToUtf8(text) : ""); }
 std::string Enc(const char* text) { return StrUrlEncodeA(text ? text : ""); }
 

@@ -30,7 +30,8 @@ void SetError(std::wstring* errorText, const std::string& text) {
 
 }  // namespace
 
-CPluginLoader::CPluginLoader(void* hInstance) : hInstance_(hInstance) {}
+// The program's instance handle is taken for the callers' sake; loading needs nothing of it.
+CPluginLoader::CPluginLoader(void* /*hInstance*/) {}
 
 CPluginLoader::~CPluginLoader() { UnloadAllDLLs(); }
 

@@ -105,7 +105,6 @@ class CPluginLoader {
   Module* Find(HINSTANCE handle);
   const Module* FindByPath(const std::string& canonicalPath) const;
 
-  void* hInstance_;
   uint32_t options_ = 0;
   int nextIndex_ = 0;
   std::vector<std::unique_ptr<Module>> modules_;

@@ -101,7 +101,7 @@ wxWindow* GfxShowReportCtrlDate(ReportGridWindow* grid, int row, int column) {
       date && date->value.wYear > 0 && date->value.wMonth >= 1 && date->value.wMonth <= 12 &&
       date->value.wDay >= 1)
     day.Set(date->value.wDay, static_cast<wxDateTime::Month>(date->value.wMonth - 1),
-            date->value.wYear);
+            static_cast<int>(date->value.wYear));
   auto* popup = new DatePopup(body, *model, record, column, day);
   g_open = popup;
   PopupUnderCell(popup, popup->Calendar(), body, row, column);

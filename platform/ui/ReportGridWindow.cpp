@@ -208,7 +208,7 @@ class ReportCellRenderer : public wxGridCellRenderer {
       if (rec->GetChildCount() > 0) {
         wxRect b(r.x, r.y + (r.height - 10) / 2, 10, 10);
         wxRendererNative::Get().DrawTreeItemButton(&grid, dc, b,
-                                                   rec->IsExpanded() ? wxCONTROL_EXPANDED : 0);
+                                                   rec->IsExpanded() ? int{wxCONTROL_EXPANDED} : 0);
       }
       r.x += kTreeIndent;
       r.width -= kTreeIndent;
@@ -225,7 +225,8 @@ class ReportCellRenderer : public wxGridCellRenderer {
       wxRect box(text.x + std::max(0, (text.width - kCheckSize) / 2),
                  text.y + (text.height - kCheckSize) / 2, kCheckSize, kCheckSize);
       if (!check->caption.empty()) box.x = text.x;
-      wxRendererNative::Get().DrawCheckBox(&grid, dc, box, check->checked ? wxCONTROL_CHECKED : 0);
+      wxRendererNative::Get().DrawCheckBox(&grid, dc, box,
+                                           check->checked ? int{wxCONTROL_CHECKED} : 0);
       if (!check->caption.empty()) {
         wxRect t = text;
         t.x += kCheckSize + 3;
@@ -249,7 +250,8 @@ class ReportCellRenderer : public wxGridCellRenderer {
       const ReportCellButton& b = item->buttons[i];
       wxRect br(rect.x + CellButtonLeft(*item, rect.width, i), rect.y + 1, b.width,
                 rect.height - 2);
-      wxRendererNative::Get().DrawPushButton(&grid, dc, br, b.state == 0 ? wxCONTROL_DISABLED : 0);
+      wxRendererNative::Get().DrawPushButton(&grid, dc, br,
+                                             b.state == 0 ? int{wxCONTROL_DISABLED} : 0);
       UseTextColour(dc, b.state == 0 ? *wxLIGHT_GREY : *wxBLACK);
       PaintedTexts().DrawClippedLabel(dc, b.caption, br, wxALIGN_CENTER);
     }

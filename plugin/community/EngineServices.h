@@ -3,7 +3,7 @@
 // worker and the AI chat client, made from what the engine offers. The plug-in makes them once
 // and plugs them into the engine before its workers start.
 
-#include "plugin/view/engine/WebServices.h"
+#include "plugin/services/WebServices.h"
 
 class CCafeService;
 

@@ -11,7 +11,7 @@
 
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
-#include "plugin/view/engine/WebServices.h"
+#include "plugin/services/WebServices.h"
 
 class CHoldingsSyncWorker : public IEngineSideWorker {
  public:

@@ -28,7 +28,7 @@
 #include "plugin/settings/StockCfgDlg.h"
 #include "plugin/monitor/dialogs/MonitorDialogMakers.h"
 #include "plugin/monitor/view/StockMonitoringView.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/PelomarView.h"
 #include "shared/Export.h"
 #include "shared/Messages.h"

@@ -728,7 +728,7 @@ bool CStockBoard::ExportStrategyWorkbook(const std::string& path, std::string* e
         // only), as the reload reads them.
         case 24: case 28: {
           const SYSTEMTIME t = row->GetTimeValue(c);
-          char text[16];
+          char text[24];  // room for any field values
           std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(t.wHour),
                         static_cast<unsigned>(t.wMinute), static_cast<unsigned>(t.wSecond));
           sheet->SetString(r + 1, c, text);

@@ -10,7 +10,7 @@
 
 #include "platform/ui/ControlDialog.h"
 #include "plugin/monitor/StockBoard.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxTimer;
 class wxTimerEvent;

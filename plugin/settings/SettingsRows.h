@@ -138,7 +138,7 @@ std::vector<SettingsRow> BuildSettingsRows(const SettingsSources& sources);
 struct RowValue {
   int64_t number = 0;
   double decimal = 0;
-  std::wstring text;
+  std::wstring text{};
 };
 
 // Writes an edit into the row's bound value. A value outside the row's range or option list,

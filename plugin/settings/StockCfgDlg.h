@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "plugin/settings/SettingsRows.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxPropertyGrid;
 class wxPropertyGridEvent;

@@ -27,7 +27,7 @@
 #include "plugin/settings/SettingsViewServices.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/ViewLayout.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/orders/OrderSender.h"
 

@@ -276,7 +276,8 @@ int CPelomarView::OnCreateControl(int id) {
       const SYSTEMTIME& t = id == 899 ? m_queryFrom : m_queryTo;
       auto* picker = static_cast<wxDatePickerCtrl*>(control);
       if (t.wYear)
-        picker->SetValue(wxDateTime(t.wDay, static_cast<wxDateTime::Month>(t.wMonth - 1), t.wYear));
+        picker->SetValue(wxDateTime(t.wDay, static_cast<wxDateTime::Month>(t.wMonth - 1),
+                                    static_cast<int>(t.wYear)));
       if (picker->HasFlag(wxDP_ALLOWNONE)) picker->SetValue(wxInvalidDateTime);
       break;
     }

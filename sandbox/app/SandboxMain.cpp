@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   std::string scriptPath;
   std::string caPath;
   std::string statePath;
-  for (int i = 1; i < argc; ++i) {
+  // Every option but --help takes the argument after it.
+  for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
@@ -88,7 +89,6 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stderr);
       return Fail("unknown argument \"" + arg + "\"");
     }
-    ++i;
   }
 
   if (!scriptPath.empty()) {

@@ -129,7 +129,9 @@ TEST(KiwoomRoad, SignInBalanceChartsQuotesSellAndClose) {
       << "no balance request after the order";
   EXPECT_EQ(road.Market().Kiwoom().OrdersReceived(), 1);
   for (const orv::test::KiwoomHolding& h : road.Market().Kiwoom().Holdings()) {
-    if (h.code == std::string("A") + kCode) EXPECT_LT(h.quantity, 10) << "nothing was sold";
+    if (h.code == std::string("A") + kCode) {
+      EXPECT_LT(h.quantity, 10) << "nothing was sold";
+    }
   }
 
   // The Kiwoom broker was asked only for the operations of this road: no buy, no credit order.

@@ -224,10 +224,12 @@ void PrimaryWithoutStream(const PrimaryCase& c) {
   const std::string firstPass = log.substr(first, end + 1 - first);
   EXPECT_EQ(log.find(firstPass, end), std::string::npos)
       << c.broker << ": two agents of the signed-in account read in one pass";
-  for (const auto& r : c.requests(road))
-    if (r.path.rfind("/oauth2/", 0) != 0)
+  for (const auto& r : c.requests(road)) {
+    if (r.path.rfind("/oauth2/", 0) != 0) {
       EXPECT_GT(r.Header("Authorization").size(), std::string("Bearer ").size())
           << c.broker << ": " << r.path << " without a token";
+    }
+  }
 
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
   if (testing::Test::HasFailure()) road.KeepFolders();

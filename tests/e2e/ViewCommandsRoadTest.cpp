@@ -138,7 +138,9 @@ TEST(ViewCommandsRoad, SearchTheAllStockTabAndOpenTheProfitRateTable) {
       << allStocks->GetNumberRows() << " rows after the search";
   const int code = ColumnTitled(allStocks, L"종목코드");
   ASSERT_GE(code, 0);
-  if (allStocks->GetNumberRows() == 1) EXPECT_EQ(allStocks->GetCellValue(0, code), "000660");
+  if (allStocks->GetNumberRows() == 1) {
+    EXPECT_EQ(allStocks->GetCellValue(0, code), "000660");
+  }
   EXPECT_EQ(tabs->GetSelection(), 0);
   RoadScreenshot("-searched");
   // The user ticks the found stock's 감시 check, which the row takes, and clears it again.

@@ -232,7 +232,9 @@ TEST(HostCallbacks, StatusPanesCounterAndValues) {
     Notify(3, NOTIFY_KIND_STATUS, c.sub, {c.val1, 0.0, c.text}, &status);
     EXPECT_EQ(status, 1) << c.sub;
     EXPECT_EQ(bar.GetPaneText(c.pane), c.text) << c.sub;
-    if (c.valueIndex >= 0) EXPECT_EQ(State().statusValues[c.valueIndex], (int)c.val1) << c.sub;
+    if (c.valueIndex >= 0) {
+      EXPECT_EQ(State().statusValues[c.valueIndex], (int)c.val1) << c.sub;
+    }
   }
   Notify(3, NOTIFY_KIND_STATUS, STATUS_PANE_VALUE1, {9.0});
   EXPECT_EQ(State().statusValues[0], 9);

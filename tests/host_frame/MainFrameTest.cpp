@@ -18,7 +18,7 @@
 #include "host/dialogs/SplashScreenEx.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
-#include "host/frame/ContainerPanes.h"
+#include "host/panes/ContainerPanes.h"
 #include "host/frame/DockingPanes.h"
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainRibbon.h"
@@ -294,7 +294,9 @@ TEST(MainFrame, APaneWithoutRoomAsksNoRedraw) {
       EXPECT_GT(asked.width, 0);
       EXPECT_GT(asked.height, 0);
     }
-    if (room) EXPECT_FALSE(bar->refreshed.empty());
+    if (room) {
+      EXPECT_FALSE(bar->refreshed.empty());
+    }
   }
   EXPECT_GT(withoutRoom, 0) << "every pane had room: the case is not shown";
   EXPECT_GT(withRoom, 0);
@@ -855,7 +857,9 @@ TEST(MainFrame, ALongNoticeGrowsToItsLastWordAndItsButtonsAct) {
   ASSERT_EQ(buttons.size(), 3u);  // close, keep, show the window
   // The popups stay apart though this one is taller than the others.
   for (wxWindow* other : frame.GetOpenPopups())
-    if (other != popup) EXPECT_FALSE(other->GetScreenRect().Intersects(inside));
+    if (other != popup) {
+      EXPECT_FALSE(other->GetScreenRect().Intersects(inside));
+    }
 
   auto press = [](wxBitmapButton* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());

@@ -67,7 +67,9 @@ TEST(AnimationEngine, TwentyFrameMoveOfHundredPixelsIsFivePixelsAFrame) {
     EXPECT_EQ(canvas.texts[0].colour, 0xBFBFBFu);
     // From the second frame on, the last image is cleared first.
     ASSERT_EQ(canvas.fills.size(), frame == 1 ? 0u : 1u) << frame;
-    if (frame > 1) EXPECT_EQ(canvas.fills[0].left, 10 + 5 * (frame - 1));
+    if (frame > 1) {
+      EXPECT_EQ(canvas.fills[0].left, 10 + 5 * (frame - 1));
+    }
   }
   EXPECT_EQ(engine.Items().size(), 1u);
   canvas.Reset();

@@ -53,7 +53,8 @@ TEST(ChildRole, Run) {
   if (role == "crash") {
     orv::win::InstallCrashReportFilter(Env("ORV_FOLDER"), "orvella");
     // An address no page is mapped at (not null, which sanitizers catch before the fault).
-    volatile int* nowhere = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+    volatile uintptr_t address = 16;
+    volatile int* nowhere = reinterpret_cast<volatile int*>(address);
     *nowhere = 1;
   }
   if (role == "abort") {

@@ -189,7 +189,9 @@ TEST(HostView, StartUpLoadsEveryModuleOnceAndShowsTheFirstInItsTab) {
   EXPECT_NE(login, nullptr);
 
   // The splash is hidden after the loop.
-  if (host.frame().GetSplash() != nullptr) EXPECT_FALSE(host.frame().GetSplash()->IsShown());
+  if (host.frame().GetSplash() != nullptr) {
+    EXPECT_FALSE(host.frame().GetSplash()->IsShown());
+  }
 }
 
 // The main view's print preview shows the module window on screen as one page titled after the

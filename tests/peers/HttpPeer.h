@@ -48,7 +48,7 @@ struct PeerReply {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
   // Time the peer waits before answering; a long delay makes a server that never answers.
   // Stop() ends the wait.
   std::chrono::milliseconds delay{0};

@@ -21,9 +21,9 @@ struct WebServerUser {
   int userIdx = 0;
   std::string token;
   int webApiToken = 0;
-  std::string webApiKey;  // empty: the reply carries none
-  std::string tel;        // plain; sent base64; empty: the reply carries none
-  std::string password;   // the web login's password; empty: the member cannot log in so
+  std::string webApiKey{};  // empty: the reply carries none
+  std::string tel{};        // plain; sent base64; empty: the reply carries none
+  std::string password{};   // the web login's password; empty: the member cannot log in so
 };
 
 // One cafe of the cafe downloads, with its members and recommended items.
@@ -49,7 +49,7 @@ struct WebServerCafeItem {
   double losscutRate = 0;
   double minProfitRate = 0;
   double profitRate = 0;
-  std::string buyMsg;
+  std::string buyMsg{};
   int closed = 0;
 };
 struct WebServerCafe {

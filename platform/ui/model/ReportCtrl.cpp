@@ -556,7 +556,7 @@ bool ParseEditedNumber(std::wstring_view text, const CMyReportRecordItemNumber& 
   std::wstring s;
   for (wchar_t c : text)
     if (c != L',' && !std::iswspace(c)) s.push_back(c);
-  auto strip = [&s](std::wstring_view part) {
+  auto strip = [](std::wstring_view part) {
     std::wstring p;
     for (wchar_t c : part)
       if (!std::iswspace(c)) p.push_back(c);

@@ -25,7 +25,6 @@ constexpr const char* kIpRefusalNames[] = {"no_authorization_ip", "no_authorizat
                                            "NotAllowIP"};
 constexpr size_t kMaxErrorText = 499;
 constexpr size_t kMaxOrderIdText = 49;
-constexpr int kAccountMessageLen = 200;
 
 bool ParseJson(const char* reply, size_t len, rapidjson::Document* doc) {
   if (!reply || len == 0) return false;

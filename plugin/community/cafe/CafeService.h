@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "plugin/community/cafe/CafeReplies.h"
-#include "plugin/view/engine/WebServices.h"
+#include "plugin/services/WebServices.h"
 
 class CWebLogin;
 struct Stock_s;

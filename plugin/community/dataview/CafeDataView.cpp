@@ -162,6 +162,7 @@ class CCafeViewToolbar : public wxPanel {
     return control;
   }
   void AddSeparator() { sizer_->AddSpacer(Scaled(8)); }
+  using wxPanel::Show;
   // Hides a control with its caption.
   void Hide(int id) { Show(id, false); }
   void Show(int id, bool show) {

@@ -9,7 +9,7 @@
 #include "platform/ui/DbViewBase.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/community/cafe/CafeViewServices.h"
 #include "shared/Messages.h"
 #include "shared/RuntimeClass.h"

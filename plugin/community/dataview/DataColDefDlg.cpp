@@ -42,11 +42,7 @@ CDataColDefRecord::CDataColDefRecord(int32_t index) : m_index(index) {
 
 CDataColDefDlg::CDataColDefDlg(wxWindow* parent, CDbViewBase* owner, uint8_t flag,
                                intptr_t callerValue1, intptr_t callerValue2)
-    : CDataResizeDialog(parent),
-      m_callerValue1(callerValue1),
-      m_callerValue2(callerValue2),
-      m_owner(owner),
-      m_flag(flag) {}
+    : CDataResizeDialog(parent), m_owner(owner) {}
 
 CDataColDefDlg::~CDataColDefDlg() = default;
 

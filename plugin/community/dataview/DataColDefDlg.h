@@ -67,10 +67,7 @@ class CDataColDefDlg : public CDataResizeDialog {
   wxNotebook* m_tabs = nullptr;
   orv::ui::CMyReportCtrl m_grid;
   orv::ui::ReportGridWindow* m_gridWindow = nullptr;
-  intptr_t m_callerValue1 = 0;
-  intptr_t m_callerValue2 = 0;
   CDbViewBase* m_owner = nullptr;
-  uint8_t m_flag = 0;
   SYSTEMTIME m_date1{};
   SYSTEMTIME m_date2{};
 };

@@ -31,11 +31,7 @@ constexpr int kMessageColumn = 9;
 
 CDataInfoDlg::CDataInfoDlg(wxWindow* parent, CDbViewBase* owner, intptr_t callerValue1,
                            app_run_setting_s* run, intptr_t callerValue2)
-    : CDataResizeDialog(parent),
-      m_run(run),
-      m_callerValue1(callerValue1),
-      m_callerValue2(callerValue2),
-      m_owner(owner) {}
+    : CDataResizeDialog(parent), m_run(run) {}
 
 CDataInfoDlg::~CDataInfoDlg() = default;
 

@@ -45,7 +45,4 @@ class CDataInfoDlg : public CDataResizeDialog {
   orv::ui::ChartModel m_chart;
   CAccInfoRecord* m_footer = nullptr;  // owned by the grid
   app_run_setting_s* m_run = nullptr;
-  intptr_t m_callerValue1 = 0;
-  intptr_t m_callerValue2 = 0;
-  CDbViewBase* m_owner = nullptr;
 };

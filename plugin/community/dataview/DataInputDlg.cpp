@@ -39,7 +39,7 @@ std::optional<SYSTEMTIME> FromWx(const wxDateTime& d) {
 
 CDataInputDlg::CDataInputDlg(wxWindow* parent, CDbViewBase* owner, int mode, int flag,
                              app_run_setting_s* run, login_info_s* login)
-    : m_owner(owner), m_mode(mode), m_flag(flag), m_run(run), m_login(login) {
+    : m_owner(owner), m_mode(mode), m_flag(flag) {
   SetParent(parent);
 }
 

@@ -56,8 +56,6 @@ class CDataInputDlg : public wxDialog {
   CDbViewBase* m_owner = nullptr;
   int m_mode = 0;
   int m_flag = 0;
-  app_run_setting_s* m_run = nullptr;
-  login_info_s* m_login = nullptr;
   ClientValues_s m_values;
   bool m_created = false;
   wxPropertyGrid* m_grid = nullptr;

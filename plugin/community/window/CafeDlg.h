@@ -18,7 +18,7 @@
 #include "plugin/community/cafe/CafeGridActions.h"
 #include "plugin/community/cafe/CafeMemberImport.h"
 #include "plugin/community/cafe/CafeService.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxMenu;
 class wxNotebook;

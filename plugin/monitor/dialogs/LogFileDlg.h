@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "plugin/monitor/core/TickRecords.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxGrid;
 class CLogGridTable;

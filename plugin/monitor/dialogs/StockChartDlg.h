@@ -11,7 +11,7 @@
 
 #include "plugin/monitor/core/StockCharts.h"
 #include "plugin/monitor/dialogs/ChartViewServices.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxNotebook;
 class wxButton;

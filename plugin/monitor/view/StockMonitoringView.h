@@ -23,7 +23,7 @@
 #include "plugin/monitor/core/MonitoringThread.h"
 #include "plugin/monitor/core/RealTimeSearchLog.h"
 #include "plugin/monitor/view/MonitorViewServices.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxChoice;
 class wxComboBox;

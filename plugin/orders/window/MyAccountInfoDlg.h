@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ui/ControlDialog.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 // Control ids of template 2284.
 enum MyAccountInfoId : int {

@@ -18,7 +18,7 @@
 #include "platform/ui/model/ReportCtrl.h"
 #include "plugin/orders/OrderEntry.h"
 #include "plugin/orders/window/OrderFormParts.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 
 class CAssetBarChart;

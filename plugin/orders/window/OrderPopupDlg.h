@@ -13,7 +13,7 @@
 #include "platform/ui/ControlDialog.h"
 #include "plugin/orders/OrderEntry.h"
 #include "plugin/orders/window/OrderFormParts.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 class wxNotebook;
 class wxGauge;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/ui/ControlDialog.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/engine/rules/StairRules.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 

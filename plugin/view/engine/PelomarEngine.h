@@ -24,7 +24,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/Event.h"
 #include "platform/win/Thread.h"
-#include "plugin/view/engine/WebServices.h"
+#include "plugin/services/WebServices.h"
 #include "plugin/view/engine/accounts/AccountBook.h"
 #include "plugin/view/engine/charts/ChartPass.h"
 #include "plugin/view/engine/lists/StockLists.h"

@@ -2,6 +2,7 @@
 
 #include "tests/probe/ProbeHarness.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,7 +46,7 @@ KeyCode CodeOf(KeySym sym, bool* shifted) {
   *shifted = false;
   KeyCode code = XKeysymToKeycode(d, sym);
   if (code != 0) {
-    *shifted = XKeycodeToKeysym(d, code, 0) != sym && XKeycodeToKeysym(d, code, 1) == sym;
+    *shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
     return code;
   }
   // A character the keyboard map lacks goes on a key that carries nothing.

@@ -50,7 +50,9 @@ TEST(BusinessNumbers, BusinessNumbersAndDigits) {
     std::wstring out;
     EXPECT_EQ(GfxFormatBizRegNumber(c.text, L'#', &out), c.formatted != nullptr)
         << WideToUtf8(c.text);
-    if (c.formatted) EXPECT_EQ(out, c.formatted);
+    if (c.formatted) {
+      EXPECT_EQ(out, c.formatted);
+    }
   }
   EXPECT_EQ(StrGetNumberOnly(L"010-12 34/5678"), L"01012345678");
   EXPECT_EQ(StrGetNumberOnly(L"#123-45", L'#'), L"#12345");

@@ -129,10 +129,11 @@ void ExpectColumnsFitTheirTexts(ReportGridWindow& window, CMyReportCtrl& model) 
     }
     for (int i = 0; i < model.GetFooterRecordCount(); ++i) {
       CMyReportRecordItem* total = model.GetFooterRecord(i)->GetItem(column->itemIndex);
-      if (total && total->Kind() != ReportItemKind::Check)
+      if (total && total->Kind() != ReportItemKind::Check) {
         EXPECT_GE(footer->GetColSize(c),
                   width(total->GetCaption(options), body->GetDefaultCellFont().Bold()))
             << "footer " << c;
+      }
     }
   }
 }
@@ -335,7 +336,9 @@ TEST_F(GridGui, AnEditPopupWithTheOwnersFinderStoresIntoTheRowItFinds) {
     if (c.rowFound) found = model.GetRowRecord(2);
     const std::wstring other = model.GetRowRecord(1)->GetTextValue(4);
     CloseReportEditPopup(true);
-    if (c.rowFound) EXPECT_EQ(found->GetTextValue(4), L"다시 찾은 행");
+    if (c.rowFound) {
+      EXPECT_EQ(found->GetTextValue(4), L"다시 찾은 행");
+    }
     EXPECT_EQ(model.GetRowRecord(1)->GetTextValue(4), other) << "a row the owner did not name";
     EXPECT_EQ(told, c.told ? std::vector<std::wstring>{L"다시 찾은 행"}
                            : std::vector<std::wstring>{});

@@ -479,7 +479,9 @@ TEST_F(HangukAgentTest, OnlyATrContKeyHeaderContinuesAList) {
     agent_.LoadStockList(curl_, &stocks, kMarketOverseas, 'D', 0, 0, &status, 0);
     const auto requests = peer_.RequestsTo(HangukBrokerPeer::kOverseasTickerPath);
     ASSERT_EQ(requests.size(), c.pages);
-    if (c.pages == 2) EXPECT_EQ(requests[1].Header("tr_cont_key"), "abc");
+    if (c.pages == 2) {
+      EXPECT_EQ(requests[1].Header("tr_cont_key"), "abc");
+    }
   }
 }
 

@@ -28,7 +28,7 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/rows/CafeStockRecord.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/HostCommands.h"
 #include "shared/StockRecords.h"

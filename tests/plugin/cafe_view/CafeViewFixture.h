@@ -6,7 +6,7 @@
 
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "tests/plugin/view/ViewStage.h"
 
 namespace orv::test {

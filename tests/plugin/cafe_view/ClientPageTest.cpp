@@ -29,7 +29,7 @@
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/CafeDataViewMaker.h"
 #include "plugin/community/dataview/DataInputDlg.h"
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 #include "shared/HostCommands.h"
 #include "shared/Messages.h"
 #include "tests/e2e/road/FileDialogs.h"

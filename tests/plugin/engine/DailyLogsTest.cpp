@@ -286,7 +286,9 @@ TEST_F(DailyLogsTest, WithoutAFolderNothingIsOpenedWrittenOrDeleted) {
   for (bool setEmpty : {false, true}) {
     SCOPED_TRACE(setEmpty ? "set empty" : "never set");
     CDailyLogs logs;
-    if (setEmpty) EXPECT_EQ(logs.SetLogFolder(L""), 0);
+    if (setEmpty) {
+      EXPECT_EQ(logs.SetLogFolder(L""), 0);
+    }
     EXPECT_EQ(logs.GetLogFolder(), "");
     EXPECT_FALSE(logs.OpenAppLog());
     EXPECT_FALSE(logs.OpenTradingLog());
@@ -325,7 +327,7 @@ TEST_F(DailyLogsTest, DeleteOldLogsRemovesDaysFiveToThirty) {
       const int lengths[] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       day += lengths[month];
     }
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     return std::string(text);
   };

@@ -71,8 +71,9 @@ TEST_F(GridEditsTest, StopLossIsMadeNegativeBoundedAndAskedWhenItWouldSellAtOnce
     EXPECT_EQ(edit.applied, c.applied);
     EXPECT_DOUBLE_EQ(edit.cell, c.cell);
     EXPECT_DOUBLE_EQ(Last()->stop_loss_rate, c.cell);
-    if (c.applied)
+    if (c.applied) {
       EXPECT_EQ(edit.colour, c.cell > -90 ? 15130800u : 10479609u);
+    }
   }
 }
 

@@ -500,8 +500,9 @@ TEST_F(StockRules, StepFromTheLastStepMatchesAWalkFromTheBottom) {
       }
       // The rate the check computed, not the one asked for, decides (prices round).
       ASSERT_EQ(h->cur_step, walked(*h, h->profit_rate)) << "rate " << rate;
-      if (h->cur_step >= 1)
+      if (h->cur_step >= 1) {
         EXPECT_DOUBLE_EQ(h->step_threshold, h->stairs[h->cur_step - 1].threshold);
+      }
     }
   }
 }

@@ -144,7 +144,9 @@ TEST_F(ForeignListsTest, TheStoredKospiAndKosdaqAddressesAreTheirListsAddresses)
   EXPECT_EQ(PagesAsked("/svc/kospi"), 2);
   EXPECT_EQ(PagesAsked("/stock/exchange/KOSPI/marketValue"), 0);
   for (const RecordedRequest& r : peer.Requests())
-    if (r.path == "/svc/kospi" && !r.Param("page").empty()) EXPECT_EQ(r.Param("pageSize"), "100");
+    if (r.path == "/svc/kospi" && !r.Param("page").empty()) {
+      EXPECT_EQ(r.Param("pageSize"), "100");
+    }
 }
 
 TEST_F(ForeignListsTest, AStoppedLoadAsksForNothingMore) {

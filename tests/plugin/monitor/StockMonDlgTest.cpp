@@ -254,7 +254,9 @@ TEST_F(StockMonDlgTest, TheTabsHoldTheListTheWatchGridAndThePortal) {
   EXPECT_EQ(watchGrid->GetParent(), watch->GetPage(0));
   EXPECT_EQ(listGrid->GetParent(), list->GetPage(0));
   wxWindow* web = board->WebView();
-  if (web) EXPECT_EQ(web->GetParent(), portal->GetPage(0));
+  if (web) {
+    EXPECT_EQ(web->GetParent(), portal->GetPage(0));
+  }
 
   view->ShowStockMonDlg(true);
   wxDialog* dlg = board->GetWindow();

@@ -198,7 +198,8 @@ TEST(MonitoringThreadTest, ScanWakeRefreshesAndStopJoinsBeforeReturning) {
   for (int i = 0; i < 200 && !worker.Running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   hostRunning = false;
-  for (int i = 0; i < 3 * CMonitoringThread::kHostCheckMs / 5 && worker.Running(); ++i)
+  for (int i = 0; i < static_cast<int>(3 * CMonitoringThread::kHostCheckMs / 5) && worker.Running();
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(worker.Running());
   worker.Stop();

@@ -126,10 +126,12 @@ TEST_F(StockCfgDlgTest, TheGridShowsEveryRowOfTheTable) {
     const std::string what = WideToUtf8(row.label);
     EXPECT_EQ(property->GetLabel().ToStdWstring(), row.label) << what;
     EXPECT_EQ(property->HasFlag(wxPG_PROP_HIDDEN) != 0, row.hidden) << what;
-    if (row.kind != RowKind::kCategory && row.kind != RowKind::kSubCategory)
+    if (row.kind != RowKind::kCategory && row.kind != RowKind::kSubCategory) {
       EXPECT_EQ(property->HasFlag(wxPG_PROP_READONLY) != 0, row.readOnly) << what;
-    if (row.parent >= 0)
+    }
+    if (row.parent >= 0) {
       EXPECT_EQ(property->GetParent()->GetName(), wxString::Format("row%d", row.parent)) << what;
+    }
     if (row.options.empty()) continue;
     orv::ui::COptionList list;
     ASSERT_TRUE(list.Parse(row.options)) << what;
@@ -291,9 +293,10 @@ TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogItsEditsAndTheConfigurationInFo
   for (const Case& c : {Case{"read-only catalogue", true, "DB 저장 에러 : 8(8=읽기 전용)"},
                         Case{"no catalogue", false, "Cannot Save to DB"}}) {
     sqlite3* db = nullptr;
-    if (c.readOnlyDb)
+    if (c.readOnlyDb) {
       ASSERT_EQ(sqlite3_open_v2(catalogue_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
                 SQLITE_OK);
+    }
     // The open dialog takes the new connection and keeps its edits.
     dialog->SetOptions(view_->Engine().CopyOptions(), db);
     orv::win::ScriptMessageBoxes({IDYES, IDOK});
@@ -410,7 +413,9 @@ TEST_F(StockCfgDlgTest, TheDialogDrivesTheViewsControlsAndCountsDownFromTheViews
   // sanitized build may pass the countdown's first seconds): the full countdown only then.
   const uint32_t stamp = view_->TickStamp();
   EXPECT_LE(stamp - created_, before - created_) << "the stamp was taken when the view started";
-  if (before - stamp < 5000) EXPECT_GT(announced, 1);
+  if (before - stamp < 5000) {
+    EXPECT_GT(announced, 1);
+  }
 }
 
 TEST_F(StockCfgDlgTest, DecimalRowsKeepTheirDigitsAfterAReload) {

@@ -384,7 +384,9 @@ TEST_F(PelomarViewTest, ToolbarControlsHiddenAtStartStayHiddenAfterALoginAndALat
     for (int id : ids) {
       ASSERT_NE(bar->Control(id), nullptr) << id;
       EXPECT_FALSE(bar->Control(id)->IsShown()) << id << " " << when;
-      if (bar->Label(id)) EXPECT_FALSE(bar->Label(id)->IsShown()) << id << " " << when;
+      if (bar->Label(id)) {
+        EXPECT_FALSE(bar->Label(id)->IsShown()) << id << " " << when;
+      }
     }
   };
   expectHidden(hiddenAtStart, "at start");
@@ -778,8 +780,9 @@ TEST_F(PelomarViewTest, ToolbarAndCheckRowTextsAreWholeAndApart) {
             if (!w || !w->IsShown()) continue;
             const wxRect r = InView(w, view);
             EXPECT_TRUE(barRect.Contains(r)) << id << " outside the bar";
-            if (w == bar->Label(id) || dynamic_cast<wxCheckBox*>(w))
+            if (w == bar->Label(id) || dynamic_cast<wxCheckBox*>(w)) {
               EXPECT_GE(r.width, w->GetBestSize().x) << id;
+            }
             for (const wxRect& other : placed) EXPECT_FALSE(r.Intersects(other)) << id;
             placed.push_back(r);
           }
@@ -2457,7 +2460,9 @@ TEST_F(PelomarViewTest, ExcelExportWritesTheSelectedTabsGridAsShown) {
   for (const NumberCase& c : numbers) {
     double value = -99;
     EXPECT_EQ(WorkbookNumber(c.text, &value), c.number) << wxString(c.text);
-    if (c.number) EXPECT_DOUBLE_EQ(value, c.value) << wxString(c.text);
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(value, c.value) << wxString(c.text);
+    }
   }
 
   CPelomarView* view = CreateView();

@@ -518,7 +518,9 @@ TEST(ViewLayoutTest, CheckRowBoxesGrowToTheirTextsAndStayApart) {
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(order[i]->right - order[i]->left, widths[i]) << i;
     EXPECT_EQ(order[i]->bottom - order[i]->top, 30) << i;
-    if (i > 0) EXPECT_EQ(order[i - 1]->right + 5, order[i]->left) << i;
+    if (i > 0) {
+      EXPECT_EQ(order[i - 1]->right + 5, order[i]->left) << i;
+    }
   }
   // Needs below the defaults change nothing.
   CheckRowNeeds_s small;

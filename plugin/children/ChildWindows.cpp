@@ -1,4 +1,4 @@
-#include "plugin/view/children/ChildWindows.h"
+#include "plugin/children/ChildWindows.h"
 
 #include "platform/win/MessageBox.h"
 #include "plugin/community/cafe/CafeDlgGrids.h"

@@ -1,4 +1,4 @@
-#include "host/frame/ContainerPanes.h"
+#include "host/panes/ContainerPanes.h"
 
 #include <wx/wx.h>
 
