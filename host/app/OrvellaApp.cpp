@@ -22,6 +22,10 @@ std::string ExecutablePath() {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("orvella");
 }
 
+}  // namespace
+
+// Outside the unnamed namespace, so the wxGetApp() that wxIMPLEMENT_APP defines for it has
+// external linkage rather than being an unused file-local function.
 class OrvellaApp : public wxApp {
  public:
   // The toolkit opens the display here, without OpenGL (see OpenToolkitWithoutGl).
@@ -98,7 +102,5 @@ class OrvellaApp : public wxApp {
   HostWindows windows_;
   orv::ui::CommandStatePacer commandStates_;
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP(OrvellaApp);

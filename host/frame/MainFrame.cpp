@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int kCaptionColour = 0x342824;
 // The tray picture is cut into this many columns and rows of frames.
 constexpr int kTrayStripColumns = 4;
 constexpr int kTrayStripRows = 4;

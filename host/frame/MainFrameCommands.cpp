@@ -45,7 +45,6 @@ constexpr uint32_t kSingleInstanceFlag = 0x20;
 constexpr uint32_t kFlagLoginToManager = 0x80000;
 constexpr uint32_t kFlagMyInfoToManager = 0x200000;
 constexpr uint32_t kFlagSettingsToManager = 0x800000;
-constexpr int kSaverTestIdleMs = 10000;
 constexpr int kAdminLevel = 80;
 constexpr int kCloseFirstPauseMs = 100;
 constexpr int kCloseSecondPauseMs = 200;

@@ -4,10 +4,9 @@
 
 int CLogHub::ClampMaximum(int lines) { return std::clamp(lines, kMinLines, kMaxLines); }
 
-CLogHub::CLogHub(LogHubOwner* owner, int number, std::string programFolder,
+CLogHub::CLogHub(LogHubOwner* owner, int /*number*/, std::string programFolder,
                  orv::host::LocalTimeSource clock)
     : m_owner(owner),
-      m_number(number),
       m_programFolder(std::move(programFolder)),
       m_clock(clock ? std::move(clock) : orv::host::LocalTimeSource(orv::host::LocalTimeNow)) {}
 

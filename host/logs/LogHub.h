@@ -117,7 +117,6 @@ class CLogHub {
   bool m_filterOn = false;
   std::wstring m_searchText;
   std::atomic<int> m_busy{0};
-  int m_number;
   std::string m_programFolder;
   orv::host::LocalTimeSource m_clock;
   mutable std::mutex m_mutex;

@@ -155,7 +155,6 @@ class CLogViewWnd : public CxContainerBaseWnd {
   // Set once the owner's tick reloads the pane (LeaveReloadToOwner).
   std::atomic<bool> ownerReloads_{false};
   wxTimer reloadTimer_;
-  int colourMode_ = 1;
   int darkBackground_ = 0;
   wxColour textBackground_{255, 255, 255};
   uint32_t options_ = 15;

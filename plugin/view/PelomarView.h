@@ -176,13 +176,13 @@ class CPelomarView : public CDbBaseNormalView,
   bool AutoBuyOn() const override;
   bool PlaceCafeBuyOrder(const std::wstring& code,
                          std::function<void(CafeOrderOutcome)> done) override;
-  login_info_s* LoginInfo() const { return m_pLoginInfo; }
-  app_run_setting_s* RunSetting() const { return m_pRunSetting; }
+  login_info_s* LoginInfo() const override { return m_pLoginInfo; }
+  app_run_setting_s* RunSetting() const override { return m_pRunSetting; }
   // The user login; null before the start-up or without a host block.
   CPelomarLoginEngine* LoginEngine() const { return m_loginEngine.get(); }
   // The web-server pages and reports; null before the web login is set up.
-  CWebPages* WebPages() const { return m_webPages.get(); }
-  CWebReports* WebReports() const { return m_webReports.get(); }
+  CWebPages* WebPages() const override { return m_webPages.get(); }
+  CWebReports* WebReports() const override { return m_webReports.get(); }
   uint32_t ViewState() const { return m_viewState; }
   int InitialUpdateCount() const { return m_initialUpdates; }
   int TimerId(int index) const { return m_timerIds[index]; }
@@ -244,7 +244,7 @@ class CPelomarView : public CDbBaseNormalView,
   bool OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // The commands of the view handled here (printing, file open, screen saver, refresh, the
   // web pages); false when the command is not one of them.
-  bool OnViewCommand(int commandId);
+  bool OnViewCommand(int commandId) override;
   // One WM_USER+0x1FB at a time: sets the redraw-pending flag and posts, unless set already.
   void PostGridRedraw();
   // Reloads the language texts (header menus, toolbar tooltips, child views).
@@ -359,7 +359,9 @@ class CPelomarView : public CDbBaseNormalView,
   // grid; with ask the user confirms first. Scope 0 is the master switch (check box 3453),
   // scope 1 the second switch. Reports the outcome to the host.
   void SetAutoTradeAll(int gridId, int state, int ask, int scope);
-  int AutoTradeSwitch(int scope) const { return scope == 1 ? m_autoTradeSecond : m_allStockWatch; }
+  int AutoTradeSwitch(int scope) const override {
+    return scope == 1 ? m_autoTradeSecond : m_allStockWatch;
+  }
   // The sell ratio of every holding whose ratio differs; with ask the user confirms first and
   // is told the outcome. Answers the declined answer, else the host notification's result.
   intptr_t SetSellRatioForAll(int ratio, int ask);
@@ -391,7 +393,7 @@ class CPelomarView : public CDbBaseNormalView,
   void EndSplitterDrag(int x);
 
   // --- Web engine (WebEngineBridge.cpp) ---
-  IWebEngine& WebEngine();
+  IWebEngine& WebEngine() override;
   // The web login the page commands use; the view makes its page and menu handlers with it.
   void AttachWebLogin(CWebLogin* web);
   CStockGridMenu& GridMenu();
@@ -400,7 +402,7 @@ class CPelomarView : public CDbBaseNormalView,
   void SetCurBranchIdx(int company, int branch);
   int CurBranch() const { return m_curBranch; }
   // The host's scale factor (1.0 at 96 dpi).
-  double Scale() const;
+  double Scale() const override;
 
   // --- View commands and settings (ViewCommands.cpp) ---
   // What a command's update handler shows: enabled, check mark (-1: none) and, when not
@@ -458,7 +460,7 @@ class CPelomarView : public CDbBaseNormalView,
   int ScanSignalModules(std::wstring* outList, std::wstring* outFirst);
   // Selects and loads a module by name (the first one found when its file is missing) and
   // keeps the name in "Settings" for the next start.
-  void SelectSignalModule(const wchar_t* name);
+  void SelectSignalModule(const wchar_t* name) override;
   bool SelectSignalModuleByIndex(int index);
   bool LoadSignalModule(const wchar_t* path);
   void UnloadSignalModule();
@@ -505,78 +507,83 @@ class CPelomarView : public CDbBaseNormalView,
   int PageValue() const { return m_pageValue; }
 
   // --- Services for dialogs (ViewServices.cpp) ---
-  void SetAutoBuy(int on);
+  void SetAutoBuy(int on) override;
   int AutoBuy() const { return m_autoBuy; }
   // -1 keeps a value; bit 0x80 of the login flags mirrors auto-login, 0x800 save-password.
-  void SetAccountLoginFlags(int autoLogin, int savePassword);
+  void SetAccountLoginFlags(int autoLogin, int savePassword) override;
   uint32_t LoginFlags() const { return m_loginFlags; }
   void SetAutoTradeOn(uint8_t on) { m_autoTradeOn = on; }
   uint8_t AutoTradeOn() const { return m_autoTradeOn; }
   // Makes (market, code) the current stock (empty code: none); answers what it rebuilt.
-  int SetCurStock(uint8_t market, const std::wstring& code);
+  int SetCurStock(uint8_t market, const std::wstring& code) override;
   const std::wstring& CurStockCode() const { return m_curStockCode; }
   bool CurStockChanged() const { return m_curStockChanged; }
   // Keeps the code and arms the 100 ms selection timer.
-  void RequestStockSelect(int value, const wchar_t* code, int kind);
+  void RequestStockSelect(int value, const wchar_t* code, int kind) override;
   const std::wstring& PendingStockCode() const { return m_pendingStockCode; }
-  void RequestAiAnalysis(uint8_t market, const std::wstring& code);
+  void RequestAiAnalysis(uint8_t market, const std::wstring& code) override;
   // Sets the flag of an alert-sound entry; null for a negative or unknown index.
-  AlertSound_s* QueueAlertSound(int index, uint8_t flag);
+  AlertSound_s* QueueAlertSound(int index, uint8_t flag) override;
   // Loads the alert-sound table from the program folder's "wavfiles" folder (start-up).
   void LoadAlertSounds();
   // Plays the queued alert sounds once each (the 500 ms tick, and an order's sound at once).
   int PlayQueuedAlertSounds();
-  int ResetOrderPopupFlag() { m_orderPopupFlag = 0; return 0; }
-  void ShowOrderPopup(bool show, bool centre);
-  void ShowCafeDlg(bool show, int flag, int tab);
+  int ResetOrderPopupFlag() override {
+    m_orderPopupFlag = 0;
+    return 0;
+  }
+  void ShowOrderPopup(bool show, bool centre) override;
+  void ShowCafeDlg(bool show, int flag, int tab) override;
   void ShowCafeRecommendDlg(bool show, uint8_t market, const std::wstring& code, int kind,
-                            int tab);
-  void ShowStockMonDlg(bool show);
+                            int tab) override;
+  void ShowStockMonDlg(bool show) override;
   // The account-password dialog (shown, or hidden with show false).
-  void ShowAccountDialog(bool show);
+  void ShowAccountDialog(bool show) override;
   // Wakes the account worker: it queries deposits and balances of all accounts at once.
-  void RequestAccountRefresh();
+  void RequestAccountRefresh() override;
   // The accounts' summary after an account pass: the side panel and the account-password
   // dialog's account list follow it.
   void ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot_s> summary);
-  std::shared_ptr<const AccountSummarySnapshot_s> AccountSummary() const { return m_accountSummary; }
+  std::shared_ptr<const AccountSummarySnapshot_s> AccountSummary() const override {
+    return m_accountSummary;
+  }
   // Account passwords (the account-password dialog): an empty password or an unknown account
   // gives 0; the login flags follow a stored one.
   int SetAccountPassword(const std::wstring& account, const std::wstring& password,
                          const std::wstring& tradePassword, int value, int autoLogin,
-                         int savePassword);
+                         int savePassword) override;
   int SetPasswordForAllAccounts(const std::wstring& password, const std::wstring& tradePassword,
-                                int value);
+                                int value) override;
   // The account-password dialog's saved flags: with save-password the accounts' passwords are
   // kept sealed for the next runs, without it the kept ones are forgotten. 0 (after telling
   // the user) when that store failed, else 1.
-  int OnAccountLoginFlagsSaved(int autoLogin, int savePassword);
+  int OnAccountLoginFlagsSaved(int autoLogin, int savePassword) override;
   // Whether account passwords are kept for the next runs.
-  bool AccountPasswordsKept();
+  bool AccountPasswordsKept() override;
   // Keeps (or forgets) the account passwords; a failed store is shown. 1 when stored.
   int KeepAccountPasswords(bool keep);
   // The login's option flags (0x200 the mock-trading server, 0x400 the product's own server).
-  uint32_t ServerFlags() const;
+  uint32_t ServerFlags() const override;
   // The signed-in user's id; empty while nobody is signed in.
-  std::wstring SignedInUserId() const;
+  std::wstring SignedInUserId() const override;
   CPelomarAccountDialog* AccountDialog() {
     EnsureChildDialogs();
     return m_accountDialog.get();
   }
-  void ShowStockCfgDlg(bool show, bool reload);
+  void ShowStockCfgDlg(bool show, bool reload) override;
   void ShowStockChartDlg(uint8_t market, const std::wstring& code) override;
   // The step stop-loss and take-profit dialog for the held holding of `key` (a copy of it
   // from the engine); an error box when the holding is no longer held.
   void ShowStairWatchDlg(const HoldingKey_s& key);
   // The dialog's rules applied by the engine to the held holding of `key`; its grid row shows
   // the new levels with automatic trading off. False when the holding is no longer held.
-  bool ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRates_s& rates);
+  bool ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRates_s& rates) override;
   // Switches automatic trading of the held holding of `key` on; false when it is not held.
-  bool StartHoldingAutoTrade(const HoldingKey_s& key);
+  bool StartHoldingAutoTrade(const HoldingKey_s& key) override;
   // Shows the waiting popup with the texts, or hides it. A time-out above 0 hides it by itself
   // after that many milliseconds unless a later call replaced it; 0 keeps it until replaced.
   void ShowWaitingPopup(bool show, const wchar_t* message, const wchar_t* caption,
-                        DWORD timeoutMs);
+                        DWORD timeoutMs) override;
   // Starts the code-update thread, or stops it (up to 3000 ms); with ask the user confirms.
   // Answers 1 when it started, 2 when stopped, 0 when nothing changed.
   int StartCodeUpdateThread(bool ask);
@@ -592,15 +599,15 @@ class CPelomarView : public CDbBaseNormalView,
   // A stock as the dialogs see it (IOrderViewServices::OrderStock_s): a copy taken under the
   // view lock.
   // The stock of a code in the market, else the stock whose name is or starts with the text.
-  OrderStock_s FindOrderStock(int market, const std::wstring& text);
+  OrderStock_s FindOrderStock(int market, const std::wstring& text) override;
   // The stock's current price (0 when the market lists no such code).
-  double StockPriceOf(int market, const std::wstring& code);
+  double StockPriceOf(int market, const std::wstring& code) override;
   // A copy of a stock for the recommendation composer: the stock of a code in the market (a
   // case-blind scan of the market too), else the stock of that name; found == false when none.
-  RecStock_s FindRecommendStock(int market, const std::wstring& text);
+  RecStock_s FindRecommendStock(int market, const std::wstring& text) override;
   // The labels of the accounts, in the account map's order.
-  std::vector<std::wstring> AccountLabels();
-  bool HasAccount(const std::wstring& label);
+  std::vector<std::wstring> AccountLabels() override;
+  bool HasAccount(const std::wstring& label) override;
   // Sends an order for the stock from the order worker; `done` gets the reply on this thread.
   // -1 without a stock (or while the workers do not run): nothing is sent, `done` not called.
   int PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s order,
@@ -608,30 +615,30 @@ class CPelomarView : public CDbBaseNormalView,
   // Finds the stock by code (the order's market first, then any market) and sends the order
   // for it; false when no market lists the code (nothing is sent).
   bool PlaceOrderByCode(const std::wstring& code, UserOrder_s order,
-                        std::function<void(const UserOrderReply_s&)> done);
+                        std::function<void(const UserOrderReply_s&)> done) override;
   // Opens the order dialog for the stock of (market, code) with the side, quantity and price;
   // without such a stock tells the user to choose one.
   void OpenOrderPopup(int side, uint8_t market, const wchar_t* code, double quantity,
-                      double price);
+                      double price) override;
   // Presets the side panel's order form for the stock of (market, code) with the side,
   // quantity and price (the stock-grid menu's buy and sell); answers the panel's result. While
   // the panel's pane is not on the screen the order dialog opens for the stock instead.
   int PresetOrderPanel(int side, uint8_t market, const wchar_t* code, double quantity,
                        double price);
-  bool PriceSimulationRunning() const;
-  void StopPriceSimulation();
+  bool PriceSimulationRunning() const override;
+  void StopPriceSimulation() override;
   // The amount of one part of a split buy in won; 0: none.
-  double SplitBuyAmountWon() const;
+  double SplitBuyAmountWon() const override;
   // The setting "D1. 신용(Loan) 매수 허용": whether the order forms may place credit buys.
-  bool CreditBuyAllowed() const;
-  int AgencyIndex() const { return m_agencyIndex; }
+  bool CreditBuyAllowed() const override;
+  int AgencyIndex() const override { return m_agencyIndex; }
   // The portal page and the members' comment page of a stock (empty when not available).
   void StockPageUrls(int market, const std::wstring& code, std::wstring* portal,
-                     std::wstring* comments);
+                     std::wstring* comments) override;
   // The order dialog's help page in the host ("도움말").
-  void OpenOrderHelpPage();
+  void OpenOrderHelpPage() override;
   // The AI analyses the user has left (0 before a login).
-  int AiAnalysesLeft() const;
+  int AiAnalysesLeft() const override;
   // The order and monitoring windows' services that are not the view's own members
   // (ChildViewServices.cpp).
   void ToggleAllStockAutoTrade() override;

@@ -35,7 +35,6 @@ namespace {
 constexpr UINT WM_COMMAND_MSG = 0x0111;
 constexpr UINT WM_CREATE_CONTROL = 0x285E;
 constexpr UINT WM_CREATE_COMMAND_BAR = 0x2861;
-constexpr int kLogoutTimerMs = 100;
 
 // Commands of this view.
 constexpr int ID_PRINT = ID_VIEW_FILE_PRINT;

@@ -37,12 +37,6 @@ using orv::test::RoadScreenshot;
 namespace hands = orv::test::hands;
 using namespace orv::test::windows;
 
-namespace {
-
-constexpr auto kStepBound = std::chrono::seconds(20);
-
-}  // namespace
-
 TEST(OrderDialogRoad, ABuyFromTheDialogReachesTheBrokerOnce) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;

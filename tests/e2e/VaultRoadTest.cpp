@@ -144,7 +144,10 @@ TEST(VaultRoad, AnEntrySavedInTheVaultComesBackFromTheDatabaseAndTheServer) {
       {CSecretDataItemRecord::kColTitle, L"사내 서버"},
       {CSecretDataItemRecord::kColIp, L"10.0.0.7"},
       {CSecretDataItemRecord::kColIp + 5, L"비밀번호!"}};
-  for (const auto& [col, text] : typed) {
+  for (const auto& entry : typed) {
+    // Plain locals rather than structured bindings: C++17 lambdas cannot capture bindings.
+    const int col = entry.first;
+    const wchar_t* const text = entry.second;
     const wxPoint clicked = hands::CellPoint(cells, 0, col);
     hands::ClickCell(cells, 0, col);
     ASSERT_TRUE(road.Until("the vault cell " + std::to_string(col) + " selected",

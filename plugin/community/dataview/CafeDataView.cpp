@@ -75,7 +75,6 @@ int MenuCommand(int menuId) {
   }
 }
 constexpr int kWidthTextGridFirst = 1;  // column 0 is not written
-constexpr int kNoColumn = -1;
 // The member grid's layout (16 entries; the last has no width).
 constexpr const wchar_t* kMemberLayout =
     L":?5;No:25;IDX:?;카페:?30;그룹:40;기간:?g40;아이디:50;이름:50;전화:?50;시작일:80;종료일:80;"

@@ -61,8 +61,8 @@ std::string ReadAll(const fs::path& path) {
 // editors it keeps inside its scrolled window.
 bool KnownToolkitWarning(const std::string& line) {
   static const char* const kKnown[] = {
-      "gtk_widget_set_allocation: assertion '_gtk_widget_get_visible (widget) || "
-      "_gtk_widget_is_toplevel (widget)' failed",
+      ("gtk_widget_set_allocation: assertion '_gtk_widget_get_visible (widget) || "
+       "_gtk_widget_is_toplevel (widget)' failed"),
       "Negative content height -1 (allocation 9",
       // The file chooser stores its own settings through a session bus the road's screen
       // does not have.
@@ -507,7 +507,8 @@ std::vector<std::vector<DbTickerRow>> ListedTickerPages(int listed, size_t pageR
   };
   for (const SandboxStock& stock : SandboxStocks())
     add({"A" + stock.code, stock.stdCode, stock.marketClass, stock.name});
-  for (int i = 0; count < listed; ++i) {
+  const int numbered = listed - count;
+  for (int i = 0; i < numbered; ++i) {
     char code[16];
     std::snprintf(code, sizeof code, "9%05d", i);
     add({std::string("A") + code, std::string("KR7") + code + "000", i % 2 ? "1" : "4",
