@@ -96,6 +96,12 @@ wxDialog* OpenBoard(RoadHost& road) {
   wxDialog* board = nullptr;
   EXPECT_TRUE(wait([&] { return (board = ShownDialog(kBoardTitle)) != nullptr; }))
       << "the board did not open";
+  // The toolkit shows the dialog before the window manager has placed it: a click computed
+  // before then lands where the board is not yet (seen on a loaded machine). The user waits
+  // until the board stands still on screen.
+  if (board && !road.Until("the board placed on screen",
+                           [&] { return hands::ReadyToClick(board); }))
+    return nullptr;
   return board;
 }
 
@@ -243,10 +249,16 @@ TEST(BoardRoad, ASavedStockShowsOnceAfterAReloadAndIsSavedOnce) {
   };
   // The user types a code into a row's code cell; the row shows the stock's name.
   auto typeCode = [&](int row, const wxString& code, const wxString& name) {
-    hands::ClickCell(watch, row, kCodeCol);
-    if (!road.Until("the code cell of row " + std::to_string(row) + " selected", [&] {
-          return watch->GetGridCursorRow() == row && watch->GetGridCursorCol() == kCodeCol;
-        }))
+    auto selected = [&] {
+      return watch->GetGridCursorRow() == row && watch->GetGridCursorCol() == kCodeCol;
+    };
+    // A click the window manager swallowed (the board raised or moved under it) is clicked
+    // again, as a user would when the cell did not take it.
+    for (int click = 0; click < 3 && (click == 0 || !selected()); ++click) {
+      hands::ClickCell(watch, row, kCodeCol);
+      road.WaitFor(selected, std::chrono::seconds(5));
+    }
+    if (!road.Until("the code cell of row " + std::to_string(row) + " selected", selected))
       return false;
     // The editor is opened first: a key that opens it is passed on, but the keys right after it
     // can reach the grid before the editor has the focus on a loaded machine (seen: "0660").
