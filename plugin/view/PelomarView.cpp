@@ -667,7 +667,7 @@ void CPelomarView::OnInitialUpdate() {
   // The engine records every order it sends in the order table; the web reports' per-order
   // report records through the same connection, which the engine holds.
   m_hooks.insertStockOrder = [this](const TradeOrderReport_s& report) {
-    return m_engine->InsertStockOrder(OrderRowOfReport(report)) > 0 ? 0 : -1;
+    return m_engine->OrderDesk().InsertStockOrder(OrderRowOfReport(report)) > 0 ? 0 : -1;
   };
   m_engine->StartWorkerThreads();
   StartTimers();
@@ -709,7 +709,7 @@ void CPelomarView::LoadTradingOptions() {
   // The order table lives beside the catalogue, in the host's "data.db".
   const std::wstring folder = catalogue.substr(0, catalogue.rfind(L'/') + 1);
   std::string problem;
-  if (m_engine->OpenDataDb(WideToUtf8(folder + L"data.db"), &problem) != 1) {
+  if (m_engine->OrderDesk().OpenDataDb(WideToUtf8(folder + L"data.db"), &problem) != 1) {
     // Orders are recorded there: the user must know at once, not from a log line.
     const std::wstring msg = L"주문 DB를 열 수 없습니다: " + folder + L"data.db\n(" +
                              Utf8ToWide(problem) + L")\n\n주문 내역이 기록되지 않습니다.";

@@ -456,7 +456,7 @@ bool CPelomarView::HasAccount(const std::wstring& label) {
 int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s order,
                                      std::function<void(const UserOrderReply_s&)> done) {
   if (!stock.found || stock.code.empty()) return -1;
-  COrderSender* sender = m_engine->OrderSender();
+  COrderSender* sender = m_engine->OrderDesk().OrderSender();
   if (!sender) return -1;
   order.market = stock.market;
   order.code = stock.code;

@@ -45,7 +45,7 @@ CPelomarEngine::~CPelomarEngine() {
   JoinCodeUpdateThread();
   StopWorkerThreads();
   // A user's order still out uses the records freed below: its reply is awaited.
-  if (m_orderSender) m_orderSender->Stop();
+  if (COrderSender* sender = m_desk.OrderSender()) sender->Stop();
   CloseEvents();
   ReleaseEngineData();
 }
@@ -76,7 +76,7 @@ int CPelomarEngine::StartWorkerThreads() {
   const int started =
       m_pool.Start([this](EngineWorker worker, CEvent& own) { WakeWorker(worker, own); });
   StartHoldingsSync();
-  StartOrderSender();
+  m_desk.StartOrderSender();
   return started;
 }
 
@@ -103,9 +103,9 @@ bool CPelomarEngine::JoinWorkers() {
   // what became of it); orders still waiting are dropped unsent. One that does not end in time
   // counts as a worker still out.
   bool senderEnded = true;
-  if (m_orderSender) {
-    m_orderSender->AskStop();
-    senderEnded = m_orderSender->Join(kStopWaitMs);
+  if (COrderSender* sender = m_desk.OrderSender()) {
+    sender->AskStop();
+    senderEnded = sender->Join(kStopWaitMs);
   }
   // Transfers in flight end through libcurl's progress callback instead of their time-out; the
   // foreign-list download ends for good (a resume does not bring it back).
@@ -138,7 +138,7 @@ void CPelomarEngine::LogLateWorkers(const std::wstring& text) {
   std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
 }
 
-bool CPelomarEngine::WorkersOut() const { return m_pool.InLoop() != 0 || OrderSenderOut(); }
+bool CPelomarEngine::WorkersOut() const { return m_pool.InLoop() != 0 || m_desk.OrderSenderOut(); }
 
 bool CPelomarEngine::SuspendWorkers() {
   // Workers an earlier stop left due (one did not end in time) stay due.
@@ -389,7 +389,7 @@ bool CPelomarEngine::ReleaseEngineData() {
       m_dataLeftToExit = true;
       LogLateWorkers(L"작업 스레드가 끝나지 않아, 데이터를 해제하지 않고 남겨 둡니다 (" +
                      std::to_wstring(m_pool.InLoop()) + L"개" +
-                     (OrderSenderOut() ? L", OrderSender" : L"") + L")");
+                     (m_desk.OrderSenderOut() ? L", OrderSender" : L"") + L")");
     }
     return false;
   }

@@ -31,6 +31,7 @@
 #include "plugin/view/engine/logs/AlertSounds.h"
 #include "plugin/view/engine/logs/DailyLogs.h"
 #include "plugin/view/engine/orders/OrderBook.h"
+#include "plugin/view/engine/orders/OrderDesk.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
 #include "plugin/view/engine/quotes/QuoteState.h"
 #include "plugin/view/engine/rules/RuleState.h"
@@ -52,7 +53,6 @@
 
 struct sqlite3;
 class CStockAgentBase;
-class COrderSender;
 class CWebSocketQuoteThread;
 struct KiwoomConditionSink_s;
 struct login_info_s;
@@ -551,46 +551,13 @@ class CPelomarEngine {
   int ApplyStopLossOptionToHoldings(const std::vector<HoldingKey_s>& holdings, int kind,
                                     double splitAmount, std::vector<HoldingRow_s>* changed);
 
-  // 1 while a sell pass runs (the rule check queues nothing then).
-  bool SellPassRunning() const { return m_orders.SellPassRunning(); }
-
-  // --- Sell pass and orders (SellPass.cpp) ---
-  // Drains the order queue and places one order per queued holding, 100 ms apart; reports
-  // the orders to the web server. Answers the number of orders placed.
-  virtual int RunSellPass(CURL* curl);
-  // One order through the account's agent, with its log lines, sound and history row.
-  // Answers the agent's result (-1 when no agent was called, -307 while the simulation runs).
-  int SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out);
-  // An order of the order panel or dialog: the per-order limit cuts the quantity
-  // (*quantityCut takes the cut), then SendTradeOrder. -998 without a stock. *outNotice takes
-  // the notice text.
-  int PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
-                     double* quantityCut, int side, int cashCredit, int intValue, double price,
-                     double quantity, int orderNumber, TradeOrderResult_s* out,
-                     std::wstring* outNotice);
-  // How long after an order the broker's balance is trusted to show it: a balance read that
-  // begins later settles the order. A broker's "send again" refusal is answered once, after
-  // the retry pause.
-  static constexpr int64_t kOrderSettleMs = 10000;
-  static constexpr DWORD kOrderRetryPauseMs = 1000;
-  // A holding's identity as text: broker, account, cash/credit kind, loan date, kind, code.
-  static std::string OpenOrderKey(const StockTrade_s& holding);
-  // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
-  static int64_t WallClockMs();
-  // A user's order of a held stock whose outcome is unknown: kept and stored as an open order
-  // of the holding, which the rules and the sell pass then leave alone until a balance read
-  // settles it, as they do for a sale of their own.
-  void HoldUnknownUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
-  // The money-log line of one order (52 fields).
-  std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
-                                  const TradeOrderResult_s& order) const;
-  // The history row of an order: from a holding when given, else from the stock.
-  // `quote` is the stock's price as ReadStockPrice took it.
-  OrderHistoryRow_s MakeOrderHistoryRow(const StockTrade_s* holding, const Stock_s* stock,
-                                        int side, int intValue, bool credit, double quantity,
-                                        double price, const StockPriceCopy_s& quote) const;
-  // The stock's price fields, read under the view lock (zeros without a stock).
-  StockPriceCopy_s ReadStockPrice(const Stock_s* stock);
+  // --- Sell pass and orders (orders/OrderDesk.h) ---
+  // The sell worker's step: the order desk's sell pass.
+  virtual int RunSellPass(CURL* curl) { return m_desk.RunSellPass(curl); }
+  // The order desk: the order routine, the sell pass, the open orders, the order table's rows
+  // and the order dialogs' worker.
+  COrderDesk& OrderDesk() { return m_desk; }
+  const COrderDesk& OrderDesk() const { return m_desk; }
   // The host's run settings (the money log's fields 7 and 8, the interface language), copied
   // into the published user.
   void PublishRunSetting(const app_run_setting_s* run);
@@ -599,26 +566,9 @@ class CPelomarEngine {
   CRuleState& Rules() { return m_rules; }
   const CRuleState& Rules() const { return m_rules; }
 
-  // --- Order table (OrderTable.cpp) ---
-  // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
-  // Answers 1 when a connection is open afterwards; 0 for a file that cannot be opened or is
-  // damaged (SQLite's words in *problem, when given).
-  int OpenDataDb(const std::string& utf8Path, std::string* problem = nullptr);
-  sqlite3* DataDb() const { return m_orders.Db(); }
-  // Records one order; answers its idx, 0 on failure or without a connection. An order not
-  // recorded is never dropped silently: it goes to the application log and the host's notice.
-  int InsertStockOrder(const StockOrderInsert_s& order);
-  // Orders that could not be recorded since start.
-  int UnrecordedOrders() const { return m_orders.Unrecorded(); }
-  // Appends every row of WX_STOCK_ORDER; answers the number read.
-  int ReadStockOrders(std::vector<StockOrderRecord_s>* out);
-
   // The holdings-sync worker (started and stopped with the others); null while stopped or
   // when no maker was plugged in.
   IEngineSideWorker* HoldingsSync() const { return m_holdingsSync.get(); }
-  // The worker of the order dialogs' orders (OrderSender.cpp; started and stopped with the
-  // others); null before the first start.
-  COrderSender* OrderSender() const { return m_orderSender.get(); }
 
   // --- Web services (CafeWorker.cpp) ---
   // What the engine offers the web services; they keep it for the engine's life.
@@ -943,44 +893,16 @@ class CPelomarEngine {
   void RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
                        const wchar_t* account);
   void LogApp(const std::wstring& text);
-  void ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why);
-  // The order-table row of an order SendTradeOrder handled: one for an order the broker
-  // placed or may have placed (outcome unknown, said so in its comment), and one marked as
-  // simulated for an order the price simulation held back; none for an order refused or not
-  // sent.
-  // `stockPrice` is the stock's price the order read (a market order's row price).
-  void RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                      const TradeOrderResult_s& result, double stockPrice);
   void LogAppKind(DWORD kind, const std::wstring& text);
-  // Rule-check helpers (StockRules.cpp).
-  void QueueSellOrder(StockTrade_s* holding, DWORD now);
-  // Open orders (SellPass.cpp, OrderTable.cpp). RecordOpenOrder keeps and stores one;
-  // OpenOrderPasses gives the balance-pass marks of their holdings before a balance read;
-  // SettleOpenOrders settles those the read begun at `readStartMs` settles and answers how
-  // many. True when the holding has an open order (the view lock held); with `askSettle`
-  // the account step is asked once for the settling read when the order is due.
-  void RecordOpenOrder(const OpenOrder_s& order);
-  std::map<std::string, uint32_t> OpenOrderPasses();
-  int SettleOpenOrders(int64_t readStartMs, const std::map<std::string, uint32_t>& passesBefore);
-  bool HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle);
-  void StoreOpenOrder(const OpenOrder_s& order);
-  void DeleteStoredOpenOrder(const std::string& key);
-  int LoadOpenOrders();
-  // The log text of the user's language (the run settings' language 1 is English).
-  const char* UserText(const char* korean, const char* english) const;
   // Pushed prices were written into records: the holdings are valued and checked again.
   void ApplyPushedQuotes();
   // The quote worker's repeated start of the primary agent's quote client.
   void RefreshQuoteStream();
   void StartHoldingsSync();
   void StopHoldingsSync();
-  void StartOrderSender();
-  // The order worker's thread is out (running, or finishing an order after a stop).
-  bool OrderSenderOut() const;
   // Logs, to the application log and the standard error stream, a line about workers that
   // did not end in time.
   void LogLateWorkers(const std::wstring& text);
-  std::unique_ptr<COrderSender> m_orderSender;
 
   // Declared first: the stock lists keep a reference to it, and it outlives all users.
   orv::win::CCriticalSection m_viewLock;
@@ -1055,6 +977,9 @@ class CPelomarEngine {
   CAiRequest m_ai;
   std::atomic<int> m_allStockGridBusy{0};
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
+  // The order desk; declared after everything it and its order worker use, so that it ends
+  // before them.
+  COrderDesk m_desk{*this};
 
   std::atomic<bool> m_syncRunning{false};
   // The Kiwoom client's condition sink, handing to the feed.

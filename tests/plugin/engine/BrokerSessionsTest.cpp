@@ -638,15 +638,16 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   engine.Stocks().Master().emplace(L"005930", stock);
   ASSERT_EQ(engine.CreateEvents(), 1);
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
-  ASSERT_NE(engine.OrderSender(), nullptr);
+  ASSERT_NE(engine.OrderDesk().OrderSender(), nullptr);
 
   OrderReplies replies;
   UserOrder_s order;
   order.code = L"005930";
   order.quantity = 2;
-  ASSERT_TRUE(engine.OrderSender()->Send(order, replies.Catch()));
+  ASSERT_TRUE(engine.OrderDesk().OrderSender()->Send(order, replies.Catch()));
   ASSERT_TRUE(StuckWorker::WaitFor([&] { return agent.inside.load(); }));
-  ASSERT_TRUE(engine.OrderSender()->Send(order, replies.Catch())) << "queued behind the first";
+  ASSERT_TRUE(engine.OrderDesk().OrderSender()->Send(order, replies.Catch()))
+      << "queued behind the first";
 
   EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
   EXPECT_EQ(seen.logouts, 0) << "the broker session stays while the order is out";
@@ -679,7 +680,8 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].outcome, OrderOutcome::kPlaced) << "the broker's answer, not a cut transfer";
   EXPECT_EQ(all[1].success, 1);
-  EXPECT_TRUE(engine.OrderSender()->Running()) << "orders are taken again after the log-out";
+  EXPECT_TRUE(engine.OrderDesk().OrderSender()->Running())
+      << "orders are taken again after the log-out";
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
 

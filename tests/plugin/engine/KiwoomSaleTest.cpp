@@ -60,7 +60,7 @@ class KiwoomSale : public ::testing::Test {
     e.PublishLogin(&login_);
     e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
-    ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
+    ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
     agent_ = e.GetStockAgent(marketKind_, kKiwoomBrokerId, 1, nullptr, L"키움");
     ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(agent_), nullptr);
     int code = 0;

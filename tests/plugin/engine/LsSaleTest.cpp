@@ -55,7 +55,7 @@ class LsSale : public ::testing::Test {
     e.PublishLogin(&login_);
     e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
-    ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
+    ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
     agent_ = e.GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
     ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent_), nullptr);
     int code = 0;
@@ -182,7 +182,7 @@ TEST_F(LsSale, AUsersOrderWithAnUnknownOutcomeHoldsTheHoldingUntilTheBalanceSett
 
   // A balance read a settle time later shows the broker's state (it did not take the order):
   // the hold ends and the stop-loss sells.
-  clock_.Advance(static_cast<DWORD>(CPelomarEngine::kOrderSettleMs));
+  clock_.Advance(static_cast<DWORD>(COrderDesk::kOrderSettleMs));
   int changes = 0;
   engine_->AccountStep(curl_, 0, &changes);
   EXPECT_TRUE(Logged(L"주문 확인 [005930]"));

@@ -68,7 +68,7 @@ class OrderOnce : public ::testing::Test {
     e.PublishLogin(&login_);
     e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
-    EXPECT_EQ(e.OpenDataDb(broker_.folder.Path() + "data.db"), 1);
+    EXPECT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + "data.db"), 1);
     program->agent = e.GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;
     wchar_t error[256]{};
@@ -245,7 +245,7 @@ TEST_F(OrderOnce, TheBrokersSendAgainCodeIsHonouredOnceAfterAPause) {
     EXPECT_EQ(broker_.peer.OrdersExecuted() - executedBefore, c.executed);
     EXPECT_EQ(Logged(*program, L"주문 재전송"), c.received == 2);
     if (c.received == 2) {
-      EXPECT_GE(clock_.SleptMs() - sleptBefore, CPelomarEngine::kOrderRetryPauseMs);
+      EXPECT_GE(clock_.SleptMs() - sleptBefore, COrderDesk::kOrderRetryPauseMs);
     }
     EXPECT_FALSE(Logged(*program, L"▶ 주문 결과 미확인")) << "a refusal is an answer";
     broker_.peer.QueueOrderFaults({});

@@ -155,7 +155,7 @@ TEST_F(OrderSenderTest, AnOrderThatCannotGoOutIsNotSentRatherThanUnknown) {
     args.code = c.code;
     args.quantity = 1;
     TradeOrderResult_s result;
-    EXPECT_EQ(engine_->SendTradeOrder(curl_, args, &result), kAgentOrderNotAvailable);
+    EXPECT_EQ(engine_->OrderDesk().SendTradeOrder(curl_, args, &result), kAgentOrderNotAvailable);
     EXPECT_EQ(result.outcome, OrderOutcome::kNotSent);
     EXPECT_EQ(result.success, 0);
   }

@@ -38,16 +38,16 @@ class OrderTable : public ::testing::Test {
 
 TEST_F(OrderTable, WithoutAConnectionNothingIsRecorded) {
   StockOrderInsert_s order;
-  EXPECT_EQ(engine_.InsertStockOrder(order), 0);
+  EXPECT_EQ(engine_.OrderDesk().InsertStockOrder(order), 0);
   std::vector<StockOrderRecord_s> rows;
-  EXPECT_EQ(engine_.ReadStockOrders(&rows), 0);
+  EXPECT_EQ(engine_.OrderDesk().ReadStockOrders(&rows), 0);
 }
 
 TEST_F(OrderTable, CreatesTheTableAndRecordsBuysAndSellsWithBoundValues) {
-  ASSERT_EQ(engine_.OpenDataDb(DbPath()), 1);
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DbPath()), 1);
   int columns = 0;
   sqlite3_exec(
-      engine_.DataDb(), "PRAGMA table_info(WX_STOCK_ORDER)",
+      engine_.OrderDesk().DataDb(), "PRAGMA table_info(WX_STOCK_ORDER)",
       [](void* n, int, char**, char**) {
         ++*static_cast<int*>(n);
         return 0;
@@ -62,7 +62,7 @@ TEST_F(OrderTable, CreatesTheTableAndRecordsBuysAndSellsWithBoundValues) {
   buy.quantity = 3;
   buy.autoTrade = 1;
   buy.ruleName = "봉's 규칙";  // a quote stays intact
-  EXPECT_EQ(engine_.InsertStockOrder(buy), 1);
+  EXPECT_EQ(engine_.OrderDesk().InsertStockOrder(buy), 1);
 
   StockOrderInsert_s sell;
   sell.buyOrSell = 2;
@@ -73,10 +73,10 @@ TEST_F(OrderTable, CreatesTheTableAndRecordsBuysAndSellsWithBoundValues) {
   sell.profitRate = -1.25;
   sell.simulation = 1;
   sell.creditFlag = 1;
-  EXPECT_EQ(engine_.InsertStockOrder(sell), 2);
+  EXPECT_EQ(engine_.OrderDesk().InsertStockOrder(sell), 2);
 
   std::vector<StockOrderRecord_s> rows;
-  ASSERT_EQ(engine_.ReadStockOrders(&rows), 2);
+  ASSERT_EQ(engine_.OrderDesk().ReadStockOrders(&rows), 2);
   EXPECT_EQ(rows[0].idx, 1);
   EXPECT_STREQ(rows[0].base_date, "2025-03-04");
   EXPECT_STREQ(rows[0].code, "005930");
@@ -97,7 +97,7 @@ TEST_F(OrderTable, CreatesTheTableAndRecordsBuysAndSellsWithBoundValues) {
 
   // The texts the read-back record does not carry.
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(engine_.DataDb(),
+  ASSERT_EQ(sqlite3_prepare_v2(engine_.OrderDesk().DataDb(),
                                "SELECT user_idx, reg_date, mod_date, auto_eq_name, comment, "
                                "base_year FROM WX_STOCK_ORDER WHERE idx = 1",
                                -1, &st, nullptr),
@@ -113,33 +113,33 @@ TEST_F(OrderTable, CreatesTheTableAndRecordsBuysAndSellsWithBoundValues) {
 }
 
 TEST_F(OrderTable, ReadBackCutsLongCodesAndAReopenedFileKeepsCounting) {
-  ASSERT_EQ(engine_.OpenDataDb(DbPath()), 1);
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DbPath()), 1);
   StockOrderInsert_s order;
   order.code = std::string(40, 'X');
-  EXPECT_EQ(engine_.InsertStockOrder(order), 1);
+  EXPECT_EQ(engine_.OrderDesk().InsertStockOrder(order), 1);
   std::vector<StockOrderRecord_s> rows;
-  ASSERT_EQ(engine_.ReadStockOrders(&rows), 1);
+  ASSERT_EQ(engine_.OrderDesk().ReadStockOrders(&rows), 1);
   EXPECT_EQ(std::string(rows[0].code), std::string(31, 'X'));
 
   CPelomarEngine again(nullptr);
-  ASSERT_EQ(again.OpenDataDb(DbPath()), 1);
-  EXPECT_EQ(again.InsertStockOrder(order), 2);
+  ASSERT_EQ(again.OrderDesk().OpenDataDb(DbPath()), 1);
+  EXPECT_EQ(again.OrderDesk().InsertStockOrder(order), 2);
   rows.clear();
-  EXPECT_EQ(again.ReadStockOrders(&rows), 2);
+  EXPECT_EQ(again.OrderDesk().ReadStockOrders(&rows), 2);
 }
 
 // The sell worker, the order worker and a second program on the same file record at once:
 // every order gets its own idx and none is lost.
 TEST_F(OrderTable, OrdersRecordedAtOnceEachKeepTheirOwnIdx) {
-  ASSERT_EQ(engine_.OpenDataDb(DbPath()), 1);
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DbPath()), 1);
   CPelomarEngine other(nullptr);
-  ASSERT_EQ(other.OpenDataDb(DbPath()), 1);
+  ASSERT_EQ(other.OrderDesk().OpenDataDb(DbPath()), 1);
   constexpr int kEach = 60;
   const auto record = [](CPelomarEngine* engine, const char* code) {
     StockOrderInsert_s order;
     order.code = code;
     order.quantity = 1;
-    for (int i = 0; i < kEach; ++i) engine->InsertStockOrder(order);
+    for (int i = 0; i < kEach; ++i) engine->OrderDesk().InsertStockOrder(order);
   };
   std::thread sellWorker(record, &engine_, "A");
   std::thread orderWorker(record, &engine_, "B");
@@ -147,10 +147,10 @@ TEST_F(OrderTable, OrdersRecordedAtOnceEachKeepTheirOwnIdx) {
   sellWorker.join();
   orderWorker.join();
   secondProgram.join();
-  EXPECT_EQ(engine_.UnrecordedOrders(), 0);
-  EXPECT_EQ(other.UnrecordedOrders(), 0);
+  EXPECT_EQ(engine_.OrderDesk().UnrecordedOrders(), 0);
+  EXPECT_EQ(other.OrderDesk().UnrecordedOrders(), 0);
   std::vector<StockOrderRecord_s> rows;
-  ASSERT_EQ(engine_.ReadStockOrders(&rows), 3 * kEach);
+  ASSERT_EQ(engine_.OrderDesk().ReadStockOrders(&rows), 3 * kEach);
   std::set<int> ids;
   for (const StockOrderRecord_s& row : rows) ids.insert(row.idx);
   EXPECT_EQ(ids.size(), rows.size());
@@ -159,18 +159,19 @@ TEST_F(OrderTable, OrdersRecordedAtOnceEachKeepTheirOwnIdx) {
 
 TEST_F(OrderTable, AFolderThatCannotHoldTheFileOpensNothing) {
   std::string problem;
-  EXPECT_EQ(engine_.OpenDataDb(folder_.Path() + "missing/sub/data.db", &problem), 0);
-  EXPECT_EQ(engine_.DataDb(), nullptr);
+  EXPECT_EQ(engine_.OrderDesk().OpenDataDb(folder_.Path() + "missing/sub/data.db", &problem), 0);
+  EXPECT_EQ(engine_.OrderDesk().DataDb(), nullptr);
   EXPECT_EQ(problem, "unable to open database file");
 }
 
 TEST_F(OrderTable, ADamagedFileOpensNothingAndSaysWhy) {
   // A real order database whose table pages are then overwritten.
-  ASSERT_EQ(engine_.OpenDataDb(DbPath()), 1);
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DbPath()), 1);
   StockOrderInsert_s order;
   order.code = std::string(200, 'C');
-  for (int i = 0; i < 200; ++i) ASSERT_GT(engine_.InsertStockOrder(order), 0);
-  sqlite3_exec(engine_.DataDb(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  for (int i = 0; i < 200; ++i) ASSERT_GT(engine_.OrderDesk().InsertStockOrder(order), 0);
+  sqlite3_exec(engine_.OrderDesk().DataDb(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+               nullptr);
   CPelomarEngine reader(nullptr);
   const struct {
     const char* what;
@@ -192,8 +193,8 @@ TEST_F(OrderTable, ADamagedFileOpensNothingAndSaysWhy) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     std::string problem;
     CPelomarEngine engine(nullptr);
-    EXPECT_EQ(engine.OpenDataDb(path, &problem), 0);
-    EXPECT_EQ(engine.DataDb(), nullptr);
+    EXPECT_EQ(engine.OrderDesk().OpenDataDb(path, &problem), 0);
+    EXPECT_EQ(engine.OrderDesk().DataDb(), nullptr);
     EXPECT_FALSE(problem.empty());
   }
 }
@@ -207,12 +208,12 @@ TEST_F(OrderTable, AnOrderThatCannotBeRecordedIsReportedToTheUser) {
   order.price = 70000;
   order.quantity = 3;
   // Without a connection, and with one that refuses the write.
-  EXPECT_EQ(engine.InsertStockOrder(order), 0);
-  ASSERT_EQ(engine.OpenDataDb(DbPath()), 1);
-  sqlite3_exec(engine.DataDb(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-  EXPECT_EQ(engine.InsertStockOrder(order), 0);
+  EXPECT_EQ(engine.OrderDesk().InsertStockOrder(order), 0);
+  ASSERT_EQ(engine.OrderDesk().OpenDataDb(DbPath()), 1);
+  sqlite3_exec(engine.OrderDesk().DataDb(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  EXPECT_EQ(engine.OrderDesk().InsertStockOrder(order), 0);
 
-  EXPECT_EQ(engine.UnrecordedOrders(), 2);
+  EXPECT_EQ(engine.OrderDesk().UnrecordedOrders(), 2);
   const std::wstring head =
       L"주문이 주문 DB(data.db)에 기록되지 않았습니다: 005930 매도 70000 x 3\n(";
   ASSERT_EQ(window.notices.size(), 2u);

@@ -145,11 +145,11 @@ class SellPass : public RulesFixture {
   // The order table in the data folder, with the account known by its label.
   void OpenOrderTable() {
     engine_.Options().step_margin = 0.7;
-    ASSERT_EQ(engine_.OpenDataDb(data_.Path() + "data.db"), 1);
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(data_.Path() + "data.db"), 1);
     agent_->m_accountRecord.label = L"acc-1";
     engine_.Accounts()[L"acc-1"] = &agent_->m_accountRecord;
   }
-  std::vector<Row> Rows() { return ReadRows(engine_.DataDb()); }
+  std::vector<Row> Rows() { return ReadRows(engine_.OrderDesk().DataDb()); }
 
   orv::test::BrokerPeerSetup broker_;
   orv::test::WebServerPeer web_;
@@ -261,7 +261,7 @@ TEST_F(SellPass, EmptyQueueLogsZeroSendsNoReportAndLeavesTheAccountEventAlone) {
   EXPECT_EQ(LogsStartingWith(L"▶ 매도 코드 [0개] ()...\n").size(), 1u);
   EXPECT_TRUE(Reports().empty());
   EXPECT_FALSE(engine_.WorkEvent(EngineWorker::kAccount)->IsSet());
-  EXPECT_FALSE(engine_.SellPassRunning());
+  EXPECT_FALSE(engine_.OrderDesk().SellPassRunning());
 }
 
 TEST_F(SellPass, RefusedOrderKeepsTheQuantityButStillReachesTheReport) {
@@ -337,8 +337,8 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
   const size_t rowsBefore = window_.historyRows.size();
   const size_t noticesBefore = window_.notices.size();
   Stock_s* stock = engine_.Stocks().FindMasterStock(1, L"005930");
-  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, nullptr, 2, 1, 1, 0, 1, 0, &result,
-                                   &notice),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, nullptr, 2, 1, 1, 0, 1, 0,
+                                               &result, &notice),
             kOrderSimulationOn);
   EXPECT_EQ(result.result, kOrderSimulationOn);
   EXPECT_EQ(notice, L"unset");
@@ -384,7 +384,7 @@ TEST_F(SellPass, RuleCheckQueuesNothingWhileAPassRuns) {
   size_t queuedDuringPass = 99;
   bool runningDuringPass = false;
   window_.onSound = [&] {
-    runningDuringPass = engine_.SellPassRunning();
+    runningDuringPass = engine_.OrderDesk().SellPassRunning();
     Check(other, -5.0, 1);
     queuedDuringPass = QueueSize();
   };
@@ -416,15 +416,15 @@ TEST_F(SellPass, ASecondPassSkipsAHoldingWhoseOrderIsStillOut) {
   ASSERT_EQ(broker_.peer.OrdersReceived(), 1) << "the first pass's order never went out";
   Queue(h);
   const int second = engine_.RunSellPass(curl_);
-  const bool runningAfterSecond = engine_.SellPassRunning();
+  const bool runningAfterSecond = engine_.OrderDesk().SellPassRunning();
   first.join();
 
   EXPECT_EQ(second, 0);
   EXPECT_TRUE(runningAfterSecond) << "the first pass still had its order out";
-  EXPECT_FALSE(engine_.SellPassRunning());
+  EXPECT_FALSE(engine_.OrderDesk().SellPassRunning());
   EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "the holding was sold twice";
   EXPECT_DOUBLE_EQ(h->quantity, 6);
-  EXPECT_FALSE(engine_.Orders().SendClaimed(CPelomarEngine::OpenOrderKey(*h)));
+  EXPECT_FALSE(engine_.Orders().SendClaimed(COrderDesk::OpenOrderKey(*h)));
 }
 
 TEST_F(SellPass, ThePassRunsOnTheSellWorkerWhenTheRuleCheckQueues) {
@@ -450,8 +450,8 @@ TEST_F(SellPass, UserOrderIsCutToWholeSharesWithinThePerOrderLimit) {
   double cut = -1;
   TradeOrderResult_s result;
   std::wstring notice;
-  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", nullptr, &cut, 1, 1, 1, 60000, 10, 0,
-                                   &result, &notice),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", nullptr, &cut, 1, 1, 1, 60000,
+                                               10, 0, &result, &notice),
             kOrderNoStock);
   // What goes out is what the cut says: the whole shares the 500,000-won limit buys, at least
   // one share; the quantity is never rounded up past the limit.
@@ -465,8 +465,8 @@ TEST_F(SellPass, UserOrderIsCutToWholeSharesWithinThePerOrderLimit) {
   size_t orders = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
-    EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, c.price, c.quantity,
-                                     0, &result, &notice),
+    EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, c.price,
+                                                 c.quantity, 0, &result, &notice),
               0);
     EXPECT_DOUBLE_EQ(cut, c.quantity - c.sent);
     ASSERT_EQ(Orders().size(), ++orders);
@@ -494,8 +494,8 @@ TEST_F(SellPass, AQuantityThatIsNotWholeIsCutDownByTheBroker) {
   engine_.Options().per_order_limit = 0;
   TradeOrderResult_s result;
   double cut = -1;
-  EXPECT_EQ(engine_.PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, 60000, 7.6, 0, &result,
-                                   nullptr),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, 60000, 7.6,
+                                               0, &result, nullptr),
             0);
   ASSERT_EQ(Orders().size(), 1u);
   EXPECT_NE(Orders()[0].body.find("\"OrdQty\":7,"), std::string::npos) << Orders()[0].body;
@@ -559,7 +559,7 @@ TEST_F(SellPass, EachSellPassOrderTheBrokerMayHaveTakenWritesOneRow) {
     EXPECT_EQ(row.isSimulation, 0);
     EXPECT_EQ(row.credit, 0);
   }
-  EXPECT_EQ(engine_.UnrecordedOrders(), 0);
+  EXPECT_EQ(engine_.OrderDesk().UnrecordedOrders(), 0);
 }
 
 TEST_F(SellPass, AnOrderTheSimulationHeldBackIsRecordedAsSimulated) {

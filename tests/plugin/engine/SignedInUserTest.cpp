@@ -87,7 +87,7 @@ TEST(SignedInUser, WorkersSeeOneWholeUserWhileTheWindowSideLogsOutAndInAgain) {
       // A pass: the money log of an order (the sell worker) and the user it took.
       const std::shared_ptr<const EngineUser_s> user = engine.User();
       if (!WholeUser(user->login)) ++torn;
-      if (!WholeLine(engine.FormatMoneyLogLine(holding, 1, kSideSell, order))) ++torn;
+      if (!WholeLine(engine.OrderDesk().FormatMoneyLogLine(holding, 1, kSideSell, order))) ++torn;
       passes.fetch_add(1);
     }
   };

@@ -545,8 +545,8 @@ TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing)
     agent->m_accountRecord.agent = agent;
     engine.Accounts()[L"키움-01"] = &agent->m_accountRecord;
   }
-  ASSERT_NE(engine.OrderSender(), nullptr);
-  ASSERT_TRUE(engine.OrderSender()->Running());
+  ASSERT_NE(engine.OrderDesk().OrderSender(), nullptr);
+  ASSERT_TRUE(engine.OrderDesk().OrderSender()->Running());
   PumpUntil([&] { return stream.Started() == std::set<int>{0}; }, 10000);
   ASSERT_EQ(stream.Started(), (std::set<int>{0}));
 

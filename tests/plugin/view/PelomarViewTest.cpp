@@ -446,7 +446,7 @@ TEST_F(PelomarViewTest, OrdersAddRowsToTheOrderHistoryTabAndCountThemInItsCaptio
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
   // The order table's connection is open beside the catalogue.
-  EXPECT_NE(view->Engine().DataDb(), nullptr);
+  EXPECT_NE(view->Engine().OrderDesk().DataDb(), nullptr);
   EXPECT_TRUE(fs::exists(dir_.Path() + "/Settings/data.db"));
 
   bool added = false;
@@ -454,8 +454,8 @@ TEST_F(PelomarViewTest, OrdersAddRowsToTheOrderHistoryTabAndCountThemInItsCaptio
   stock->name = L"삼성전자";
   stock->market_letter = '1';
   stock->cur_price = 61000;
-  OrderHistoryRow_s row = view->Engine().MakeOrderHistoryRow(nullptr, stock, 2, 1, false, 3, 61000,
-                                                             view->Engine().ReadStockPrice(stock));
+  OrderHistoryRow_s row = view->Engine().OrderDesk().MakeOrderHistoryRow(
+      nullptr, stock, 2, 1, false, 3, 61000, view->Engine().OrderDesk().ReadStockPrice(stock));
   row.orderClock.wHour = 10;
   row.orderClock.wMinute = 20;
   row.orderClock.wSecond = 30;
@@ -531,7 +531,7 @@ TEST_F(PelomarViewTest, TheReportsRecordTheirOrdersInTheOrderTable) {
   report.conditionName = L"조건";
   EXPECT_EQ(view->WebEngine().InsertStockOrder(report), 0);
   std::vector<StockOrderRecord_s> rows;
-  ASSERT_EQ(view->Engine().ReadStockOrders(&rows), 1);
+  ASSERT_EQ(view->Engine().OrderDesk().ReadStockOrders(&rows), 1);
   EXPECT_STREQ(rows[0].code, "005930");
   EXPECT_EQ(rows[0].buy_or_sell, 2);
   EXPECT_DOUBLE_EQ(rows[0].sell_cnt, 3);
@@ -540,7 +540,7 @@ TEST_F(PelomarViewTest, TheReportsRecordTheirOrdersInTheOrderTable) {
   EXPECT_EQ(rows[0].is_credit_loan, 1);
   EXPECT_EQ(rows[0].is_auto_trade, 1);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(view->Engine().DataDb(),
+  ASSERT_EQ(sqlite3_prepare_v2(view->Engine().OrderDesk().DataDb(),
                                "SELECT auto_eq_idx, auto_eq_name, user_idx FROM WX_STOCK_ORDER", -1,
                                &st, nullptr),
             SQLITE_OK);
@@ -643,7 +643,7 @@ TEST_F(PelomarViewTest, AnOrderDatabaseThatCannotBeOpenedIsAnErrorTheUserSees) {
   const auto boxes = orv::win::ScriptedMessageBoxCalls();
   orv::win::StopScriptingMessageBoxes();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Engine().DataDb(), nullptr);
+  EXPECT_EQ(view->Engine().OrderDesk().DataDb(), nullptr);
   std::vector<orv::win::MessageBoxCall> errors;
   for (const auto& box : boxes)
     if (box.caption == "ERROR") errors.push_back(box);

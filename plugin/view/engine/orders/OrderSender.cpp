@@ -137,7 +137,7 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
         const StockTrade_s* holding = entry.first;
         if (account && holding->account == account && holding->stock == stock &&
             holding->holding_kind == order.credit) {
-          heldKey = CPelomarEngine::OpenOrderKey(*holding);
+          heldKey = COrderDesk::OpenOrderKey(*holding);
           heldQuantity = holding->quantity;
           break;
         }
@@ -156,12 +156,12 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     double cut = 0;
     const std::wstring account =
         args.account ? args.account->label : std::wstring(order.account);
-    reply.result = m_engine.PlaceUserOrder(curl, order.market, account.c_str(), stock, &cut,
-                                           order.side, order.credit, order.credit, order.price,
-                                           order.quantity, order.loanDate, &result, nullptr);
+    reply.result = m_engine.OrderDesk().PlaceUserOrder(
+        curl, order.market, account.c_str(), stock, &cut, order.side, order.credit, order.credit,
+        order.price, order.quantity, order.loanDate, &result, nullptr);
     reply.cut = cut;
   } else {
-    reply.result = m_engine.SendTradeOrder(curl, args, &result);
+    reply.result = m_engine.OrderDesk().SendTradeOrder(curl, args, &result);
   }
   if (!heldKey.empty() && result.outcome == OrderOutcome::kUnknown) {
     // The broker may have taken it: the holding waits for the balance, as after a sale the
@@ -173,8 +173,8 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     open.quantity = order.quantity - reply.cut;
     open.heldBefore = heldQuantity;
     open.unknown = 1;
-    open.sentMs = CPelomarEngine::WallClockMs();
-    m_engine.HoldUnknownUserOrder(open);
+    open.sentMs = COrderDesk::WallClockMs();
+    m_engine.OrderDesk().HoldUnknownUserOrder(open);
   }
   if (claimed) m_engine.Orders().ReleaseSend(heldKey);
   reply.success = result.success;
@@ -184,13 +184,15 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The engine's part: the order worker runs while the engine's workers run.
+// The order desk's part: the order worker runs while the engine's workers run.
 
-void CPelomarEngine::StartOrderSender() {
-  if (!m_orderSender) m_orderSender = std::make_unique<COrderSender>(*this);
+COrderDesk::COrderDesk(CPelomarEngine& engine) : m_engine(engine) {}
+
+COrderDesk::~COrderDesk() = default;
+
+void COrderDesk::StartOrderSender() {
+  if (!m_orderSender) m_orderSender = std::make_unique<COrderSender>(m_engine);
   m_orderSender->Start();
 }
 
-bool CPelomarEngine::OrderSenderOut() const {
-  return m_orderSender && m_orderSender->ThreadOut();
-}
+bool COrderDesk::OrderSenderOut() const { return m_orderSender && m_orderSender->ThreadOut(); }

@@ -1,6 +1,6 @@
 // The plug-in's order table WX_STOCK_ORDER in the host's "data.db": one row per recorded
 // order with its profit figures. The order part (COrderBook) keeps the connection and the SQL;
-// the engine hands it what the rows take from the configuration and the signed-in user, and
+// the order desk hands it what the rows take from the configuration and the signed-in user, and
 // tells the user of an order it could not record.
 
 #include "platform/support/TextConv.h"
@@ -15,52 +15,59 @@ constexpr DWORD kErrorLogKind = 4;
 
 }  // namespace
 
-int CPelomarEngine::OpenDataDb(const std::string& utf8Path, std::string* problem) {
-  if (m_orders.Db()) return 1;
-  if (!m_orders.OpenTable(utf8Path, problem)) return 0;
+int COrderDesk::OpenDataDb(const std::string& utf8Path, std::string* problem) {
+  if (m_engine.Orders().Db()) return 1;
+  if (!m_engine.Orders().OpenTable(utf8Path, problem)) return 0;
   LoadOpenOrders();
   return 1;
 }
 
-void CPelomarEngine::StoreOpenOrder(const OpenOrder_s& order) {
+void COrderDesk::StoreOpenOrder(const OpenOrder_s& order) {
   std::string problem;
-  if (!m_orders.StoreOpen(order, &problem))
+  if (!m_engine.Orders().StoreOpen(order, &problem))
     LogAppKind(4, Utf8ToWide(StrPrintf("미확인 주문 저장 실패 [%s]: %s", order.code.c_str(),
                                        problem.c_str())));
 }
 
-void CPelomarEngine::DeleteStoredOpenOrder(const std::string& key) { m_orders.DeleteOpen(key); }
+void COrderDesk::DeleteStoredOpenOrder(const std::string& key) {
+  m_engine.Orders().DeleteOpen(key);
+}
 
-int CPelomarEngine::LoadOpenOrders() {
-  const std::vector<OpenOrder_s> read = m_orders.ReadOpen();
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  m_orders.RestoreOpen(read);
+int COrderDesk::LoadOpenOrders() {
+  const std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_engine.Orders().RestoreOpen(read);
   return static_cast<int>(read.size());
 }
 
-void CPelomarEngine::ReportUnrecordedOrder(const StockOrderInsert_s& order,
-                                           const std::string& why) {
-  m_orders.CountUnrecorded();
+void COrderDesk::ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why) {
+  m_engine.Orders().CountUnrecorded();
   const std::wstring text = Utf8ToWide(StrPrintf(
       "주문이 주문 DB(data.db)에 기록되지 않았습니다: %s %s %.0f x %.0f\n(%s)", order.code.c_str(),
       order.buyOrSell == 1 ? "매수" : "매도", order.price, order.quantity, why.c_str()));
   LogAppKind(kErrorLogKind, text);
-  if (m_window) m_window->NotifyHost(kErrorLogKind, 0, L"주문 기록 실패", text.c_str());
+  if (IEngineWindow* window = m_engine.Window())
+    window->NotifyHost(kErrorLogKind, 0, L"주문 기록 실패", text.c_str());
 }
 
-int CPelomarEngine::InsertStockOrder(const StockOrderInsert_s& order) {
+int COrderDesk::InsertStockOrder(const StockOrderInsert_s& order) {
   // Read before the table's lock is taken: the view lock is never taken inside it.
   double stepMargin = 0;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    stepMargin = m_option.step_margin;
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    stepMargin = m_engine.Options().step_margin;
   }
   std::string problem;
-  const int idx = m_orders.InsertRow(order, User()->login.nUserIdx, stepMargin, &problem);
+  const int idx =
+      m_engine.Orders().InsertRow(order, m_engine.User()->login.nUserIdx, stepMargin, &problem);
   if (idx == 0) ReportUnrecordedOrder(order, problem);
   return idx;
 }
 
-int CPelomarEngine::ReadStockOrders(std::vector<StockOrderRecord_s>* out) {
-  return m_orders.ReadRows(out);
+sqlite3* COrderDesk::DataDb() const { return m_engine.Orders().Db(); }
+
+int COrderDesk::UnrecordedOrders() const { return m_engine.Orders().Unrecorded(); }
+
+int COrderDesk::ReadStockOrders(std::vector<StockOrderRecord_s>* out) {
+  return m_engine.Orders().ReadRows(out);
 }

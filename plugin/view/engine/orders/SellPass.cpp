@@ -59,13 +59,17 @@ std::string Quoted(const std::string& text) {
 // still names the same holding (a freed record's address may come back as another holding).
 bool IsHeld(OwningHoldingMap& holdings, const StockTrade_s* holding, const std::string& key) {
   for (const auto& entry : holdings)
-    if (entry.first == holding) return CPelomarEngine::OpenOrderKey(*holding) == key;
+    if (entry.first == holding) return COrderDesk::OpenOrderKey(*holding) == key;
   return false;
 }
 
 }  // namespace
 
-std::string CPelomarEngine::OpenOrderKey(const StockTrade_s& holding) {
+void COrderDesk::LogAppKind(DWORD kind, const std::wstring& text) {
+  m_engine.Logs().AddLogMsg(0, kind, 0, L"", text.c_str(), 0);
+}
+
+std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
   return StrPrintf("%d|%d|%d|%d|%d|%s", holding.broker_id, holding.account_no, holding.holding_kind,
                    holding.loan_date, holding.kind2,
                    WideToUtf8(holding.code[0] || !holding.stock ? std::wstring(holding.code)
@@ -73,36 +77,39 @@ std::string CPelomarEngine::OpenOrderKey(const StockTrade_s& holding) {
                        .c_str());
 }
 
-int64_t CPelomarEngine::WallClockMs() {
+int64_t COrderDesk::WallClockMs() {
   SYSTEMTIME t;
   orv::win::GetLocalTime(&t);
   const int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
   return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000 + t.wSecond * 1000 + t.wMilliseconds;
 }
 
-const char* CPelomarEngine::UserText(const char* korean, const char* english) const {
-  return User()->language == 1 ? english : korean;
+const char* COrderDesk::UserText(const char* korean, const char* english) const {
+  return m_engine.User()->language == 1 ? english : korean;
 }
 
 // ---------------------------------------------------------------------------------------
 // Sell pass
 
-int CPelomarEngine::RunSellPass(CURL* curl) {
+bool COrderDesk::SellPassRunning() const { return m_engine.Orders().SellPassRunning(); }
+
+int COrderDesk::RunSellPass(CURL* curl) {
+  IEngineWindow* const window = m_engine.Window();
   // Each holding with the simulation mode it was queued under (0: real prices).
   std::vector<std::pair<StockTrade_s*, int>> taken;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    taken = m_orders.TakeQueue();
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    taken = m_engine.Orders().TakeQueue();
   }
   LogAppKind(kOrderLogKind,
              Utf8ToWide(StrPrintf("▶ 매도 조건 평가 중.[%d]..\n", static_cast<int>(taken.size()))));
-  m_orders.BeginSellPass();
+  m_engine.Orders().BeginSellPass();
   std::wstring moneyLog;
   std::wstring firstCode;
   int lineCount = 0;
   bool soldOut = false;
 
-  for (size_t i = 0; curl && i < taken.size() && m_quotes.Polling(); ++i) {
+  for (size_t i = 0; curl && i < taken.size() && m_engine.Quotes().Polling(); ++i) {
     // A pass stops taking orders once its report is full; every order already placed stays
     // in the report (the upload sends long reports in parts).
     if (moneyLog.size() > kMoneyLogLimit) {
@@ -118,9 +125,10 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       // The account worker may have replaced the holdings since the rule check queued this
       // one: only a holding still in the holdings map is ordered, none whose last order the
       // broker's balance has not settled yet, and none with an order out on another pass.
-      CSingleLock lock(&m_viewLock, TRUE);
+      CSingleLock lock(&m_engine.ViewLock(), TRUE);
       bool usable = false;
-      for (const auto& entry : m_stocks.Holdings()) usable = usable || entry.first == holding;
+      for (const auto& entry : m_engine.Stocks().Holdings())
+        usable = usable || entry.first == holding;
       if (usable) key = OpenOrderKey(*holding);
       usable = usable && holding->stock && holding->quantity > 0 && !holding->sold_out &&
                holding->account && holding->account->agent;
@@ -130,13 +138,14 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       if (usable) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
-                  : m_rules.SaleQuantity(holding, HoldingPrice(holding));
+                  : m_engine.Rules().SaleQuantity(holding, CPelomarEngine::HoldingPrice(holding));
       }
-      usable = usable && qty > 0 && !m_orders.HasOpen(key) && m_orders.ClaimSend(key);
+      usable =
+          usable && qty > 0 && !m_engine.Orders().HasOpen(key) && m_engine.Orders().ClaimSend(key);
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
-        args.session = m_sessionState.load();
+        args.session = m_engine.SessionState();
         args.account = holding->account;
         args.side = holding->order_kind == kSideBuy ? kSideBuy : kSideSell;
         args.reverse = holding->reverse;
@@ -154,7 +163,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
         args.holding = holding;
         args.snapshot = &snapshot;
         // Decided on simulated prices, or taken while a simulation runs: never sent.
-        args.simulation = taken[i].second != 0 ? taken[i].second : m_simulation.Mode();
+        args.simulation = taken[i].second != 0 ? taken[i].second : m_engine.Simulation().Mode();
       }
     }
     if (!args.holding) {
@@ -193,10 +202,10 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       DeleteStoredOpenOrder(key);
     }
     // The open order (if any) holds the holding from here on.
-    m_orders.ReleaseSend(key);
+    m_engine.Orders().ReleaseSend(key);
     {
-      CSingleLock lock(&m_viewLock, TRUE);
-      const bool held = IsHeld(m_stocks.Holdings(), holding, key);
+      CSingleLock lock(&m_engine.ViewLock(), TRUE);
+      const bool held = IsHeld(m_engine.Stocks().Holdings(), holding, key);
       // An order refused for the simulation reached no broker: the holding stays as it was,
       // its time gate included.
       StockTrade_s* target = held && !simulated ? holding : &snapshot;
@@ -205,7 +214,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       if (order.outcome != OrderOutcome::kNotSent) target->order_price = order.orderPrice;
       if (args.side == kSideSell) {
         target->sell_time = local;
-        m_rules.NoteSellSent(target, now, placed);
+        m_engine.Rules().NoteSellSent(target, now, placed);
         if (placed) {
           target->quantity -= args.quantity;
           if (target->quantity <= 0) {
@@ -221,11 +230,11 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       snapshot = *target;
     }
     if (args.side == kSideSell && placed && snapshot.quantity <= 0) {
-      m_gridUpdatePending.store(1);
-      if (m_window) {
+      m_engine.m_gridUpdatePending.store(1);
+      if (window) {
         const std::wstring text =
             Utf8ToWide(StrPrintf("%s 매도 완료(잔고 소진)\n", WideToUtf8(args.code).c_str()));
-        m_window->ShowWaitingPopup(true, text.c_str(), L"매도 완료(잔고 소진)", kSoldOutPopupMs);
+        window->ShowWaitingPopup(true, text.c_str(), L"매도 완료(잔고 소진)", kSoldOutPopupMs);
       }
     }
     if (simulated) {
@@ -239,23 +248,23 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
     orv::win::Sleep(kOrderSpacingMs);
   }
 
-  m_orders.EndSellPass();
+  m_engine.Orders().EndSellPass();
   LogAppKind(kOrderLogKind, Utf8ToWide(StrPrintf("▶ 매도 코드 [%d개] (%s)...\n", lineCount,
                                                  WideToUtf8(firstCode).c_str())));
-  if (!moneyLog.empty() && m_window) m_window->UploadMoneyLog(curl, moneyLog, lineCount);
+  if (!moneyLog.empty() && window) window->UploadMoneyLog(curl, moneyLog, lineCount);
   if (soldOut) {
-    m_lastAccountQueryTick.store(orv::win::GetTickCount());
-    SetWorkEvent(EngineWorker::kAccount);
+    m_engine.m_lastAccountQueryTick.store(orv::win::GetTickCount());
+    m_engine.SetWorkEvent(EngineWorker::kAccount);
   }
-  m_orders.CountSellOrders(lineCount);
+  m_engine.Orders().CountSellOrders(lineCount);
   return lineCount;
 }
 
 // ---------------------------------------------------------------------------------------
 // Money log
 
-std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, double orderQty,
-                                                int side, const TradeOrderResult_s& order) const {
+std::wstring COrderDesk::FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
+                                            const TradeOrderResult_s& order) const {
   const Stock_s* stock = holding.stock;
   const CStockAgentBase* agent = holding.account ? holding.account->agent : nullptr;
   const bool domestic = stock && stock->market == kMarketDomestic;
@@ -277,7 +286,7 @@ std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, dou
       stock && stock->market_letter ? std::string(1, stock->market_letter) : std::string();
   const std::string code = stock ? WideToUtf8(stock->code) : std::string();
 
-  const std::shared_ptr<const EngineUser_s> user = User();
+  const std::shared_ptr<const EngineUser_s> user = m_engine.User();
   const std::vector<std::string> fields = {
       "0",
       I(user->login.nCompanyIdx),
@@ -343,8 +352,8 @@ std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, dou
 // ---------------------------------------------------------------------------------------
 // One order
 
-int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
-                                   TradeOrderResult_s* out) {
+int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out) {
+  IEngineWindow* const window = m_engine.Window();
   const DWORD start = orv::win::GetTickCount();
   TradeOrderResult_s result;
   const StockTrade_s* values = args.snapshot;
@@ -355,7 +364,7 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
 
   // No order decided on simulated prices, nor any order while a simulation runs, reaches a
   // broker, whoever asks.
-  const int simulation = args.simulation != 0 ? args.simulation : m_simulation.Mode();
+  const int simulation = args.simulation != 0 ? args.simulation : m_engine.Simulation().Mode();
   if (simulation != 0) {
     result.result = kOrderSimulationOn;
     result.message = kSimulationRefusal;
@@ -432,41 +441,41 @@ int CPelomarEngine::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args,
   line.total_qty = values ? values->quantity : args.quantity;
   line.buy_price = values ? values->avg_price : args.price;
   line.stock_price = quote.cur_price;
-  m_logs.WriteTradingLine(values, args.stock, line);
+  m_engine.Logs().WriteTradingLine(values, args.stock, line);
   LogAppKind(
       kOrderLogKind,
       Utf8ToWide(StrPrintf("trade (bSuccess=%d, remainCnt=%f) nErrorCode=%d / %s\n", result.success,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
   RecordOrderRow(args, values, result, quote.cur_price);
 
-  if ((args.flags & kOrderFlagSound) && m_rules.AlertSoundOn()) {
+  if ((args.flags & kOrderFlagSound) && m_engine.Rules().AlertSoundOn()) {
     // The sound table is the window thread's: the window side queues and plays the entry.
     const int sound = args.side == kSideBuy ? kAlertSoundBuy : kAlertSoundSell;
-    if (m_window) m_window->PlayAlertSound(sound);
+    if (window) window->PlayAlertSound(sound);
   }
-  if ((args.flags & kOrderFlagHistory) && m_window && args.stock) {
+  if ((args.flags & kOrderFlagHistory) && window && args.stock) {
     const double price = args.price > 0 ? args.price : quote.cur_price;
     const double qty = args.holding ? args.quantity : std::trunc(args.quantity);
     OrderHistoryRow_s row = MakeOrderHistoryRow(values, args.stock, args.side, args.intValue,
                                                 args.cashCredit == 2, qty, price, quote);
     row.fromHolding = args.holding != nullptr;
-    m_window->AddOrderHistoryRow(row);
+    window->AddOrderHistoryRow(row);
   }
   if (out) *out = result;
   return result.result;
 }
 
-StockPriceCopy_s CPelomarEngine::ReadStockPrice(const Stock_s* stock) {
+StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   StockPriceCopy_s copy;
   if (!stock) return copy;
-  CSingleLock lock(&m_viewLock, TRUE);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   copy.cur_price = stock->cur_price;
   copy.change = stock->change;
   return copy;
 }
 
-void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                                    const TradeOrderResult_s& result, double stockPrice) {
+void COrderDesk::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
+                                const TradeOrderResult_s& result, double stockPrice) {
   const bool simulated = result.result == kOrderSimulationOn;
   const bool unknown = result.outcome == OrderOutcome::kUnknown;
   if (!simulated && !unknown && result.outcome != OrderOutcome::kPlaced) return;
@@ -474,8 +483,8 @@ void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTra
   // gives the average buy price a sale is measured against.
   double heldAvg = 0;
   if (!values && args.account && args.stock) {
-    CSingleLock lock(&m_viewLock, TRUE);
-    for (const auto& entry : m_stocks.Holdings()) {
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    for (const auto& entry : m_engine.Stocks().Holdings()) {
       const StockTrade_s* holding = entry.first;
       if (holding->account == args.account && holding->stock == args.stock &&
           holding->holding_kind == args.cashCredit) {
@@ -517,10 +526,10 @@ void CPelomarEngine::RecordOrderRow(const TradeOrderArgs_s& args, const StockTra
   InsertStockOrder(row);
 }
 
-OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holding,
-                                                      const Stock_s* stock, int side, int intValue,
-                                                      bool credit, double quantity, double price,
-                                                      const StockPriceCopy_s& quote) const {
+OrderHistoryRow_s COrderDesk::MakeOrderHistoryRow(const StockTrade_s* holding, const Stock_s* stock,
+                                                  int side, int intValue, bool credit,
+                                                  double quantity, double price,
+                                                  const StockPriceCopy_s& quote) const {
   // The row is a copy: it reaches the window later, when the records may be gone.
   OrderHistoryRow_s row;
   row.fromHolding = holding != nullptr;
@@ -558,14 +567,15 @@ OrderHistoryRow_s CPelomarEngine::MakeOrderHistoryRow(const StockTrade_s* holdin
 // ---------------------------------------------------------------------------------------
 // Orders of the order panel and the order dialog
 
-int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
-                                   double* quantityCut, int side, int cashCredit, int intValue,
-                                   double price, double quantity, int orderNumber,
-                                   TradeOrderResult_s* out, std::wstring* outNotice) {
+int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
+                               double* quantityCut, int side, int cashCredit, int intValue,
+                               double price, double quantity, int orderNumber,
+                               TradeOrderResult_s* out, std::wstring* outNotice) {
+  IEngineWindow* const window = m_engine.Window();
   if (out) *out = TradeOrderResult_s();
   if (quantityCut) *quantityCut = 0;
   if (!stock) return kOrderNoStock;
-  if (m_simulation.Mode() != 0) {
+  if (m_engine.Simulation().Mode() != 0) {
     // The user's order while the price simulation runs: nothing is sent or announced.
     if (out) {
       out->result = kOrderSimulationOn;
@@ -579,9 +589,9 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   TradeOrderArgs_s args;
   double limit = 0;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    limit = m_option.per_order_limit;
-    args.account = FindAccount(accountNo);
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    limit = m_engine.Options().per_order_limit;
+    args.account = m_engine.AccountBook().Find(accountNo);
     if (args.account && args.account->agent)
       args.accountText = args.account->agent->AccountNumber();
   }
@@ -594,8 +604,8 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 
-  args.market = side == kSideBuy ? m_rules.DefaultBuyMarket() : market;
-  args.session = m_sessionState.load();
+  args.market = side == kSideBuy ? m_engine.Rules().DefaultBuyMarket() : market;
+  args.session = m_engine.SessionState();
   args.side = side;
   args.cashCredit = cashCredit;
   args.stock = stock;
@@ -605,7 +615,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   if (side != kSideBuy && cashCredit != 1) {
     // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
     // loan of the given date.
-    const bool longCondition = m_rules.LongCreditCondition();
+    const bool longCondition = m_engine.Rules().LongCreditCondition();
     args.note = longCondition ? L"99" : L"33";
     args.orderCondition = longCondition ? L"99991231" : Utf8ToWide(StrPrintf("%08d", orderNumber));
   }
@@ -622,8 +632,8 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
       Utf8ToWide(StrPrintf("%s : %.0f x %.0f = %.0f\r\n주문 : %.0f / 잔량 : %.0f",
                            side == kSideBuy ? "주문-매수" : "주문-매도", price, qty, price * qty,
                            qty, result.remaining));
-  if (m_rules.NoticesOn() && m_window)
-    m_window->NotifyHost(kHostLogKind, 0, L"주문", notice.c_str());
+  if (m_engine.Rules().NoticesOn() && window)
+    window->NotifyHost(kHostLogKind, 0, L"주문", notice.c_str());
   if (outNotice) *outNotice = notice;
   return code;
 }
@@ -632,11 +642,11 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
 // Open orders: a sale the broker placed, or one whose outcome is unknown, holds its holding
 // until a balance read begun a settle time later shows what the broker did.
 
-void CPelomarEngine::RecordOpenOrder(const OpenOrder_s& order) {
+void COrderDesk::RecordOpenOrder(const OpenOrder_s& order) {
   OpenOrder_s kept;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    kept = m_orders.KeepOpen(order);
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    kept = m_engine.Orders().KeepOpen(order);
   }
   StoreOpenOrder(kept);
   if (order.unknown) {
@@ -649,30 +659,31 @@ void CPelomarEngine::RecordOpenOrder(const OpenOrder_s& order) {
   }
 }
 
-std::map<std::string, uint32_t> CPelomarEngine::OpenOrderPasses() {
+std::map<std::string, uint32_t> COrderDesk::OpenOrderPasses() {
   std::map<std::string, uint32_t> passes;
-  CSingleLock lock(&m_viewLock, TRUE);
-  if (!m_orders.AnyOpen()) return passes;
-  for (const auto& entry : m_stocks.Holdings()) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (!m_engine.Orders().AnyOpen()) return passes;
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
-    if (m_orders.HasOpen(key)) passes[key] = entry.first->balance_pass;
+    if (m_engine.Orders().HasOpen(key)) passes[key] = entry.first->balance_pass;
   }
   return passes;
 }
 
-int CPelomarEngine::SettleOpenOrders(int64_t readStartMs,
-                                     const std::map<std::string, uint32_t>& passesBefore) {
+int COrderDesk::SettleOpenOrders(int64_t readStartMs,
+                                 const std::map<std::string, uint32_t>& passesBefore) {
   struct Settled {
     OpenOrder_s order;
     double held;
   };
   std::vector<Settled> settled;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    if (!m_orders.AnyOpen()) return 0;
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    if (!m_engine.Orders().AnyOpen()) return 0;
     std::map<std::string, StockTrade_s*> byKey;
-    for (const auto& entry : m_stocks.Holdings()) byKey[OpenOrderKey(*entry.first)] = entry.first;
-    m_orders.SettleOpen([&](OpenOrder_s& open) {
+    for (const auto& entry : m_engine.Stocks().Holdings())
+      byKey[OpenOrderKey(*entry.first)] = entry.first;
+    m_engine.Orders().SettleOpen([&](OpenOrder_s& open) {
       if (readStartMs < open.sentMs + kOrderSettleMs) return false;
       // The read settles the order when it named the holding or dropped it; a holding it did
       // not refresh (its balance request failed) still shows the old quantity.
@@ -703,15 +714,15 @@ int CPelomarEngine::SettleOpenOrders(int64_t readStartMs,
   return static_cast<int>(settled.size());
 }
 
-bool CPelomarEngine::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
-  CSingleLock lock(&m_viewLock, TRUE);
-  if (!m_orders.AnyOpen()) return false;
-  OpenOrder_s* found = m_orders.FindOpen(OpenOrderKey(holding));
+bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (!m_engine.Orders().AnyOpen()) return false;
+  OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
   if (!found) return false;
   OpenOrder_s& open = *found;
   if (askSettle && !open.settleAsked && WallClockMs() >= open.sentMs + kOrderSettleMs) {
     open.settleAsked = true;
-    SetWorkEvent(EngineWorker::kAccount);
+    m_engine.SetWorkEvent(EngineWorker::kAccount);
   }
   return true;
 }

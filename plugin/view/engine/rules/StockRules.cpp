@@ -43,7 +43,7 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   // A holding whose sell ratio keeps all it has left is not sold.
   const bool queueing =
       mayQueue == 1 && verdict.sell && holding->auto_trade && m_rules.SellableQuantity(holding) > 0;
-  if (queueing) QueueSellOrder(holding, now);
+  if (queueing) OrderDesk().QueueSellOrder(holding, now);
   // Only a figure the status line shows: no ordering with other memory is needed. A check
   // that queued nothing is arithmetic of well under a millisecond, so the clock is read again
   // only after queueing (which locks, logs and writes the trading log).
@@ -51,19 +51,19 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   return verdict.rate;
 }
 
-void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
-  if (m_orders.SellPassRunning()) return;
+void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
+  if (m_engine.Orders().SellPassRunning()) return;
   // A holding whose last order the broker's balance has not settled is held: the broker may
   // have sold what the holding still shows.
   if (HoldingHasOpenOrder(*holding, true)) return;
-  const bool allowed = m_rules.SellGateOpen(*holding, now);
+  const bool allowed = m_engine.Rules().SellGateOpen(*holding, now);
   Stock_s* stock = holding->stock;
   const std::string code = Narrow(stock->code);
   const std::string name = WideToUtf8(stock->name);
   const int market = stock->market;
 
-  if (StockTrade_s* queued = FindQueuedOrder(market, holding->holding_kind, holding->reverse,
-                                             stock->code, holding->account_index)) {
+  if (StockTrade_s* queued = m_engine.FindQueuedOrder(
+          market, holding->holding_kind, holding->reverse, stock->code, holding->account_index)) {
     LogAppKind(kRulesLogKind,
                Utf8ToWide(StrPrintf("● 이미 등록됨...(현금/신용:%d) [%s %s] SKIP",
                                     queued->holding_kind, code.c_str(), name.c_str())));
@@ -82,10 +82,10 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   // the holdings and prices back: a decision taken on simulated prices is marked simulated.
   int simulation = 0;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    simulation = m_simulation.Mode();
-    m_rules.NoteSellQueued(holding, now);
-    m_orders.Enqueue(holding, QueuedOrderValue(simulation));
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    simulation = m_engine.Simulation().Mode();
+    m_engine.Rules().NoteSellQueued(holding, now);
+    m_engine.Orders().Enqueue(holding, QueuedOrderValue(simulation));
   }
   TradingLine_s line;
   line.order_no = L"매도타임(자동)";
@@ -97,8 +97,8 @@ void CPelomarEngine::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   line.remaining_qty = holding->quantity;
   line.total_qty = holding->quantity;
   line.buy_price = holding->avg_price;
-  m_logs.WriteTradingLine(holding, stock, line);
-  SetWorkEvent(EngineWorker::kSell);
+  m_engine.Logs().WriteTradingLine(holding, stock, line);
+  m_engine.SetWorkEvent(EngineWorker::kSell);
   LogAppKind(kRulesLogKind,
              Utf8ToWide(StrPrintf("▶ 주문 등록...(현금/신용:%d) [%s %s] step(%d/%d), (%.2fs)",
                                   holding->holding_kind, code.c_str(), name.c_str(),

@@ -68,7 +68,7 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
     SimulationUndo_s& undo = m_simulation.Undo();
     undo.Clear();
     for (const auto& entry : m_stocks.Holdings())
-      undo.holdings.push_back({entry.first, OpenOrderKey(*entry.first), *entry.first});
+      undo.holdings.push_back({entry.first, COrderDesk::OpenOrderKey(*entry.first), *entry.first});
     m_simulation.Arm(mode);
   }
   SetWorkEvent(EngineWorker::kSimulation);
@@ -95,7 +95,8 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
   for (const auto& entry : m_stocks.Holdings()) {
     StockTrade_s* holding = entry.first;
     auto found = noted.find(holding);
-    const bool same = found != noted.end() && found->second->key == OpenOrderKey(*holding);
+    const bool same =
+        found != noted.end() && found->second->key == COrderDesk::OpenOrderKey(*holding);
     CRuleState::CopyRuleState(*holding, same ? found->second->saved : fresh);
   }
   // Prices go back into the records still listed: in the master list under their code, or in

@@ -40,12 +40,12 @@ void CPelomarEngine::LogApp(const std::wstring& text) {
 int CPelomarEngine::AccountStep(CURL* curl, int accountsEmpty, int* changeCount) {
   // The balance read settles the open orders it can: note when it began and which holdings
   // it refreshes.
-  const int64_t readStart = WallClockMs();
-  const std::map<std::string, uint32_t> passes = OpenOrderPasses();
+  const int64_t readStart = COrderDesk::WallClockMs();
+  const std::map<std::string, uint32_t> passes = OrderDesk().OpenOrderPasses();
   uint32_t held = 0;
   const int result = QueryAccountsAndBalances(curl, 1, &held, accountsEmpty);
   if (changeCount) *changeCount = static_cast<int>(held);
-  SettleOpenOrders(readStart, passes);
+  OrderDesk().SettleOpenOrders(readStart, passes);
   m_lastAccountQueryTick.store(orv::win::GetTickCount());
   // The side panel shows every pass, also one that changed no holding.
   m_accountSummaryDue.store(1);

@@ -1,0 +1,140 @@
+#pragma once
+// The engine's order desk: the one routine every order goes out through (the sell pass, the
+// order panel, the order dialogs' worker), the sell pass that drains the order queue, the
+// queueing of a sale the rule check decided, the open orders a balance read settles, and the
+// rows of the order table. The bookkeeping itself (queue, open orders, send guard, table
+// connection) is the order book's (COrderBook); the desk reads and changes it under the locks
+// the book names, and reaches the holdings, the rules, the simulation, the logs and the window
+// through the engine's accessors.
+//
+// The desk owns the order dialogs' worker (COrderSender): it is made at the first start of the
+// workers, started and stopped with them by the engine (whose start and stop of the workers
+// are the only callers of StartOrderSender and the worker's stop), and lives until the desk
+// ends.
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+#include "plugin/view/engine/orders/TradeOrders.h"
+#include "shared/StockRecords.h"
+
+struct sqlite3;
+class CPelomarEngine;
+class COrderSender;
+
+class COrderDesk {
+ public:
+  // How long after an order the broker's balance is trusted to show it: a balance read that
+  // begins later settles the order. A broker's "send again" refusal is answered once, after
+  // the retry pause.
+  static constexpr int64_t kOrderSettleMs = 10000;
+  static constexpr DWORD kOrderRetryPauseMs = 1000;
+
+  // `engine` must outlive the desk.
+  explicit COrderDesk(CPelomarEngine& engine);
+  ~COrderDesk();
+  COrderDesk(const COrderDesk&) = delete;
+  COrderDesk& operator=(const COrderDesk&) = delete;
+
+  // --- Sell pass and orders (SellPass.cpp) ---
+  // Drains the order queue and places one order per queued holding, 100 ms apart; reports
+  // the orders to the web server. Answers the number of orders placed. The worker chain calls
+  // it through the engine's RunSellPass.
+  int RunSellPass(CURL* curl);
+  // 1 while a sell pass runs (the rule check queues nothing then).
+  bool SellPassRunning() const;
+  // One order through the account's agent, with its log lines, sound and history row.
+  // Answers the agent's result (-1 when no agent was called, -307 while the simulation runs).
+  int SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out);
+  // An order of the order panel or dialog: the per-order limit cuts the quantity
+  // (*quantityCut takes the cut), then SendTradeOrder. -998 without a stock. *outNotice takes
+  // the notice text.
+  int PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
+                     double* quantityCut, int side, int cashCredit, int intValue, double price,
+                     double quantity, int orderNumber, TradeOrderResult_s* out,
+                     std::wstring* outNotice);
+  // A holding's identity as text: broker, account, cash/credit kind, loan date, kind, code.
+  static std::string OpenOrderKey(const StockTrade_s& holding);
+  // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
+  static int64_t WallClockMs();
+  // A user's order of a held stock whose outcome is unknown: kept and stored as an open order
+  // of the holding, which the rules and the sell pass then leave alone until a balance read
+  // settles it, as they do for a sale of their own.
+  void HoldUnknownUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
+  // The money-log line of one order (52 fields).
+  std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
+                                  const TradeOrderResult_s& order) const;
+  // The history row of an order: from a holding when given, else from the stock.
+  // `quote` is the stock's price as ReadStockPrice took it.
+  OrderHistoryRow_s MakeOrderHistoryRow(const StockTrade_s* holding, const Stock_s* stock, int side,
+                                        int intValue, bool credit, double quantity, double price,
+                                        const StockPriceCopy_s& quote) const;
+  // The stock's price fields, read under the view lock (zeros without a stock).
+  StockPriceCopy_s ReadStockPrice(const Stock_s* stock);
+
+  // --- The rule check's sale and the account step's settling ---
+  // The rule check decided a sale of `holding` (the stock set) at tick `now`: unless a sell
+  // pass runs, the holding has an open order, it is queued already or its sell gate is shut,
+  // it is queued for the sell pass (marked simulated when decided on simulated prices), the
+  // trading log gets its line and the sell worker is woken.
+  void QueueSellOrder(StockTrade_s* holding, DWORD now);
+  // OpenOrderPasses gives the balance-pass marks of the open orders' holdings before a
+  // balance read; SettleOpenOrders settles those the read begun at `readStartMs` settles and
+  // answers how many.
+  std::map<std::string, uint32_t> OpenOrderPasses();
+  int SettleOpenOrders(int64_t readStartMs, const std::map<std::string, uint32_t>& passesBefore);
+
+  // --- Order table (OrderTable.cpp) ---
+  // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
+  // Answers 1 when a connection is open afterwards; 0 for a file that cannot be opened or is
+  // damaged (SQLite's words in *problem, when given).
+  int OpenDataDb(const std::string& utf8Path, std::string* problem = nullptr);
+  sqlite3* DataDb() const;
+  // Records one order; answers its idx, 0 on failure or without a connection. An order not
+  // recorded is never dropped silently: it goes to the application log and the host's notice.
+  int InsertStockOrder(const StockOrderInsert_s& order);
+  // Orders that could not be recorded since start.
+  int UnrecordedOrders() const;
+  // Appends every row of WX_STOCK_ORDER; answers the number read.
+  int ReadStockOrders(std::vector<StockOrderRecord_s>* out);
+
+  // --- The order dialogs' worker (OrderSender.cpp) ---
+  // Null before the first start.
+  COrderSender* OrderSender() const { return m_orderSender.get(); }
+  // Makes the worker on first use and starts it (the engine's start of its workers).
+  void StartOrderSender();
+  // The order worker's thread is out (running, or finishing an order after a stop).
+  bool OrderSenderOut() const;
+
+ private:
+  void LogAppKind(DWORD kind, const std::wstring& text);
+  // The log text of the user's language (the run settings' language 1 is English).
+  const char* UserText(const char* korean, const char* english) const;
+  void ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why);
+  // The order-table row of an order SendTradeOrder handled: one for an order the broker
+  // placed or may have placed (outcome unknown, said so in its comment), and one marked as
+  // simulated for an order the price simulation held back; none for an order refused or not
+  // sent.
+  // `stockPrice` is the stock's price the order read (a market order's row price).
+  void RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
+                      const TradeOrderResult_s& result, double stockPrice);
+  // Open orders. RecordOpenOrder keeps and stores one. True when the holding has an open
+  // order (the view lock held); with `askSettle` the account step is asked once for the
+  // settling read when the order is due.
+  void RecordOpenOrder(const OpenOrder_s& order);
+  bool HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle);
+  void StoreOpenOrder(const OpenOrder_s& order);
+  void DeleteStoredOpenOrder(const std::string& key);
+  int LoadOpenOrders();
+
+  CPelomarEngine& m_engine;
+  // Made and started by StartOrderSender, stopped by the engine's stop of the workers; its
+  // own thread sends the orders.
+  std::unique_ptr<COrderSender> m_orderSender;
+};
