@@ -411,7 +411,7 @@ bool CPelomarView::OnToolbarExecute(int id) {
         options.changed = 1;
       }
       if (!PerStockStepMode()) {
-        m_engine->ApplyStepIntervalToHoldings(width, 1);
+        m_engine->HoldingEditor().ApplyStepIntervalToHoldings(width, 1);
         ApplyStopLossOptionToAll(0, 1, 1);
       }
       break;

@@ -273,19 +273,20 @@ void CPelomarView::ShowStairWatchDlg(const HoldingKey_s& key) {
   EnsureChildDialogs();
   if (!m_stairWatchDialog || !m_engine) return;
   HoldingRow_s holding;
-  if (!m_engine->SnapshotHeldHolding(key, &holding)) {
+  if (!m_engine->HoldingEditor().SnapshotHeldHolding(key, &holding)) {
     orv::win::MessageBox(WideToUtf8(L"보유 중인 종목이 아닙니다."), "ERROR",
                          MB_OK | MB_ICONERROR);
     return;
   }
   m_stairWatchDialog->SetHolding(holding);
-  m_stairWatchDialog->SetStockCount(m_engine->HeldHoldingCount());
+  m_stairWatchDialog->SetStockCount(m_engine->HoldingEditor().HeldHoldingCount());
   m_stairWatchDialog->ShowDialog(this, false, false, 0);
 }
 
 bool CPelomarView::ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRates_s& rates) {
   HoldingRow_s holding;
-  if (!m_engine || !m_engine->ApplyStairRulesToHolding(key, rates, &holding)) return false;
+  if (!m_engine || !m_engine->HoldingEditor().ApplyStairRulesToHolding(key, rates, &holding))
+    return false;
   orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID);
   CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(key) : nullptr;
   if (grid && row) {
@@ -301,7 +302,7 @@ bool CPelomarView::ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRa
 }
 
 bool CPelomarView::StartHoldingAutoTrade(const HoldingKey_s& key) {
-  if (!m_engine || !m_engine->SetHoldingAutoTrade(key, true)) return false;
+  if (!m_engine || !m_engine->HoldingEditor().SetHoldingAutoTrade(key, true)) return false;
   orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID);
   CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(key) : nullptr;
   if (grid && row) {

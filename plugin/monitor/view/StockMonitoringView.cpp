@@ -1008,7 +1008,7 @@ LRESULT CStockMonitoringView::OnGridNotify(orv::ui::ReportNotify& nm) {
     if (m_view.Engine().GetMyStockCount() >= kMonitorWatchLimit) {
       ShowError(WatchLimitText());
     } else if (AskYesNo(WatchAddQuestion(name, code))) {
-      if (m_view.Engine().AddMyStockByCode(market, code.c_str(), 1, 0, true) > 0)
+      if (m_view.Engine().HoldingEditor().AddMyStockByCode(market, code.c_str(), 1, 0, true) > 0)
         m_view.ShowCafeDlg(true, 1, 1);
       else
         ShowError(L"추가하지 못했습니다");

@@ -286,14 +286,16 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   key.accountNo = hynix->account_no;
   key.holdingKind = hynix->holding_kind;
   key.code = hynix->code;
-  ASSERT_TRUE(engine_.SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, false).found);
+  ASSERT_TRUE(engine_.HoldingEditor()
+                  .SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kCloseOut, false)
+                  .found);
   BalancePass();
   EXPECT_EQ(hynix->close_out_on, 0);
 
   // Switched off for all stocks, each holding keeping its own: a stock bought now starts off.
   // The whole record is to be saved, even when only the account items were pending.
   engine_.Options().changed = 2;
-  engine_.SetCloseOutForAll(false, false);
+  engine_.HoldingEditor().SetCloseOutForAll(false, false);
   EXPECT_EQ(engine_.Options().changed, 1);
   SetBalances(10);
   BalancePass();
@@ -303,7 +305,7 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   EXPECT_FALSE(engine_.SnapshotHoldings().closeOutAll);
 
   // On again for all stocks: a holding that comes back after it was sold takes it.
-  engine_.SetCloseOutForAll(true, false);
+  engine_.HoldingEditor().SetCloseOutForAll(true, false);
   SetBalances(0);
   BalancePass();
   EXPECT_EQ(Samsung(), nullptr);
@@ -363,7 +365,7 @@ TEST_F(DataSteps, ANewHoldingShowsItsStepValuesBeforeItsFirstPrice) {
   EXPECT_DOUBLE_EQ(shown.stepWidth, 3);
   EXPECT_DOUBLE_EQ(shown.sellRatio, 50);
 
-  ASSERT_TRUE(engine_.ValidateStopLossRate(shown.key, -7, 0).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(shown.key, -7, 0).applied);
   BalancePass();
   EXPECT_DOUBLE_EQ(row().stopLossRate, -7);
 }

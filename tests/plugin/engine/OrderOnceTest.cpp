@@ -339,7 +339,7 @@ class AutomaticSales : public OrderOnce {
 // all", then below their stop-loss: ten sales of one share each, never one order for all.
 TEST_F(AutomaticSales, AShareAboveTheSplitAmountSellsOneSharePerSplit) {
   auto program = StartAt(10, 700000, 700000, 600000, [](CPelomarEngine& e) {
-    e.SetAutoTradeForHoldings(Keys(e), true, 0, nullptr);
+    e.HoldingEditor().SetAutoTradeForHoldings(Keys(e), true, 0, nullptr);
   });
   Run(*program, 6 * kQuotePasses);
   const std::vector<double> ordered = OrderedQuantities();
@@ -358,7 +358,7 @@ TEST_F(AutomaticSales, TheSellRatioKeepsItsShareThroughEverySplitSale) {
   });
   CPelomarEngine& e = *program->engine;
   std::vector<HoldingRow_s> rows;
-  e.SetSellRatioForHoldings(Keys(e), 95, &rows);
+  e.HoldingEditor().SetSellRatioForHoldings(Keys(e), 95, &rows);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].keptQty, 1) << "the 매도금지량 cell";
   Run(*program, 6 * kQuotePasses);
@@ -385,7 +385,7 @@ TEST_F(AutomaticSales, TheStepLimitCountsEachSaleOnce) {
         e.Options().max_orders_per_step = limit;
       }
       // The 분할 box's 3만원 for every holding.
-      e.ApplyStopLossOptionToHoldings(Keys(e), 0, 30000, nullptr);
+      e.HoldingEditor().ApplyStopLossOptionToHoldings(Keys(e), 0, 30000, nullptr);
     });
     Run(*program, 6 * kQuotePasses);
     EXPECT_EQ(OrderedQuantities().size() - before, static_cast<size_t>(limit));

@@ -37,7 +37,7 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
   Listed(kMarketOverseas, L"AAPL");
   Listed(kMarketOverseas, L"MSFT");
   Listed(kMarketCoin, L"KRW-BTC");
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
   engine_.RebuildQuoteLists(0, 1);
@@ -143,8 +143,8 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   for (const wchar_t* code : {L"000100", L"000200", L"000300", L"000500"})
     Listed(kMarketDomestic, code);
   Stock_s* held = engine_.Stocks().FindMasterStock(kMarketDomestic, L"000500");
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
@@ -174,7 +174,7 @@ TEST_F(QuoteLists, NewEntriesTakeTheirValuesFromTheConfiguration) {
   // The per-stock buy limit (10,000 won units) sizes a new own-list entry without a quantity.
   engine_.Options().per_stock_buy_limit = 100;
   Stock_s* stock = Listed(kMarketDomestic, L"005930", 10000);
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"005930", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"005930", 1, 0, false), 1);
   EXPECT_NEAR(stock->preset_qty, 1000000 / 9500.0, 1e-9);
 
   // A configuration put in force reaches the records the balance adds to the master list.

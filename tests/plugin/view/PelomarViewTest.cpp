@@ -1314,9 +1314,10 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   EXPECT_TRUE(view->QuoteRowsPending());
   // The user starts the last holding (its row not written yet; the copy has it stopped).
   StockTrade_s* last = holdings.back();
-  ASSERT_TRUE(engine.SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind},
-                                              true)
-                  .found);
+  ASSERT_TRUE(
+      engine.HoldingEditor()
+          .SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind}, true)
+          .found);
   RowOf(view, last)->SetCheckValue(CRurezOzadoResultRecord::kColAutoTrade, true);
   pumpWhilePending();
   ASSERT_FALSE(view->QuoteRowsPending());
@@ -1412,17 +1413,25 @@ TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldVa
       {"the step dialog's apply", true, [&] { ASSERT_TRUE(view->ApplyStairRules(key, rates)); }},
       {"the step dialog's start", false, [&] { ASSERT_TRUE(view->StartHoldingAutoTrade(key)); }},
       {"the row's automatic-trading check", true,
-       [&] { EXPECT_TRUE(engine.SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found); }},
+       [&] {
+         EXPECT_TRUE(
+             engine.HoldingEditor().SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found);
+       }},
       {"the listed stock's check", false,
-       [&] { EXPECT_TRUE(engine.SetStockAutoTrade(1, L"005930", h->auto_trade == 0)); }},
+       [&] {
+         EXPECT_TRUE(engine.HoldingEditor().SetStockAutoTrade(1, L"005930", h->auto_trade == 0));
+       }},
       {"a take-profit preset", true,
        [&] {
-         EXPECT_EQ(engine.ApplyRatePresetToHoldings({key}, 7.5, true, false, h->auto_trade == 0,
-                                                    nullptr),
+         EXPECT_EQ(engine.HoldingEditor().ApplyRatePresetToHoldings({key}, 7.5, true, false,
+                                                                    h->auto_trade == 0, nullptr),
                    1);
        }},
       {"the row's minimum-profit cell", true,
-       [&] { EXPECT_TRUE(engine.ValidateMinTakeProfit(key, 8.5, IDC_MY_STOCK_GRID).applied); }},
+       [&] {
+         EXPECT_TRUE(
+             engine.HoldingEditor().ValidateMinTakeProfit(key, 8.5, IDC_MY_STOCK_GRID).applied);
+       }},
   };
   enum class Copy { kQuotes, kHoldings };
   for (Copy copy : {Copy::kQuotes, Copy::kHoldings}) {
@@ -1663,7 +1672,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   ASSERT_GE(row, 0);
   ASSERT_TRUE(grid->OnCommitEdit(row, Row::kColStopLoss, L"-12"));
   HoldingRow_s now;
-  ASSERT_TRUE(engine.HoldingRowOf(key, &now));
+  ASSERT_TRUE(engine.HoldingEditor().HoldingRowOf(key, &now));
   EXPECT_DOUBLE_EQ(now.stopLossRate, -12);
   EXPECT_TRUE(view->Destroy());
 }
@@ -2925,7 +2934,7 @@ TEST_F(PelomarViewTest, TheStepIntervalRebuildsEveryLadder) {
 
   // Without force only the holding whose base moved is rebuilt; the one narrower than 1 % takes
   // the minimum take-profit option; an interval of 0.3 is raised to 0.5.
-  EXPECT_EQ(engine.ApplyStepIntervalToHoldings(0.3, 0), 1);
+  EXPECT_EQ(engine.HoldingEditor().ApplyStepIntervalToHoldings(0.3, 0), 1);
   EXPECT_DOUBLE_EQ(moved->step_base_price, 10500);
   EXPECT_DOUBLE_EQ(moved->step_width, 0.5);
   EXPECT_DOUBLE_EQ(moved->stairs[2].threshold - moved->stairs[1].threshold, 0.5);
@@ -2933,7 +2942,7 @@ TEST_F(PelomarViewTest, TheStepIntervalRebuildsEveryLadder) {
   EXPECT_DOUBLE_EQ(narrow->step_base_price, 10000);
   // An interval of 0.1 or less is not given to any holding, even forced (the one below 1 % takes
   // the option again).
-  EXPECT_EQ(engine.ApplyStepIntervalToHoldings(0.05, 1), 2);
+  EXPECT_EQ(engine.HoldingEditor().ApplyStepIntervalToHoldings(0.05, 1), 2);
   EXPECT_DOUBLE_EQ(moved->step_width, 6);
   EXPECT_DOUBLE_EQ(narrow->step_width, 6);
 

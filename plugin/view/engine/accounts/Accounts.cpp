@@ -184,7 +184,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     total += first + second;
   }
 
-  GiveNewHoldingsTheCloseOutSwitch();
+  HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0) {
     ApplyAllHoldingLevels(1, 1, 1, 0);
     RebuildHeldStockLists(&holdings, 1);

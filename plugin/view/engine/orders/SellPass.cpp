@@ -130,7 +130,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       if (usable) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
-                  : m_rules.SaleQuantity(holding, HoldingPrice(holding));
+                  : m_rules.SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
       }
       usable = usable && qty > 0 && !m_orders.HasOpen(key) && m_orders.ClaimSend(key);
       if (usable) {

@@ -39,7 +39,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.closeOut = h.close_out_on != 0;
   r.sellRatio = h.sell_ratio;
   r.stopLossRate = h.stop_loss_rate;
-  r.stopLossPrice = CPelomarEngine::StopLossPrice(&h);
+  r.stopLossPrice = CHoldingEdits::StopLossPrice(&h);
   r.profitOffset = h.profit_offset;
   r.stepValue = h.step_value;
   r.sellRate = h.sell_rate;
@@ -50,7 +50,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.curStep = h.cur_step;
   r.sellSplitQty = h.sell_split_qty;
   r.keptQty = h.sell_ratio < 100.0 ? h.remaining_qty : 0;
-  r.price = CPelomarEngine::HoldingPrice(&h);
+  r.price = CHoldingEdits::HoldingPrice(&h);
   // Without a coin price in the holding's currency the row shows the stock's price.
   if (s && !(r.price > 0)) r.price = s->cur_price;
   if (s) {
@@ -366,7 +366,7 @@ void CPelomarEngine::PublishMasterList() {
     m_window->ShowMasterList(std::make_shared<const MasterListSnapshot_s>(SnapshotMasterList()));
 }
 
-bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on) {
+bool CHoldingEdits::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -380,7 +380,7 @@ bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool
   return true;
 }
 
-bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
+bool CHoldingEdits::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   const Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -391,14 +391,14 @@ bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   return true;
 }
 
-int CPelomarEngine::AddMyStockByCode(uint8_t market, const wchar_t* code, int mode,
-                                     uint8_t source, bool refresh) {
+int CHoldingEdits::AddMyStockByCode(uint8_t market, const wchar_t* code, int mode, uint8_t source,
+                                    bool refresh) {
   if (!code || !*code) return 0;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   // The budget may have changed since the configuration was last put in force (the monitoring
   // view edits the limit in place).
-  SyncStockListOptions();
+  m_engine.SyncStockListOptions();
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
 }
 
