@@ -113,7 +113,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
     Lists().FindMyStock(market, code.c_str(), true, true);
   }
   void ClearMyStockList(bool force) override { m_view.Engine().ClearMyStockList(force); }
-  void RefreshAllStockGrids() override { m_view.Engine().RefreshAllStockGrids(); }
+  void RefreshAllStockGrids() override { m_view.Engine().QuotePass().RefreshAllStockGrids(); }
   void SetCurStock(uint8_t market, const std::wstring& code) override {
     m_view.SetCurStock(market, code);
   }
@@ -133,7 +133,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   }
   int DefaultAccount(int) override {
     uint32_t first = 0;
-    return m_view.Engine().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
+    return m_view.Engine().ViewSnapshots().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
   }
   int UserIndex() override { return m_view.Engine().TimerState().viewUserIndex; }
   std::string ProgramFolder() override { return WideToUtf8(m_view.Engine().ProgramFolder()); }

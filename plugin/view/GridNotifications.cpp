@@ -220,7 +220,7 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       row->SetNumberValue(kMyItemSplitQty, after.sellSplitQty);
       row->SetNumberValue(kMyItemSplitAmount, after.sellSplitQty * after.price);
       if (nm.ctrlId == IDC_MY_STOCK_GRID) {
-        m_engine->MarkQuoteListsChanged();
+        m_engine->QuotePass().MarkQuoteListsChanged();
         m_engine->MarkOptionsChanged(kHoldingSettingsChanged);
       }
       nm.grid->NoteRecordChanged(row);

@@ -145,7 +145,7 @@ void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.
   m_engine.TimerState().viewUserIndex = m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
   m_engine.Quotes().SetPolling(true);
-  m_engine.RestartQuoteWebSockets(m_engine.AgentRoles().primary);
+  m_engine.QuotePass().RestartQuoteWebSockets(m_engine.AgentRoles().primary);
   m_engine.SetWorkEvent(EngineWorker::kMasterCode);
 }
 

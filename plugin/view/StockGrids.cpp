@@ -229,7 +229,7 @@ void CPelomarView::ApplyQuoteRowsSlice() {
   if (m_engine && m_quoteRows->holdingEdits < m_engine->HoldingEdits()) {
     auto fresh = std::make_shared<QuotesSnapshot_s>();
     fresh->holdingEdits = m_engine->HoldingEdits();
-    fresh->holdings = m_engine->SnapshotHeldRows();
+    fresh->holdings = m_engine->ViewSnapshots().SnapshotHeldRows();
     m_quoteRows = std::move(fresh);
     m_quoteRowsLeft = m_quoteRows->holdings.size();
   }

@@ -66,10 +66,10 @@ int CPelomarView::SetCurStock(uint8_t market, const std::wstring& code) {
   m_curStockMarket = code.empty() ? 0 : market;
   m_curStockCode = code;
   if (code.empty()) {
-    m_engine->SetCurStock(market, nullptr);
+    m_engine->QuotePass().SetCurStock(market, nullptr);
     return m_curStockChanged ? 1 : 0;
   }
-  return m_engine->SetCurStock(market, code.c_str());
+  return m_engine->QuotePass().SetCurStock(market, code.c_str());
 }
 
 void CPelomarView::RequestStockSelect(int, const wchar_t* code, int) {
@@ -253,7 +253,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   options->buy_condition_sets = options->sell_condition_sets = 0;
   m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);
-  m_settingsDialog->FillSelectorConstraints(m_engine->ConditionMap(), 1);
+  m_settingsDialog->FillSelectorConstraints(m_engine->QuotePass().ConditionMap(), 1);
   if (show)
     m_settingsDialog->ShowDialog(this, false, true, 0);
   else
@@ -265,7 +265,7 @@ void CPelomarView::ShowStockChartDlg(uint8_t market, const std::wstring& code) {
   if (!m_chartDialog) return;
   m_chartDialog->SetStock(market, code);
   // The engine hands the stock's bars over through the dispatcher; the dialog draws them then.
-  if (m_engine) m_engine->PublishStockChart(market, code.c_str());
+  if (m_engine) m_engine->ViewSnapshots().PublishStockChart(market, code.c_str());
   m_chartDialog->ShowDialog(this, false, false, 0);
 }
 
@@ -370,7 +370,8 @@ void CPelomarView::ShowReferenceStocks() {
     CHoldingsGrid::FooterStock stock;
     const std::wstring code(field, wcsnlen(field, 15));
     FoundStock_s found;
-    if (!code.empty() && m_engine->FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
+    if (!code.empty() &&
+        m_engine->ViewSnapshots().FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
       stock.name = found.name;
       stock.code = found.code;
     }
@@ -412,8 +413,8 @@ void CPelomarView::UpdateAccountControls(bool foreignTrading) {
 CPelomarView::OrderStock_s CPelomarView::FindOrderStock(int market, const std::wstring& text) {
   OrderStock_s out;
   FoundStock_s stock;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrNameInMarket,
-                               &stock))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), text,
+                                               StockLookup::kCodeOrNameInMarket, &stock))
     return out;
   out.found = true;
   out.market = stock.market;
@@ -426,8 +427,8 @@ CPelomarView::OrderStock_s CPelomarView::FindOrderStock(int market, const std::w
 RecStock_s CPelomarView::FindRecommendStock(int market, const std::wstring& text) {
   RecStock_s out;
   FoundStock_s stock;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrName,
-                               &stock))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), text,
+                                               StockLookup::kCodeOrName, &stock))
     return out;
   out.found = true;
   out.market = stock.market;
@@ -443,15 +444,18 @@ RecStock_s CPelomarView::FindRecommendStock(int market, const std::wstring& text
 
 double CPelomarView::StockPriceOf(int market, const std::wstring& code) {
   FoundStock_s stock;
-  return m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &stock)
+  return m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), code,
+                                                 StockLookup::kCode, &stock)
              ? stock.curPrice
              : 0;
 }
 
-std::vector<std::wstring> CPelomarView::AccountLabels() { return m_engine->AccountLabelList(); }
+std::vector<std::wstring> CPelomarView::AccountLabels() {
+  return m_engine->ViewSnapshots().AccountLabelList();
+}
 
 bool CPelomarView::HasAccount(const std::wstring& label) {
-  return m_engine->HasAccountLabel(label);
+  return m_engine->ViewSnapshots().HasAccountLabel(label);
 }
 
 int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s order,
@@ -467,8 +471,8 @@ int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s orde
 bool CPelomarView::PlaceOrderByCode(const std::wstring& code, UserOrder_s order,
                                     std::function<void(const UserOrderReply_s&)> done) {
   FoundStock_s found;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(order.market), code,
-                               StockLookup::kCodeInAnyMarket, &found))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(order.market), code,
+                                               StockLookup::kCodeInAnyMarket, &found))
     return false;
   OrderStock_s stock;
   stock.found = true;
@@ -538,7 +542,8 @@ void CPelomarView::StockPageUrls(int market, const std::wstring& code, std::wstr
   if (comments) m_webPages->MakeAiCommentUrl(comments);
   if (!portal) return;
   FoundStock_s found;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &found))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), code,
+                                               StockLookup::kCode, &found))
     return;
   // The page addresses need the stock's code and market letter only.
   Stock_s stock;

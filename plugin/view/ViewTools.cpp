@@ -105,7 +105,7 @@ int CPelomarView::StartPriceSimulation(int mode) {
     m_engine->StopPriceSimulation();
     return 0;
   }
-  if (!m_engine->HasHeldStocks()) {
+  if (!m_engine->ViewSnapshots().HasHeldStocks()) {
     ShowStopError(L"보유 종목이 없어서,\n가격 시뮬레이션을 시작할 수 없습니다");
     return 0;
   }

@@ -45,7 +45,7 @@ CPelomarEngine::CPelomarEngine(IEngineWindow* window)
 }
 
 CPelomarEngine::~CPelomarEngine() {
-  StartQuoteWebSockets(nullptr, 0);
+  m_quotePass.StartQuoteWebSockets(nullptr, 0);
   JoinCodeUpdateThread();
   StopWorkerThreads();
   // A user's order still out uses the records freed below: its reply is awaited.
@@ -410,7 +410,7 @@ bool CPelomarEngine::ReleaseEngineData() {
 
 void CPelomarEngine::FreeStockData() {
   // The quote client writes into the records freed below: it ends first.
-  StartQuoteWebSockets(nullptr, 0);
+  m_quotePass.StartQuoteWebSockets(nullptr, 0);
   m_priceSeries.ClearPriceSeries();
   {
     CSingleLock lock(&m_viewLock, TRUE);

@@ -32,6 +32,7 @@
 #include "plugin/view/engine/logs/DailyLogs.h"
 #include "plugin/view/engine/orders/OrderBook.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
+#include "plugin/view/engine/quotes/QuotePass.h"
 #include "plugin/view/engine/quotes/QuoteState.h"
 #include "plugin/view/engine/rules/HoldingEdits.h"
 #include "plugin/view/engine/rules/RuleState.h"
@@ -45,6 +46,7 @@
 #include "plugin/view/engine/simulation/SimulationState.h"
 #include "plugin/view/engine/window/EngineWindow.h"
 #include "plugin/view/engine/window/HoldingsHandOver.h"
+#include "plugin/view/engine/window/ViewSnapshotsPart.h"
 #include "plugin/view/engine/workers/SideThread.h"
 #include "plugin/view/engine/workers/TradingTimer.h"
 #include "plugin/view/engine/workers/WorkerPool.h"
@@ -55,7 +57,6 @@ struct sqlite3;
 class CStockAgentBase;
 class COrderSender;
 class CWebSocketQuoteThread;
-struct KiwoomConditionSink_s;
 struct login_info_s;
 struct app_run_setting_s;
 
@@ -315,50 +316,12 @@ class CPelomarEngine {
 
  public:
   // --- What the windows are handed (ViewSnapshots.h), copied under the view lock ---
-  HoldingsSnapshot_s SnapshotHoldings();
-  // The held rows, and the stock quotes that changed since the last call or master list.
-  QuotesSnapshot_s SnapshotQuotes();
-  // The rows of the holdings of quantity above 0, as they are now.
-  std::vector<HoldingRow_s> SnapshotHeldRows();
+  // The copies for the windows, the tick's hand-overs and the windows' lookups.
+  CViewSnapshots& ViewSnapshots() { return m_viewSnapshots; }
   // How many times the user changed a holding (its switches, levels or steps) from a window.
   // Each copy of the holdings carries the count it was made at: a copy with a smaller count was
   // made before a change the window already shows, and would show the holding as it was.
   uint64_t HoldingEdits() const { return m_holdingsHandOver.Edits(); }
-  // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
-  // that applied them: copies what the window shows and marks it for the next tick, so that the
-  // tick on the user-interface thread only hands the copy over; when prices moved, the window
-  // is asked to take it at once (IEngineWindow::QuotesReady). A copy not taken yet takes the
-  // newer values in.
-  void PrepareQuotesForWindow();
-  // After an account pass changed holdings, on the account worker: copies the holdings for the
-  // next tick (which hands the copy over) and marks the refresh. Quotes copied before it leave
-  // their holding rows to this newer copy.
-  void PrepareHoldingsForWindow();
-  MasterListSnapshot_s SnapshotMasterList();
-  AccountSummarySnapshot_s SnapshotAccountSummary();
-  // The chart data of one stock; false (the snapshot empty) when no list holds it.
-  bool SnapshotStockChart(uint8_t market, const wchar_t* code, StockChartSnapshot_s* out);
-  // The trading tick's hand-overs to the window: the copy goes to IEngineWindow, which
-  // delivers it on the user-interface thread.
-  void PublishHoldings();
-  void PublishQuotes();
-  void PublishMasterList();
-  void PublishAccountSummary();
-  // The chart data of one stock for the chart dialog (null when no list holds the stock).
-  void PublishStockChart(uint8_t market, const wchar_t* code);
-
-  // --- Lookups for the windows: copies made under the view lock ---
-  // The stock a text names (see StockLookup); false (out left alone) when none does.
-  bool FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how, FoundStock_s* out);
-  // The labels of the accounts in the account map's order.
-  std::vector<std::wstring> AccountLabelList();
-  bool HasAccountLabel(const std::wstring& label);
-  // The key of the account map's first account; false without one.
-  bool FirstAccountKey(uint32_t* key);
-  // True while any held list names a holding.
-  bool HasHeldStocks();
-  // Keeps a stock the host hands over in the spare list, under its code.
-  void KeepSpareStock(Stock_s* stock);
 
   // --- Small lookups ---
   // The account of a number compared case-insensitively; null for a null or empty number.
@@ -631,57 +594,17 @@ class CPelomarEngine {
                                  int int1, int int2, int int3, void* scratch);
 
   // --- Quote polling (QuotePass.cpp; quote workers) ---
-  // One quote pass of market 1, 2 or 9: answers the tick at which it started, or 0 when the
-  // running flag dropped during the pass. It sets the quotes-applied flag after applying.
-  virtual DWORD RunQuotePass(CURL* curl, int market);
-  // Prices every holding, runs the rule check, sums the account totals; answers the number of
-  // holdings. Any out pointer may be null.
-  int ApplyQuotesToHoldings(double* outBuy, double* outDay, double* outProfit, int ruleArg,
-                            int* outRowsChanged, int redraw);
-  // Merges the own, held and auto-buy lists into the poll lists (selector 0 all, 1, 2, 9, 10)
-  // under the view lock when a list changed or with force; answers the stocks merged.
-  int RebuildQuoteLists(int selector, int force);
-  // The stock the user last selected (polled with its market's list); an empty code or a
-  // stock the master list lacks clears it. Answers what RebuildQuoteLists answers for the
-  // stock's market.
-  int SetCurStock(uint8_t market, const wchar_t* code);
-  void MarkQuoteListsChanged() { m_quotes.MarkListsChanged(); }
-  // Asks for the stock grids to be rebuilt and merges the changed own lists into the poll
-  // lists at once (after the split-buy board saved its stocks).
-  void RefreshAllStockGrids() {
-    m_gridRebuildRequest.store(1);
-    MarkQuoteListsChanged();
-    RebuildQuoteLists(0, 0);
+  // One quote pass of market 1, 2 or 9 (CQuotePass::RunQuotePass); virtual only so a test
+  // engine can stand in for it.
+  virtual DWORD RunQuotePass(CURL* curl, int market) {
+    return m_quotePass.RunQuotePass(curl, market);
   }
-  double TotalValuation() const { return m_quotes.TotalValuation(); }
   // The quote part's own state: poll lists, polling, passes, the quotes handed to the window,
   // the real-time client and its condition searches.
   CQuoteState& Quotes() { return m_quotes; }
   const CQuoteState& Quotes() const { return m_quotes; }
-
-  // --- Real-time quotes (WebSocketQuotes.cpp) ---
-  // Starts (start 1) the quote client of the agent's broker over its WebSocket host, or, when
-  // one runs, hands it the domestic quote list again; with start 0 ends it. 1 while a client
-  // runs; 0 for a broker without a quote stream or an agent without a token.
-  int StartQuoteWebSockets(CStockAgentBase* agent, int start);
-  // Makes and starts the agent's quote client on the address `url` answers with the agent's
-  // key, secret and token and the market code `division`, or hands a running one `targets`;
-  // start 0 stops and drops it. 1 while a client runs.
-  int StartQuoteThread(CStockAgentBase* agent, int start, const std::function<std::string()>& url,
-                       const char* division, StockViewMap* targets);
-  // A fresh client for a new login: the one of an earlier login ends first.
-  int RestartQuoteWebSockets(CStockAgentBase* agent);
-  bool QuoteStreamRunning() const { return m_quotes.StreamRunning(); }
-  // The broker's condition searches as the monitoring view takes them (QuoteState.h). Called
-  // on the quote thread; setting a feed (an empty one to remove it) waits for a call under way.
-  using ConditionFeed_s = QuoteConditionFeed_s;
-  void SetConditionFeed(ConditionFeed_s feed) { m_quotes.SetConditionFeed(std::move(feed)); }
-  // The user's condition searches as the broker's stream last listed them: name -> number
-  // (empty before any list). Any thread.
-  std::map<std::wstring, int> ConditionMap() { return m_quotes.ConditionMap(); }
-  // Stops the broker's condition searches and starts them anew from a fresh list; false when
-  // no stream that runs condition searches is logged in.
-  bool RestartConditionSearches();
+  // The quote pass and the real-time quotes (quotes/QuotePass.h).
+  CQuotePass& QuotePass() { return m_quotePass; }
 
   // --- Held-stock charts (HeldCharts.cpp; chart worker) ---
   virtual int QueryHeldStockCharts(CURL* curl);
@@ -743,7 +666,6 @@ class CPelomarEngine {
   void WakeWorker(EngineWorker worker, orv::win::CEvent& own);
   // One wake of a worker: the step of its row in the chain.
   void RunWorkerStep(EngineWorker worker, CURL* curl);
-  void RunQuoteCycle(CURL* curl, int market);
   // Sets the stop event and joins the workers; clears the abort flag when all ended.
   bool JoinWorkers();
   // Both true when they changed more than status-pane texts (see OnTradingTick).
@@ -764,8 +686,6 @@ class CPelomarEngine {
   void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
   void RecomputeSellSteps(StockTrade_s* holding, int switchA);
-  // Waits (bounded) until no quote pass is in flight.
-  void WaitForQuotePasses(DWORD limitMs);
   // True when the user's interface language is English (the window's choice).
   bool EnglishInterface() const { return m_window && m_window->InterfaceLanguage() == 1; }
   std::unique_ptr<CStockAgentBase> MakeAgent(uint8_t marketKind, uint8_t brokerId,
@@ -803,10 +723,6 @@ class CPelomarEngine {
   int LoadOpenOrders();
   // The log text of the user's language (the run settings' language 1 is English).
   const char* UserText(const char* korean, const char* english) const;
-  // Pushed prices were written into records: the holdings are valued and checked again.
-  void ApplyPushedQuotes();
-  // The quote worker's repeated start of the primary agent's quote client.
-  void RefreshQuoteStream();
   void StartHoldingsSync();
   void StopHoldingsSync();
   void StartOrderSender();
@@ -892,9 +808,11 @@ class CPelomarEngine {
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 
   std::atomic<bool> m_syncRunning{false};
-  // The Kiwoom client's condition sink, handing to the feed.
-  KiwoomConditionSink_s ConditionSinkToFeed();
   std::unique_ptr<IEngineSideWorker> m_holdingsSync;
+  // The parts that are code over the members above: declared after them, so they go before
+  // what they use when the engine ends.
+  CQuotePass m_quotePass{*this};
+  CViewSnapshots m_viewSnapshots{*this, m_holdingsHandOver};
   // Plugged in before the workers start and never changed after; declared last, so the
   // services go first when the engine ends.
   bool m_servicesPlugged = false;

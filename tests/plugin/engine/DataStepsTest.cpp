@@ -279,7 +279,7 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   StockTrade_s* hynix = holding(L"000660");
   ASSERT_NE(hynix, nullptr);
   EXPECT_EQ(hynix->close_out_on, 1);
-  EXPECT_TRUE(engine_.SnapshotHoldings().closeOutAll);
+  EXPECT_TRUE(engine_.ViewSnapshots().SnapshotHoldings().closeOutAll);
 
   // The user unticks it on one holding: later passes leave that.
   HoldingKey_s key;
@@ -302,7 +302,7 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   ASSERT_NE(Samsung(), nullptr);
   EXPECT_EQ(Samsung()->close_out_on, 0);
   EXPECT_EQ(hynix->close_out_on, 0);
-  EXPECT_FALSE(engine_.SnapshotHoldings().closeOutAll);
+  EXPECT_FALSE(engine_.ViewSnapshots().SnapshotHoldings().closeOutAll);
 
   // On again for all stocks: a holding that comes back after it was sold takes it.
   engine_.HoldingEditor().SetCloseOutForAll(true, false);
@@ -354,7 +354,7 @@ TEST_F(DataSteps, ANewHoldingShowsItsStepValuesBeforeItsFirstPrice) {
   SetBalances(10);
   BalancePass();
   auto row = [&] {
-    for (const HoldingRow_s& r : engine_.SnapshotHoldings().rows)
+    for (const HoldingRow_s& r : engine_.ViewSnapshots().SnapshotHoldings().rows)
       if (r.key.code == L"005930") return r;
     ADD_FAILURE() << "no row for 005930";
     return HoldingRow_s{};
@@ -578,12 +578,12 @@ TEST_F(DataSteps, AHoldingAtQuantityZeroIsSoldOutAndLeftOutOfTheTotals) {
   };
   double buy = 0, day = 0, profit = 0;
   int rows = 0;
-  EXPECT_EQ(engine_.ApplyQuotesToHoldings(&buy, &day, &profit, 1, &rows, 1), 3);
+  EXPECT_EQ(engine_.QuotePass().ApplyQuotesToHoldings(&buy, &day, &profit, 1, &rows, 1), 3);
   EXPECT_EQ(checked, 3);
   EXPECT_EQ(held->sold_out, 1);
   EXPECT_DOUBLE_EQ(held->valuation, 0);
   EXPECT_DOUBLE_EQ(buy, 3 * 150000 + 2 * 150.0);
-  EXPECT_DOUBLE_EQ(engine_.TotalValuation(), 3 * 160000 + 2 * 180.0);
+  EXPECT_DOUBLE_EQ(engine_.QuotePass().TotalValuation(), 3 * 160000 + 2 * 180.0);
 }
 
 TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
@@ -594,19 +594,19 @@ TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
   auto rebuildsAfterPass = [&] {
     window_.posted.clear();
     engine_.m_redrawPending.store(0);  // the view's handler ran
-    engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
+    engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
     return std::count(window_.posted.begin(), window_.posted.end(), WM_REDRAW_GRID);
   };
   // Held stocks the grid does not show yet: one rebuild, which hands them to the grid.
   EXPECT_EQ(rebuildsAfterPass(), 1);
-  engine_.SnapshotHoldings();
+  engine_.ViewSnapshots().SnapshotHoldings();
   // Nothing changed since: no rebuild, pass after pass.
   EXPECT_EQ(rebuildsAfterPass(), 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
   // A holding sold to zero leaves the grid once, then stays out of it without further rebuilds.
   held->quantity = 0;
   EXPECT_EQ(rebuildsAfterPass(), 1);
-  engine_.SnapshotHoldings();
+  engine_.ViewSnapshots().SnapshotHoldings();
   EXPECT_EQ(held->in_grid, 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
@@ -678,7 +678,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   SetBalances(0, 70000, totals);
   BalancePass();
 
-  AccountSummarySnapshot_s summary = engine_.SnapshotAccountSummary();
+  AccountSummarySnapshot_s summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   ASSERT_EQ(summary.accounts.size(), 1u);
   const AccountSummaryRow_s& a = summary.accounts[0];
   EXPECT_EQ(a.label, engine_.Accounts().begin()->first);
@@ -707,7 +707,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   setup_.peer.Refuse(DbBrokerPeer::kDepositPath, "IGW00999", "계좌 조회 불가");
   BalancePass();
   BalancePass();
-  summary = engine_.SnapshotAccountSummary();
+  summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   ASSERT_EQ(summary.accounts.size(), 1u);
   EXPECT_EQ(summary.accounts[0].errors, 2);
   EXPECT_EQ(summary.accounts[0].checked, 0);
@@ -716,7 +716,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   EXPECT_DOUBLE_EQ(summary.accounts[0].estimatedDeposit, 1000000);
   setup_.peer.SetDeposit({1000000, 900000, 0, 950000});
   BalancePass();
-  summary = engine_.SnapshotAccountSummary();
+  summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   EXPECT_EQ(summary.accounts[0].errors, 0);
   EXPECT_TRUE(summary.accounts[0].message.empty());
 }
@@ -846,7 +846,7 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   int snapshots = 0;
   while (passes.load() < 8) {
     StockChartSnapshot_s snapshot;
-    if (engine_.SnapshotStockChart(1, L"005930", &snapshot)) ++snapshots;
+    if (engine_.ViewSnapshots().SnapshotStockChart(1, L"005930", &snapshot)) ++snapshots;
     // A snapshot shows a whole chart or none: as many bars as candles were stored.
     if (!snapshot.day.close.empty()) {
       EXPECT_EQ(snapshot.day.close.size(), 30u);

@@ -99,7 +99,7 @@ class OrderOnce : public ::testing::Test {
     CPelomarEngine& e = *program.engine;
     for (int i = 0; i < passes; ++i) {
       clock_.Advance(1000);
-      e.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+      e.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
       bool queued = false;
       {
         orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
@@ -264,7 +264,7 @@ TEST_F(OrderOnce, AHoldingFreedWhileItsOrderIsOutIsNeverTouched) {
   // A slow reply, well within the time-out.
   broker_.peer.QueueOrderFaults({Fault::kTimeout}, "", std::chrono::milliseconds(1500));
   clock_.Advance(1000);
-  e.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+  e.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
   int placed = -1;
   std::thread pass([&] { placed = e.RunSellPass(program->curl); });
   for (int i = 0; i < 500 && broker_.peer.OrdersReceived() == 0; ++i)

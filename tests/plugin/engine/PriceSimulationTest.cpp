@@ -268,7 +268,7 @@ class SimulationTrace : public SimulationOrders {
   // A real quote: the price polled into the record, then the quote application's rule check.
   void RealQuote(const std::vector<StockTrade_s*>& holdings, double price) {
     for (StockTrade_s* holding : holdings) holding->stock->cur_price = price;
-    engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+    engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
   }
   std::vector<int> QueueValues() {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);

@@ -40,21 +40,21 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
   ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
-  engine_.RebuildQuoteLists(0, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000500"}));
   EXPECT_TRUE(Polled(1).empty());
 
   // The stock the user selects is polled with its own market's list only.
-  EXPECT_GT(engine_.SetCurStock(kMarketDomestic, L"000300"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketDomestic, L"000300"), 0);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
-  EXPECT_GT(engine_.SetCurStock(kMarketOverseas, L"AAPL"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketOverseas, L"AAPL"), 0);
   EXPECT_EQ(Polled(1), Codes{L"AAPL"});
-  EXPECT_GT(engine_.SetCurStock(kMarketCoin, L"KRW-BTC"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketCoin, L"KRW-BTC"), 0);
   EXPECT_EQ(Polled(2), Codes{L"KRW-BTC"});
   EXPECT_TRUE(Polled(3).empty());
   // A code the master list lacks selects nothing and polls nothing new.
-  EXPECT_EQ(engine_.SetCurStock(kMarketDomestic, L"999999"), 0);
-  engine_.RebuildQuoteLists(0, 1);
+  EXPECT_EQ(engine_.QuotePass().SetCurStock(kMarketDomestic, L"999999"), 0);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
   EXPECT_EQ(Polled(1), Codes{L"AAPL"});
 }
@@ -96,7 +96,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
     if (std::wcscmp(c.code, L"USDT-DOT") == 0) dot = holding;
   }
   engine_.RebuildHeldStockLists(nullptr, 1);
-  engine_.RebuildQuoteLists(0, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   const Codes krw = Polled(CQuoteState::kCoinKrwList);
   const Codes btc = Polled(CQuoteState::kCoinBtcList);
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   Stock_s* ethStock = eth->stock;
   ethStock->coin_prices[0] = 2500000;  // 0.05 BTC at 50,000,000 won
   ethStock->coin_prices[1] = 0.05;
-  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   EXPECT_DOUBLE_EQ(eth->valuation, 2 * 2500000);
   EXPECT_DOUBLE_EQ(eth->profit_amount, 2 * 500000);
   EXPECT_NEAR(eth->profit_rate, 25.0, 1e-9);
@@ -130,7 +130,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   dot->purchase = 2 * 4;
   dot->stock->coin_prices[0] = 0;
   dot->stock->coin_prices[1] = 5;  // USDT
-  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   EXPECT_DOUBLE_EQ(dot->valuation, 2 * 5);
   EXPECT_DOUBLE_EQ(dot->profit_amount, 2 * 1);
   EXPECT_NEAR(dot->profit_rate, 25.0, 1e-9);
@@ -148,7 +148,7 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
-  engine_.SetCurStock(kMarketDomestic, L"000300");
+  engine_.QuotePass().SetCurStock(kMarketDomestic, L"000300");
   ASSERT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
 
   EXPECT_EQ(engine_.ClearMyStockList(false), 4);

@@ -87,14 +87,14 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
           entry.first->stock->cur_price = PriceFor(wave);
         }
       }
-      engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+      engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
       passes.fetch_add(1);
     }
   });
   // The tick: the holdings grid's copy of every holding, with its step values.
   std::thread grid([&] {
     while (!done.load()) {
-      const HoldingsSnapshot_s snapshot = engine_.SnapshotHoldings();
+      const HoldingsSnapshot_s snapshot = engine_.ViewSnapshots().SnapshotHoldings();
       for (const HoldingRow_s& row : snapshot.rows) EXPECT_GE(row.stepWidth, 1.0);
     }
   });

@@ -190,7 +190,7 @@ int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on
   if (on) {
     if (market == kMarketDomestic) m_stocks.InsertStockIntoList(&m_stocks.Watch(0), stock);
     m_rules.RegisterAutoBuy(stock);
-    MarkQuoteListsChanged();
+    m_quotePass.MarkQuoteListsChanged();
   } else {
     // Off the list the auto-buy pass scans as well as off the registry.
     if (market == kMarketDomestic) m_stocks.Watch(0).erase(stock->code);

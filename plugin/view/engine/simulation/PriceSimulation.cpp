@@ -117,7 +117,7 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
   undo.Clear();
   m_simulation.Drop();
   // The grids show the prices put back at the next tick.
-  PrepareQuotesForWindow();
+  m_viewSnapshots.PrepareQuotesForWindow();
   return true;
 }
 
@@ -221,7 +221,7 @@ void CPelomarEngine::RunReplaySimulation(int run) {
         }
       }
       // The rules see the price as they see a pushed quote.
-      if (found) ApplyPushedQuotes();
+      if (found) m_quotePass.ApplyPushedQuotes();
       const DWORD now = orv::win::GetTickCount();
       if (orv::win::TickElapsed(lastReport, now) > kStatusEveryMs && m_window) {
         lastReport = now;
@@ -267,7 +267,7 @@ void CPelomarEngine::RunRateSimulation(int run) {
         stock->cur_price = price;
       }
     }
-    ApplyPushedQuotes();
+    m_quotePass.ApplyPushedQuotes();
     PauseSimulation(kSimulationRateStepMs);
   }
   m_priceSeries.ClearPriceSeries();
