@@ -72,12 +72,6 @@ void CPelomarEngine::RunQuoteCycle(CURL* curl, int market) {
   PauseWorker(elapsed < kQuotePassLongMs ? kQuotePassSpacingMs - elapsed : kQuoteAfterLongPassMs);
 }
 
-void CPelomarEngine::RunSimulationStep() {
-  m_simulation.EnterRun();
-  RunPriceSimulation();
-  m_simulation.LeaveRun();
-}
-
 void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
   switch (worker) {
     case EngineWorker::kAccount: {
@@ -115,17 +109,17 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       break;
     case EngineWorker::kAutoBuy:
       ResetWorkEvent(worker);
-      RunAutoBuyWorker(curl);
+      m_autoBuyPass.RunAutoBuyWorker(curl);
       break;
     case EngineWorker::kSimulation:
       ResetWorkEvent(worker);
-      RunSimulationStep();
+      m_priceSimulation.RunSimulationStep();
       PauseWorker(kAfterStepPauseMs);
       break;
     case EngineWorker::kAi:
       // Reset before the run: a request that comes while one runs is not served.
       ResetWorkEvent(worker);
-      if (IsRunning() && !AiBusy()) RunAiAnalysis(curl);
+      if (IsRunning() && !m_aiAnalysis.AiBusy()) m_aiAnalysis.RunAiAnalysis(curl);
       break;
     case EngineWorker::kCafeList:
       // Held back while a simulation runs: the event stays set and is served after it.
@@ -148,7 +142,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       m_charts.Arm();
       SetWorkEvent(EngineWorker::kAccount);
       // Trading goes first: the board's portal lists load aside, while balances and quotes run.
-      if (IsRunning()) StartForeignListDownload();
+      if (IsRunning()) m_masterCodes.StartForeignListDownload();
       break;
     case EngineWorker::kChart:
       // Held back while a simulation runs: the event stays set and is looked at again.
