@@ -43,7 +43,7 @@ constexpr DWORD kCodeUpdateStopMs = 3000;
 
 void CPelomarView::SetAutoBuy(int on) {
   m_autoBuy = on;
-  m_engine->SetAutoBuy(on != 0);
+  m_engine->AutoBuyPass().SetAutoBuy(on != 0);
 }
 
 void CPelomarView::SetAccountLoginFlags(int autoLogin, int savePassword) {
@@ -100,7 +100,7 @@ void CPelomarView::RequestStockSelect(int, const wchar_t* code, int) {
 
 void CPelomarView::RequestAiAnalysis(uint8_t market, const std::wstring& code) {
   if (code.empty()) return;
-  m_engine->RequestAiAnalysis(market, code);
+  m_engine->AiAnalysis().RequestAiAnalysis(market, code);
 }
 
 AlertSound_s* CPelomarView::QueueAlertSound(int index, uint8_t flag) {
@@ -332,17 +332,17 @@ void CPelomarView::ShowWaitingPopup(bool show, const wchar_t* message, const wch
 }
 
 int CPelomarView::StartCodeUpdateThread(bool ask) {
-  const bool running = m_engine->CodeUpdateRunning();
+  const bool running = m_engine->MasterCodes().CodeUpdateRunning();
   if (ask) {
     const std::string question =
         running ? "Stop Thread?\n\nStop?" : WideToUtf8(L"종목 코드를 업데이트 할까요 ?");
     if (orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   }
   if (running) {
-    m_engine->StopCodeUpdateThread(kCodeUpdateStopMs);
+    m_engine->MasterCodes().StopCodeUpdateThread(kCodeUpdateStopMs);
     return 2;
   }
-  return m_engine->StartCodeUpdateThread() ? 1 : 0;
+  return m_engine->MasterCodes().StartCodeUpdateThread() ? 1 : 0;
 }
 
 void CPelomarView::ReplaceOptions(const stock_option_s& options) {
@@ -523,10 +523,12 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   return m_orderPanel->SetOrderForm(preset);
 }
 
-bool CPelomarView::PriceSimulationRunning() const { return m_engine->SimulationMode() != 0; }
+bool CPelomarView::PriceSimulationRunning() const {
+  return m_engine->PriceSimulation().SimulationMode() != 0;
+}
 
 // The order form's stop: the engine puts back what the run changed before the mode drops.
-void CPelomarView::StopPriceSimulation() { m_engine->StopPriceSimulation(); }
+void CPelomarView::StopPriceSimulation() { m_engine->PriceSimulation().StopPriceSimulation(); }
 
 double CPelomarView::SplitBuyAmountWon() const {
   return m_engine->Options().split_buy_amount_won;

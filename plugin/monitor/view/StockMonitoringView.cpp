@@ -236,8 +236,10 @@ void CStockMonitoringView::OnInitialUpdate() {
   std::shared_ptr<CScanMailbox> mailbox = m_mailbox;
   CMarketScan::Hooks hooks;
   hooks.readMaster = [engine] { return CMarketScan::CopyMaster(*engine); };
-  hooks.signal = [engine](int kind, bool flag, const double (&params)[kSignalParamCount],
-                          double* out) { return engine->CalcTradeSignal(kind, flag, params, out); };
+  hooks.signal = [engine](int kind, bool flag, const double(&params)[kSignalParamCount],
+                          double* out) {
+    return engine->AutoBuyPass().CalcTradeSignal(kind, flag, params, out);
+  };
   hooks.storeScores = [engine](const ScanStock_s& stock) {
     CMarketScan::StoreScores(*engine, stock);
   };

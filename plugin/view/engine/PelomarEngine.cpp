@@ -46,7 +46,7 @@ CPelomarEngine::CPelomarEngine(IEngineWindow* window)
 
 CPelomarEngine::~CPelomarEngine() {
   m_quotePass.StartQuoteWebSockets(nullptr, 0);
-  JoinCodeUpdateThread();
+  m_masterCodes.JoinCodeUpdateThread();
   StopWorkerThreads();
   // A user's order still out uses the records freed below: its reply is awaited.
   if (m_orderSender) m_orderSender->Stop();
@@ -94,7 +94,7 @@ void CPelomarEngine::WakeWorker(EngineWorker worker, CEvent& own) {
 
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
-  JoinForeignListDownload(kStopWaitMs);
+  m_masterCodes.JoinForeignListDownload(kStopWaitMs);
   m_pool.SetResumeDue(false);
   m_logs.CloseLogs();
   return allEnded;
@@ -102,7 +102,7 @@ bool CPelomarEngine::StopWorkerThreads() {
 
 bool CPelomarEngine::JoinWorkers() {
   m_pool.AskStop();
-  m_foreignList.NextGeneration();
+  m_masterCodes.EndForeignListDownload();
   // The user's order that is out gets its reply before the transfers are cut (the user sees
   // what became of it); orders still waiting are dropped unsent. One that does not end in time
   // counts as a worker still out.
@@ -411,7 +411,7 @@ bool CPelomarEngine::ReleaseEngineData() {
 void CPelomarEngine::FreeStockData() {
   // The quote client writes into the records freed below: it ends first.
   m_quotePass.StartQuoteWebSockets(nullptr, 0);
-  m_priceSeries.ClearPriceSeries();
+  m_priceSimulation.ClearPriceSeries();
   {
     CSingleLock lock(&m_viewLock, TRUE);
     // The queue only points at holdings; the holdings map frees them.

@@ -27,6 +27,8 @@
 #include "plugin/services/WebServices.h"
 #include "plugin/view/engine/accounts/AccountBook.h"
 #include "plugin/view/engine/charts/ChartPass.h"
+#include "plugin/view/engine/charts/HeldCharts.h"
+#include "plugin/view/engine/lists/MasterCodes.h"
 #include "plugin/view/engine/lists/StockLists.h"
 #include "plugin/view/engine/logs/AlertSounds.h"
 #include "plugin/view/engine/logs/DailyLogs.h"
@@ -35,14 +37,16 @@
 #include "plugin/view/engine/quotes/QuotePass.h"
 #include "plugin/view/engine/quotes/QuoteState.h"
 #include "plugin/view/engine/rules/HoldingEdits.h"
+#include "plugin/view/engine/rules/AutoBuyPass.h"
 #include "plugin/view/engine/rules/RuleState.h"
 #include "plugin/view/engine/rules/SignalModules.h"
 #include "plugin/view/engine/rules/StopLossRates.h"
-#include "plugin/view/engine/services/AiRequest.h"
+#include "plugin/view/engine/services/AiAnalysis.h"
 #include "plugin/view/engine/sessions/AgentSessions.h"
 #include "plugin/view/engine/sessions/EngineUser.h"
 #include "plugin/view/engine/sessions/MarketSession.h"
 #include "plugin/view/engine/simulation/PriceLog.h"
+#include "plugin/view/engine/simulation/PriceSimulation.h"
 #include "plugin/view/engine/simulation/SimulationState.h"
 #include "plugin/view/engine/window/EngineWindow.h"
 #include "plugin/view/engine/window/HoldingsHandOver.h"
@@ -285,8 +289,6 @@ class CPelomarEngine {
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
   // The accounts and what the account passes noted of them (under the view lock).
   CAccountBook& AccountBook() { return m_accounts; }
-  // The price simulation's series (the simulation worker's while a run is armed or ending).
-  const CPriceSeries& PriceSeries() const { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
@@ -340,7 +342,6 @@ class CPelomarEngine {
                                 int accountIndex);
   // Today's local date as "yyyymmdd".
   std::wstring FormatToday() const;
-  void ClearPriceSeries() { m_priceSeries.ClearPriceSeries(); }
   void ClearAlertSounds() { m_alertSounds.clear(); }
   static int MapOrderSide(int side) { return side; }
 
@@ -448,106 +449,23 @@ class CPelomarEngine {
   bool WorkersOut() const;
 
   // --- Master codes (MasterCodes.cpp; master-code worker) ---
-  // Loads the master list of every market through the agents; answers the master list's
-  // size. The all-stock grid is rebuilt on the user-interface thread: this sets the rebuild
-  // request the tick serves (a changed count or `force` always asks for it).
+  // The master-code worker's step: loads the master codes (CMasterCodes).
   virtual int LoadMasterCodes(CURL* curl, int previousCount, int force);
-  // The all-stock web-quote step: one log line; answers 0.
-  int LogAllStockWebQuery();
-  // Starts the code-update thread, which posts WM_USER+0x1F5 when it ends; false when one is
-  // already out or it could not start. JoinCodeUpdateThread (on that message) joins it.
-  bool StartCodeUpdateThread();
-  void JoinCodeUpdateThread();
-  bool CodeUpdateRunning() const;
-  // Asks the code-update thread to stop and waits up to `timeoutMs` for it; true when it
-  // ended (or none ran). A thread that did not end in time is let go and ends by itself.
-  bool StopCodeUpdateThread(DWORD timeoutMs);
-  // The portal's exchange-wide stock lists for the board, downloaded on a thread of their own
-  // after the master codes, beside the account and quote steps (about 60 requests, up to 20 s
-  // each, that trading does not wait for). A newer download ends one still under way, as do a
-  // stop and a suspension of the workers. False when it could not start.
-  bool StartForeignListDownload();
-  bool ForeignListDownloadRunning() const;
-  // Ends the download (at its next progress report) and waits up to `timeoutMs` for it; true
-  // when it ended or none ran.
-  bool JoinForeignListDownload(DWORD timeoutMs);
-  // The AI-analysis stock (a copy of its key) and the worker's wake; the auto-buy switch.
-  void RequestAiAnalysis(uint8_t market, const std::wstring& code);
-  void SetAutoBuy(bool on);
-  bool AutoBuyOn() const { return m_rules.AutoBuyOn(); }
+  // The master-code download, the code-update thread and the foreign-list download.
+  CMasterCodes& MasterCodes() { return m_masterCodes; }
   // --- AI analysis (AiAnalysis.cpp; AI worker) ---
-  // One analysis of the requested stock with the worker's handle: its day and minute candles,
-  // investor trend and (through the data agent) short selling, the envelope of the day closes,
-  // the prompt sent to the chat service of the settings; the answer is uploaded as the
-  // members' AI comment and shown in the order dialog's analysis page (without an answer when
-  // none came). Nothing while one runs or without a stock. Answers 0.
-  int RunAiAnalysis(CURL* curl);
-  bool AiBusy() const { return m_ai.Busy(); }
-  // The last answer (empty when the last run got none) and the tokens counted so far.
-  std::wstring AiAnswer() const { return m_ai.Answer(); }
-  int AiTokensTotal() const { return m_ai.TokensTotal(); }
+  CAiAnalysis& AiAnalysis() { return m_aiAnalysis; }
 
   // --- Automatic buying and signal modules (AutoBuy.cpp; auto-buy worker) ---
   CSignalModules& SignalModules() { return m_signals; }
-  // The option block handed to the signal module.
-  SignalOptions_s SignalOptions();
-  // One detection pass over `list`: each named stock's envelopes and the module's buy signal;
-  // candidates (signal 1) with the auto-buy flag, on the registry and not detected within the
-  // minimum time between detections are logged "▶ [자동매수 검출-등록] ..." (kind 4) and
-  // stamped. Without a buy-signal entry nothing becomes a candidate. Answers the number logged.
-  int RunAutoBuyPass(CURL* curl, StockViewMap& list);
-  // The module's buy signal for one stock at `position` of a pass: its envelopes are computed
-  // and stored, and the module's score and second value kept in the stock. Answers the signal,
-  // or -1 when no module answered.
-  int AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
-                       double* outScore);
-  // The worker's loop: passes 500 ms apart while running and the switch is on.
-  void RunAutoBuyWorker(CURL* curl);
-  // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic
-  // auto-buy list and the registry. 0 when the market lists no such stock.
-  int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
   const StockViewMap& AutoBuyRegistry() const { return m_rules.AutoBuyRegistry(); }
-  // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
-  // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
-  // list unless still held or selected. Without `force` nothing happens while neither list
-  // changed since it was saved (both are empty). Answers the stocks taken off.
-  int ClearMyStockList(bool force);
-  // The module's trade signal; -1 without a module or trade-signal entry.
-  int CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
-                      double* outResult);
+  // The auto-buy switch, the detection passes and the stocks put on automatic buying.
+  CAutoBuyPass& AutoBuyPass() { return m_autoBuyPass; }
 
   // --- Price simulation (PriceSimulation.cpp; simulation worker) ---
-  // The mode (0 none, 1 price-log replay, 2 change rates) is the simulation part's own
-  // (m_simulation); readers take it through SimulationMode().
-  static constexpr int kSimulationReplay = 1;
-  static constexpr int kSimulationRates = 2;
-  static constexpr int kSimulationStartHhmm = 859;
-  static constexpr double kSimulationSpeedDivisor = 3.0;
-  // Replay gaps of this length or more are not waited for.
-  static constexpr DWORD kSimulationMaxGapMs = 60000;
-  static constexpr DWORD kSimulationRateStepMs = 1500;
-  // Arms a run of `mode` over `path` (mode 2 reads its change rates first): notes every
-  // holding's rule state, sets the mode and wakes the simulation worker. Answers the number of
-  // records or rates the run will use (mode 1: 1 when armed), 0 when a run is already set or
-  // still ending, or mode 2 read no rate.
-  int ArmPriceSimulation(int mode, const std::string& path);
-  // Ends a run, from any thread, at once: under the view lock the holdings' rule state and the
-  // simulated prices are put back, the orders queued on simulated prices leave the queue and
-  // the mode drops to 0; the trading log gets "가격 시뮬레이션 해제" (kind 65). The worker wakes
-  // from its pause and leaves its loop.
-  void StopPriceSimulation();
-  // One run of the armed mode.
-  void RunPriceSimulation();
-  // The simulation worker's step: busy while RunPriceSimulation runs.
-  void RunSimulationStep();
-  int SimulationMode() const { return m_simulation.Mode(); }
-  // True until the worker is out of its run (a stop drops the mode at once; the worker leaves
-  // its loop a moment later, and no new run is armed before).
-  bool SimulationBusy() const { return m_simulation.Busy(); }
-  // Progress of the run in percent, and the record being replayed / the record count.
-  double SimulationProgress() const { return m_simulation.Progress().load(); }
-  int SimulationPosition() const { return m_simulation.Position().load(); }
-  int SimulationCount() const { return m_simulation.Count().load(); }
+  // Arming, running and stopping a run; its mode and progress are Simulation()'s.
+  CPriceSimulation& PriceSimulation() { return m_priceSimulation; }
+  const CPriceSimulation& PriceSimulation() const { return m_priceSimulation; }
 
   // --- Accounts and balances (Accounts.cpp) ---
   // Deposits and balances through every agent; answers the holdings all QueryBalance calls
@@ -607,12 +525,9 @@ class CPelomarEngine {
   CQuotePass& QuotePass() { return m_quotePass; }
 
   // --- Held-stock charts (HeldCharts.cpp; chart worker) ---
+  // The chart worker's step: runs the held-stock chart pass (CHeldCharts).
   virtual int QueryHeldStockCharts(CURL* curl);
-  int QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBase* agent, StockMap* list);
-  // The data agent while it is still one of the view's agents (null otherwise).
-  CStockAgentBase* LiveDataAgent() const;
-  // Calls counted by QueryStockListCharts/QueryHeldStockCharts (GetChartData + GetBuyTrendData).
-  int ChartRequestCount() const { return m_charts.Requests(); }
+  CHeldCharts& HeldCharts() { return m_heldCharts; }
 
   // The view's popup-mode byte: popups show only when one of its three low bits is set.
   std::atomic<int> m_popupMode{7};
@@ -760,7 +675,6 @@ class CPelomarEngine {
   // holdings map) and the open orders under the view lock, the send guard, the sell pass's
   // figures and the order table under their own locks.
   COrderBook m_orders;
-  CPriceSeries m_priceSeries;
   std::vector<AlertSound_s> m_alertSounds;
   CDailyLogs m_logs;
 
@@ -780,30 +694,23 @@ class CPelomarEngine {
   std::atomic<int> m_currentHhmm{0};
   std::function<uint64_t()> m_tick64;
 
-  // The code update's thread (workers/SideThread.h): it goes on only while the generation it
-  // began with is current, which a stop ends.
-  CSideThread m_codeUpdate;
-  // The foreign-list download's thread (started by the master-code worker, joined at the stop):
-  // a download goes on only while the generation is the one it began with.
-  CSideThread m_foreignList;
+  // The master codes with the code-update and foreign-list threads (joined before the engine
+  // ends).
+  CMasterCodes m_masterCodes{*this};
   CSignalModules m_signals;
   // The order switches, automatic buying, the split-order base and each holding's rule state
   // (it reads the configuration's rule values).
   CRuleState m_rules{m_option};
-  void RunReplaySimulation(int run);
-  void RunRateSimulation(int run);
-  // True while `run` is the current run and nothing stopped it.
-  bool SimulationGoesOn(int run) const;
-  // Waits `ms`, or less when the run is stopped or the workers stop.
-  void PauseSimulation(DWORD ms);
-  // The view lock held: notes the stock's prices before its first simulated one.
-  void NoteSimulatedStockUnderLock(const Stock_s* stock);
-  // The view lock held: puts back what the run changed and drops the mode; false when no
-  // simulation was on.
-  bool EndPriceSimulationUnderLock();
-  void ShowSimulationPopup(const wchar_t* text, const wchar_t* caption, DWORD timeoutMs);
-  // The AI analysis's request, answer and token count (services/AiRequest.h).
-  CAiRequest m_ai;
+  // The worker passes' parts; they reach the engine's private steps (the pushed-quote
+  // application, the application log, the web services).
+  friend class CPriceSimulation;
+  friend class CAutoBuyPass;
+  friend class CAiAnalysis;
+  CPriceSimulation m_priceSimulation{*this};
+  CAutoBuyPass m_autoBuyPass{*this};
+  CHeldCharts m_heldCharts{*this};
+  // The AI analysis with its request, answer and token count.
+  CAiAnalysis m_aiAnalysis{*this};
   std::atomic<int> m_allStockGridBusy{0};
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
 

@@ -628,7 +628,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
 
   // No overseas or coin agent: only the two domestic stocks are charted.
   EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
-  EXPECT_EQ(engine_.ChartRequestCount(), 6);
+  EXPECT_EQ(engine_.HeldCharts().ChartRequestCount(), 6);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDayChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kMinuteChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kInvestorPath), 2u);
@@ -661,7 +661,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
   // A stale first-overseas role (its agent is gone) is not asked.
   CStockAgentBase stale(2, '1', 11, 9, 2, 0, 40);
   engine_.Sessions().SetRole(AgentRole::kFirstOverseas, &stale);
-  EXPECT_EQ(engine_.QueryStockListCharts(curl_, 2, &stale, &engine_.QuoteList(1)), 0);
+  EXPECT_EQ(engine_.HeldCharts().QueryStockListCharts(curl_, 2, &stale, &engine_.QuoteList(1)), 0);
 }
 
 }  // namespace
@@ -788,7 +788,7 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
   std::thread worker([&] {
     CURL* curl = curl_easy_init();
     while (reads.load() < 20) {
-      const SignalOptions_s signal = engine_.SignalOptions();
+      const SignalOptions_s signal = engine_.AutoBuyPass().SignalOptions();
       signalSeen.insert({signal.env_day_period, signal.env_day_width});
       double cut = 0;
       TradeOrderResult_s result;
@@ -831,14 +831,14 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   // The auto-buy pass asks a signal module about the stock and writes its envelope lines back.
   const std::string program = LoadAlphaModule();
   ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
-  engine_.SetAutoBuy(true);
-  ASSERT_EQ(engine_.SetAutoBuyStock(1, L"005930", true), 1);
+  engine_.AutoBuyPass().SetAutoBuy(true);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(1, L"005930", true), 1);
 
   std::atomic<int> passes{0};
   std::thread chart([&] {
     CURL* curl = curl_easy_init();
     for (int i = 0; i < 8; ++i) {
-      engine_.QueryStockListCharts(curl, 1, agent_, &engine_.QuoteList(0));
+      engine_.HeldCharts().QueryStockListCharts(curl, 1, agent_, &engine_.QuoteList(0));
       ++passes;
     }
     curl_easy_cleanup(curl);
@@ -851,7 +851,7 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
     if (!snapshot.day.close.empty()) {
       EXPECT_EQ(snapshot.day.close.size(), 30u);
     }
-    engine_.RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
+    engine_.AutoBuyPass().RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
     engine_.ReplaceOptions(snapshots % 2 ? *first : *second);
   }
   chart.join();

@@ -38,7 +38,7 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
   Listed(kMarketOverseas, L"MSFT");
   Listed(kMarketCoin, L"KRW-BTC");
   ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
   engine_.QuotePass().RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000500"}));
@@ -145,13 +145,13 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   Stock_s* held = engine_.Stocks().FindMasterStock(kMarketDomestic, L"000500");
   ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
   ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
   engine_.QuotePass().SetCurStock(kMarketDomestic, L"000300");
   ASSERT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
 
-  EXPECT_EQ(engine_.ClearMyStockList(false), 4);
+  EXPECT_EQ(engine_.AutoBuyPass().ClearMyStockList(false), 4);
   EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
   EXPECT_TRUE(engine_.AutoBuyRegistry().empty());
   EXPECT_TRUE(engine_.Stocks().MyList(CStockLists::kMyDomestic).empty());
@@ -159,14 +159,14 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   // Held and selected stocks are still priced; the others are no longer polled.
   EXPECT_EQ(Polled(0), (Codes{L"000300", L"000500"}));
   // The auto-buy pass finds nothing to scan.
-  EXPECT_EQ(engine_.RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)), 0);
+  EXPECT_EQ(engine_.AutoBuyPass().RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)), 0);
   // Nothing left to clear: nothing happens without force.
-  EXPECT_EQ(engine_.ClearMyStockList(false), 0);
+  EXPECT_EQ(engine_.AutoBuyPass().ClearMyStockList(false), 0);
 
   // Taking one stock off automatic buying also takes it off the scanned list.
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000100", true), 1);
   EXPECT_EQ(engine_.Stocks().Watch(0).size(), 1u);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", false), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000100", false), 1);
   EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
 }
 

@@ -2673,7 +2673,7 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   view->OnCommand(1326);  // no master list yet
   view->Engine().Stocks().AddMasterStock(1, L"005930", L"삼성전자", 0, 0, 0, 0, 0, 0, 0);
   view->OnCommand(1326);  // "no": nothing starts
-  EXPECT_FALSE(view->Engine().CodeUpdateRunning());
+  EXPECT_FALSE(view->Engine().MasterCodes().CodeUpdateRunning());
   EXPECT_EQ(view->StartCodeUpdateThread(true), 1);
   boxes = orv::win::ScriptedMessageBoxCalls();
   orv::win::StopScriptingMessageBoxes();
@@ -2682,9 +2682,9 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   EXPECT_EQ(boxes[1].text, "종목 코드를 업데이트 할까요 ?");
   // Stopping waits for the thread, well inside its 3000 ms.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(view->Engine().StopCodeUpdateThread(3000));
+  EXPECT_TRUE(view->Engine().MasterCodes().StopCodeUpdateThread(3000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
-  EXPECT_FALSE(view->Engine().CodeUpdateRunning());
+  EXPECT_FALSE(view->Engine().MasterCodes().CodeUpdateRunning());
 
   // Signed in, the auto-login switch goes into the user's saved login, whose sealed texts stay
   // as they were; a "no" writes nothing.

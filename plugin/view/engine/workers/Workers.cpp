@@ -48,12 +48,6 @@ int CPelomarEngine::AccountStep(CURL* curl, int accountsEmpty, int* changeCount)
   return result;
 }
 
-void CPelomarEngine::RunSimulationStep() {
-  m_simulation.EnterRun();
-  RunPriceSimulation();
-  m_simulation.LeaveRun();
-}
-
 void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
   switch (worker) {
     case EngineWorker::kAccount: {
@@ -91,17 +85,17 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       break;
     case EngineWorker::kAutoBuy:
       ResetWorkEvent(worker);
-      RunAutoBuyWorker(curl);
+      m_autoBuyPass.RunAutoBuyWorker(curl);
       break;
     case EngineWorker::kSimulation:
       ResetWorkEvent(worker);
-      RunSimulationStep();
+      m_priceSimulation.RunSimulationStep();
       PauseWorker(kAfterStepPauseMs);
       break;
     case EngineWorker::kAi:
       // Reset before the run: a request that comes while one runs is not served.
       ResetWorkEvent(worker);
-      if (IsRunning() && !AiBusy()) RunAiAnalysis(curl);
+      if (IsRunning() && !m_aiAnalysis.AiBusy()) m_aiAnalysis.RunAiAnalysis(curl);
       break;
     case EngineWorker::kCafeList:
       // Held back while a simulation runs: the event stays set and is served after it.
@@ -124,7 +118,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       m_charts.Arm();
       SetWorkEvent(EngineWorker::kAccount);
       // Trading goes first: the board's portal lists load aside, while balances and quotes run.
-      if (IsRunning()) StartForeignListDownload();
+      if (IsRunning()) m_masterCodes.StartForeignListDownload();
       break;
     case EngineWorker::kChart:
       // Held back while a simulation runs: the event stays set and is looked at again.
