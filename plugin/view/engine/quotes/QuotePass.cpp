@@ -117,7 +117,7 @@ int CQuotePass::SetCurStock(uint8_t market, const wchar_t* code) {
 
 DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
   const DWORD start = orv::win::GetTickCount();
-  if (m_engine.SimulationMode() != 0) {
+  if (m_engine.PriceSimulation().SimulationMode() != 0) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
     m_engine.ViewSnapshots().PrepareQuotesForWindow();
     return start;
