@@ -37,7 +37,8 @@ static void BM_ApplyQuotesToHoldings(benchmark::State& state) {
   for (auto _ : state) {
     double buy = 0;
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(engine.ApplyQuotesToHoldings(&buy, nullptr, nullptr, 1, nullptr, 1));
+    benchmark::DoNotOptimize(
+        engine.QuotePass().ApplyQuotesToHoldings(&buy, nullptr, nullptr, 1, nullptr, 1));
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
     benchmark::DoNotOptimize(buy);

@@ -211,8 +211,8 @@ void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
   Book book(engine);
   book.AddListed();
   book.AddHoldings();
-  engine.PublishMasterList();
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishMasterList();
+  engine.ViewSnapshots().PublishHoldings();
   Settle(1500);  // the grids filled
 
   for (auto _ : state) {
@@ -233,15 +233,15 @@ void BM_WindowThreadStallWhilePolling(benchmark::State& state) {
           if (random() % 4 != 0)
             stock->cur_price = std::max(100.0, stock->cur_price + ((random() % 7) - 3) * 10.0);
         // What the quote worker does after its poll (RunQuotePass).
-        engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-        engine.PrepareQuotesForWindow();
+        engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
+        engine.ViewSnapshots().PrepareQuotesForWindow();
       }
     });
     std::thread accounts([&] {
       while (sleepFor(2000)) {
         book.MergeAll();
         // What the account worker does after a pass that found holdings.
-        engine.PrepareHoldingsForWindow();
+        engine.ViewSnapshots().PrepareHoldingsForWindow();
       }
     });
     const std::vector<Gap> gaps = RunLoopMeasuringGaps(kSeconds * 1000);
@@ -301,16 +301,16 @@ void BM_MemoryByPart(benchmark::State& state) {
     state.counters["view_made_kb"] = before;
     book.AddListed();
     part("master_records_kb");
-    engine.PublishMasterList();
+    engine.ViewSnapshots().PublishMasterList();
     Settle(500);
     part("all_stock_rows_kb");
     book.AddHoldings();
-    engine.PublishHoldings();
+    engine.ViewSnapshots().PublishHoldings();
     Settle(500);
     part("holdings_and_rows_kb");
     for (Stock_s* stock : book.held) stock->cur_price += 10;
-    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-    engine.PrepareQuotesForWindow();
+    engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
+    engine.ViewSnapshots().PrepareQuotesForWindow();
     Settle(1200);  // two ticks: the copy handed over and applied
     part("first_quotes_and_caches_kb");
     state.counters["heap_total_kb"] = HeapKb();

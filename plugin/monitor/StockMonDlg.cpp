@@ -105,22 +105,24 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   }
   bool AddToAutoBuyList(uint8_t market, const std::wstring& code, bool autoBuy) override {
     if (!Lists().AddOrRemoveMyStock(market, code.c_str(), 1, 0, false)) return false;
-    m_view.Engine().SetAutoBuyStock(market, code.c_str(), autoBuy);
+    m_view.Engine().AutoBuyPass().SetAutoBuyStock(market, code.c_str(), autoBuy);
     return true;
   }
   void RemoveFromAutoBuyList(uint8_t market, const std::wstring& code) override {
-    m_view.Engine().SetAutoBuyStock(market, code.c_str(), false);
+    m_view.Engine().AutoBuyPass().SetAutoBuyStock(market, code.c_str(), false);
     Lists().FindMyStock(market, code.c_str(), true, true);
   }
-  void ClearMyStockList(bool force) override { m_view.Engine().ClearMyStockList(force); }
-  void RefreshAllStockGrids() override { m_view.Engine().RefreshAllStockGrids(); }
+  void ClearMyStockList(bool force) override {
+    m_view.Engine().AutoBuyPass().ClearMyStockList(force);
+  }
+  void RefreshAllStockGrids() override { m_view.Engine().QuotePass().RefreshAllStockGrids(); }
   void SetCurStock(uint8_t market, const std::wstring& code) override {
     m_view.SetCurStock(market, code);
   }
   void RequestStockSelect(const std::wstring& code, int mode) override {
     m_view.RequestStockSelect(mode, code.c_str(), 0);
   }
-  bool IsAutoBuyOn() override { return m_view.Engine().AutoBuyOn(); }
+  bool IsAutoBuyOn() override { return m_view.Engine().AutoBuyPass().AutoBuyOn(); }
   void SetAutoBuy(bool on) override { m_view.SetAutoBuy(on ? 1 : 0); }
   // The workers and the settings dialog change the configuration under the view lock.
   double DefaultBuyLimit() override {
@@ -133,7 +135,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
   }
   int DefaultAccount(int) override {
     uint32_t first = 0;
-    return m_view.Engine().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
+    return m_view.Engine().ViewSnapshots().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
   }
   int UserIndex() override { return m_view.Engine().TimerState().viewUserIndex; }
   std::string ProgramFolder() override { return WideToUtf8(m_view.Engine().ProgramFolder()); }
@@ -400,7 +402,7 @@ void CStockMonDlg::Layout() {
 }
 
 void CStockMonDlg::UpdateAutoBuyCheck() {
-  CheckDlgButton(IDC_AUTO_BUY_WATCH, m_view.Engine().AutoBuyOn());
+  CheckDlgButton(IDC_AUTO_BUY_WATCH, m_view.Engine().AutoBuyPass().AutoBuyOn());
 }
 
 LRESULT CStockMonDlg::HandleGridNotify(ReportNotify& nm) {

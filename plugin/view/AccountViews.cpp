@@ -19,7 +19,7 @@ int CPelomarView::ShowHoldings(const HoldingsSnapshot_s& given) {
   // until the next account pass: the holdings as they are now are shown instead.
   std::optional<HoldingsSnapshot_s> fresh;
   if (m_engine && given.holdingEdits < m_engine->HoldingEdits())
-    fresh = m_engine->SnapshotHoldings();
+    fresh = m_engine->ViewSnapshots().SnapshotHoldings();
   const HoldingsSnapshot_s& holdings = fresh ? *fresh : given;
   // The rows of a quotes copy not written yet would put older values over these.
   DropQuoteRows();

@@ -46,7 +46,7 @@ void CPelomarView::SetStockInterest(const std::wstring& code, int value) {
   m_engine->Stocks().SetStockInterest(code.c_str(), value, nullptr);
 }
 
-bool CPelomarView::AutoBuyOn() const { return m_engine->AutoBuyOn(); }
+bool CPelomarView::AutoBuyOn() const { return m_engine->AutoBuyPass().AutoBuyOn(); }
 
 bool CPelomarView::PlaceCafeBuyOrder(const std::wstring& code,
                                      std::function<void(CafeOrderOutcome)> done) {

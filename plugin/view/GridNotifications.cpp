@@ -119,7 +119,7 @@ void CPelomarView::ReportHoldingGone(const Row& row) {
   AddLogMsg(m_nCtrlId, 4, 0, nullptr, line.c_str(), 0);
 }
 
-void CPelomarView::ShowGridEdit(Row& row, int item, const CPelomarEngine::GridEdit_s& edit) {
+void CPelomarView::ShowGridEdit(Row& row, int item, const CHoldingEdits::GridEdit_s& edit) {
   if (!edit.found) {
     ReportHoldingGone(row);
     return;
@@ -170,18 +170,18 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
         break;
       case kAllItemComment: {
         const std::wstring comment = Trimmed(row->GetTextValue(kAllItemComment));
-        if (m_engine->SetStockComment(market, code.c_str(), comment))
+        if (m_engine->HoldingEditor().SetStockComment(market, code.c_str(), comment))
           ShowStockComment(code, comment, true, false);
         break;
       }
       case 23: {
         const double rate = row->GetNumberValue(23);
-        m_engine->SetStockAlarm(market, code.c_str(), &rate, nullptr);
+        m_engine->HoldingEditor().SetStockAlarm(market, code.c_str(), &rate, nullptr);
         break;
       }
       case kAllItemAlarmKind: {
         const int kind = static_cast<int>(row->GetOptionsValue(kAllItemAlarmKind));
-        m_engine->SetStockAlarm(market, code.c_str(), nullptr, &kind);
+        m_engine->HoldingEditor().SetStockAlarm(market, code.c_str(), nullptr, &kind);
         break;
       }
       default:
@@ -198,27 +198,29 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
   switch (item) {
     case Row::kColComment: {
       const std::wstring comment = row->GetTextValue(Row::kColComment);
-      if (m_engine->SetStockComment(row->GetStockMarket(), row->GetCode().c_str(), comment))
+      if (m_engine->HoldingEditor().SetStockComment(row->GetStockMarket(), row->GetCode().c_str(),
+                                                    comment))
         ShowStockComment(row->GetCode(), comment, false, true);
       break;
     }
     case Row::kColBaseRange:
-      m_engine->SetStockBand(row->GetStockMarket(), row->GetCode().c_str(),
-                             row->GetTextValue(Row::kColBaseRange));
+      m_engine->HoldingEditor().SetStockBand(row->GetStockMarket(), row->GetCode().c_str(),
+                                             row->GetTextValue(Row::kColBaseRange));
       break;
     case Row::kColSellRatio: {
       HoldingRow_s after;
       const double ratio = static_cast<double>(row->GetOptionsValue(Row::kColSellRatio));
-      if (!m_engine->SetHoldingSellRatioByKey(key, ratio, &after)) {
+      if (!m_engine->HoldingEditor().SetHoldingSellRatioByKey(key, ratio, &after)) {
         ReportHoldingGone(*row);
         break;
       }
       row->SetOptionsValue(Row::kColSellRatio, static_cast<int64_t>(after.sellRatio));
-      row->SetItemBackColor(Row::kColSellRatio, CPelomarEngine::SellRatioCellColour(after.sellRatio));
+      row->SetItemBackColor(Row::kColSellRatio,
+                            CHoldingEdits::SellRatioCellColour(after.sellRatio));
       row->SetNumberValue(kMyItemSplitQty, after.sellSplitQty);
       row->SetNumberValue(kMyItemSplitAmount, after.sellSplitQty * after.price);
       if (nm.ctrlId == IDC_MY_STOCK_GRID) {
-        m_engine->MarkQuoteListsChanged();
+        m_engine->QuotePass().MarkQuoteListsChanged();
         m_engine->MarkOptionsChanged(kHoldingSettingsChanged);
       }
       nm.grid->NoteRecordChanged(row);
@@ -226,21 +228,24 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       break;
     }
     case Row::kColStopLoss:
-      ShowGridEdit(*row, item, m_engine->ValidateStopLossRate(key, value, nm.ctrlId));
+      ShowGridEdit(*row, item,
+                   m_engine->HoldingEditor().ValidateStopLossRate(key, value, nm.ctrlId));
       break;
     case Row::kColMinProfit:
-      ShowGridEdit(*row, item, m_engine->ValidateMinTakeProfit(key, value, nm.ctrlId));
+      ShowGridEdit(*row, item,
+                   m_engine->HoldingEditor().ValidateMinTakeProfit(key, value, nm.ctrlId));
       break;
     case Row::kColStepInterval:
-      ShowGridEdit(*row, item, m_engine->ValidateStepWidth(key, value, nm.ctrlId));
+      ShowGridEdit(*row, item, m_engine->HoldingEditor().ValidateStepWidth(key, value, nm.ctrlId));
       break;
     case Row::kColSplitRate:
-      ShowGridEdit(*row, item, m_engine->ValidateSplitAmount(key, value, nm.ctrlId));
+      ShowGridEdit(*row, item,
+                   m_engine->HoldingEditor().ValidateSplitAmount(key, value, nm.ctrlId));
       break;
     case Row::kColAvgPrice: {
       HoldingRow_s after;
       if (!(value > 0)) break;
-      if (!m_engine->SetHoldingAvgPrice(key, value, &after)) {
+      if (!m_engine->HoldingEditor().SetHoldingAvgPrice(key, value, &after)) {
         ReportHoldingGone(*row);
         break;
       }
@@ -326,11 +331,12 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
       break;
     case Row::kColStopLoss: {
       if (icon == 0) {
-        ShowGridEdit(*row, item, m_engine->ValidateStopLossRate(key, kNoStopLoss, nm.ctrlId));
+        ShowGridEdit(*row, item,
+                     m_engine->HoldingEditor().ValidateStopLossRate(key, kNoStopLoss, nm.ctrlId));
         break;
       }
       HoldingRow_s now;
-      if (!m_engine->HoldingRowOf(key, &now)) {
+      if (!m_engine->HoldingEditor().HoldingRowOf(key, &now)) {
         ReportHoldingGone(*row);
         break;
       }
@@ -341,29 +347,31 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
           "%.1f%%보다 낮게 설정하시겠습니까?\n",
           base, now.profitRate, base - now.profitRate);
       if (orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        ShowGridEdit(*row, item, m_engine->ValidateStopLossRate(key, base, nm.ctrlId));
+        ShowGridEdit(*row, item,
+                     m_engine->HoldingEditor().ValidateStopLossRate(key, base, nm.ctrlId));
       break;
     }
     case Row::kColMinProfit: {
       const double step = icon == 0 ? kTakeProfitButtonStep : -kTakeProfitButtonStep;
       ShowGridEdit(*row, item,
-                   m_engine->ValidateMinTakeProfit(key, row->GetNumberValue(item) + step,
-                                                   nm.ctrlId));
+                   m_engine->HoldingEditor().ValidateMinTakeProfit(
+                       key, row->GetNumberValue(item) + step, nm.ctrlId));
       break;
     }
     case Row::kColStepInterval: {
       if (!PerStockStepMode()) break;
       const double step = icon == 0 ? kTakeProfitButtonStep : -kTakeProfitButtonStep;
       ShowGridEdit(*row, item,
-                   m_engine->ValidateStepWidth(key, row->GetNumberValue(item) + step, nm.ctrlId));
+                   m_engine->HoldingEditor().ValidateStepWidth(
+                       key, row->GetNumberValue(item) + step, nm.ctrlId));
       break;
     }
     case Row::kColSplitRate: {
       if (!PerStockStepMode()) break;
       const double step = icon == 0 ? kSplitButtonStepWon : -kSplitButtonStepWon;
       ShowGridEdit(*row, item,
-                   m_engine->ValidateSplitAmount(key, row->GetNumberValue(item) + step,
-                                                 nm.ctrlId));
+                   m_engine->HoldingEditor().ValidateSplitAmount(
+                       key, row->GetNumberValue(item) + step, nm.ctrlId));
       break;
     }
     default:
@@ -427,11 +435,11 @@ LRESULT CPelomarView::OnSummaryRowChecked(ReportNotify& nm) {
       orv::win::MessageBox(CloseOutQuestion(m_engine->Options().close_out_time, "", ""),
                            "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) {
     // Declined: the all-stocks switch is off and every stock keeps its own switch.
-    m_engine->SetCloseOutForAll(false, false);
+    m_engine->HoldingEditor().SetCloseOutForAll(false, false);
     SetCloseOutCell(*row, false);
     return 1;
   }
-  m_engine->SetCloseOutForAll(ticked, true);
+  m_engine->HoldingEditor().SetCloseOutForAll(ticked, true);
   SetCloseOutCell(*row, ticked);
   for (Row* held : m_holdingsRows->HeldRows()) {
     SetCloseOutCell(*held, ticked);
@@ -457,7 +465,7 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
   if (!row || row->IsBlankRow()) return 0;
   const HoldingKey_s key = KeyOf(*row);
   const bool on = row->GetCheckValue(item);
-  auto tell = [&](const CPelomarEngine::HoldingCheck_s& check, const char* format) {
+  auto tell = [&](const CHoldingEdits::HoldingCheck_s& check, const char* format) {
     const std::string text = StrPrintf(format, WideToUtf8(check.name).c_str(),
                                        WideToUtf8(check.code).c_str(), OnOffText(on));
     SendNotifyMsgToMainFrame(kNoticeKind, 0, 0.0, 0.0, check.name.c_str(),
@@ -465,7 +473,8 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
   };
   switch (item) {
     case Row::kColAutoTrade: {
-      const CPelomarEngine::HoldingCheck_s check = m_engine->SetHoldingAutoTradeCheck(key, on);
+      const CHoldingEdits::HoldingCheck_s check =
+          m_engine->HoldingEditor().SetHoldingAutoTradeCheck(key, on);
       if (check.found && !check.priced) {
         orv::win::MessageBox("실시간 시세가 수신되지 않아서,\n자동매매 설정을 할 수 없습니다.",
                              "ERROR", MB_OK | MB_ICONERROR);
@@ -485,12 +494,14 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
       break;
     }
     case Row::kColSms: {
-      const auto check = m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kSms, on);
+      const auto check =
+          m_engine->HoldingEditor().SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kSms, on);
       if (check.found) tell(check, "%s(%s) SMS 송신 %s 되었습니다.");
       break;
     }
     case Row::kColReBuy: {
-      const auto check = m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kReBuy, on);
+      const auto check =
+          m_engine->HoldingEditor().SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kReBuy, on);
       row->SetItemBackColor(Row::kColReBuy, on ? kReBuyOnBack : kCheckOffBack);
       if (!check.found) break;
       ApplyHoldingSizing(row, check.row);
@@ -506,7 +517,7 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
                              WideToUtf8(row->GetCode()));
         set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;
       }
-      m_engine->SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, set);
+      m_engine->HoldingEditor().SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kCloseOut, set);
       SetCloseOutCell(*row, set);
       break;
     }
@@ -551,10 +562,11 @@ bool CPelomarView::RunStepColumnMenu(int item, const wxPoint& screen) {
   // The rows are taken after the menu closed: a refresh meanwhile may have changed them.
   for (Row* row : HeldRows(*m_myStockGrid, true)) {
     const HoldingKey_s key = KeyOf(*row);
-    ShowGridEdit(*row, item,
-                 interval
-                     ? m_engine->ValidateStepWidth(key, value / 10.0, IDC_MY_STOCK_GRID)
-                     : m_engine->ValidateSplitAmount(key, value * kWonPerUnit, IDC_MY_STOCK_GRID));
+    ShowGridEdit(
+        *row, item,
+        interval ? m_engine->HoldingEditor().ValidateStepWidth(key, value / 10.0, IDC_MY_STOCK_GRID)
+                 : m_engine->HoldingEditor().ValidateSplitAmount(key, value * kWonPerUnit,
+                                                                 IDC_MY_STOCK_GRID));
   }
   return true;
 }

@@ -145,7 +145,7 @@ void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.
   m_engine.TimerState().viewUserIndex = m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
   m_engine.Quotes().SetPolling(true);
-  m_engine.RestartQuoteWebSockets(m_engine.AgentRoles().primary);
+  m_engine.QuotePass().RestartQuoteWebSockets(m_engine.AgentRoles().primary);
   m_engine.SetWorkEvent(EngineWorker::kMasterCode);
 }
 
@@ -175,7 +175,8 @@ int CPelomarLoginEngine::ApplyAutoStopLossRates() {
   // The engine applies the table under its lock and hands back copies of the holdings it
   // changed; their rows show the new levels with automatic trading off.
   std::vector<HoldingRow_s> changed;
-  const int applied = m_engine.ApplyAutoStopLossRates(ParseAutoStopLossRates(text), &changed);
+  const int applied =
+      m_engine.HoldingEditor().ApplyAutoStopLossRates(ParseAutoStopLossRates(text), &changed);
   if (CHoldingsGrid* rows = m_view.HoldingsRows()) {
     for (const HoldingRow_s& holding : changed) {
       CRurezOzadoResultRecord* row = rows->RowOf(holding.key);

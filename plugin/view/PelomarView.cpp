@@ -605,7 +605,7 @@ LRESULT CPelomarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnInitialUpdate();
       return 0;
     case WM_CODE_UPDATE_ENDED:
-      m_engine->JoinCodeUpdateThread();
+      m_engine->MasterCodes().JoinCodeUpdateThread();
       return 0;
     default: {
       LRESULT result = 0;

@@ -847,7 +847,7 @@ class CPelomarView : public CDbBaseNormalView,
   // Shows the master automatic-trading switch on its check box, coloured by its state.
   void ShowAutoTradeCheck();
   // A grid edit's outcome in its row: the cell's value and colour, the holding's values.
-  void ShowGridEdit(CRurezOzadoResultRecord& row, int item, const CPelomarEngine::GridEdit_s& edit);
+  void ShowGridEdit(CRurezOzadoResultRecord& row, int item, const CHoldingEdits::GridEdit_s& edit);
   // An action on a holdings row whose holding the latest balance no longer holds: nothing was
   // changed, and the log says so.
   void ReportHoldingGone(const CRurezOzadoResultRecord& row);

@@ -188,7 +188,7 @@ bool CPelomarView::OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case WM_ADD_SPARE_STOCK:
       // A message without a stock is ignored.
-      m_engine->KeepSpareStock(reinterpret_cast<Stock_s*>(lParam));
+      m_engine->ViewSnapshots().KeepSpareStock(reinterpret_cast<Stock_s*>(lParam));
       return true;
     case WM_REDRAW_GRID:
       if (m_myStockGrid) {

@@ -172,11 +172,11 @@ int CPelomarView::RefreshStockRowPrices(orv::ui::CMyReportCtrl* grid, bool reeva
     // Re-evaluating sizes the holding's split again from the ratio its row shows.
     const bool found =
         reevaluate
-            ? m_engine->SetHoldingSellRatioByKey(
+            ? m_engine->HoldingEditor().SetHoldingSellRatioByKey(
                   key,
                   static_cast<double>(row->GetOptionsValue(CRurezOzadoResultRecord::kColSellRatio)),
                   &h)
-            : m_engine->HoldingRowOf(key, &h);
+            : m_engine->HoldingEditor().HoldingRowOf(key, &h);
     if (!found) continue;
     ApplyHoldingSizing(row, h);
     ++written;
@@ -229,7 +229,7 @@ void CPelomarView::ApplyQuoteRowsSlice() {
   if (m_engine && m_quoteRows->holdingEdits < m_engine->HoldingEdits()) {
     auto fresh = std::make_shared<QuotesSnapshot_s>();
     fresh->holdingEdits = m_engine->HoldingEdits();
-    fresh->holdings = m_engine->SnapshotHeldRows();
+    fresh->holdings = m_engine->ViewSnapshots().SnapshotHeldRows();
     m_quoteRows = std::move(fresh);
     m_quoteRowsLeft = m_quoteRows->holdings.size();
   }

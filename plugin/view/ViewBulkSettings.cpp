@@ -95,7 +95,8 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
     const std::string amount = o.split_sell_amount < 0
                                    ? StrPrintf("%d%%", std::abs(o.split_sell_amount))
                                    : StrPrintf("%d만원", o.split_sell_amount);
-    const CPelomarEngine::AutoTradeRisks_s risks = m_engine->CountAutoTradeRisks(holdings);
+    const CHoldingEdits::AutoTradeRisks_s risks =
+        m_engine->HoldingEditor().CountAutoTradeRisks(holdings);
     bool yes;
     if (!risks.hasFirst) {
       yes = AskYesNo(StrPrintf(kAutoTradeExplanation, kExplainedSteps, amount.c_str(),
@@ -119,7 +120,8 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
   scopeSwitch = on ? 1 : 0;
 
   std::vector<HoldingRow_s> qualified;
-  const int count = m_engine->SetAutoTradeForHoldings(holdings, on, scope, &qualified);
+  const int count =
+      m_engine->HoldingEditor().SetAutoTradeForHoldings(holdings, on, scope, &qualified);
   if (m_holdingsRows && grid == m_myStockGrid.get()) {
     m_holdingsRows->ApplyRows(qualified);
     for (const HoldingRow_s& h : qualified)
@@ -148,7 +150,7 @@ constexpr char kNothingChanged[] = "수정된 종목이 없습니다.";
 void ShowSellRatio(CRurezOzadoResultRecord& row, const HoldingRow_s& h) {
   row.SetOptionsValue(CRurezOzadoResultRecord::kColSellRatio, static_cast<int64_t>(h.sellRatio));
   row.SetItemBackColor(CRurezOzadoResultRecord::kColSellRatio,
-                       CPelomarEngine::SellRatioCellColour(h.sellRatio));
+                       CHoldingEdits::SellRatioCellColour(h.sellRatio));
   row.SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
   row.SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * h.price);
 }
@@ -187,7 +189,7 @@ intptr_t CPelomarView::SetSellRatioForAll(int ratio, int ask) {
       }
   std::vector<HoldingRow_s> changed;
   // The trading log records the setting even when no holding needs changing.
-  const int count = m_engine->SetSellRatioForHoldings(keys, ratio, &changed);
+  const int count = m_engine->HoldingEditor().SetSellRatioForHoldings(keys, ratio, &changed);
   for (const HoldingRow_s& h : changed)
     if (CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(h.key) : nullptr)
       ShowSellRatio(*row, h);
@@ -236,8 +238,8 @@ int CPelomarView::ApplyRatePresetToAll(double value, double amount, int takeProf
       keys.push_back(KeyOf(*row));
     }
   std::vector<HoldingRow_s> changed;
-  const int count =
-      m_engine->ApplyRatePresetToHoldings(keys, value, takeProfit, relative != 0, state, &changed);
+  const int count = m_engine->HoldingEditor().ApplyRatePresetToHoldings(
+      keys, value, takeProfit, relative != 0, state, &changed);
   for (const HoldingRow_s& h : changed) {
     CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(h.key) : nullptr;
     if (!row) continue;
@@ -275,14 +277,14 @@ int CPelomarView::ApplyStopLossOptionToAll(int mode, int apply, int kind) {
       keys.push_back(KeyOf(*row));
   if (apply) {
     std::vector<HoldingRow_s> changed;
-    m_engine->ApplyStopLossOptionToHoldings(keys, kind, splitAmount, &changed);
+    m_engine->HoldingEditor().ApplyStopLossOptionToHoldings(keys, kind, splitAmount, &changed);
     for (const HoldingRow_s& h : changed) {
       CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(h.key) : nullptr;
       if (!row) continue;
       if (kind == 1) SetIntervalCell(*row, h.stepWidth);
       row->SetNumberValue(CRurezOzadoResultRecord::kColSplitRate, splitAmount);
       row->SetItemBackColor(CRurezOzadoResultRecord::kColSplitRate,
-                            CPelomarEngine::SplitAmountCellColour(splitAmount));
+                            CHoldingEdits::SplitAmountCellColour(splitAmount));
       row->SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
       row->SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * h.price);
     }

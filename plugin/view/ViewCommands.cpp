@@ -202,7 +202,7 @@ CPelomarView::CommandUi_s CPelomarView::CommandState(int id) const {
       ui.check = m_sellOneByOne;
       break;
     case 687:
-      ui.check = m_engine->SimulationMode() == 2 ? 1 : 0;
+      ui.check = m_engine->PriceSimulation().SimulationMode() == 2 ? 1 : 0;
       break;
     case 1307:
       ui.check = AutoLogin();
@@ -333,10 +333,10 @@ bool CPelomarView::OnCommand(int id) {
       ShowProfitRateDialog();
       return true;
     case 4511:
-      StartPriceSimulation(CPelomarEngine::kSimulationReplay);
+      StartPriceSimulation(CPriceSimulation::kSimulationReplay);
       return true;
     case 687:
-      StartPriceSimulation(CPelomarEngine::kSimulationRates);
+      StartPriceSimulation(CPriceSimulation::kSimulationRates);
       return true;
     case 1324:
     case 1325:
@@ -411,7 +411,7 @@ bool CPelomarView::OnToolbarExecute(int id) {
         options.changed = 1;
       }
       if (!PerStockStepMode()) {
-        m_engine->ApplyStepIntervalToHoldings(width, 1);
+        m_engine->HoldingEditor().ApplyStepIntervalToHoldings(width, 1);
         ApplyStopLossOptionToAll(0, 1, 1);
       }
       break;

@@ -43,7 +43,7 @@ constexpr DWORD kCodeUpdateStopMs = 3000;
 
 void CPelomarView::SetAutoBuy(int on) {
   m_autoBuy = on;
-  m_engine->SetAutoBuy(on != 0);
+  m_engine->AutoBuyPass().SetAutoBuy(on != 0);
 }
 
 void CPelomarView::SetAccountLoginFlags(int autoLogin, int savePassword) {
@@ -66,10 +66,10 @@ int CPelomarView::SetCurStock(uint8_t market, const std::wstring& code) {
   m_curStockMarket = code.empty() ? 0 : market;
   m_curStockCode = code;
   if (code.empty()) {
-    m_engine->SetCurStock(market, nullptr);
+    m_engine->QuotePass().SetCurStock(market, nullptr);
     return m_curStockChanged ? 1 : 0;
   }
-  return m_engine->SetCurStock(market, code.c_str());
+  return m_engine->QuotePass().SetCurStock(market, code.c_str());
 }
 
 void CPelomarView::RequestStockSelect(int, const wchar_t* code, int) {
@@ -100,7 +100,7 @@ void CPelomarView::RequestStockSelect(int, const wchar_t* code, int) {
 
 void CPelomarView::RequestAiAnalysis(uint8_t market, const std::wstring& code) {
   if (code.empty()) return;
-  m_engine->RequestAiAnalysis(market, code);
+  m_engine->AiAnalysis().RequestAiAnalysis(market, code);
 }
 
 AlertSound_s* CPelomarView::QueueAlertSound(int index, uint8_t flag) {
@@ -253,7 +253,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   options->buy_condition_sets = options->sell_condition_sets = 0;
   m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);
-  m_settingsDialog->FillSelectorConstraints(m_engine->ConditionMap(), 1);
+  m_settingsDialog->FillSelectorConstraints(m_engine->QuotePass().ConditionMap(), 1);
   if (show)
     m_settingsDialog->ShowDialog(this, false, true, 0);
   else
@@ -265,7 +265,7 @@ void CPelomarView::ShowStockChartDlg(uint8_t market, const std::wstring& code) {
   if (!m_chartDialog) return;
   m_chartDialog->SetStock(market, code);
   // The engine hands the stock's bars over through the dispatcher; the dialog draws them then.
-  if (m_engine) m_engine->PublishStockChart(market, code.c_str());
+  if (m_engine) m_engine->ViewSnapshots().PublishStockChart(market, code.c_str());
   m_chartDialog->ShowDialog(this, false, false, 0);
 }
 
@@ -273,19 +273,20 @@ void CPelomarView::ShowStairWatchDlg(const HoldingKey_s& key) {
   EnsureChildDialogs();
   if (!m_stairWatchDialog || !m_engine) return;
   HoldingRow_s holding;
-  if (!m_engine->SnapshotHeldHolding(key, &holding)) {
+  if (!m_engine->HoldingEditor().SnapshotHeldHolding(key, &holding)) {
     orv::win::MessageBox(WideToUtf8(L"보유 중인 종목이 아닙니다."), "ERROR",
                          MB_OK | MB_ICONERROR);
     return;
   }
   m_stairWatchDialog->SetHolding(holding);
-  m_stairWatchDialog->SetStockCount(m_engine->HeldHoldingCount());
+  m_stairWatchDialog->SetStockCount(m_engine->HoldingEditor().HeldHoldingCount());
   m_stairWatchDialog->ShowDialog(this, false, false, 0);
 }
 
 bool CPelomarView::ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRates_s& rates) {
   HoldingRow_s holding;
-  if (!m_engine || !m_engine->ApplyStairRulesToHolding(key, rates, &holding)) return false;
+  if (!m_engine || !m_engine->HoldingEditor().ApplyStairRulesToHolding(key, rates, &holding))
+    return false;
   orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID);
   CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(key) : nullptr;
   if (grid && row) {
@@ -301,7 +302,7 @@ bool CPelomarView::ApplyStairRules(const HoldingKey_s& key, const AutoStopLossRa
 }
 
 bool CPelomarView::StartHoldingAutoTrade(const HoldingKey_s& key) {
-  if (!m_engine || !m_engine->SetHoldingAutoTrade(key, true)) return false;
+  if (!m_engine || !m_engine->HoldingEditor().SetHoldingAutoTrade(key, true)) return false;
   orv::ui::CMyReportCtrl* grid = Grid(IDC_MY_STOCK_GRID);
   CRurezOzadoResultRecord* row = m_holdingsRows ? m_holdingsRows->RowOf(key) : nullptr;
   if (grid && row) {
@@ -331,17 +332,17 @@ void CPelomarView::ShowWaitingPopup(bool show, const wchar_t* message, const wch
 }
 
 int CPelomarView::StartCodeUpdateThread(bool ask) {
-  const bool running = m_engine->CodeUpdateRunning();
+  const bool running = m_engine->MasterCodes().CodeUpdateRunning();
   if (ask) {
     const std::string question =
         running ? "Stop Thread?\n\nStop?" : WideToUtf8(L"종목 코드를 업데이트 할까요 ?");
     if (orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   }
   if (running) {
-    m_engine->StopCodeUpdateThread(kCodeUpdateStopMs);
+    m_engine->MasterCodes().StopCodeUpdateThread(kCodeUpdateStopMs);
     return 2;
   }
-  return m_engine->StartCodeUpdateThread() ? 1 : 0;
+  return m_engine->MasterCodes().StartCodeUpdateThread() ? 1 : 0;
 }
 
 void CPelomarView::ReplaceOptions(const stock_option_s& options) {
@@ -369,7 +370,8 @@ void CPelomarView::ShowReferenceStocks() {
     CHoldingsGrid::FooterStock stock;
     const std::wstring code(field, wcsnlen(field, 15));
     FoundStock_s found;
-    if (!code.empty() && m_engine->FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
+    if (!code.empty() &&
+        m_engine->ViewSnapshots().FindStockCopy(0, code, StockLookup::kCodeInAnyMarket, &found)) {
       stock.name = found.name;
       stock.code = found.code;
     }
@@ -411,8 +413,8 @@ void CPelomarView::UpdateAccountControls(bool foreignTrading) {
 CPelomarView::OrderStock_s CPelomarView::FindOrderStock(int market, const std::wstring& text) {
   OrderStock_s out;
   FoundStock_s stock;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrNameInMarket,
-                               &stock))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), text,
+                                               StockLookup::kCodeOrNameInMarket, &stock))
     return out;
   out.found = true;
   out.market = stock.market;
@@ -425,8 +427,8 @@ CPelomarView::OrderStock_s CPelomarView::FindOrderStock(int market, const std::w
 RecStock_s CPelomarView::FindRecommendStock(int market, const std::wstring& text) {
   RecStock_s out;
   FoundStock_s stock;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), text, StockLookup::kCodeOrName,
-                               &stock))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), text,
+                                               StockLookup::kCodeOrName, &stock))
     return out;
   out.found = true;
   out.market = stock.market;
@@ -442,15 +444,18 @@ RecStock_s CPelomarView::FindRecommendStock(int market, const std::wstring& text
 
 double CPelomarView::StockPriceOf(int market, const std::wstring& code) {
   FoundStock_s stock;
-  return m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &stock)
+  return m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), code,
+                                                 StockLookup::kCode, &stock)
              ? stock.curPrice
              : 0;
 }
 
-std::vector<std::wstring> CPelomarView::AccountLabels() { return m_engine->AccountLabelList(); }
+std::vector<std::wstring> CPelomarView::AccountLabels() {
+  return m_engine->ViewSnapshots().AccountLabelList();
+}
 
 bool CPelomarView::HasAccount(const std::wstring& label) {
-  return m_engine->HasAccountLabel(label);
+  return m_engine->ViewSnapshots().HasAccountLabel(label);
 }
 
 int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s order,
@@ -466,8 +471,8 @@ int CPelomarView::PlaceOrderForStock(const OrderStock_s& stock, UserOrder_s orde
 bool CPelomarView::PlaceOrderByCode(const std::wstring& code, UserOrder_s order,
                                     std::function<void(const UserOrderReply_s&)> done) {
   FoundStock_s found;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(order.market), code,
-                               StockLookup::kCodeInAnyMarket, &found))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(order.market), code,
+                                               StockLookup::kCodeInAnyMarket, &found))
     return false;
   OrderStock_s stock;
   stock.found = true;
@@ -518,10 +523,12 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   return m_orderPanel->SetOrderForm(preset);
 }
 
-bool CPelomarView::PriceSimulationRunning() const { return m_engine->SimulationMode() != 0; }
+bool CPelomarView::PriceSimulationRunning() const {
+  return m_engine->PriceSimulation().SimulationMode() != 0;
+}
 
 // The order form's stop: the engine puts back what the run changed before the mode drops.
-void CPelomarView::StopPriceSimulation() { m_engine->StopPriceSimulation(); }
+void CPelomarView::StopPriceSimulation() { m_engine->PriceSimulation().StopPriceSimulation(); }
 
 double CPelomarView::SplitBuyAmountWon() const {
   return m_engine->Options().split_buy_amount_won;
@@ -537,7 +544,8 @@ void CPelomarView::StockPageUrls(int market, const std::wstring& code, std::wstr
   if (comments) m_webPages->MakeAiCommentUrl(comments);
   if (!portal) return;
   FoundStock_s found;
-  if (!m_engine->FindStockCopy(static_cast<uint8_t>(market), code, StockLookup::kCode, &found))
+  if (!m_engine->ViewSnapshots().FindStockCopy(static_cast<uint8_t>(market), code,
+                                               StockLookup::kCode, &found))
     return;
   // The page addresses need the stock's code and market letter only.
   Stock_s stock;

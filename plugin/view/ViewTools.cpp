@@ -86,7 +86,7 @@ void CPelomarView::SelectStoredSignalModule() {
 
 int CPelomarView::CalcTradeSignal(int kind, int flag, const double (&params)[kSignalParamCount],
                                   double* outResult) {
-  return m_engine->CalcTradeSignal(kind, flag != 0, params, outResult);
+  return m_engine->AutoBuyPass().CalcTradeSignal(kind, flag != 0, params, outResult);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -101,20 +101,20 @@ std::wstring CPelomarView::ChooseSimulationFile() {
 }
 
 int CPelomarView::StartPriceSimulation(int mode) {
-  if (m_engine->SimulationMode() != 0) {
-    m_engine->StopPriceSimulation();
+  if (m_engine->PriceSimulation().SimulationMode() != 0) {
+    m_engine->PriceSimulation().StopPriceSimulation();
     return 0;
   }
-  if (!m_engine->HasHeldStocks()) {
+  if (!m_engine->ViewSnapshots().HasHeldStocks()) {
     ShowStopError(L"보유 종목이 없어서,\n가격 시뮬레이션을 시작할 수 없습니다");
     return 0;
   }
   const std::wstring path = ChooseSimulationFile();
   if (path.empty()) return 0;
-  if (mode == CPelomarEngine::kSimulationReplay) {
+  if (mode == CPriceSimulation::kSimulationReplay) {
     if (orv::win::MessageBox("가격 시뮬레이션을 시작할까요?", "QUESTION",
                              MB_YESNO | MB_ICONQUESTION) == IDYES)
-      m_engine->ArmPriceSimulation(mode, WideToUtf8(path));
+      m_engine->PriceSimulation().ArmPriceSimulation(mode, WideToUtf8(path));
     return 0;
   }
   // The question counts the rates from a copy read here: the engine's series belongs to the
@@ -122,7 +122,7 @@ int CPelomarView::StartPriceSimulation(int mode) {
   // worker leaves its run a moment later); arming reads the file into it once the worker is out.
   CPriceSeries counted;
   const int rates = counted.ReadPriceLog(WideToUtf8(path), CPriceSeries::kModeRates,
-                                         CPelomarEngine::kSimulationStartHhmm, nullptr);
+                                         CPriceSimulation::kSimulationStartHhmm, nullptr);
   if (rates <= 0) {
     orv::win::MessageBox("파일에서 읽어들인 등락 변동 데이터가 없습니다.", "ERROR",
                          MB_OK | MB_ICONERROR);
@@ -131,7 +131,8 @@ int CPelomarView::StartPriceSimulation(int mode) {
   if (orv::win::MessageBox(
           WideToUtf8(StrPrintfW(L"%d개의 등락 변동률을 기반으로 시뮬레이션을 시작할까요?", rates)),
           "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    m_engine->ArmPriceSimulation(CPelomarEngine::kSimulationRates, WideToUtf8(path));
+    m_engine->PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationRates,
+                                                   WideToUtf8(path));
   return 0;
 }
 

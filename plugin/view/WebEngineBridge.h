@@ -86,8 +86,8 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     const bool holdingRow = dynamic_cast<CRurezOzadoResultRecord*>(record) != nullptr;
     out->holdingQty = 0;
     if (holdingRow)
-      out->holdingQty =
-          view_.m_engine->HeldQuantity(KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record)));
+      out->holdingQty = view_.m_engine->HoldingEditor().HeldQuantity(
+          KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record)));
     out->autoTrade = record->GetCheckValue(AutoTradeItem(record));
     const int nameItem = holdingRow ? int{CRurezOzadoResultRecord::kColName} : int{kAllItemName};
     const int priceItem =
@@ -106,7 +106,7 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     // A holding row switches its own holding (the stock may be held in several accounts),
     // named by its key: the engine applies the switch under its lock.
     if (const auto* row = dynamic_cast<const CRurezOzadoResultRecord*>(record))
-      view_.m_engine->SetHoldingAutoTrade(KeyOf(*row), on);
+      view_.m_engine->HoldingEditor().SetHoldingAutoTrade(KeyOf(*row), on);
   }
   void RedrawGrid(int gridId) override {
     if (orv::ui::CMyReportCtrl* grid = view_.Grid(gridId)) grid->RedrawControl();
@@ -144,17 +144,18 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
   }
   void NoteBuyPresetTime() override { buyPresetTick_ = orv::win::GetTickCount(); }
   bool ResetStockStairs(const wchar_t* code, uint8_t market) override {
-    return view_.m_engine->ResetStairsOfStock(market, code);
+    return view_.m_engine->HoldingEditor().ResetStairsOfStock(market, code);
   }
   void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) override {
-    view_.m_engine->SetStockAutoTrade(market, code, on);
+    view_.m_engine->HoldingEditor().SetStockAutoTrade(market, code, on);
   }
   void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
     // Tab -1: the dialog keeps the page it shows.
     view_.ShowCafeRecommendDlg(true, market, code ? code : L"", kind, -1);
   }
   int AddMyStock(const wchar_t* code, uint8_t market, int a, int b, int c) override {
-    return view_.m_engine->AddMyStockByCode(market, code, a, static_cast<uint8_t>(b), c != 0);
+    return view_.m_engine->HoldingEditor().AddMyStockByCode(market, code, a,
+                                                            static_cast<uint8_t>(b), c != 0);
   }
   void ShowCafeDlg(int tab) override { view_.ShowCafeDlg(true, 0, tab); }
 

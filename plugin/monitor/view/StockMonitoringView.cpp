@@ -236,8 +236,10 @@ void CStockMonitoringView::OnInitialUpdate() {
   std::shared_ptr<CScanMailbox> mailbox = m_mailbox;
   CMarketScan::Hooks hooks;
   hooks.readMaster = [engine] { return CMarketScan::CopyMaster(*engine); };
-  hooks.signal = [engine](int kind, bool flag, const double (&params)[kSignalParamCount],
-                          double* out) { return engine->CalcTradeSignal(kind, flag, params, out); };
+  hooks.signal = [engine](int kind, bool flag, const double(&params)[kSignalParamCount],
+                          double* out) {
+    return engine->AutoBuyPass().CalcTradeSignal(kind, flag, params, out);
+  };
   hooks.storeScores = [engine](const ScanStock_s& stock) {
     CMarketScan::StoreScores(*engine, stock);
   };
@@ -337,7 +339,7 @@ void CStockMonitoringView::OnInitialUpdate() {
   m_conditions = std::make_unique<CConditionSearch>(m_log, std::move(conditionHooks));
   // The broker's condition searches arrive on the quote thread; the view's entry points are
   // safe from any thread, and the feed is removed before they go.
-  CPelomarEngine::ConditionFeed_s feed;
+  CQuotePass::ConditionFeed_s feed;
   CConditionSearch* conditions = m_conditions.get();
   feed.list = [this](const std::wstring& list) { LoadConditionList(list, true); };
   feed.result = [conditions](const std::wstring& matches, const std::wstring& name) {
@@ -347,7 +349,7 @@ void CStockMonitoringView::OnInitialUpdate() {
                             const std::wstring& name) {
     conditions->OnStreamConditionEvent(code, type, name);
   };
-  engine->SetConditionFeed(std::move(feed));
+  engine->QuotePass().SetConditionFeed(std::move(feed));
   CMarketScan* scan = m_scan.get();
   m_thread->SetScanPass([scan, worker] { scan->ScanMarket(worker->mode.load()); });
 
@@ -864,7 +866,7 @@ void CStockMonitoringView::OnReRegisterConditions() {
                 L"시작됩니다.\n(최대 1분이 소요될 수 있습니다)\n\n서버에 다시 설정할까요?(권장)"))
     return;
   ClearReceived();
-  m_view.Engine().RestartConditionSearches();
+  m_view.Engine().QuotePass().RestartConditionSearches();
   if (!m_refreshTimer->IsRunning()) m_refreshTimer->Start(1000);
 }
 
@@ -1008,7 +1010,7 @@ LRESULT CStockMonitoringView::OnGridNotify(orv::ui::ReportNotify& nm) {
     if (m_view.Engine().GetMyStockCount() >= kMonitorWatchLimit) {
       ShowError(WatchLimitText());
     } else if (AskYesNo(WatchAddQuestion(name, code))) {
-      if (m_view.Engine().AddMyStockByCode(market, code.c_str(), 1, 0, true) > 0)
+      if (m_view.Engine().HoldingEditor().AddMyStockByCode(market, code.c_str(), 1, 0, true) > 0)
         m_view.ShowCafeDlg(true, 1, 1);
       else
         ShowError(L"추가하지 못했습니다");
@@ -1037,7 +1039,7 @@ void CStockMonitoringView::DestroyView() {
   // The worker reads the view's flags and posts to its grid: it ends before they go.
   if (m_thread) m_thread->Stop();
   if (m_refreshTimer) m_refreshTimer->Stop();
-  m_view.Engine().SetConditionFeed({});
+  m_view.Engine().QuotePass().SetConditionFeed({});
   m_received.clear();
   m_conditions.reset();
   m_log.Close();

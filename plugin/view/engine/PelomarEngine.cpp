@@ -32,7 +32,11 @@ int Index(EngineWorker worker) { return static_cast<int>(worker); }
 }  // namespace
 
 CPelomarEngine::CPelomarEngine(IEngineWindow* window)
-    : m_window(window), m_quotes(m_viewLock), m_stocks(m_viewLock, window) {
+    : m_holdingEdits(*this, m_viewLock, m_stocks, m_rules, m_option, m_holdingsHandOver, m_logs,
+                     window),
+      m_window(window),
+      m_quotes(m_viewLock),
+      m_stocks(m_viewLock, window) {
   std::copy(std::begin(kDefaultTradingHours), std::end(kDefaultTradingHours), m_tradingHours);
   SetDefaultStockOptions(&m_option);
   SyncStockListOptions();
@@ -41,8 +45,8 @@ CPelomarEngine::CPelomarEngine(IEngineWindow* window)
 }
 
 CPelomarEngine::~CPelomarEngine() {
-  StartQuoteWebSockets(nullptr, 0);
-  JoinCodeUpdateThread();
+  m_quotePass.StartQuoteWebSockets(nullptr, 0);
+  m_masterCodes.JoinCodeUpdateThread();
   StopWorkerThreads();
   // A user's order still out uses the records freed below: its reply is awaited.
   if (COrderSender* sender = m_desk.OrderSender()) sender->Stop();
@@ -90,7 +94,7 @@ void CPelomarEngine::WakeWorker(EngineWorker worker, CEvent& own) {
 
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
-  JoinForeignListDownload(kStopWaitMs);
+  m_masterCodes.JoinForeignListDownload(kStopWaitMs);
   m_pool.SetResumeDue(false);
   m_logs.CloseLogs();
   return allEnded;
@@ -98,7 +102,7 @@ bool CPelomarEngine::StopWorkerThreads() {
 
 bool CPelomarEngine::JoinWorkers() {
   m_pool.AskStop();
-  m_foreignList.NextGeneration();
+  m_masterCodes.EndForeignListDownload();
   // The user's order that is out gets its reply before the transfers are cut (the user sees
   // what became of it); orders still waiting are dropped unsent. One that does not end in time
   // counts as a worker still out.
@@ -313,7 +317,7 @@ int CPelomarEngine::IsHeldStock(const wchar_t* code) const {
   return 0;
 }
 
-StockTrade_s* CPelomarEngine::FindHeldHolding(const HoldingKey_s& key) const {
+StockTrade_s* CHoldingEdits::FindHeldHolding(const HoldingKey_s& key) const {
   for (const auto& entry : const_cast<CStockLists&>(m_stocks).Holdings()) {
     StockTrade_s* holding = entry.first;
     if (holding->quantity > 0 && holding->account_no == key.accountNo &&
@@ -323,7 +327,7 @@ StockTrade_s* CPelomarEngine::FindHeldHolding(const HoldingKey_s& key) const {
   return nullptr;
 }
 
-bool CPelomarEngine::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
+bool CHoldingEdits::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
@@ -333,7 +337,7 @@ bool CPelomarEngine::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   return true;
 }
 
-bool CPelomarEngine::SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* out) {
+bool CHoldingEdits::SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* out) {
   CSingleLock lock(&m_viewLock, TRUE);
   const StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
@@ -341,7 +345,7 @@ bool CPelomarEngine::SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* 
   return true;
 }
 
-int CPelomarEngine::HeldHoldingCount() {
+int CHoldingEdits::HeldHoldingCount() {
   CSingleLock lock(&m_viewLock, TRUE);
   int count = 0;
   for (const auto& entry : m_stocks.Holdings())
@@ -349,8 +353,8 @@ int CPelomarEngine::HeldHoldingCount() {
   return count;
 }
 
-bool CPelomarEngine::ApplyStairRulesToHolding(const HoldingKey_s& key,
-                                              const AutoStopLossRates_s& rates, HoldingRow_s* out) {
+bool CHoldingEdits::ApplyStairRulesToHolding(const HoldingKey_s& key,
+                                             const AutoStopLossRates_s& rates, HoldingRow_s* out) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
@@ -359,7 +363,7 @@ bool CPelomarEngine::ApplyStairRulesToHolding(const HoldingKey_s& key,
   return true;
 }
 
-double CPelomarEngine::HeldQuantity(const HoldingKey_s& key) {
+double CHoldingEdits::HeldQuantity(const HoldingKey_s& key) {
   CSingleLock lock(&m_viewLock, TRUE);
   const StockTrade_s* holding = FindHeldHolding(key);
   return holding ? holding->quantity : 0;
@@ -406,8 +410,8 @@ bool CPelomarEngine::ReleaseEngineData() {
 
 void CPelomarEngine::FreeStockData() {
   // The quote client writes into the records freed below: it ends first.
-  StartQuoteWebSockets(nullptr, 0);
-  m_priceSeries.ClearPriceSeries();
+  m_quotePass.StartQuoteWebSockets(nullptr, 0);
+  m_priceSimulation.ClearPriceSeries();
   {
     CSingleLock lock(&m_viewLock, TRUE);
     // The queue only points at holdings; the holdings map frees them.

@@ -27,24 +27,31 @@
 #include "plugin/services/WebServices.h"
 #include "plugin/view/engine/accounts/AccountBook.h"
 #include "plugin/view/engine/charts/ChartPass.h"
+#include "plugin/view/engine/charts/HeldCharts.h"
+#include "plugin/view/engine/lists/MasterCodes.h"
 #include "plugin/view/engine/lists/StockLists.h"
 #include "plugin/view/engine/logs/AlertSounds.h"
 #include "plugin/view/engine/logs/DailyLogs.h"
 #include "plugin/view/engine/orders/OrderBook.h"
 #include "plugin/view/engine/orders/OrderDesk.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
+#include "plugin/view/engine/quotes/QuotePass.h"
 #include "plugin/view/engine/quotes/QuoteState.h"
+#include "plugin/view/engine/rules/HoldingEdits.h"
+#include "plugin/view/engine/rules/AutoBuyPass.h"
 #include "plugin/view/engine/rules/RuleState.h"
 #include "plugin/view/engine/rules/SignalModules.h"
 #include "plugin/view/engine/rules/StopLossRates.h"
-#include "plugin/view/engine/services/AiRequest.h"
+#include "plugin/view/engine/services/AiAnalysis.h"
 #include "plugin/view/engine/sessions/AgentSessions.h"
 #include "plugin/view/engine/sessions/EngineUser.h"
 #include "plugin/view/engine/sessions/MarketSession.h"
 #include "plugin/view/engine/simulation/PriceLog.h"
+#include "plugin/view/engine/simulation/PriceSimulation.h"
 #include "plugin/view/engine/simulation/SimulationState.h"
 #include "plugin/view/engine/window/EngineWindow.h"
 #include "plugin/view/engine/window/HoldingsHandOver.h"
+#include "plugin/view/engine/window/ViewSnapshotsPart.h"
 #include "plugin/view/engine/workers/SideThread.h"
 #include "plugin/view/engine/workers/TradingTimer.h"
 #include "plugin/view/engine/workers/WorkerPool.h"
@@ -54,7 +61,6 @@
 struct sqlite3;
 class CStockAgentBase;
 class CWebSocketQuoteThread;
-struct KiwoomConditionSink_s;
 struct login_info_s;
 struct app_run_setting_s;
 
@@ -283,8 +289,6 @@ class CPelomarEngine {
   GroupInfoMap& Accounts() { return m_accounts.Map(); }
   // The accounts and what the account passes noted of them (under the view lock).
   CAccountBook& AccountBook() { return m_accounts; }
-  // The price simulation's series (the simulation worker's while a run is armed or ending).
-  const CPriceSeries& PriceSeries() const { return m_priceSeries; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
   // The agent map: key = market kind << 16 | broker id << 8 | instance.
@@ -303,77 +307,23 @@ class CPelomarEngine {
   const std::wstring& ResolveCaCertPath();
   const std::wstring& CaCertPath() const { return m_caCertPath; }
 
-  // --- Commands from the windows, by key, applied under the view lock ---
-  // Switches automatic trading of the held holding (quantity above 0) of `key`; its order
-  // counts start again. False when no such holding is held.
-  bool SetHoldingAutoTrade(const HoldingKey_s& key, bool on);
-  // The quantity of the held holding of `key`; 0 when none is held.
-  double HeldQuantity(const HoldingKey_s& key);
-  // A copy of the held holding of `key` as its grid row shows it; false when none is held.
-  bool SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* out);
-  // The number of holdings of quantity above 0.
-  int HeldHoldingCount();
-  // Applies the step stop-loss and take-profit table to the held holding of `key` (as the
-  // automatic table does: automatic trading off, ladder rebuilt and reset); `out` (when given)
-  // receives the holding as it is afterwards. False when no such holding is held.
-  bool ApplyStairRulesToHolding(const HoldingKey_s& key, const AutoStopLossRates_s& rates,
-                                HoldingRow_s* out);
-  // Switches automatic trading of a listed stock (the all-stock grid's check) and of the
-  // holding made for it; false when the market has no stock of that code.
-  bool SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on);
-  // Resets the sell steps of every holding of the listed stock; false when the market lists
-  // no stock of that code.
-  bool ResetStairsOfStock(uint8_t market, const wchar_t* code);
-  // Adds the listed stock to its market's own list (CStockLists::AddMyStock); 0 when the
-  // market lists no stock of that code.
-  int AddMyStockByCode(uint8_t market, const wchar_t* code, int mode, uint8_t source,
-                       bool refresh);
+  // --- The user's edits of holdings (rules/HoldingEdits.h; user-interface thread) ---
+  // The grids' and bulk-settings controls' commands, applied under the view lock.
+  CHoldingEdits& HoldingEditor() { return m_holdingEdits; }
 
+ private:
+  // It keeps only references to the members it edits and its end touches none of them, so it
+  // may be made before and end after them.
+  CHoldingEdits m_holdingEdits;
+
+ public:
   // --- What the windows are handed (ViewSnapshots.h), copied under the view lock ---
-  HoldingsSnapshot_s SnapshotHoldings();
-  // The held rows, and the stock quotes that changed since the last call or master list.
-  QuotesSnapshot_s SnapshotQuotes();
-  // The rows of the holdings of quantity above 0, as they are now.
-  std::vector<HoldingRow_s> SnapshotHeldRows();
+  // The copies for the windows, the tick's hand-overs and the windows' lookups.
+  CViewSnapshots& ViewSnapshots() { return m_viewSnapshots; }
   // How many times the user changed a holding (its switches, levels or steps) from a window.
   // Each copy of the holdings carries the count it was made at: a copy with a smaller count was
   // made before a change the window already shows, and would show the holding as it was.
   uint64_t HoldingEdits() const { return m_holdingsHandOver.Edits(); }
-  // After quotes were applied (a quote pass, pushed quotes, the simulation's end), on the thread
-  // that applied them: copies what the window shows and marks it for the next tick, so that the
-  // tick on the user-interface thread only hands the copy over; when prices moved, the window
-  // is asked to take it at once (IEngineWindow::QuotesReady). A copy not taken yet takes the
-  // newer values in.
-  void PrepareQuotesForWindow();
-  // After an account pass changed holdings, on the account worker: copies the holdings for the
-  // next tick (which hands the copy over) and marks the refresh. Quotes copied before it leave
-  // their holding rows to this newer copy.
-  void PrepareHoldingsForWindow();
-  MasterListSnapshot_s SnapshotMasterList();
-  AccountSummarySnapshot_s SnapshotAccountSummary();
-  // The chart data of one stock; false (the snapshot empty) when no list holds it.
-  bool SnapshotStockChart(uint8_t market, const wchar_t* code, StockChartSnapshot_s* out);
-  // The trading tick's hand-overs to the window: the copy goes to IEngineWindow, which
-  // delivers it on the user-interface thread.
-  void PublishHoldings();
-  void PublishQuotes();
-  void PublishMasterList();
-  void PublishAccountSummary();
-  // The chart data of one stock for the chart dialog (null when no list holds the stock).
-  void PublishStockChart(uint8_t market, const wchar_t* code);
-
-  // --- Lookups for the windows: copies made under the view lock ---
-  // The stock a text names (see StockLookup); false (out left alone) when none does.
-  bool FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how, FoundStock_s* out);
-  // The labels of the accounts in the account map's order.
-  std::vector<std::wstring> AccountLabelList();
-  bool HasAccountLabel(const std::wstring& label);
-  // The key of the account map's first account; false without one.
-  bool FirstAccountKey(uint32_t* key);
-  // True while any held list names a holding.
-  bool HasHeldStocks();
-  // Keeps a stock the host hands over in the spare list, under its code.
-  void KeepSpareStock(Stock_s* stock);
 
   // --- Small lookups ---
   // The account of a number compared case-insensitively; null for a null or empty number.
@@ -392,7 +342,6 @@ class CPelomarEngine {
                                 int accountIndex);
   // Today's local date as "yyyymmdd".
   std::wstring FormatToday() const;
-  void ClearPriceSeries() { m_priceSeries.ClearPriceSeries(); }
   void ClearAlertSounds() { m_alertSounds.clear(); }
   static int MapOrderSide(int side) { return side; }
 
@@ -402,154 +351,9 @@ class CPelomarEngine {
   // quantity). *outSell (when given) takes 1 for a sell decision, else 0.
   virtual double CheckStockRules(StockTrade_s* holding, double price, int mayQueue, int* outSell);
   // A holding's ladder, counters and split sizing change through Rules() (the view lock held).
-  // Applies the rate table to every holding handed to the holdings grid under the view lock;
-  // `shown` (when given) receives the rows of the holdings changed. Answers their number.
-  int ApplyAutoStopLossRates(const AutoStopLossRates_s& rates, std::vector<HoldingRow_s>* shown);
-  // The table applied to one holding: automatic trading off, take-profit, step width and
-  // first-band correction by the band of its profit rate, the stop-loss line of its market;
-  // the ladder is rebuilt and reset.
-  void ApplyAutoStopLossRates(StockTrade_s* holding, const AutoStopLossRates_s& rates);
   // The stair reset of a new market session: the step counters of every holding start
   // again; logs "[계단 초기화] %d 종목"; answers the number.
   virtual int ResetAllStockStairs();
-
-  // --- Automatic trading for all holdings (BulkSettings.cpp) ---
-  // The price a holding is valued at: its stock's current price, for coins the price in the
-  // holding's quote currency; 0 without a stock.
-  static double HoldingPrice(const StockTrade_s* holding);
-  // Step base price x (1 + stop-loss rate / 100); reverse holdings x (1 - rate / 100).
-  static double StopLossPrice(const StockTrade_s* holding);
-  // A holding qualifies for the all-stock switch when its price is above 0, its profit rate
-  // above its stop-loss rate and its price above the stop-loss price (reverse: below it).
-  static bool QualifiesForAutoTradeAll(const StockTrade_s* holding);
-  // What the question before switching all holdings on reports: holdings without a price,
-  // holdings whose profit rate lies between -95 and their stop-loss rate, and the first of
-  // either kind, copied under the lock (the question waits for the user while the balance
-  // may free that holding).
-  struct AutoTradeRisks_s {
-    int noPrice = 0;
-    int belowStopLoss = 0;
-    bool hasFirst = false;
-    std::wstring firstName;
-    std::wstring firstCode;
-    double firstPrice = 0;
-    double firstStopLossPrice = 0;
-  };
-  AutoTradeRisks_s CountAutoTradeRisks(const std::vector<HoldingKey_s>& holdings);
-  // Both copies of the holding's automatic-trading switch (view lock).
-  static void SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on);
-  // Switches automatic trading on or off for the qualifying holdings of `holdings`: writes the
-  // trading-log line (28 on, 29 off); for each qualifying holding resets its stairs, applies
-  // its sell ratio and, when its group equals `scope`, sets both automatic-trading switches,
-  // clears its order times, rebuilds the ladder without reset and counts it. Switching off
-  // also switches off every holding of the scope's group that does not qualify (counting those
-  // that were on): none the rows name keeps trading. `qualified` (when given) receives the rows of
-  // the holdings switched or refreshed as they are afterwards. Holdings are named by key: one the
-  // balance freed since is skipped. Answers the count.
-  int SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on, int scope,
-                              std::vector<HoldingRow_s>* qualified);
-
-  // --- Grid edits of one holding (GridEdits.cpp; user-interface thread) ---
-  // Each checks the typed value against the holding's copy (questions and notices are shown
-  // without the view lock), then applies it to the holding of `key` under the lock. An edit
-  // from the holdings grid (control id 2213) also marks the whole options for saving and runs
-  // the rule check of the holding.
-  struct GridEdit_s {
-    bool found = false;      // the holding is still held
-    bool applied = false;    // the holding took a value
-    double cell = 0;         // what the cell shows afterwards (the old value when refused)
-    COLORREF colour = 0xFFFFFFFFu;  // the cell's new background (unchanged when 0xFFFFFFFF)
-    HoldingRow_s row;        // the holding afterwards
-  };
-  // Stop-loss in percent as typed: a positive value is made negative; 0 and values below -100
-  // mean no stop-loss (-100); at or above the current profit rate the user is asked first;
-  // otherwise a value nearer 0 than 0.5 becomes -0.5.
-  GridEdit_s ValidateStopLossRate(const HoldingKey_s& key, double value, int controlId);
-  // Minimum take-profit in percent, refused when too near or below the current profit rate.
-  GridEdit_s ValidateMinTakeProfit(const HoldingKey_s& key, double value, int controlId);
-  // Split amount in won, at least the toolbar's split-order amount; re-sizes the split.
-  GridEdit_s ValidateSplitAmount(const HoldingKey_s& key, double amount, int controlId);
-  // Step width in percent: below 1.0 the option's width, at most 100.
-  GridEdit_s ValidateStepWidth(const HoldingKey_s& key, double width, int controlId);
-  // The holding's step base price, when it has none, from its average buy price (the view
-  // lock held).
-  static void SetStepBaseIfUnset(StockTrade_s* h);
-  // An edit applied to `h` (the view lock held): marks the save and copies the holding.
-  GridEdit_s AppliedEdit(StockTrade_s* h, int controlId, double cell, COLORREF colour);
-  // The copy of the held holding of `key`; false when none is held.
-  bool HoldingRowOf(const HoldingKey_s& key, HoldingRow_s* out);
-  // The toolbar's split-order amount in won (10,000-won units x 10,000, at least 10,000).
-  double SplitOrderAmountWon() const;
-  // A listed stock's comment, alarm rate and alarm kind (the all-stock grid's cells); false
-  // when the market lists no stock of that code. A null value is left as it is.
-  bool SetStockComment(uint8_t market, const wchar_t* code, const std::wstring& comment);
-  // Replaces the stock's buy/sell band text (the holdings rows show it). False without the stock.
-  bool SetStockBand(uint8_t market, const wchar_t* code, const std::wstring& band);
-  bool SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate, const int* kind);
-  // The sell ratio of the held holding of `key` (SetHoldingSellRatio); false when none is held.
-  bool SetHoldingSellRatioByKey(const HoldingKey_s& key, double ratio, HoldingRow_s* out);
-  // The average buy price of the held holding of `key` (only above 0), then its profit rate
-  // and step (the check queues no sale).
-  bool SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out);
-  // The holdings grid's check cells. Automatic trading of the held holding of `key`: without
-  // a price it is switched off (priced false); switching on restarts its steps; its stop-loss
-  // price is taken from the current price and the ladder is rebuilt; the trading log gets line
-  // 24 (on) or 25 (off), "종목.자동설정".
-  struct HoldingCheck_s {
-    bool found = false;
-    bool priced = false;
-    std::wstring name;
-    std::wstring code;
-    double stopLossPrice = 0;
-    HoldingRow_s row;
-  };
-  HoldingCheck_s SetHoldingAutoTradeCheck(const HoldingKey_s& key, bool on);
-  // The SMS, re-buy and close-out switches of the held holding of `key`.
-  enum class HoldingSwitch { kSms, kReBuy, kCloseOut };
-  HoldingCheck_s SetHoldingSwitch(const HoldingKey_s& key, HoldingSwitch which, bool on);
-  // The options' all-stocks close-out switch; with `holdings` every holding's close-out switch
-  // too (without, each holding keeps its own).
-  void SetCloseOutForAll(bool on, bool holdings);
-  // Holdings the balance merge made since the last call take the options' all-stocks
-  // close-out switch (so that the switch, kept with the options, holds for the holdings read
-  // after a restart and for those bought later). Answers the holdings that took it on.
-  int GiveNewHoldingsTheCloseOutSwitch();
-  // Cell colours of the edits (COLORREF).
-  static COLORREF StopLossCellColour(double rate);
-  static COLORREF MinTakeProfitCellColour(double rate);
-  static COLORREF SplitAmountCellColour(double amount);
-  static COLORREF StepWidthCellColour(double width);
-  static COLORREF SellRatioCellColour(double ratio);
-
-  // The sell ratio of each held holding of `holdings` (SetHoldingSellRatio), its ladder
-  // rebuilt; writes the trading-log line (55). Answers the holdings changed.
-  int SetSellRatioForHoldings(const std::vector<HoldingKey_s>& holdings, double ratio,
-                              std::vector<HoldingRow_s>* changed);
-  // A take-profit or stop-loss preset for the held holdings of `holdings` (trading-log line 56;
-  // 71 for a stop-loss reset to none). Take-profit mode: holdings below 10 % are left alone
-  // when the value is 0 or less; relative takes the profit rate less the value when that is
-  // higher. Stop-loss mode: the value below the profit rate (-100 or less: none); a holding
-  // whose stop-loss already lies at or below a gaining (or deeply losing) rate is left alone.
-  // Each changed holding's automatic trading takes `autoTrade`; with `autoTrade` false every
-  // holding of `holdings` stops, changed or left alone. Answers the holdings changed.
-  int ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings, double value,
-                                bool takeProfitMode, bool relative, bool autoTrade,
-                                std::vector<HoldingRow_s>* changed);
-  // Runs `change` on each held holding of `holdings` under the view lock (after it took its
-  // step values); a holding it changed (true) has its ladder rebuilt without reset, is counted
-  // and copied into `changed`.
-  int ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings,
-                         const std::function<bool(StockTrade_s*)>& change,
-                         std::vector<HoldingRow_s>* changed);
-  // A new step interval for every held stock: each drops its ladder text; one whose own
-  // interval is below 1 takes the minimum take-profit option; one whose step base moved (the
-  // base is its average price) or every one when `force` is set keeps the new base, takes
-  // `interval` (raised to 0.5) when above 0.1 and gets its ladder rebuilt. Runs under the view
-  // lock, so no rule check sees a holding half changed. Answers how many were rebuilt.
-  int ApplyStepIntervalToHoldings(double interval, int force);
-  // The split amount (won) and, with kind 1, the option's step width for the held holdings.
-  int ApplyStopLossOptionToHoldings(const std::vector<HoldingKey_s>& holdings, int kind,
-                                    double splitAmount, std::vector<HoldingRow_s>* changed);
 
   // --- Sell pass and orders (orders/OrderDesk.h) ---
   // The sell worker's step: the order desk's sell pass.
@@ -595,106 +399,23 @@ class CPelomarEngine {
   bool WorkersOut() const;
 
   // --- Master codes (MasterCodes.cpp; master-code worker) ---
-  // Loads the master list of every market through the agents; answers the master list's
-  // size. The all-stock grid is rebuilt on the user-interface thread: this sets the rebuild
-  // request the tick serves (a changed count or `force` always asks for it).
+  // The master-code worker's step: loads the master codes (CMasterCodes).
   virtual int LoadMasterCodes(CURL* curl, int previousCount, int force);
-  // The all-stock web-quote step: one log line; answers 0.
-  int LogAllStockWebQuery();
-  // Starts the code-update thread, which posts WM_USER+0x1F5 when it ends; false when one is
-  // already out or it could not start. JoinCodeUpdateThread (on that message) joins it.
-  bool StartCodeUpdateThread();
-  void JoinCodeUpdateThread();
-  bool CodeUpdateRunning() const;
-  // Asks the code-update thread to stop and waits up to `timeoutMs` for it; true when it
-  // ended (or none ran). A thread that did not end in time is let go and ends by itself.
-  bool StopCodeUpdateThread(DWORD timeoutMs);
-  // The portal's exchange-wide stock lists for the board, downloaded on a thread of their own
-  // after the master codes, beside the account and quote steps (about 60 requests, up to 20 s
-  // each, that trading does not wait for). A newer download ends one still under way, as do a
-  // stop and a suspension of the workers. False when it could not start.
-  bool StartForeignListDownload();
-  bool ForeignListDownloadRunning() const;
-  // Ends the download (at its next progress report) and waits up to `timeoutMs` for it; true
-  // when it ended or none ran.
-  bool JoinForeignListDownload(DWORD timeoutMs);
-  // The AI-analysis stock (a copy of its key) and the worker's wake; the auto-buy switch.
-  void RequestAiAnalysis(uint8_t market, const std::wstring& code);
-  void SetAutoBuy(bool on);
-  bool AutoBuyOn() const { return m_rules.AutoBuyOn(); }
+  // The master-code download, the code-update thread and the foreign-list download.
+  CMasterCodes& MasterCodes() { return m_masterCodes; }
   // --- AI analysis (AiAnalysis.cpp; AI worker) ---
-  // One analysis of the requested stock with the worker's handle: its day and minute candles,
-  // investor trend and (through the data agent) short selling, the envelope of the day closes,
-  // the prompt sent to the chat service of the settings; the answer is uploaded as the
-  // members' AI comment and shown in the order dialog's analysis page (without an answer when
-  // none came). Nothing while one runs or without a stock. Answers 0.
-  int RunAiAnalysis(CURL* curl);
-  bool AiBusy() const { return m_ai.Busy(); }
-  // The last answer (empty when the last run got none) and the tokens counted so far.
-  std::wstring AiAnswer() const { return m_ai.Answer(); }
-  int AiTokensTotal() const { return m_ai.TokensTotal(); }
+  CAiAnalysis& AiAnalysis() { return m_aiAnalysis; }
 
   // --- Automatic buying and signal modules (AutoBuy.cpp; auto-buy worker) ---
   CSignalModules& SignalModules() { return m_signals; }
-  // The option block handed to the signal module.
-  SignalOptions_s SignalOptions();
-  // One detection pass over `list`: each named stock's envelopes and the module's buy signal;
-  // candidates (signal 1) with the auto-buy flag, on the registry and not detected within the
-  // minimum time between detections are logged "▶ [자동매수 검출-등록] ..." (kind 4) and
-  // stamped. Without a buy-signal entry nothing becomes a candidate. Answers the number logged.
-  int RunAutoBuyPass(CURL* curl, StockViewMap& list);
-  // The module's buy signal for one stock at `position` of a pass: its envelopes are computed
-  // and stored, and the module's score and second value kept in the stock. Answers the signal,
-  // or -1 when no module answered.
-  int AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
-                       double* outScore);
-  // The worker's loop: passes 500 ms apart while running and the switch is on.
-  void RunAutoBuyWorker(CURL* curl);
-  // Puts a master stock on (or takes it off) automatic buying: its flag, the domestic
-  // auto-buy list and the registry. 0 when the market lists no such stock.
-  int SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on);
   const StockViewMap& AutoBuyRegistry() const { return m_rules.AutoBuyRegistry(); }
-  // Empties the domestic own list and the domestic auto-buy list (which the auto-buy pass
-  // scans): their stocks leave automatic buying and the registry, and leave the domestic poll
-  // list unless still held or selected. Without `force` nothing happens while neither list
-  // changed since it was saved (both are empty). Answers the stocks taken off.
-  int ClearMyStockList(bool force);
-  // The module's trade signal; -1 without a module or trade-signal entry.
-  int CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
-                      double* outResult);
+  // The auto-buy switch, the detection passes and the stocks put on automatic buying.
+  CAutoBuyPass& AutoBuyPass() { return m_autoBuyPass; }
 
   // --- Price simulation (PriceSimulation.cpp; simulation worker) ---
-  // The mode (0 none, 1 price-log replay, 2 change rates) is the simulation part's own
-  // (m_simulation); readers take it through SimulationMode().
-  static constexpr int kSimulationReplay = 1;
-  static constexpr int kSimulationRates = 2;
-  static constexpr int kSimulationStartHhmm = 859;
-  static constexpr double kSimulationSpeedDivisor = 3.0;
-  // Replay gaps of this length or more are not waited for.
-  static constexpr DWORD kSimulationMaxGapMs = 60000;
-  static constexpr DWORD kSimulationRateStepMs = 1500;
-  // Arms a run of `mode` over `path` (mode 2 reads its change rates first): notes every
-  // holding's rule state, sets the mode and wakes the simulation worker. Answers the number of
-  // records or rates the run will use (mode 1: 1 when armed), 0 when a run is already set or
-  // still ending, or mode 2 read no rate.
-  int ArmPriceSimulation(int mode, const std::string& path);
-  // Ends a run, from any thread, at once: under the view lock the holdings' rule state and the
-  // simulated prices are put back, the orders queued on simulated prices leave the queue and
-  // the mode drops to 0; the trading log gets "가격 시뮬레이션 해제" (kind 65). The worker wakes
-  // from its pause and leaves its loop.
-  void StopPriceSimulation();
-  // One run of the armed mode.
-  void RunPriceSimulation();
-  // The simulation worker's step: busy while RunPriceSimulation runs.
-  void RunSimulationStep();
-  int SimulationMode() const { return m_simulation.Mode(); }
-  // True until the worker is out of its run (a stop drops the mode at once; the worker leaves
-  // its loop a moment later, and no new run is armed before).
-  bool SimulationBusy() const { return m_simulation.Busy(); }
-  // Progress of the run in percent, and the record being replayed / the record count.
-  double SimulationProgress() const { return m_simulation.Progress().load(); }
-  int SimulationPosition() const { return m_simulation.Position().load(); }
-  int SimulationCount() const { return m_simulation.Count().load(); }
+  // Arming, running and stopping a run; its mode and progress are Simulation()'s.
+  CPriceSimulation& PriceSimulation() { return m_priceSimulation; }
+  const CPriceSimulation& PriceSimulation() const { return m_priceSimulation; }
 
   // --- Accounts and balances (Accounts.cpp) ---
   // Deposits and balances through every agent; answers the holdings all QueryBalance calls
@@ -741,65 +462,22 @@ class CPelomarEngine {
                                  int int1, int int2, int int3, void* scratch);
 
   // --- Quote polling (QuotePass.cpp; quote workers) ---
-  // One quote pass of market 1, 2 or 9: answers the tick at which it started, or 0 when the
-  // running flag dropped during the pass. It sets the quotes-applied flag after applying.
-  virtual DWORD RunQuotePass(CURL* curl, int market);
-  // Prices every holding, runs the rule check, sums the account totals; answers the number of
-  // holdings. Any out pointer may be null.
-  int ApplyQuotesToHoldings(double* outBuy, double* outDay, double* outProfit, int ruleArg,
-                            int* outRowsChanged, int redraw);
-  // Merges the own, held and auto-buy lists into the poll lists (selector 0 all, 1, 2, 9, 10)
-  // under the view lock when a list changed or with force; answers the stocks merged.
-  int RebuildQuoteLists(int selector, int force);
-  // The stock the user last selected (polled with its market's list); an empty code or a
-  // stock the master list lacks clears it. Answers what RebuildQuoteLists answers for the
-  // stock's market.
-  int SetCurStock(uint8_t market, const wchar_t* code);
-  void MarkQuoteListsChanged() { m_quotes.MarkListsChanged(); }
-  // Asks for the stock grids to be rebuilt and merges the changed own lists into the poll
-  // lists at once (after the split-buy board saved its stocks).
-  void RefreshAllStockGrids() {
-    m_gridRebuildRequest.store(1);
-    MarkQuoteListsChanged();
-    RebuildQuoteLists(0, 0);
+  // One quote pass of market 1, 2 or 9 (CQuotePass::RunQuotePass); virtual only so a test
+  // engine can stand in for it.
+  virtual DWORD RunQuotePass(CURL* curl, int market) {
+    return m_quotePass.RunQuotePass(curl, market);
   }
-  double TotalValuation() const { return m_quotes.TotalValuation(); }
   // The quote part's own state: poll lists, polling, passes, the quotes handed to the window,
   // the real-time client and its condition searches.
   CQuoteState& Quotes() { return m_quotes; }
   const CQuoteState& Quotes() const { return m_quotes; }
-
-  // --- Real-time quotes (WebSocketQuotes.cpp) ---
-  // Starts (start 1) the quote client of the agent's broker over its WebSocket host, or, when
-  // one runs, hands it the domestic quote list again; with start 0 ends it. 1 while a client
-  // runs; 0 for a broker without a quote stream or an agent without a token.
-  int StartQuoteWebSockets(CStockAgentBase* agent, int start);
-  // Makes and starts the agent's quote client on the address `url` answers with the agent's
-  // key, secret and token and the market code `division`, or hands a running one `targets`;
-  // start 0 stops and drops it. 1 while a client runs.
-  int StartQuoteThread(CStockAgentBase* agent, int start, const std::function<std::string()>& url,
-                       const char* division, StockViewMap* targets);
-  // A fresh client for a new login: the one of an earlier login ends first.
-  int RestartQuoteWebSockets(CStockAgentBase* agent);
-  bool QuoteStreamRunning() const { return m_quotes.StreamRunning(); }
-  // The broker's condition searches as the monitoring view takes them (QuoteState.h). Called
-  // on the quote thread; setting a feed (an empty one to remove it) waits for a call under way.
-  using ConditionFeed_s = QuoteConditionFeed_s;
-  void SetConditionFeed(ConditionFeed_s feed) { m_quotes.SetConditionFeed(std::move(feed)); }
-  // The user's condition searches as the broker's stream last listed them: name -> number
-  // (empty before any list). Any thread.
-  std::map<std::wstring, int> ConditionMap() { return m_quotes.ConditionMap(); }
-  // Stops the broker's condition searches and starts them anew from a fresh list; false when
-  // no stream that runs condition searches is logged in.
-  bool RestartConditionSearches();
+  // The quote pass and the real-time quotes (quotes/QuotePass.h).
+  CQuotePass& QuotePass() { return m_quotePass; }
 
   // --- Held-stock charts (HeldCharts.cpp; chart worker) ---
+  // The chart worker's step: runs the held-stock chart pass (CHeldCharts).
   virtual int QueryHeldStockCharts(CURL* curl);
-  int QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBase* agent, StockMap* list);
-  // The data agent while it is still one of the view's agents (null otherwise).
-  CStockAgentBase* LiveDataAgent() const;
-  // Calls counted by QueryStockListCharts/QueryHeldStockCharts (GetChartData + GetBuyTrendData).
-  int ChartRequestCount() const { return m_charts.Requests(); }
+  CHeldCharts& HeldCharts() { return m_heldCharts; }
 
   // The view's popup-mode byte: popups show only when one of its three low bits is set.
   std::atomic<int> m_popupMode{7};
@@ -816,9 +494,6 @@ class CPelomarEngine {
   int m_tradingHours[kTradingHourCount];
 
  private:
-  // Replaces one text of a stock's listing under the view lock; false without the stock.
-  bool SetListingText(uint8_t market, const wchar_t* code, std::wstring StockListing_s::*field,
-                      const std::wstring& text);
   // The held-stock chart pass's own state (HeldCharts.cpp).
   CChartPass m_charts;
 
@@ -852,13 +527,10 @@ class CPelomarEngine {
   void WriteNoticeTradingLine(int code, const wchar_t* text);
 
  private:
-  // The held holding of `key` (the view lock held), or null.
-  StockTrade_s* FindHeldHolding(const HoldingKey_s& key) const;
   // What a worker runs when its event wakes it: its body, or (without one) a reset of its event.
   void WakeWorker(EngineWorker worker, orv::win::CEvent& own);
   // One wake of a worker: the step of its row in the chain.
   void RunWorkerStep(EngineWorker worker, CURL* curl);
-  void RunQuoteCycle(CURL* curl, int market);
   // Sets the stop event and joins the workers; clears the abort flag when all ended.
   bool JoinWorkers();
   // Both true when they changed more than status-pane texts (see OnTradingTick).
@@ -879,8 +551,6 @@ class CPelomarEngine {
   void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
   void RecomputeSellSteps(StockTrade_s* holding, int switchA);
-  // Waits (bounded) until no quote pass is in flight.
-  void WaitForQuotePasses(DWORD limitMs);
   // True when the user's interface language is English (the window's choice).
   bool EnglishInterface() const { return m_window && m_window->InterfaceLanguage() == 1; }
   std::unique_ptr<CStockAgentBase> MakeAgent(uint8_t marketKind, uint8_t brokerId,
@@ -894,10 +564,6 @@ class CPelomarEngine {
                        const wchar_t* account);
   void LogApp(const std::wstring& text);
   void LogAppKind(DWORD kind, const std::wstring& text);
-  // Pushed prices were written into records: the holdings are valued and checked again.
-  void ApplyPushedQuotes();
-  // The quote worker's repeated start of the primary agent's quote client.
-  void RefreshQuoteStream();
   void StartHoldingsSync();
   void StopHoldingsSync();
   // Logs, to the application log and the standard error stream, a line about workers that
@@ -931,7 +597,6 @@ class CPelomarEngine {
   // holdings map) and the open orders under the view lock, the send guard, the sell pass's
   // figures and the order table under their own locks.
   COrderBook m_orders;
-  CPriceSeries m_priceSeries;
   std::vector<AlertSound_s> m_alertSounds;
   CDailyLogs m_logs;
 
@@ -951,30 +616,23 @@ class CPelomarEngine {
   std::atomic<int> m_currentHhmm{0};
   std::function<uint64_t()> m_tick64;
 
-  // The code update's thread (workers/SideThread.h): it goes on only while the generation it
-  // began with is current, which a stop ends.
-  CSideThread m_codeUpdate;
-  // The foreign-list download's thread (started by the master-code worker, joined at the stop):
-  // a download goes on only while the generation is the one it began with.
-  CSideThread m_foreignList;
+  // The master codes with the code-update and foreign-list threads (joined before the engine
+  // ends).
+  CMasterCodes m_masterCodes{*this};
   CSignalModules m_signals;
   // The order switches, automatic buying, the split-order base and each holding's rule state
   // (it reads the configuration's rule values).
   CRuleState m_rules{m_option};
-  void RunReplaySimulation(int run);
-  void RunRateSimulation(int run);
-  // True while `run` is the current run and nothing stopped it.
-  bool SimulationGoesOn(int run) const;
-  // Waits `ms`, or less when the run is stopped or the workers stop.
-  void PauseSimulation(DWORD ms);
-  // The view lock held: notes the stock's prices before its first simulated one.
-  void NoteSimulatedStockUnderLock(const Stock_s* stock);
-  // The view lock held: puts back what the run changed and drops the mode; false when no
-  // simulation was on.
-  bool EndPriceSimulationUnderLock();
-  void ShowSimulationPopup(const wchar_t* text, const wchar_t* caption, DWORD timeoutMs);
-  // The AI analysis's request, answer and token count (services/AiRequest.h).
-  CAiRequest m_ai;
+  // The worker passes' parts; they reach the engine's private steps (the pushed-quote
+  // application, the application log, the web services).
+  friend class CPriceSimulation;
+  friend class CAutoBuyPass;
+  friend class CAiAnalysis;
+  CPriceSimulation m_priceSimulation{*this};
+  CAutoBuyPass m_autoBuyPass{*this};
+  CHeldCharts m_heldCharts{*this};
+  // The AI analysis with its request, answer and token count.
+  CAiAnalysis m_aiAnalysis{*this};
   std::atomic<int> m_allStockGridBusy{0};
   std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
   // The order desk; declared after everything it and its order worker use, so that it ends
@@ -982,9 +640,11 @@ class CPelomarEngine {
   COrderDesk m_desk{*this};
 
   std::atomic<bool> m_syncRunning{false};
-  // The Kiwoom client's condition sink, handing to the feed.
-  KiwoomConditionSink_s ConditionSinkToFeed();
   std::unique_ptr<IEngineSideWorker> m_holdingsSync;
+  // The parts that are code over the members above: declared after them, so they go before
+  // what they use when the engine ends.
+  CQuotePass m_quotePass{*this};
+  CViewSnapshots m_viewSnapshots{*this, m_holdingsHandOver};
   // Plugged in before the workers start and never changed after; declared last, so the
   // services go first when the engine ends.
   bool m_servicesPlugged = false;

@@ -582,13 +582,13 @@ TEST_F(CafeDlgTest, TheAutoBuyCommandOnlySwitchesTheWatchOff) {
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].caption, "ERROR");
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls()[0].text,
             "자동매수 감시 설정된 종목이 없습니다.\n먼저 감시 종목/가격을 설정해 주세요");
-  EXPECT_FALSE(view_->Engine().AutoBuyOn());
+  EXPECT_FALSE(view_->Engine().AutoBuyPass().AutoBuyOn());
 
   view_->SetAutoBuy(1);
   EXPECT_EQ(dialog_->BuildCafeMenu()->FindItem(ID_CAFE_AUTO_BUY), nullptr);
   EXPECT_EQ(CafeMenuCommandState(ID_CAFE_AUTO_BUY, dialog_->MenuState()).check, 1);
   dialog_->RunCommand(ID_CAFE_AUTO_BUY);
-  EXPECT_FALSE(view_->Engine().AutoBuyOn());
+  EXPECT_FALSE(view_->Engine().AutoBuyPass().AutoBuyOn());
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u);
 }
 

@@ -79,8 +79,8 @@ class AiAnalysis : public ::testing::Test {
 };
 
 TEST_F(AiAnalysis, TheAnswerIsUploadedAndShownWithTheGatheredData) {
-  engine_.RequestAiAnalysis(1, L"005930");
-  EXPECT_EQ(engine_.RunAiAnalysis(curl_), 0);
+  engine_.AiAnalysis().RequestAiAnalysis(1, L"005930");
+  EXPECT_EQ(engine_.AiAnalysis().RunAiAnalysis(curl_), 0);
 
   const auto requests = chat_.ChatRequests();
   ASSERT_EQ(requests.size(), 1u);
@@ -120,18 +120,18 @@ TEST_F(AiAnalysis, TheAnswerIsUploadedAndShownWithTheGatheredData) {
   // Foreign before institution, as the page's chart reads them.
   EXPECT_NE(page.investorSeries.find("20250121,500,-300"), std::string::npos)
       << page.investorSeries;
-  EXPECT_EQ(engine_.AiAnswer(), answer);
-  EXPECT_FALSE(engine_.AiBusy());
+  EXPECT_EQ(engine_.AiAnalysis().AiAnswer(), answer);
+  EXPECT_FALSE(engine_.AiAnalysis().AiBusy());
   ASSERT_GE(window_.popups.size(), 3u);
   EXPECT_EQ(window_.popups[0], L"종목 분석용 데이터 조회중\r\n잠시만 기다려 주세요\n");
   EXPECT_EQ(window_.popups[1], L"생성형 AI를 통한 종목 분석중\r\n잠시만 기다려 주세요\n");
   EXPECT_EQ(window_.popups.back(), L"<hide>");
 
   // A second analysis adds its tokens to the running total.
-  engine_.RunAiAnalysis(curl_);
+  engine_.AiAnalysis().RunAiAnalysis(curl_);
   ASSERT_EQ(window_.aiUploads.size(), 2u);
   EXPECT_EQ(window_.aiUploads[1].total, 2468);
-  EXPECT_EQ(engine_.AiTokensTotal(), 2468);
+  EXPECT_EQ(engine_.AiAnalysis().AiTokensTotal(), 2468);
 }
 
 TEST_F(AiAnalysis, NoAnswerMeansNoUploadAndAnEmptyPage) {
@@ -152,7 +152,7 @@ TEST_F(AiAnalysis, NoAnswerMeansNoUploadAndAnEmptyPage) {
   faults[3].reply.body = AiChatPeer::ChoicesReply("잘린 답변", 5);
   faults[3].reply.wire = PeerReply::Wire::kCut;
   faults[4] = {"wrong key", {}, "sk-wrong"};
-  engine_.RequestAiAnalysis(1, L"005930");
+  engine_.AiAnalysis().RequestAiAnalysis(1, L"005930");
   for (const Fault& fault : faults) {
     if (std::string(fault.what) == "wrong key")
       chat_.ClearReply();
@@ -160,16 +160,16 @@ TEST_F(AiAnalysis, NoAnswerMeansNoUploadAndAnEmptyPage) {
       chat_.SetReply(fault.reply);
     std::wcscpy(engine_.Options().ai_key, Utf8ToWide(fault.key).c_str());
     window_.aiPages.clear();
-    engine_.RunAiAnalysis(curl_);
+    engine_.AiAnalysis().RunAiAnalysis(curl_);
     EXPECT_TRUE(window_.aiUploads.empty()) << fault.what;
     ASSERT_EQ(window_.aiPages.size(), 1u) << fault.what;
     EXPECT_EQ(window_.aiPages[0]->answer, L"") << fault.what;
     EXPECT_FALSE(window_.aiPages[0]->priceSeries.empty()) << fault.what;
-    EXPECT_FALSE(engine_.AiBusy()) << fault.what;
+    EXPECT_FALSE(engine_.AiAnalysis().AiBusy()) << fault.what;
     EXPECT_EQ(window_.popups.back(), L"<hide>") << fault.what;
   }
-  EXPECT_EQ(engine_.AiTokensTotal(), 0);
-  EXPECT_EQ(engine_.AiAnswer(), L"");
+  EXPECT_EQ(engine_.AiAnalysis().AiTokensTotal(), 0);
+  EXPECT_EQ(engine_.AiAnalysis().AiAnswer(), L"");
   int logged = 0;
   for (const std::wstring& line : window_.Logs())
     logged += line.find(L"답변을 받지 못했습니다") != std::wstring::npos;
@@ -177,7 +177,7 @@ TEST_F(AiAnalysis, NoAnswerMeansNoUploadAndAnEmptyPage) {
 }
 
 TEST_F(AiAnalysis, WithoutAddressOrKeyNothingIsAskedAndTheUserIsTold) {
-  engine_.RequestAiAnalysis(1, L"005930");
+  engine_.AiAnalysis().RequestAiAnalysis(1, L"005930");
   for (int which = 0; which < 2; ++which) {
     if (which == 0)
       engine_.Options().ai_url[0] = 0;
@@ -185,7 +185,7 @@ TEST_F(AiAnalysis, WithoutAddressOrKeyNothingIsAskedAndTheUserIsTold) {
       std::wcscpy(engine_.Options().ai_url, Utf8ToWide(chat_.ChatUrl()).c_str());
       engine_.Options().ai_key[0] = 0;
     }
-    engine_.RunAiAnalysis(curl_);
+    engine_.AiAnalysis().RunAiAnalysis(curl_);
   }
   EXPECT_TRUE(chat_.ChatRequests().empty());
   EXPECT_TRUE(window_.aiUploads.empty());
@@ -200,18 +200,18 @@ TEST_F(AiAnalysis, ACoinIsAskedWithTemplateAAndAnUnknownStockAsksNothing) {
                                                   1000, 0, 0);
   ASSERT_NE(coin, nullptr);
   // Without a coin agent the analysis has no broker to ask: the page comes without answer.
-  engine_.RequestAiAnalysis(kMarketCoin, L"BTC");
-  engine_.RunAiAnalysis(curl_);
+  engine_.AiAnalysis().RequestAiAnalysis(kMarketCoin, L"BTC");
+  engine_.AiAnalysis().RunAiAnalysis(curl_);
   EXPECT_TRUE(chat_.ChatRequests().empty());
   ASSERT_EQ(window_.aiPages.size(), 1u);
   EXPECT_EQ(window_.aiPages[0]->kind, 5);
   EXPECT_EQ(window_.aiPages[0]->answer, L"");
 
   // A stock no list holds: nothing at all.
-  engine_.RequestAiAnalysis(1, L"999999");
-  engine_.RunAiAnalysis(curl_);
+  engine_.AiAnalysis().RequestAiAnalysis(1, L"999999");
+  engine_.AiAnalysis().RunAiAnalysis(curl_);
   EXPECT_EQ(window_.aiPages.size(), 1u);
-  EXPECT_FALSE(engine_.AiBusy());
+  EXPECT_FALSE(engine_.AiAnalysis().AiBusy());
 }
 
 TEST_F(AiAnalysis, TheWorkerRunsTheRequestedAnalysisOnItsOwnHandle) {
@@ -222,7 +222,7 @@ TEST_F(AiAnalysis, TheWorkerRunsTheRequestedAnalysisOnItsOwnHandle) {
         e.ResetWorkEvent(w);
       });
   ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
-  engine_.RequestAiAnalysis(1, L"005930");
+  engine_.AiAnalysis().RequestAiAnalysis(1, L"005930");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until) {
     {

@@ -29,7 +29,7 @@ class AutoBuy : public RulesFixture {
     engine_.SignalModules().SetFolders(program_.WidePath(), program_.WidePath());
     engine_.SetTick64Source([this] { return tick64_; });
     engine_.Options().min_order_gap_ms = 20000;
-    engine_.SetAutoBuy(true);
+    engine_.AutoBuyPass().SetAutoBuy(true);
   }
   // A master stock with five flat day candles at 100 and the given price, on the domestic
   // auto-buy list; `autoBuy` is its flag, `registered` puts it on the registry.
@@ -43,13 +43,13 @@ class AutoBuy : public RulesFixture {
     stock->day.close.assign(5, 100.0);
     stock->day.count = 5;
     if (registered)
-      EXPECT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, code, true), 1);
+      EXPECT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, code, true), 1);
     else
       engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Watch(0), stock);
     stock->auto_buy = autoBuy ? 1 : 0;
     return stock;
   }
-  int Pass() { return engine_.RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)); }
+  int Pass() { return engine_.AutoBuyPass().RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)); }
   std::vector<std::string> ModuleCalls() {
     std::vector<std::string> lines;
     std::stringstream in(ReadBytes(program_.Path() + "signal_calls.txt"));
@@ -107,13 +107,14 @@ TEST_F(AutoBuy, RegisteredFlaggedCandidatesAreLoggedOncePerInterval) {
 TEST_F(AutoBuy, SwitchOffEndsThePassAndTakingAStockOffTheRegistryStopsItsDetection) {
   engine_.SignalModules().SelectSignalModule(L"alpha");
   Stock(L"005930", L"삼성전자", 120, true, true);
-  engine_.SetAutoBuy(false);
+  engine_.AutoBuyPass().SetAutoBuy(false);
   EXPECT_EQ(Pass(), 0);
   EXPECT_TRUE(ModuleCalls().empty());
-  engine_.SetAutoBuy(true);
-  EXPECT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"005930", false), 1);
+  engine_.AutoBuyPass().SetAutoBuy(true);
+  EXPECT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"005930", false), 1);
   EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"999999", true), 0) << "not listed";
+  EXPECT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"999999", true), 0)
+      << "not listed";
 }
 
 TEST_F(AutoBuy, ABlockFilledFromItsEndIsAnalysedFromItsNewestCandleBack) {
@@ -154,7 +155,7 @@ TEST(AutoBuyWorker, TheSwitchWakesTheWorkerThatRunsPassesUntilItIsTurnedOff) {
   stock->cur_price = 120;
   stock->day.close.assign(5, 100.0);
   stock->day.count = 5;
-  ASSERT_EQ(engine.SetAutoBuyStock(kMarketDomestic, L"005930", true), 1);
+  ASSERT_EQ(engine.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"005930", true), 1);
   engine.CreateEvents();
   // Only the auto-buy worker works here.
   for (int i = 0; i < kEngineWorkerCount; ++i)
@@ -163,7 +164,7 @@ TEST(AutoBuyWorker, TheSwitchWakesTheWorkerThatRunsPassesUntilItIsTurnedOff) {
         e.ResetWorkEvent(w);
       });
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
-  engine.SetAutoBuy(true);
+  engine.AutoBuyPass().SetAutoBuy(true);
   auto detected = [&] {
     for (const auto& line : window.Logs())
       if (line.rfind(kDetected, 0) == 0) return true;
@@ -172,7 +173,7 @@ TEST(AutoBuyWorker, TheSwitchWakesTheWorkerThatRunsPassesUntilItIsTurnedOff) {
   for (int i = 0; i < 200 && !detected(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(detected());
-  engine.SetAutoBuy(false);
+  engine.AutoBuyPass().SetAutoBuy(false);
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
 

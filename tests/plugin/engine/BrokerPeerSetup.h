@@ -83,7 +83,7 @@ inline void StartWatchOfHoldings(CPelomarEngine& engine) {
     for (const auto& entry : engine.Stocks().Holdings())
       keys.push_back({entry.first->account_no, entry.first->code, entry.first->holding_kind});
   }
-  for (const HoldingKey_s& key : keys) engine.SetHoldingAutoTrade(key, true);
+  for (const HoldingKey_s& key : keys) engine.HoldingEditor().SetHoldingAutoTrade(key, true);
 }
 
 }  // namespace orv::test

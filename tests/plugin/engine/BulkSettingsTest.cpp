@@ -79,7 +79,7 @@ TEST_F(BulkAutoTradeTest, QualifyingHoldingsAreSwitchedAndTheRestSkipped) {
       {"reverse, price above its stop-loss price", Make(L"000070", 10600, 1, -5, 1), false},
   };
   std::vector<HoldingRow_s> qualified;
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, true, 0, &qualified), 2);
+  EXPECT_EQ(engine_.HoldingEditor().SetAutoTradeForHoldings(keys_, true, 0, &qualified), 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Listed(qualified, c.h), c.qualifies);
@@ -96,7 +96,7 @@ TEST_F(BulkAutoTradeTest, QualifyingHoldingsAreSwitchedAndTheRestSkipped) {
   // Off again: every holding the rows name switches off, also one that does not qualify (this
   // one was switched on by hand); those that were on are counted. The log has both lines.
   cases[2].h->auto_trade = cases[2].h->stock->listing.auto_trade = 1;
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, false, 0, nullptr), 3);
+  EXPECT_EQ(engine_.HoldingEditor().SetAutoTradeForHoldings(keys_, false, 0, nullptr), 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.h->auto_trade, 0);
@@ -114,7 +114,7 @@ TEST_F(BulkAutoTradeTest, OnlyHoldingsOfTheScopesGroupAreSwitchedAndCounted) {
   StockTrade_s* master = Make(L"000110", 11000, 10, -5, 0, 0);
   StockTrade_s* second = Make(L"000120", 11000, 10, -5, 0, 1);
   std::vector<HoldingRow_s> qualified;
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, true, 1, &qualified), 1);
+  EXPECT_EQ(engine_.HoldingEditor().SetAutoTradeForHoldings(keys_, true, 1, &qualified), 1);
   EXPECT_EQ(second->auto_trade, 1);
   EXPECT_EQ(second->last_sell_tick, 0u);
   // The other group's holding still qualifies (its row check and stairs are refreshed) but
@@ -128,7 +128,7 @@ TEST_F(BulkAutoTradeTest, OnlyHoldingsOfTheScopesGroupAreSwitchedAndCounted) {
   EXPECT_EQ(master->last_sell_tick, 777u);
   EXPECT_TRUE(StairsReset(master));
 
-  EXPECT_EQ(engine_.SetAutoTradeForHoldings(keys_, true, 0, nullptr), 1);
+  EXPECT_EQ(engine_.HoldingEditor().SetAutoTradeForHoldings(keys_, true, 0, nullptr), 1);
   EXPECT_EQ(master->auto_trade, 1);
 }
 
@@ -138,7 +138,7 @@ TEST_F(BulkAutoTradeTest, RisksCountUnpricedAndBelowStopLossHoldings) {
   Make(L"000230", 9000, -10, -5);  // below its stop-loss
   Make(L"000240", 500, -97, -5);   // written off: not counted
   Make(L"000250", 0, -10, -5);     // no price counts before the rate
-  const auto risks = engine_.CountAutoTradeRisks(keys_);
+  const auto risks = engine_.HoldingEditor().CountAutoTradeRisks(keys_);
   EXPECT_EQ(risks.noPrice, 2);
   EXPECT_EQ(risks.belowStopLoss, 1);
   EXPECT_TRUE(risks.hasFirst);
@@ -146,7 +146,7 @@ TEST_F(BulkAutoTradeTest, RisksCountUnpricedAndBelowStopLossHoldings) {
   EXPECT_DOUBLE_EQ(risks.firstPrice, 0);
 
   const std::vector<HoldingKey_s> safe(keys_.begin(), keys_.begin() + 1);
-  const auto none = engine_.CountAutoTradeRisks(safe);
+  const auto none = engine_.HoldingEditor().CountAutoTradeRisks(safe);
   EXPECT_EQ(none.noPrice + none.belowStopLoss, 0);
   EXPECT_FALSE(none.hasFirst);
 }
@@ -160,18 +160,18 @@ TEST(BulkAutoTradePrices, StopLossAndCoinPrices) {
   StockTrade_s h;
   h.stock = &coin;
   h.quote_currency = 1;
-  EXPECT_DOUBLE_EQ(CPelomarEngine::HoldingPrice(&h), 0.002);
+  EXPECT_DOUBLE_EQ(CHoldingEdits::HoldingPrice(&h), 0.002);
   h.quote_currency = 0;
-  EXPECT_DOUBLE_EQ(CPelomarEngine::HoldingPrice(&h), 50000);
+  EXPECT_DOUBLE_EQ(CHoldingEdits::HoldingPrice(&h), 50000);
   h.stock = nullptr;
-  EXPECT_EQ(CPelomarEngine::HoldingPrice(&h), 0);
-  EXPECT_FALSE(CPelomarEngine::QualifiesForAutoTradeAll(&h));
+  EXPECT_EQ(CHoldingEdits::HoldingPrice(&h), 0);
+  EXPECT_FALSE(CHoldingEdits::QualifiesForAutoTradeAll(&h));
 
   h.step_base_price = 1000;
   h.stop_loss_rate = -10;
-  EXPECT_DOUBLE_EQ(CPelomarEngine::StopLossPrice(&h), 900);
+  EXPECT_DOUBLE_EQ(CHoldingEdits::StopLossPrice(&h), 900);
   h.reverse = 1;
-  EXPECT_DOUBLE_EQ(CPelomarEngine::StopLossPrice(&h), 1100);
+  EXPECT_DOUBLE_EQ(CHoldingEdits::StopLossPrice(&h), 1100);
 }
 
 }  // namespace

@@ -279,31 +279,33 @@ TEST_F(DataSteps, NewHoldingsTakeTheAllStocksCloseOutSwitchKeptInTheOptions) {
   StockTrade_s* hynix = holding(L"000660");
   ASSERT_NE(hynix, nullptr);
   EXPECT_EQ(hynix->close_out_on, 1);
-  EXPECT_TRUE(engine_.SnapshotHoldings().closeOutAll);
+  EXPECT_TRUE(engine_.ViewSnapshots().SnapshotHoldings().closeOutAll);
 
   // The user unticks it on one holding: later passes leave that.
   HoldingKey_s key;
   key.accountNo = hynix->account_no;
   key.holdingKind = hynix->holding_kind;
   key.code = hynix->code;
-  ASSERT_TRUE(engine_.SetHoldingSwitch(key, CPelomarEngine::HoldingSwitch::kCloseOut, false).found);
+  ASSERT_TRUE(engine_.HoldingEditor()
+                  .SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kCloseOut, false)
+                  .found);
   BalancePass();
   EXPECT_EQ(hynix->close_out_on, 0);
 
   // Switched off for all stocks, each holding keeping its own: a stock bought now starts off.
   // The whole record is to be saved, even when only the account items were pending.
   engine_.Options().changed = 2;
-  engine_.SetCloseOutForAll(false, false);
+  engine_.HoldingEditor().SetCloseOutForAll(false, false);
   EXPECT_EQ(engine_.Options().changed, 1);
   SetBalances(10);
   BalancePass();
   ASSERT_NE(Samsung(), nullptr);
   EXPECT_EQ(Samsung()->close_out_on, 0);
   EXPECT_EQ(hynix->close_out_on, 0);
-  EXPECT_FALSE(engine_.SnapshotHoldings().closeOutAll);
+  EXPECT_FALSE(engine_.ViewSnapshots().SnapshotHoldings().closeOutAll);
 
   // On again for all stocks: a holding that comes back after it was sold takes it.
-  engine_.SetCloseOutForAll(true, false);
+  engine_.HoldingEditor().SetCloseOutForAll(true, false);
   SetBalances(0);
   BalancePass();
   EXPECT_EQ(Samsung(), nullptr);
@@ -352,7 +354,7 @@ TEST_F(DataSteps, ANewHoldingShowsItsStepValuesBeforeItsFirstPrice) {
   SetBalances(10);
   BalancePass();
   auto row = [&] {
-    for (const HoldingRow_s& r : engine_.SnapshotHoldings().rows)
+    for (const HoldingRow_s& r : engine_.ViewSnapshots().SnapshotHoldings().rows)
       if (r.key.code == L"005930") return r;
     ADD_FAILURE() << "no row for 005930";
     return HoldingRow_s{};
@@ -363,7 +365,7 @@ TEST_F(DataSteps, ANewHoldingShowsItsStepValuesBeforeItsFirstPrice) {
   EXPECT_DOUBLE_EQ(shown.stepWidth, 3);
   EXPECT_DOUBLE_EQ(shown.sellRatio, 50);
 
-  ASSERT_TRUE(engine_.ValidateStopLossRate(shown.key, -7, 0).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(shown.key, -7, 0).applied);
   BalancePass();
   EXPECT_DOUBLE_EQ(row().stopLossRate, -7);
 }
@@ -576,12 +578,12 @@ TEST_F(DataSteps, AHoldingAtQuantityZeroIsSoldOutAndLeftOutOfTheTotals) {
   };
   double buy = 0, day = 0, profit = 0;
   int rows = 0;
-  EXPECT_EQ(engine_.ApplyQuotesToHoldings(&buy, &day, &profit, 1, &rows, 1), 3);
+  EXPECT_EQ(engine_.QuotePass().ApplyQuotesToHoldings(&buy, &day, &profit, 1, &rows, 1), 3);
   EXPECT_EQ(checked, 3);
   EXPECT_EQ(held->sold_out, 1);
   EXPECT_DOUBLE_EQ(held->valuation, 0);
   EXPECT_DOUBLE_EQ(buy, 3 * 150000 + 2 * 150.0);
-  EXPECT_DOUBLE_EQ(engine_.TotalValuation(), 3 * 160000 + 2 * 180.0);
+  EXPECT_DOUBLE_EQ(engine_.QuotePass().TotalValuation(), 3 * 160000 + 2 * 180.0);
 }
 
 TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
@@ -592,19 +594,19 @@ TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
   auto rebuildsAfterPass = [&] {
     window_.posted.clear();
     engine_.m_redrawPending.store(0);  // the view's handler ran
-    engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
+    engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
     return std::count(window_.posted.begin(), window_.posted.end(), WM_REDRAW_GRID);
   };
   // Held stocks the grid does not show yet: one rebuild, which hands them to the grid.
   EXPECT_EQ(rebuildsAfterPass(), 1);
-  engine_.SnapshotHoldings();
+  engine_.ViewSnapshots().SnapshotHoldings();
   // Nothing changed since: no rebuild, pass after pass.
   EXPECT_EQ(rebuildsAfterPass(), 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
   // A holding sold to zero leaves the grid once, then stays out of it without further rebuilds.
   held->quantity = 0;
   EXPECT_EQ(rebuildsAfterPass(), 1);
-  engine_.SnapshotHoldings();
+  engine_.ViewSnapshots().SnapshotHoldings();
   EXPECT_EQ(held->in_grid, 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
   EXPECT_EQ(rebuildsAfterPass(), 0);
@@ -626,7 +628,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
 
   // No overseas or coin agent: only the two domestic stocks are charted.
   EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
-  EXPECT_EQ(engine_.ChartRequestCount(), 6);
+  EXPECT_EQ(engine_.HeldCharts().ChartRequestCount(), 6);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDayChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kMinuteChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kInvestorPath), 2u);
@@ -659,7 +661,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
   // A stale first-overseas role (its agent is gone) is not asked.
   CStockAgentBase stale(2, '1', 11, 9, 2, 0, 40);
   engine_.Sessions().SetRole(AgentRole::kFirstOverseas, &stale);
-  EXPECT_EQ(engine_.QueryStockListCharts(curl_, 2, &stale, &engine_.QuoteList(1)), 0);
+  EXPECT_EQ(engine_.HeldCharts().QueryStockListCharts(curl_, 2, &stale, &engine_.QuoteList(1)), 0);
 }
 
 }  // namespace
@@ -676,7 +678,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   SetBalances(0, 70000, totals);
   BalancePass();
 
-  AccountSummarySnapshot_s summary = engine_.SnapshotAccountSummary();
+  AccountSummarySnapshot_s summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   ASSERT_EQ(summary.accounts.size(), 1u);
   const AccountSummaryRow_s& a = summary.accounts[0];
   EXPECT_EQ(a.label, engine_.Accounts().begin()->first);
@@ -705,7 +707,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   setup_.peer.Refuse(DbBrokerPeer::kDepositPath, "IGW00999", "계좌 조회 불가");
   BalancePass();
   BalancePass();
-  summary = engine_.SnapshotAccountSummary();
+  summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   ASSERT_EQ(summary.accounts.size(), 1u);
   EXPECT_EQ(summary.accounts[0].errors, 2);
   EXPECT_EQ(summary.accounts[0].checked, 0);
@@ -714,7 +716,7 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   EXPECT_DOUBLE_EQ(summary.accounts[0].estimatedDeposit, 1000000);
   setup_.peer.SetDeposit({1000000, 900000, 0, 950000});
   BalancePass();
-  summary = engine_.SnapshotAccountSummary();
+  summary = engine_.ViewSnapshots().SnapshotAccountSummary();
   EXPECT_EQ(summary.accounts[0].errors, 0);
   EXPECT_TRUE(summary.accounts[0].message.empty());
 }
@@ -786,7 +788,7 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
   std::thread worker([&] {
     CURL* curl = curl_easy_init();
     while (reads.load() < 20) {
-      const SignalOptions_s signal = engine_.SignalOptions();
+      const SignalOptions_s signal = engine_.AutoBuyPass().SignalOptions();
       signalSeen.insert({signal.env_day_period, signal.env_day_width});
       double cut = 0;
       TradeOrderResult_s result;
@@ -829,14 +831,14 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   // The auto-buy pass asks a signal module about the stock and writes its envelope lines back.
   const std::string program = LoadAlphaModule();
   ASSERT_TRUE(engine_.SignalModules().HasBuySignal());
-  engine_.SetAutoBuy(true);
-  ASSERT_EQ(engine_.SetAutoBuyStock(1, L"005930", true), 1);
+  engine_.AutoBuyPass().SetAutoBuy(true);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(1, L"005930", true), 1);
 
   std::atomic<int> passes{0};
   std::thread chart([&] {
     CURL* curl = curl_easy_init();
     for (int i = 0; i < 8; ++i) {
-      engine_.QueryStockListCharts(curl, 1, agent_, &engine_.QuoteList(0));
+      engine_.HeldCharts().QueryStockListCharts(curl, 1, agent_, &engine_.QuoteList(0));
       ++passes;
     }
     curl_easy_cleanup(curl);
@@ -844,12 +846,12 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
   int snapshots = 0;
   while (passes.load() < 8) {
     StockChartSnapshot_s snapshot;
-    if (engine_.SnapshotStockChart(1, L"005930", &snapshot)) ++snapshots;
+    if (engine_.ViewSnapshots().SnapshotStockChart(1, L"005930", &snapshot)) ++snapshots;
     // A snapshot shows a whole chart or none: as many bars as candles were stored.
     if (!snapshot.day.close.empty()) {
       EXPECT_EQ(snapshot.day.close.size(), 30u);
     }
-    engine_.RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
+    engine_.AutoBuyPass().RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
     engine_.ReplaceOptions(snapshots % 2 ? *first : *second);
   }
   chart.join();

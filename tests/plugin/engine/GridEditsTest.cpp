@@ -65,7 +65,7 @@ TEST_F(GridEditsTest, StopLossIsMadeNegativeBoundedAndAskedWhenItWouldSellAtOnce
     SCOPED_TRACE(testing::Message() << "profit " << c.profit << " typed " << c.typed);
     orv::win::ScriptMessageBoxes({c.answer});
     const HoldingKey_s key = Held((L"00010" + std::to_wstring(n++)).c_str(), c.profit);
-    const auto edit = engine_.ValidateStopLossRate(key, c.typed, kOtherGrid);
+    const auto edit = engine_.HoldingEditor().ValidateStopLossRate(key, c.typed, kOtherGrid);
     ASSERT_TRUE(edit.found);
     EXPECT_EQ(Asked().size(), c.asked ? 1u : 0u);
     EXPECT_EQ(edit.applied, c.applied);
@@ -80,7 +80,7 @@ TEST_F(GridEditsTest, StopLossIsMadeNegativeBoundedAndAskedWhenItWouldSellAtOnce
 TEST_F(GridEditsTest, StopLossQuestionShowsBothRates) {
   orv::win::ScriptMessageBoxes({IDYES});
   const HoldingKey_s key = Held(L"000200", -1);
-  engine_.ValidateStopLossRate(key, -0.5, kOtherGrid);
+  engine_.HoldingEditor().ValidateStopLossRate(key, -0.5, kOtherGrid);
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0].caption, "QUESTION");
   EXPECT_NE(Asked()[0].text.find("손절률(-0.5%)이 현재 수익률(-1.0%)보다 높아서"),
@@ -91,10 +91,10 @@ TEST_F(GridEditsTest, StopLossQuestionShowsBothRates) {
 TEST_F(GridEditsTest, StopLossAppliedFromTheHoldingsGridRebuildsStairsAndMarksOptions) {
   const HoldingKey_s key = Held(L"000300", 3);
   engine_.Options().changed = 0;
-  const auto edit = engine_.ValidateStopLossRate(key, -5, kHoldingsGrid);
+  const auto edit = engine_.HoldingEditor().ValidateStopLossRate(key, -5, kHoldingsGrid);
   EXPECT_TRUE(edit.applied);
   EXPECT_EQ(engine_.Options().changed, 1);
-  EXPECT_DOUBLE_EQ(CPelomarEngine::StopLossPrice(Last()), 9500.0);
+  EXPECT_DOUBLE_EQ(CHoldingEdits::StopLossPrice(Last()), 9500.0);
   // The stairs were laid from the step base price.
   EXPECT_DOUBLE_EQ(Last()->stairs[0].step_price, PriceFor(Last()->min_take_profit));
 }
@@ -110,7 +110,7 @@ TEST_F(GridEditsTest, EditsPastTheStopLossQueueNoSaleAndKeepWhatTheyWereGiven) {
     double stopLoss;    // the holding's stop-loss before the edit
     double baseBefore;  // its step base price before the edit (0: never laid)
     bool reverse;
-    std::function<CPelomarEngine::GridEdit_s(CPelomarEngine&, const HoldingKey_s&)> edit;
+    std::function<CHoldingEdits::GridEdit_s(CPelomarEngine&, const HoldingKey_s&)> edit;
     double stopLossAfter;
     double minTakeProfitAfter;
     double stopLossPrice;
@@ -118,22 +118,22 @@ TEST_F(GridEditsTest, EditsPastTheStopLossQueueNoSaleAndKeepWhatTheyWereGiven) {
   const Case cases[] = {
       {"stop-loss above the loss, confirmed", -5, -100, kAvg, false,
        [](CPelomarEngine& e, const HoldingKey_s& k) {
-         return e.ValidateStopLossRate(k, -3, kHoldingsGrid);
+         return e.HoldingEditor().ValidateStopLossRate(k, -3, kHoldingsGrid);
        },
        -3, 5, 9700},
       {"stop-loss on steps never laid", -5, -100, 0, false,
        [](CPelomarEngine& e, const HoldingKey_s& k) {
-         return e.ValidateStopLossRate(k, 3, kHoldingsGrid);
+         return e.HoldingEditor().ValidateStopLossRate(k, 3, kHoldingsGrid);
        },
        -3, 5, 9700},
       {"stop-loss of a reverse holding", 2, -100, kAvg, true,
        [](CPelomarEngine& e, const HoldingKey_s& k) {
-         return e.ValidateStopLossRate(k, -7, kHoldingsGrid);
+         return e.HoldingEditor().ValidateStopLossRate(k, -7, kHoldingsGrid);
        },
        -7, 5, 10700},
       {"minimum take-profit with the stop-loss crossed", -5, -3, kAvg, false,
        [](CPelomarEngine& e, const HoldingKey_s& k) {
-         return e.ValidateMinTakeProfit(k, 4, kHoldingsGrid);
+         return e.HoldingEditor().ValidateMinTakeProfit(k, 4, kHoldingsGrid);
        },
        -3, 4, 9700},
   };
@@ -156,7 +156,7 @@ TEST_F(GridEditsTest, EditsPastTheStopLossQueueNoSaleAndKeepWhatTheyWereGiven) {
     EXPECT_DOUBLE_EQ(edit.row.stopLossRate, c.stopLossAfter);
     EXPECT_DOUBLE_EQ(edit.row.minTakeProfit, c.minTakeProfitAfter);
     EXPECT_NEAR(edit.row.stopLossPrice, c.stopLossPrice, 1e-6);
-    EXPECT_NEAR(CPelomarEngine::StopLossPrice(h), c.stopLossPrice, 1e-6);
+    EXPECT_NEAR(CHoldingEdits::StopLossPrice(h), c.stopLossPrice, 1e-6);
   }
   // The quote pass that follows sells the holdings that are past their stop-loss.
   EXPECT_EQ(QueueSize(), 0u);
@@ -171,7 +171,7 @@ TEST_F(GridEditsTest, AnAveragePriceEditQueuesNoSale) {
   h->rules_ready = 1;
   h->stop_loss_rate = -10;
   HoldingRow_s after;
-  ASSERT_TRUE(engine_.SetHoldingAvgPrice(key, 11000, &after));
+  ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAvgPrice(key, 11000, &after));
   EXPECT_LT(after.profitRate, -10);  // 9,500 against 11,000
   EXPECT_EQ(h->sell_signal, 2);
   EXPECT_EQ(QueueSize(), 0u);
@@ -197,7 +197,7 @@ TEST_F(GridEditsTest, MinTakeProfitRefusedNearOrBelowTheCurrentProfit) {
     SCOPED_TRACE(testing::Message() << "profit " << c.profit << " typed " << c.typed);
     window_.popups.clear();
     const HoldingKey_s key = Held((L"00040" + std::to_wstring(n++)).c_str(), c.profit);
-    const auto edit = engine_.ValidateMinTakeProfit(key, c.typed, kOtherGrid);
+    const auto edit = engine_.HoldingEditor().ValidateMinTakeProfit(key, c.typed, kOtherGrid);
     EXPECT_EQ(edit.applied, c.applied);
     EXPECT_DOUBLE_EQ(Last()->min_take_profit, c.applied ? c.typed : 5.0);
     EXPECT_DOUBLE_EQ(edit.cell, c.applied ? c.typed : 5.0);
@@ -217,15 +217,15 @@ TEST_F(GridEditsTest, MinTakeProfitRefusedNearOrBelowTheCurrentProfit) {
 TEST_F(GridEditsTest, MinTakeProfitNoticesFollowThePopupFlags) {
   engine_.m_popupMode.store(0);
   const HoldingKey_s key = Held(L"000500", 2);
-  EXPECT_FALSE(engine_.ValidateMinTakeProfit(key, 0.5, kOtherGrid).applied);
+  EXPECT_FALSE(engine_.HoldingEditor().ValidateMinTakeProfit(key, 0.5, kOtherGrid).applied);
   EXPECT_TRUE(window_.popups.empty());
 }
 
 TEST_F(GridEditsTest, MinTakeProfitColourBands) {
-  EXPECT_EQ(CPelomarEngine::MinTakeProfitCellColour(12), 0xffb3ffu);
-  EXPECT_EQ(CPelomarEngine::MinTakeProfitCellColour(5), 10070783u);
-  EXPECT_EQ(CPelomarEngine::MinTakeProfitCellColour(0), 14804223u);
-  EXPECT_EQ(CPelomarEngine::MinTakeProfitCellColour(-1), 0xffff00u);
+  EXPECT_EQ(CHoldingEdits::MinTakeProfitCellColour(12), 0xffb3ffu);
+  EXPECT_EQ(CHoldingEdits::MinTakeProfitCellColour(5), 10070783u);
+  EXPECT_EQ(CHoldingEdits::MinTakeProfitCellColour(0), 14804223u);
+  EXPECT_EQ(CHoldingEdits::MinTakeProfitCellColour(-1), 0xffff00u);
 }
 
 TEST_F(GridEditsTest, StepWidthTakesTheOptionBelowOneAndIsCappedAt100) {
@@ -241,10 +241,10 @@ TEST_F(GridEditsTest, StepWidthTakesTheOptionBelowOneAndIsCappedAt100) {
     SCOPED_TRACE(testing::Message() << "option " << c.option << " typed " << c.typed);
     engine_.Options().step_width = c.option;
     const HoldingKey_s key = Held((L"00060" + std::to_wstring(n++)).c_str(), 1);
-    const auto edit = engine_.ValidateStepWidth(key, c.typed, kOtherGrid);
+    const auto edit = engine_.HoldingEditor().ValidateStepWidth(key, c.typed, kOtherGrid);
     EXPECT_DOUBLE_EQ(edit.cell, c.width);
     EXPECT_DOUBLE_EQ(Last()->step_width, c.width);
-    EXPECT_EQ(edit.colour, CPelomarEngine::StepWidthCellColour(c.width));
+    EXPECT_EQ(edit.colour, CHoldingEdits::StepWidthCellColour(c.width));
     // The ladder follows the new width.
     EXPECT_DOUBLE_EQ(Last()->stairs[2].threshold - Last()->stairs[1].threshold, c.width);
   }
@@ -268,7 +268,7 @@ TEST_F(GridEditsTest, AStepWidthEditLetsTheStepMarginDecideTheFirstBand) {
     // A correction left from before (a rate table) does not survive the edit by itself.
     Last()->first_band_on = 1;
     Last()->first_band_correction = 2.0;
-    ASSERT_TRUE(engine_.ValidateStepWidth(key, 3, kOtherGrid).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStepWidth(key, 3, kOtherGrid).applied);
     EXPECT_EQ(Last()->first_band_on, c.corrected ? 1 : 0);
     EXPECT_DOUBLE_EQ(Last()->stairs[1].threshold, 5.0 + (c.corrected ? c.margin : 0) + 3.0);
     EXPECT_EQ(Last()->stairs_rebuild, 0);
@@ -297,16 +297,16 @@ TEST_F(GridEditsTest, TheLadderTextIsTheLadderTheRuleCheckJudgesBy) {
     engine_.Options().wide_step_factor = c.wideFactor;
     // 8 % profit: 2 to 3 points above the minimum take-profit, where the margin corrects.
     const HoldingKey_s key = Held((L"00095" + std::to_wstring(n++)).c_str(), 8);
-    ASSERT_TRUE(engine_.ValidateStepWidth(key, 3, kOtherGrid).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStepWidth(key, 3, kOtherGrid).applied);
     switch (c.edit) {
       case Edit::kStopLoss:
-        ASSERT_TRUE(engine_.ValidateStopLossRate(key, -5, kHoldingsGrid).applied);
+        ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, -5, kHoldingsGrid).applied);
         break;
       case Edit::kMinTakeProfit:
-        ASSERT_TRUE(engine_.ValidateMinTakeProfit(key, 6, kHoldingsGrid).applied);
+        ASSERT_TRUE(engine_.HoldingEditor().ValidateMinTakeProfit(key, 6, kHoldingsGrid).applied);
         break;
       case Edit::kStepWidth:
-        ASSERT_TRUE(engine_.ValidateStepWidth(key, 2.5, kHoldingsGrid).applied);
+        ASSERT_TRUE(engine_.HoldingEditor().ValidateStepWidth(key, 2.5, kHoldingsGrid).applied);
         break;
     }
     const StockTrade_s& h = *Last();
@@ -334,11 +334,11 @@ TEST_F(GridEditsTest, TheLadderTextIsTheLadderTheRuleCheckJudgesBy) {
 TEST_F(GridEditsTest, SplitAmountIsRaisedToTheToolbarAmountAndResizesTheSplit) {
   engine_.Options().split_sell_amount = 30;  // 300,000 won
   const HoldingKey_s key = Held(L"000700", 1);
-  auto edit = engine_.ValidateSplitAmount(key, 100000, kOtherGrid);
+  auto edit = engine_.HoldingEditor().ValidateSplitAmount(key, 100000, kOtherGrid);
   EXPECT_DOUBLE_EQ(edit.cell, 300000);
   EXPECT_DOUBLE_EQ(Last()->split_amount, 300000);
   EXPECT_GT(Last()->sell_split_qty, 0);
-  edit = engine_.ValidateSplitAmount(key, 1000000, kOtherGrid);
+  edit = engine_.HoldingEditor().ValidateSplitAmount(key, 1000000, kOtherGrid);
   EXPECT_DOUBLE_EQ(edit.cell, 1000000);
   EXPECT_EQ(edit.colour, 0xffffffu);
 }
@@ -381,7 +381,7 @@ TEST_F(GridEditsTest, SplitAmountSizesWholeUnitsInTheStocksOwnCurrency) {
     h->stock->cur_price = c.price;
     h->stock->coin_prices[c.quoteCurrency] = c.price;
     h->stock->coin_prices[0] = c.quoteCurrency ? c.wonPrice : c.price;
-    const auto edit = engine_.ValidateSplitAmount(key, c.amount, kOtherGrid);
+    const auto edit = engine_.HoldingEditor().ValidateSplitAmount(key, c.amount, kOtherGrid);
     EXPECT_DOUBLE_EQ(edit.cell, c.amount);
     EXPECT_NEAR(h->sell_split_qty, c.split, 1e-12);
     EXPECT_NEAR(edit.row.sellSplitQty, c.split, 1e-12);
@@ -390,10 +390,10 @@ TEST_F(GridEditsTest, SplitAmountSizesWholeUnitsInTheStocksOwnCurrency) {
 
 TEST_F(GridEditsTest, AHoldingNoLongerHeldIsLeftAlone) {
   const HoldingKey_s gone{99, L"999999", 1};
-  EXPECT_FALSE(engine_.ValidateStopLossRate(gone, -5, kOtherGrid).found);
-  EXPECT_FALSE(engine_.ValidateMinTakeProfit(gone, 5, kOtherGrid).found);
-  EXPECT_FALSE(engine_.ValidateSplitAmount(gone, 5, kOtherGrid).found);
-  EXPECT_FALSE(engine_.ValidateStepWidth(gone, 5, kOtherGrid).found);
+  EXPECT_FALSE(engine_.HoldingEditor().ValidateStopLossRate(gone, -5, kOtherGrid).found);
+  EXPECT_FALSE(engine_.HoldingEditor().ValidateMinTakeProfit(gone, 5, kOtherGrid).found);
+  EXPECT_FALSE(engine_.HoldingEditor().ValidateSplitAmount(gone, 5, kOtherGrid).found);
+  EXPECT_FALSE(engine_.HoldingEditor().ValidateStepWidth(gone, 5, kOtherGrid).found);
   EXPECT_TRUE(Asked().empty());
 }
 
@@ -455,7 +455,7 @@ TEST_F(GridEditsTest, RateTableAppliedToHoldingsByBand) {
     Last()->auto_trade = 1;
   }
   std::vector<HoldingRow_s> shown;
-  EXPECT_EQ(engine_.ApplyAutoStopLossRates(rates, &shown), 6);
+  EXPECT_EQ(engine_.HoldingEditor().ApplyAutoStopLossRates(rates, &shown), 6);
   EXPECT_EQ(shown.size(), 6u);
   for (size_t i = 0; i < holdings_.size(); ++i) {
     SCOPED_TRACE(cases[i].profit);
@@ -515,14 +515,14 @@ TEST_F(GridEditsTest, AnEditBeforeTheFirstCheckIsNotReplacedByTheStepValues) {
   const HoldingKey_s key = Held(L"000900", 2);
   Last()->rules_ready = 0;
   Last()->steps[1] = 5.0;
-  ASSERT_TRUE(engine_.ValidateMinTakeProfit(key, 9, kOtherGrid).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateMinTakeProfit(key, 9, kOtherGrid).applied);
   Check(Last(), 2);
   EXPECT_DOUBLE_EQ(Last()->min_take_profit, 9);
   const AutoStopLossRates_s rates = ParseAutoStopLossRates(L"4.9% 이하 수익권=6,0,3");
   const HoldingKey_s second = Held(L"000901", 2);
   Last()->rules_ready = 0;
   Last()->in_grid = 1;
-  engine_.ApplyAutoStopLossRates(Last(), rates);
+  engine_.HoldingEditor().ApplyAutoStopLossRates(Last(), rates);
   Check(Last(), 2);
   EXPECT_DOUBLE_EQ(Last()->min_take_profit, 6);
   EXPECT_DOUBLE_EQ(Last()->step_width, 3);
@@ -575,7 +575,8 @@ TEST_F(GridEditsTest, StairRulesApplyToTheHoldingOfTheKeyOnly) {
   rules.stepInterval = 3;
   rules.domesticLossCut = -8;
   HoldingRow_s row;
-  ASSERT_TRUE(engine_.ApplyStairRulesToHolding(low, ToAutoStopLossRates(rules), &row));
+  ASSERT_TRUE(
+      engine_.HoldingEditor().ApplyStairRulesToHolding(low, ToAutoStopLossRates(rules), &row));
   EXPECT_EQ(row.key.code, L"000950");
   EXPECT_DOUBLE_EQ(row.minTakeProfit, 6);
   EXPECT_DOUBLE_EQ(row.stepWidth, 3);
@@ -584,15 +585,16 @@ TEST_F(GridEditsTest, StairRulesApplyToTheHoldingOfTheKeyOnly) {
   // The other holding is untouched.
   EXPECT_EQ(other->auto_trade, 1);
   EXPECT_DOUBLE_EQ(other->min_take_profit, otherTakeProfit);
-  EXPECT_EQ(engine_.HeldHoldingCount(), 2);
+  EXPECT_EQ(engine_.HoldingEditor().HeldHoldingCount(), 2);
   HoldingRow_s copy;
-  ASSERT_TRUE(engine_.SnapshotHeldHolding(high, &copy));
+  ASSERT_TRUE(engine_.HoldingEditor().SnapshotHeldHolding(high, &copy));
   EXPECT_EQ(copy.key.code, L"000951");
 
   HoldingKey_s gone = low;
   gone.code = L"999999";
-  EXPECT_FALSE(engine_.ApplyStairRulesToHolding(gone, ToAutoStopLossRates(rules), &row));
-  EXPECT_FALSE(engine_.SnapshotHeldHolding(gone, &copy));
+  EXPECT_FALSE(
+      engine_.HoldingEditor().ApplyStairRulesToHolding(gone, ToAutoStopLossRates(rules), &row));
+  EXPECT_FALSE(engine_.HoldingEditor().SnapshotHeldHolding(gone, &copy));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ class KiwoomSale : public ::testing::Test {
   // One second of the workers: the rule check, then the sell pass when a sale was queued.
   void Pass() {
     clock_.Advance(1000);
-    engine_->ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+    engine_->QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
     bool queued = false;
     {
       orv::win::CSingleLock lock(&engine_->ViewLock(), TRUE);
@@ -116,7 +116,7 @@ TEST_F(KiwoomSale, HoldingsCarryTheKeyOfTheirAccount) {
     marketKind_ = kind;
     Start(kind == 0 ? "data0.db" : "data1.db");
     ASSERT_FALSE(HasFatalFailure());
-    const HoldingsSnapshot_s held = engine_->SnapshotHoldings();
+    const HoldingsSnapshot_s held = engine_->ViewSnapshots().SnapshotHoldings();
     ASSERT_EQ(held.rows.size(), 1u);
     ASSERT_EQ(held.accounts.size(), 1u);
     EXPECT_EQ(held.rows[0].key.accountNo, static_cast<int32_t>(held.accounts[0].first));

@@ -77,7 +77,7 @@ class LsSale : public ::testing::Test {
   // One second of the workers: the rule check, then the sell pass when a sale was queued.
   void Pass() {
     clock_.Advance(1000);
-    engine_->ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+    engine_->QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
     bool queued = false;
     {
       orv::win::CSingleLock lock(&engine_->ViewLock(), TRUE);

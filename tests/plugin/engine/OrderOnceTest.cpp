@@ -99,7 +99,7 @@ class OrderOnce : public ::testing::Test {
     CPelomarEngine& e = *program.engine;
     for (int i = 0; i < passes; ++i) {
       clock_.Advance(1000);
-      e.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+      e.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
       bool queued = false;
       {
         orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
@@ -264,7 +264,7 @@ TEST_F(OrderOnce, AHoldingFreedWhileItsOrderIsOutIsNeverTouched) {
   // A slow reply, well within the time-out.
   broker_.peer.QueueOrderFaults({Fault::kTimeout}, "", std::chrono::milliseconds(1500));
   clock_.Advance(1000);
-  e.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+  e.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
   int placed = -1;
   std::thread pass([&] { placed = e.RunSellPass(program->curl); });
   for (int i = 0; i < 500 && broker_.peer.OrdersReceived() == 0; ++i)
@@ -339,7 +339,7 @@ class AutomaticSales : public OrderOnce {
 // all", then below their stop-loss: ten sales of one share each, never one order for all.
 TEST_F(AutomaticSales, AShareAboveTheSplitAmountSellsOneSharePerSplit) {
   auto program = StartAt(10, 700000, 700000, 600000, [](CPelomarEngine& e) {
-    e.SetAutoTradeForHoldings(Keys(e), true, 0, nullptr);
+    e.HoldingEditor().SetAutoTradeForHoldings(Keys(e), true, 0, nullptr);
   });
   Run(*program, 6 * kQuotePasses);
   const std::vector<double> ordered = OrderedQuantities();
@@ -358,7 +358,7 @@ TEST_F(AutomaticSales, TheSellRatioKeepsItsShareThroughEverySplitSale) {
   });
   CPelomarEngine& e = *program->engine;
   std::vector<HoldingRow_s> rows;
-  e.SetSellRatioForHoldings(Keys(e), 95, &rows);
+  e.HoldingEditor().SetSellRatioForHoldings(Keys(e), 95, &rows);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_DOUBLE_EQ(rows[0].keptQty, 1) << "the 매도금지량 cell";
   Run(*program, 6 * kQuotePasses);
@@ -385,7 +385,7 @@ TEST_F(AutomaticSales, TheStepLimitCountsEachSaleOnce) {
         e.Options().max_orders_per_step = limit;
       }
       // The 분할 box's 3만원 for every holding.
-      e.ApplyStopLossOptionToHoldings(Keys(e), 0, 30000, nullptr);
+      e.HoldingEditor().ApplyStopLossOptionToHoldings(Keys(e), 0, 30000, nullptr);
     });
     Run(*program, 6 * kQuotePasses);
     EXPECT_EQ(OrderedQuantities().size() - before, static_cast<size_t>(limit));

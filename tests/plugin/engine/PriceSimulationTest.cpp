@@ -104,12 +104,13 @@ TEST_F(PriceSimulation, ReplayWaitsAThirdOfEachGapUnderAMinuteAndSkipsLongerOnes
                PriceLine("999999", "09:00:03", 5) +  // not listed: skipped
                PriceLine("005930", "09:00:09", 1020) +
                PriceLine("005930", "09:01:39", 1030, 2.5));  // 90 s later: no wait
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationReplay, path), 1);
-  EXPECT_EQ(engine_.SimulationMode(), 1);
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationReplay, path),
+            1);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 1);
   EXPECT_TRUE(engine_.WorkEvent(EngineWorker::kSimulation)->IsSet());
   const DWORD start = clock_.NowTick();
 
-  engine_.RunSimulationStep();
+  engine_.PriceSimulation().RunSimulationStep();
 
   // 3 s -> 1000 ms, 0 s -> none, 6 s -> 2000 ms, 90 s -> none; then the 100 ms at the end.
   EXPECT_EQ(clock_.NowTick() - start, 3100u);
@@ -120,10 +121,11 @@ TEST_F(PriceSimulation, ReplayWaitsAThirdOfEachGapUnderAMinuteAndSkipsLongerOnes
   EXPECT_DOUBLE_EQ(replayed.high_price, 1050);
   EXPECT_EQ(stock->changed, 1);
   EXPECT_DOUBLE_EQ(stock->cur_price, 990) << "the real price is back after the run";
-  EXPECT_DOUBLE_EQ(engine_.SimulationProgress(), 100.0);
-  EXPECT_EQ(engine_.SimulationMode(), 0);
-  EXPECT_FALSE(engine_.SimulationBusy());
-  EXPECT_TRUE(engine_.PriceSeries().Records().empty()) << "the records are freed after the run";
+  EXPECT_DOUBLE_EQ(engine_.PriceSimulation().SimulationProgress(), 100.0);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
+  EXPECT_FALSE(engine_.PriceSimulation().SimulationBusy());
+  EXPECT_TRUE(engine_.PriceSimulation().PriceSeries().Records().empty())
+      << "the records are freed after the run";
   // One progress report: the first record more than a second after the last report.
   const auto notices = window_.notices;
   ASSERT_EQ(notices.size(), 1u);
@@ -138,22 +140,24 @@ TEST_F(PriceSimulation, ChangeRatesRepeatInOrderUntilStopped) {
   Stock_s* stock = Listed(L"005930", 1000);
   Holding(stock, 10, 1000);
   WriteBytes(data_.Path() + "rates.csv", "# rates\n1.0,a\n-2.0,b\nx,c\n0.5,d\n");
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationRates, data_.Path() + "rates.csv"),
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationRates,
+                                                         data_.Path() + "rates.csv"),
             3);
   engine_.afterCheck = [](SimulatingEngine& e) {
-    if (e.checkedPrices.size() == 7) e.StopPriceSimulation();
+    if (e.checkedPrices.size() == 7) e.PriceSimulation().StopPriceSimulation();
   };
-  engine_.RunSimulationStep();
+  engine_.PriceSimulation().RunSimulationStep();
   const std::vector<double> expected = {1010, 990, 995, 1005, 985, 990, 1000};
   ASSERT_EQ(engine_.checkedPrices.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_NEAR(engine_.checkedPrices[i], expected[i], 1e-6) << "step " << i;
-  EXPECT_EQ(engine_.SimulationMode(), 0);
-  EXPECT_TRUE(engine_.PriceSeries().Rates().empty());
-  EXPECT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationRates, data_.Path() + "none.csv"),
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
+  EXPECT_TRUE(engine_.PriceSimulation().PriceSeries().Rates().empty());
+  EXPECT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationRates,
+                                                         data_.Path() + "none.csv"),
             0)
       << "no rate read: nothing armed";
-  EXPECT_EQ(engine_.SimulationMode(), 0);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
 }
 
 // The rules fire on replayed prices and the sell worker runs its pass, against the loopback
@@ -207,8 +211,9 @@ TEST_F(SimulationOrders, NoOrderReachesTheBrokerWhileTheRulesFireOnSimulatedPric
   const std::string path = WriteLog(PriceLine("005930", "09:00:00", 11400) +
                                     PriceLine("005930", "09:00:03", 11000) +
                                     PriceLine("005930", "09:00:30", 11000));
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationReplay, path), 1);
-  engine_.RunSimulationStep();
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationReplay, path),
+            1);
+  engine_.PriceSimulation().RunSimulationStep();
 
   EXPECT_GE(passes, 1) << "the rules fired on the replayed prices";
   for (int placed : results) EXPECT_EQ(placed, 0);
@@ -268,7 +273,7 @@ class SimulationTrace : public SimulationOrders {
   // A real quote: the price polled into the record, then the quote application's rule check.
   void RealQuote(const std::vector<StockTrade_s*>& holdings, double price) {
     for (StockTrade_s* holding : holdings) holding->stock->cur_price = price;
-    engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+    engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
   }
   std::vector<int> QueueValues() {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
@@ -293,16 +298,17 @@ TEST_F(SimulationTrace, TheRunsEndPutsBackLadderPricesAndQueueSoARealQuoteTrades
   };
   const std::string path = WriteLog(PriceLine("005930", "09:00:00", 11400, 14) +
                                     PriceLine("005930", "09:00:03", 11000, 10));
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationReplay, path), 1);
-  engine_.RunSimulationStep();
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationReplay, path),
+            1);
+  engine_.PriceSimulation().RunSimulationStep();
   engine_.afterCheck = nullptr;
 
   // During the run the rules climbed to step 5 and queued a sale, marked as simulated.
   EXPECT_EQ(peakDuring, 5);
   ASSERT_FALSE(queuedDuring.empty());
-  EXPECT_EQ(SimulationOfQueuedOrder(queuedDuring.back()), CPelomarEngine::kSimulationReplay);
+  EXPECT_EQ(SimulationOfQueuedOrder(queuedDuring.back()), CPriceSimulation::kSimulationReplay);
   // After it: no mode, no queued order, the real prices and the holding's state as before.
-  EXPECT_EQ(engine_.SimulationMode(), 0);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
   EXPECT_TRUE(QueueValues().empty());
   EXPECT_DOUBLE_EQ(stock->cur_price, 10200);
   EXPECT_DOUBLE_EQ(stock->change_rate, 1.5);
@@ -344,19 +350,20 @@ TEST_F(SimulationTrace, AStopWhileThePassIsOutSendsNoneOfItsSimulatedOrders) {
     // The first order of the pass stops the simulation, as the user's stop would.
     window_.onSound = [&] {
       window_.onSound = nullptr;
-      e.StopPriceSimulation();
+      e.PriceSimulation().StopPriceSimulation();
     };
     passOrders = e.RunSellPass(curl_);
   };
   const std::string path = WriteLog(rises + falls + PriceLine("005930", "09:00:09", 11000, 10));
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationReplay, path), 1);
-  engine_.RunSimulationStep();
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationReplay, path),
+            1);
+  engine_.PriceSimulation().RunSimulationStep();
   engine_.afterCheck = nullptr;
 
   EXPECT_EQ(passOrders, 0) << "the pass reported orders";
   EXPECT_EQ(BrokerOrders(), 0u);
   EXPECT_EQ(uploads, 0) << "a refused order reached the web server's report";
-  EXPECT_EQ(engine_.SimulationMode(), 0);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
   EXPECT_EQ(window_.sounds.size(), holdings.size()) << "the pass went through all five";
   for (size_t i = 0; i < holdings.size(); ++i)
     ExpectSameRuleState(*holdings[i], before[i], WideToUtf8(codes[i]).c_str());
@@ -374,18 +381,19 @@ TEST_F(SimulationTrace, AProfitRateRunStoppedByTheUserPutsBackPricesAndBaseAndHo
   const StockTrade_s before = *holding;
   const double baseBefore = stock->sim_base_price;
   WriteBytes(data_.Path() + "rates.csv", "14,a\n-4,b\n");
-  ASSERT_EQ(engine_.ArmPriceSimulation(CPelomarEngine::kSimulationRates, data_.Path() + "rates.csv"),
+  ASSERT_EQ(engine_.PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationRates,
+                                                         data_.Path() + "rates.csv"),
             2);
   bool queued = false;
   engine_.afterCheck = [&](SimulatingEngine& e) {
     if (QueueValues().empty()) return;
     queued = true;
-    e.StopPriceSimulation();
+    e.PriceSimulation().StopPriceSimulation();
   };
-  engine_.RunSimulationStep();
+  engine_.PriceSimulation().RunSimulationStep();
   engine_.afterCheck = nullptr;
   EXPECT_TRUE(queued) << "the rates never made the rules sell";
-  EXPECT_EQ(engine_.SimulationMode(), 0);
+  EXPECT_EQ(engine_.PriceSimulation().SimulationMode(), 0);
   EXPECT_TRUE(QueueValues().empty());
   EXPECT_DOUBLE_EQ(stock->cur_price, 10200);
   EXPECT_DOUBLE_EQ(stock->change_rate, 1.5);

@@ -37,24 +37,24 @@ TEST_F(QuoteLists, EachMarketPollsItsSelectionAutoBuyHeldAndSelectedStocks) {
   Listed(kMarketOverseas, L"AAPL");
   Listed(kMarketOverseas, L"MSFT");
   Listed(kMarketCoin, L"KRW-BTC");
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
-  engine_.RebuildQuoteLists(0, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000500"}));
   EXPECT_TRUE(Polled(1).empty());
 
   // The stock the user selects is polled with its own market's list only.
-  EXPECT_GT(engine_.SetCurStock(kMarketDomestic, L"000300"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketDomestic, L"000300"), 0);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
-  EXPECT_GT(engine_.SetCurStock(kMarketOverseas, L"AAPL"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketOverseas, L"AAPL"), 0);
   EXPECT_EQ(Polled(1), Codes{L"AAPL"});
-  EXPECT_GT(engine_.SetCurStock(kMarketCoin, L"KRW-BTC"), 0);
+  EXPECT_GT(engine_.QuotePass().SetCurStock(kMarketCoin, L"KRW-BTC"), 0);
   EXPECT_EQ(Polled(2), Codes{L"KRW-BTC"});
   EXPECT_TRUE(Polled(3).empty());
   // A code the master list lacks selects nothing and polls nothing new.
-  EXPECT_EQ(engine_.SetCurStock(kMarketDomestic, L"999999"), 0);
-  engine_.RebuildQuoteLists(0, 1);
+  EXPECT_EQ(engine_.QuotePass().SetCurStock(kMarketDomestic, L"999999"), 0);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   EXPECT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
   EXPECT_EQ(Polled(1), Codes{L"AAPL"});
 }
@@ -96,7 +96,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
     if (std::wcscmp(c.code, L"USDT-DOT") == 0) dot = holding;
   }
   engine_.RebuildHeldStockLists(nullptr, 1);
-  engine_.RebuildQuoteLists(0, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
   const Codes krw = Polled(CQuoteState::kCoinKrwList);
   const Codes btc = Polled(CQuoteState::kCoinBtcList);
   for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   Stock_s* ethStock = eth->stock;
   ethStock->coin_prices[0] = 2500000;  // 0.05 BTC at 50,000,000 won
   ethStock->coin_prices[1] = 0.05;
-  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   EXPECT_DOUBLE_EQ(eth->valuation, 2 * 2500000);
   EXPECT_DOUBLE_EQ(eth->profit_amount, 2 * 500000);
   EXPECT_NEAR(eth->profit_rate, 25.0, 1e-9);
@@ -130,7 +130,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
   dot->purchase = 2 * 4;
   dot->stock->coin_prices[0] = 0;
   dot->stock->coin_prices[1] = 5;  // USDT
-  engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   EXPECT_DOUBLE_EQ(dot->valuation, 2 * 5);
   EXPECT_DOUBLE_EQ(dot->profit_amount, 2 * 1);
   EXPECT_NEAR(dot->profit_rate, 25.0, 1e-9);
@@ -143,15 +143,15 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   for (const wchar_t* code : {L"000100", L"000200", L"000300", L"000500"})
     Listed(kMarketDomestic, code);
   Stock_s* held = engine_.Stocks().FindMasterStock(kMarketDomestic, L"000500");
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000100", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"000500", 1, 0, false), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000200", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000300", true), 1);
   engine_.Stocks().InsertStockIntoList(&engine_.Stocks().Held(CStockLists::kHeldDomestic), held);
-  engine_.SetCurStock(kMarketDomestic, L"000300");
+  engine_.QuotePass().SetCurStock(kMarketDomestic, L"000300");
   ASSERT_EQ(Polled(0), (Codes{L"000100", L"000200", L"000300", L"000500"}));
 
-  EXPECT_EQ(engine_.ClearMyStockList(false), 4);
+  EXPECT_EQ(engine_.AutoBuyPass().ClearMyStockList(false), 4);
   EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
   EXPECT_TRUE(engine_.AutoBuyRegistry().empty());
   EXPECT_TRUE(engine_.Stocks().MyList(CStockLists::kMyDomestic).empty());
@@ -159,14 +159,14 @@ TEST_F(QuoteLists, ClearingTheOwnListEmptiesTheAutoBuyListAndStopsPollingItsStoc
   // Held and selected stocks are still priced; the others are no longer polled.
   EXPECT_EQ(Polled(0), (Codes{L"000300", L"000500"}));
   // The auto-buy pass finds nothing to scan.
-  EXPECT_EQ(engine_.RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)), 0);
+  EXPECT_EQ(engine_.AutoBuyPass().RunAutoBuyPass(nullptr, engine_.Stocks().Watch(0)), 0);
   // Nothing left to clear: nothing happens without force.
-  EXPECT_EQ(engine_.ClearMyStockList(false), 0);
+  EXPECT_EQ(engine_.AutoBuyPass().ClearMyStockList(false), 0);
 
   // Taking one stock off automatic buying also takes it off the scanned list.
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", true), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000100", true), 1);
   EXPECT_EQ(engine_.Stocks().Watch(0).size(), 1u);
-  ASSERT_EQ(engine_.SetAutoBuyStock(kMarketDomestic, L"000100", false), 1);
+  ASSERT_EQ(engine_.AutoBuyPass().SetAutoBuyStock(kMarketDomestic, L"000100", false), 1);
   EXPECT_TRUE(engine_.Stocks().Watch(0).empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(QuoteLists, NewEntriesTakeTheirValuesFromTheConfiguration) {
   // The per-stock buy limit (10,000 won units) sizes a new own-list entry without a quantity.
   engine_.Options().per_stock_buy_limit = 100;
   Stock_s* stock = Listed(kMarketDomestic, L"005930", 10000);
-  ASSERT_EQ(engine_.AddMyStockByCode(kMarketDomestic, L"005930", 1, 0, false), 1);
+  ASSERT_EQ(engine_.HoldingEditor().AddMyStockByCode(kMarketDomestic, L"005930", 1, 0, false), 1);
   EXPECT_NEAR(stock->preset_qty, 1000000 / 9500.0, 1e-9);
 
   // A configuration put in force reaches the records the balance adds to the master list.

@@ -46,18 +46,18 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
   setup.Prepare(engine);
   CStockAgentBase* agent = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
   ASSERT_NE(agent, nullptr);
-  EXPECT_EQ(engine.StartQuoteWebSockets(agent, 1), 0) << "no token yet";
+  EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(agent, 1), 0) << "no token yet";
   ASSERT_EQ(agent->Login(nullptr, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
   engine.Sessions().SetRole(AgentRole::kPrimary, agent);
   Stock_s* stock = GfxNewStock(1);
   engine.Stocks().Master().emplace(L"005930", stock);
   engine.QuoteList(0).emplace(L"005930", stock);
 
-  ASSERT_EQ(engine.RestartQuoteWebSockets(agent), 1);
+  ASSERT_EQ(engine.QuotePass().RestartQuoteWebSockets(agent), 1);
   ASSERT_TRUE(stream.Socket().WaitFor([&] { return stream.Socket().OpenConnections() == 1; }, 10s));
   // The quote worker's rounds hand the list over again until the stock is subscribed.
   EXPECT_TRUE(WaitUntil([&] {
-    engine.StartQuoteWebSockets(agent, 1);
+    engine.QuotePass().StartQuoteWebSockets(agent, 1);
     return stream.Subscribed().count("005930") == 1;
   }));
   ASSERT_FALSE(stream.Socket().Frames().empty());
@@ -75,7 +75,7 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
   }
 
   engine.LogoutUser(nullptr, 0);
-  EXPECT_FALSE(engine.QuoteStreamRunning());
+  EXPECT_FALSE(engine.QuotePass().QuoteStreamRunning());
   ASSERT_TRUE(stream.Socket().WaitFor([&] { return !stream.Socket().Closes().empty(); }, 10s));
   EXPECT_EQ(stream.Socket().Closes()[0].code, 1000);
   EXPECT_EQ(stream.Socket().Closes()[0].reason, "User disconnect");
@@ -114,7 +114,7 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
     std::lock_guard<std::mutex> lock(mutex);
     return fed;
   };
-  CPelomarEngine::ConditionFeed_s feed;
+  CQuotePass::ConditionFeed_s feed;
   feed.list = [&](const std::wstring& list) { add(L"list " + list); };
   feed.result = [&](const std::wstring& matches, const std::wstring& name) {
     add(L"result " + name + L" " + matches);
@@ -122,10 +122,10 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   feed.event = [&](const std::wstring& code, const std::wstring& type, const std::wstring& name) {
     add(L"event " + name + L" " + code + L" " + type);
   };
-  engine.SetConditionFeed(feed);
-  EXPECT_FALSE(engine.RestartConditionSearches()) << "no stream yet";
+  engine.QuotePass().SetConditionFeed(feed);
+  EXPECT_FALSE(engine.QuotePass().RestartConditionSearches()) << "no stream yet";
 
-  ASSERT_EQ(engine.RestartQuoteWebSockets(agent), 1);
+  ASSERT_EQ(engine.QuotePass().RestartQuoteWebSockets(agent), 1);
   ASSERT_TRUE(WaitUntil([&] { return stream.Started() == std::set<int>{0, 1}; }));
   ASSERT_TRUE(WaitUntil([&] { return lines().size() >= 3; }));
   ASSERT_EQ(stream.PushConditionEvent(0, "000660", 'I'), 1);
@@ -134,14 +134,14 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
                                                 L"result 급등주 ", L"result 거래량 급증 005930^10000;",
                                                 L"event 급등주 000660 I"}));
   // The settings dialog's buy-condition selectors offer the listed conditions.
-  EXPECT_EQ(engine.ConditionMap(),
+  EXPECT_EQ(engine.QuotePass().ConditionMap(),
             (std::map<std::wstring, int>{{L"급등주", 0}, {L"거래량 급증", 1}}));
-  EXPECT_TRUE(engine.RestartConditionSearches());
+  EXPECT_TRUE(engine.QuotePass().RestartConditionSearches());
   ASSERT_TRUE(WaitUntil([&] { return lines().size() >= 5; }));
   EXPECT_EQ(lines()[4], L"list 0^급등주;1^거래량 급증;");
 
   // A removed feed is not called again.
-  engine.SetConditionFeed({});
+  engine.QuotePass().SetConditionFeed({});
   const size_t before = lines().size();
   ASSERT_TRUE(WaitUntil([&] { return stream.Started() == std::set<int>{0, 1}; }));
   stream.PushConditionEvent(0, "000660", 'D');
@@ -153,12 +153,12 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
 TEST(EngineQuoteStream, BrokersWithoutAStreamStartNothing) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
-  EXPECT_EQ(engine.StartQuoteWebSockets(nullptr, 1), 0);
+  EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(nullptr, 1), 0);
   CStockAgentBase* ls = engine.GetStockAgent(1, 2, 0, nullptr, nullptr);
   ASSERT_NE(ls, nullptr);
-  EXPECT_EQ(engine.StartQuoteWebSockets(ls, 1), 0);
-  EXPECT_FALSE(engine.QuoteStreamRunning());
-  EXPECT_EQ(engine.StartQuoteWebSockets(ls, 0), 0);
+  EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(ls, 1), 0);
+  EXPECT_FALSE(engine.QuotePass().QuoteStreamRunning());
+  EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(ls, 0), 0);
 }
 
 }  // namespace

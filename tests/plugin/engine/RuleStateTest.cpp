@@ -63,8 +63,8 @@ class RuleStateTest : public RulesFixture {
 TEST_F(RuleStateTest, AStepWidthAppliedWithoutForceKeepsTheLadderOfAHoldingItDoesNotRebuild) {
   // The first, forced pass builds every ladder on the current average; the second, unforced,
   // finds every base unchanged and rebuilds nothing, so every ladder and its text stay whole.
-  EXPECT_EQ(engine_.ApplyStepIntervalToHoldings(2.0, 1), kHoldings);
-  EXPECT_EQ(engine_.ApplyStepIntervalToHoldings(3.0, 0), 0);
+  EXPECT_EQ(engine_.HoldingEditor().ApplyStepIntervalToHoldings(2.0, 1), kHoldings);
+  EXPECT_EQ(engine_.HoldingEditor().ApplyStepIntervalToHoldings(3.0, 0), 0);
   orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
   for (const auto& entry : engine_.Stocks().Holdings()) {
     EXPECT_FALSE(entry.first->stairs_text.empty());
@@ -87,14 +87,14 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
           entry.first->stock->cur_price = PriceFor(wave);
         }
       }
-      engine_.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+      engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
       passes.fetch_add(1);
     }
   });
   // The tick: the holdings grid's copy of every holding, with its step values.
   std::thread grid([&] {
     while (!done.load()) {
-      const HoldingsSnapshot_s snapshot = engine_.SnapshotHoldings();
+      const HoldingsSnapshot_s snapshot = engine_.ViewSnapshots().SnapshotHoldings();
       for (const HoldingRow_s& row : snapshot.rows) EXPECT_GE(row.stepWidth, 1.0);
     }
   });
@@ -104,14 +104,15 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
   for (int round = 0; round < 60 || passes.load() < 20; ++round) {
     const HoldingKey_s& key = keys_[round % kHoldings];
     const int gridId = round % 2 ? kHoldingsGridId : kOtherGridId;
-    engine_.ValidateStepWidth(key, 1.0 + round % 4, gridId);
-    engine_.ValidateMinTakeProfit(key, 2.0 + round % 5, gridId);
-    engine_.SetHoldingAutoTradeCheck(key, round % 3 != 0);
-    engine_.SetSellRatioForHoldings({key}, 50 + round % 50, nullptr);
-    engine_.ApplyStepIntervalToHoldings(1.0 + round % 3, round % 2);
+    engine_.HoldingEditor().ValidateStepWidth(key, 1.0 + round % 4, gridId);
+    engine_.HoldingEditor().ValidateMinTakeProfit(key, 2.0 + round % 5, gridId);
+    engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, round % 3 != 0);
+    engine_.HoldingEditor().SetSellRatioForHoldings({key}, 50 + round % 50, nullptr);
+    engine_.HoldingEditor().ApplyStepIntervalToHoldings(1.0 + round % 3, round % 2);
     engine_.SetSplitOrderBaseAmount(round % 7 - 1, 0);
     if (round % 10 == 0) engine_.ResetAllStockStairs();
-    if (round % 10 == 5) engine_.ResetStairsOfStock(kMarketDomestic, key.code.c_str());
+    if (round % 10 == 5)
+      engine_.HoldingEditor().ResetStairsOfStock(kMarketDomestic, key.code.c_str());
     if (round % 15 == 0) {
       stock_option_s options = engine_.CopyOptions();
       options.step_margin = round % 2 ? 0.5 : 0;

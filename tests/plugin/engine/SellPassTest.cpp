@@ -294,9 +294,9 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
   };
   const Case cases[] = {
       {"decided on simulated prices, taken after the simulation", L"005930",
-       QueuedOrderValue(CPelomarEngine::kSimulationRates), 0},
+       QueuedOrderValue(CPriceSimulation::kSimulationRates), 0},
       {"decided on real prices, taken while a simulation runs", L"000660", kQueuedOrder,
-       CPelomarEngine::kSimulationReplay},
+       CPriceSimulation::kSimulationReplay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -324,7 +324,7 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
   }
   EXPECT_EQ(LogsStartingWith(L"▶ 매도 코드 [0개] ()...\n").size(), 2u);
 
-  SetSimulationMode(engine_, CPelomarEngine::kSimulationRates);
+  SetSimulationMode(engine_, CPriceSimulation::kSimulationRates);
   int success = -1;
   EXPECT_EQ(
       agent_->TradeOrder(curl_, 1, 1, 2, 0, L"005930", 1, 0, 1, 3, 0, 0, 1, 0, 0, 0, 0, 0, nullptr,
@@ -756,7 +756,7 @@ TEST_F(SellPass, CloseOutSellsInSplitsFromTheCloseOutTimeOn) {
   // Decided on simulated prices: taken by the pass, sent to no broker.
   StockTrade_s* other = Held(L"000660", 5, PriceFor(3));
   other->close_out_on = 1;
-  SetSimulationMode(engine_, CPelomarEngine::kSimulationRates);
+  SetSimulationMode(engine_, CPriceSimulation::kSimulationRates);
   Check(other, 3, 1, &sell);
   EXPECT_EQ(QueueSize(), 1u);
   EXPECT_EQ(engine_.RunSellPass(curl_), 0);

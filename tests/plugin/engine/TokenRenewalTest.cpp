@@ -47,7 +47,7 @@ class TokenRenewal : public ::testing::Test {
     curl_ = curl_easy_init();
   }
   ~TokenRenewal() override {
-    engine_.StartQuoteWebSockets(nullptr, 0);
+    engine_.QuotePass().StartQuoteWebSockets(nullptr, 0);
     curl_easy_cleanup(curl_);
   }
 
@@ -87,7 +87,7 @@ class TokenRenewal : public ::testing::Test {
     }
     const std::string narrow(code, code + std::wcslen(code));
     return WaitWithin(10s, [&] {
-      engine_.StartQuoteWebSockets(agent_, 1);
+      engine_.QuotePass().StartQuoteWebSockets(agent_, 1);
       return stream_.Subscribed().count(narrow) == 1;
     });
   }
@@ -152,7 +152,7 @@ class TokenRenewal : public ::testing::Test {
 // balance, the price and an order go through and the stream's next subscription carries the
 // new token.
 TEST_F(TokenRenewal, AFailedRenewalIsTriedAgainOnScheduleUntilTheBrokerIssuesANewToken) {
-  ASSERT_EQ(engine_.RestartQuoteWebSockets(agent_), 1);
+  ASSERT_EQ(engine_.QuotePass().RestartQuoteWebSockets(agent_), 1);
   ASSERT_TRUE(StreamSubscribes(L"005930"));
   const std::string firstToken = agent_->AccessToken();
   const uint64_t firstExpiry = agent_->m_tokenExpiry.load();

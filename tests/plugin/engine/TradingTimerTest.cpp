@@ -378,7 +378,7 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
 TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
   Stock_s* a = engine_.Stocks().AddMasterStock(1, L"005930", L"A", 0, 0, 0, 0, 70000, 0, 0);
   Stock_s* b = engine_.Stocks().AddMasterStock(1, L"000660", L"B", 0, 0, 0, 0, 120000, 0, 0);
-  engine_.PublishMasterList();
+  engine_.ViewSnapshots().PublishMasterList();
   const auto quoteOf = [this](const wchar_t* code) -> const StockQuoteRow_s* {
     if (!window_.lastQuotes) return nullptr;
     for (const StockQuoteRow_s& q : window_.lastQuotes->stocks)
@@ -387,10 +387,10 @@ TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
   };
 
   a->cur_price = 70100;
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   a->cur_price = 70200;
   b->cur_price = 119000;
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   EXPECT_EQ(window_.gridRefreshes, 0) << "nothing reaches the grids before the tick";
   At(10, 0);
   ASSERT_EQ(window_.gridRefreshes, 1);
@@ -401,14 +401,14 @@ TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
   EXPECT_EQ(quoteOf(L"000660")->curPrice, 119000);
 
   // Unchanged prices are not sent again.
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   At(10, 0);
   EXPECT_TRUE(window_.lastQuotes->stocks.empty());
 
   // A pass copied before a master list is older than the list: the tick sends nothing of it.
   a->cur_price = 70300;
-  engine_.PrepareQuotesForWindow();
-  engine_.PublishMasterList();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PublishMasterList();
   At(10, 0);
   EXPECT_EQ(window_.gridRefreshes, 3);
   EXPECT_EQ(quoteOf(L"005930"), nullptr);
@@ -419,12 +419,12 @@ TEST_F(TradingTick, HandsOverTheQuotesThePassesCopiedNewestFirst) {
 // nothing (the tick hands its held rows over).
 TEST_F(TradingTick, MovedPricesAreHandedOverBeforeTheTick) {
   Stock_s* a = engine_.Stocks().AddMasterStock(1, L"005930", L"A", 0, 0, 0, 0, 70000, 0, 0);
-  engine_.PublishMasterList();
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PublishMasterList();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   EXPECT_EQ(window_.quotesReady, 0) << "the master list already carried the price";
 
   a->cur_price = 70100;
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   EXPECT_EQ(window_.quotesReady, 1);
   EXPECT_EQ(window_.gridRefreshes, 0) << "the window thread takes the copy, not the worker";
   engine_.HandOverAppliedQuotes();
@@ -435,7 +435,7 @@ TEST_F(TradingTick, MovedPricesAreHandedOverBeforeTheTick) {
   At(10, 0);
   EXPECT_EQ(window_.gridRefreshes, 1) << "the copy is handed over once";
 
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   EXPECT_EQ(window_.quotesReady, 1);
   At(10, 0);
   EXPECT_EQ(window_.gridRefreshes, 2);
@@ -455,9 +455,9 @@ TEST_F(TradingTick, HandsOverTheHoldingsTheAccountPassCopied) {
   engine_.Stocks().Holdings().emplace(holding, 0);
 
   holding->valuation = 700000;
-  engine_.PrepareQuotesForWindow();
+  engine_.ViewSnapshots().PrepareQuotesForWindow();
   holding->valuation = 710000;
-  engine_.PrepareHoldingsForWindow();
+  engine_.ViewSnapshots().PrepareHoldingsForWindow();
   holding->valuation = 0;  // changed after both copies: the tick sends the copies
   At(10, 0);
   ASSERT_EQ(window_.accountRefreshes, 1);

@@ -103,14 +103,14 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   })) << "the balance and the quote came";
   EXPECT_TRUE(window.started.load());
   EXPECT_FALSE(window.ended.load()) << "the portal download was still under way";
-  EXPECT_TRUE(engine.ForeignListDownloadRunning());
+  EXPECT_TRUE(engine.MasterCodes().ForeignListDownloadRunning());
   EXPECT_LT(pagesAsked.load(), 100);
 
   // A stop ends the download with the workers, long before its pages would.
   const auto stopStart = std::chrono::steady_clock::now();
   EXPECT_TRUE(engine.StopWorkerThreads());
   EXPECT_TRUE(window.ended.load());
-  EXPECT_FALSE(engine.ForeignListDownloadRunning());
+  EXPECT_FALSE(engine.MasterCodes().ForeignListDownloadRunning());
   EXPECT_LT(std::chrono::steady_clock::now() - stopStart, 5s);
   const int asked = pagesAsked.load();
   std::this_thread::sleep_for(500ms);
@@ -125,14 +125,14 @@ TEST(ForeignListAside, ANewDownloadEndsTheOneUnderWay) {
   ASSERT_TRUE(portal.Start());
   PortalWindow window(portal.BaseUrl());
   CPelomarEngine engine(&window);
-  ASSERT_TRUE(engine.StartForeignListDownload());
+  ASSERT_TRUE(engine.MasterCodes().StartForeignListDownload());
   ASSERT_TRUE(WaitWithin(15s, [&] { return pagesAsked.load() >= 2; }));
   window.ended = false;
-  ASSERT_TRUE(engine.StartForeignListDownload());
+  ASSERT_TRUE(engine.MasterCodes().StartForeignListDownload());
   EXPECT_TRUE(window.ended.load()) << "the first download ended before the second began";
-  EXPECT_TRUE(engine.ForeignListDownloadRunning());
-  EXPECT_TRUE(engine.JoinForeignListDownload(5000));
-  EXPECT_FALSE(engine.ForeignListDownloadRunning());
+  EXPECT_TRUE(engine.MasterCodes().ForeignListDownloadRunning());
+  EXPECT_TRUE(engine.MasterCodes().JoinForeignListDownload(5000));
+  EXPECT_FALSE(engine.MasterCodes().ForeignListDownloadRunning());
 }
 
 }  // namespace

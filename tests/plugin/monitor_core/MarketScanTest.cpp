@@ -44,8 +44,10 @@ class MarketScan : public RulesFixture {
     CMarketScan::Hooks h;
     CPelomarEngine* engine = &engine_;
     h.readMaster = [engine] { return CMarketScan::CopyMaster(*engine); };
-    h.signal = [engine](int kind, bool flag, const double (&params)[kSignalParamCount],
-                        double* out) { return engine->CalcTradeSignal(kind, flag, params, out); };
+    h.signal = [engine](int kind, bool flag, const double(&params)[kSignalParamCount],
+                        double* out) {
+      return engine->AutoBuyPass().CalcTradeSignal(kind, flag, params, out);
+    };
     h.storeScores = [engine](const ScanStock_s& s) { CMarketScan::StoreScores(*engine, s); };
     h.pause = [](DWORD) { return true; };
     h.progress = [this](const ScanProgress_s& p) { progress_.push_back(p); };

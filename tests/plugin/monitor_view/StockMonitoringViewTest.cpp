@@ -85,7 +85,7 @@ struct KiwoomSession {
     if (!agent || agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1)
       return nullptr;
     engine.Sessions().SetRole(AgentRole::kPrimary, agent);
-    return engine.RestartQuoteWebSockets(agent) == 1 ? agent : nullptr;
+    return engine.QuotePass().RestartQuoteWebSockets(agent) == 1 ? agent : nullptr;
   }
 };
 

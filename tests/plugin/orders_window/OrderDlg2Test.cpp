@@ -510,7 +510,7 @@ TEST_F(OrderDlg2Test, SavedAccountPasswordsComeBackAtTheNextStartUntilForgotten)
       orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
       for (group_info_s* account : {&first_, &second_}) e.Accounts()[account->label] = account;
     }
-    e.PublishAccountSummary();
+    e.ViewSnapshots().PublishAccountSummary();
   };
 
   CMyAccountInfoDlg* dialog = open();

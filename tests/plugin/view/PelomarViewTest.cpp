@@ -725,7 +725,7 @@ TEST_F(PelomarViewTest, LayoutAtScaleOneAndAHalfShowsTheGridRows) {
     ++index;
   }
   // The rebuild the tick runs after the master codes (rows in code order: 000660 first).
-  view->Engine().PublishMasterList();
+  view->Engine().ViewSnapshots().PublishMasterList();
   EXPECT_EQ(view->FilterMasterGrid(1).shown, 3);
   wxGrid* body = FindGrid(view->TabControl()->GetPage(0));
   ASSERT_NE(body, nullptr);
@@ -1057,7 +1057,7 @@ TEST_F(PelomarViewTest, HostCommandsAndTheGridMenuSwitchAutomaticTradingOfTheHol
   std::vector<StockTrade_s*> holdings = {AddHeldStock(engine, L"005930", 11000, 10),
                                          AddHeldStock(engine, L"000660", 0, 10),
                                          AddHeldStock(engine, L"035420", 9000, -10)};
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   ASSERT_EQ(grid->GetRecordCount(), 3);
   for (StockTrade_s* h : holdings) ASSERT_NE(RowOf(view, h), nullptr);
   const auto rowCheck = [&](int i) {
@@ -1158,7 +1158,7 @@ TEST_F(PelomarViewTest, SwitchingAllOffStopsEveryHoldingRowTheRulesWouldSell) {
                                          AddHeldStock(engine, L"000660", 11000, 10),
                                          AddHeldStock(engine, L"035420", 11000, 10)};
   for (StockTrade_s* h : holdings) h->rules_ready = 1;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   const auto rowCheck = [&](StockTrade_s* h) {
     return RowOf(view, h)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade);
   };
@@ -1182,7 +1182,7 @@ TEST_F(PelomarViewTest, SwitchingAllOffStopsEveryHoldingRowTheRulesWouldSell) {
 
   // The next quote pass: the rules still say sell for the one below its stop-loss, and nothing
   // is queued.
-  engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
+  engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 0);
   EXPECT_EQ(holdings[1]->sell_signal, 2);
   {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
@@ -1209,7 +1209,7 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   StockTrade_s* a = AddHeldStock(engine, L"005930", 11000, 10);
   StockTrade_s* b = AddHeldStock(engine, L"000660", 9000, -10);
   b->loan_amount = 30000;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   ASSERT_EQ(grid->GetRecordCount(), 2);
   // The footer's first row carries the totals, shown with the rows.
   ASSERT_GE(grid->GetFooterRecordCount(), 1);
@@ -1226,7 +1226,7 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
     a->stock->change_rate = 2.5;
     b->stock->cur_price = pass.priceB;
     b->stock->change_rate = -1.5;
-    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+    engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
     engine.Quotes().MarkApplied();
     engine.OnTradingTick();
     EXPECT_DOUBLE_EQ(RowOf(view, a)->GetNumberValue(kMyItemPrice), pass.priceA);
@@ -1251,7 +1251,7 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   engine.Stocks().Holdings().erase(b);
   GfxStockTradeDataFree(b);
   a->stock->cur_price = 13000;
-  engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+  engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   engine.Quotes().MarkApplied();
   engine.OnTradingTick();
   EXPECT_DOUBLE_EQ(RowOf(view, a)->GetNumberValue(kMyItemPrice), 13000);
@@ -1260,10 +1260,10 @@ TEST_F(PelomarViewTest, QuotePassesRefreshTheHoldingRowsAndTheirTotalsOnTheNextT
   EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemCredit), 30000);
   // The next account refresh: the row no longer trades; missed twice, it is hidden and leaves
   // the totals.
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   EXPECT_FALSE(rowB->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
   EXPECT_TRUE(rowB->IsVisible());
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   EXPECT_FALSE(rowB->IsVisible());
   EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemValuation), 130000);
   EXPECT_DOUBLE_EQ(totals->GetNumberValue(kMyItemCredit), 0);
@@ -1283,7 +1283,7 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   std::vector<StockTrade_s*> holdings;
   for (size_t i = 0; i < held; ++i)
     holdings.push_back(AddHeldStock(engine, std::to_wstring(100000 + i).c_str(), 10000, 0));
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   orv::ui::CMyReportRecordBase* totals = view->Grid(IDC_MY_STOCK_GRID)->GetFooterRecord(0);
   ASSERT_NE(totals, nullptr);
   const auto rowsAt = [&](double price) {
@@ -1293,11 +1293,12 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   };
   const auto priceAll = [&](double price) {
     for (StockTrade_s* h : holdings) h->stock->cur_price = price;
-    engine.ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+    engine.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
   };
   // A quote pass's copy, handed to the view.
   const auto showCopy = [&] {
-    view->ShowQuotes(std::make_shared<const QuotesSnapshot_s>(engine.SnapshotQuotes()));
+    view->ShowQuotes(
+        std::make_shared<const QuotesSnapshot_s>(engine.ViewSnapshots().SnapshotQuotes()));
   };
   const auto pumpWhilePending = [&] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -1314,9 +1315,10 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   EXPECT_TRUE(view->QuoteRowsPending());
   // The user starts the last holding (its row not written yet; the copy has it stopped).
   StockTrade_s* last = holdings.back();
-  ASSERT_TRUE(engine.SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind},
-                                              true)
-                  .found);
+  ASSERT_TRUE(
+      engine.HoldingEditor()
+          .SetHoldingAutoTradeCheck({last->account_no, last->code, last->holding_kind}, true)
+          .found);
   RowOf(view, last)->SetCheckValue(CRurezOzadoResultRecord::kColAutoTrade, true);
   pumpWhilePending();
   ASSERT_FALSE(view->QuoteRowsPending());
@@ -1340,7 +1342,7 @@ TEST_F(PelomarViewTest, AQuotesCopyOfManyHoldingsIsWrittenOverSeveralTurns) {
   showCopy();
   ASSERT_TRUE(view->QuoteRowsPending());
   priceAll(14000);
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   EXPECT_FALSE(view->QuoteRowsPending());
   PumpFor(50);
   EXPECT_EQ(rowsAt(14000), held);
@@ -1412,17 +1414,25 @@ TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldVa
       {"the step dialog's apply", true, [&] { ASSERT_TRUE(view->ApplyStairRules(key, rates)); }},
       {"the step dialog's start", false, [&] { ASSERT_TRUE(view->StartHoldingAutoTrade(key)); }},
       {"the row's automatic-trading check", true,
-       [&] { EXPECT_TRUE(engine.SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found); }},
+       [&] {
+         EXPECT_TRUE(
+             engine.HoldingEditor().SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found);
+       }},
       {"the listed stock's check", false,
-       [&] { EXPECT_TRUE(engine.SetStockAutoTrade(1, L"005930", h->auto_trade == 0)); }},
+       [&] {
+         EXPECT_TRUE(engine.HoldingEditor().SetStockAutoTrade(1, L"005930", h->auto_trade == 0));
+       }},
       {"a take-profit preset", true,
        [&] {
-         EXPECT_EQ(engine.ApplyRatePresetToHoldings({key}, 7.5, true, false, h->auto_trade == 0,
-                                                    nullptr),
+         EXPECT_EQ(engine.HoldingEditor().ApplyRatePresetToHoldings({key}, 7.5, true, false,
+                                                                    h->auto_trade == 0, nullptr),
                    1);
        }},
       {"the row's minimum-profit cell", true,
-       [&] { EXPECT_TRUE(engine.ValidateMinTakeProfit(key, 8.5, IDC_MY_STOCK_GRID).applied); }},
+       [&] {
+         EXPECT_TRUE(
+             engine.HoldingEditor().ValidateMinTakeProfit(key, 8.5, IDC_MY_STOCK_GRID).applied);
+       }},
   };
   enum class Copy { kQuotes, kHoldings };
   for (Copy copy : {Copy::kQuotes, Copy::kHoldings}) {
@@ -1431,7 +1441,7 @@ TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldVa
                    (copy == Copy::kQuotes ? " before the quotes' copy" : " before the holdings' copy"));
       // The row shows the holding as it is before the change.
       h->auto_trade = change.autoBefore ? 1 : 0;
-      engine.PublishHoldings();
+      engine.ViewSnapshots().PublishHoldings();
       CRurezOzadoResultRecord* row = RowOf(view, h);
       ASSERT_NE(row, nullptr);
       ASSERT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), h->auto_trade != 0);
@@ -1439,14 +1449,14 @@ TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldVa
       // A worker copies the holdings; the user changes the holding; the tick hands the copy
       // over.
       if (copy == Copy::kQuotes)
-        engine.PrepareQuotesForWindow();
+        engine.ViewSnapshots().PrepareQuotesForWindow();
       else
-        engine.PrepareHoldingsForWindow();
+        engine.ViewSnapshots().PrepareHoldingsForWindow();
       change.make();
       if (copy == Copy::kQuotes)
-        engine.PublishQuotes();
+        engine.ViewSnapshots().PublishQuotes();
       else
-        engine.PublishHoldings();
+        engine.ViewSnapshots().PublishHoldings();
 
       EXPECT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), h->auto_trade != 0);
       if (copy == Copy::kHoldings) {
@@ -1477,7 +1487,7 @@ TEST_F(PelomarViewTest, ARowSwitchesTheHoldingItsKeyNamesAndNothingOnceItIsGone)
   second->account_no = 8;
   second->quantity = 4;
   engine.Stocks().Holdings().emplace(second, 1);
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   ASSERT_EQ(grid->GetRecordCount(), 2);
   CRurezOzadoResultRecord* firstRow = RowOf(view, first);
   const int firstIndex = grid->GetRowIndex(firstRow);
@@ -1530,7 +1540,7 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
   });
   const std::atomic<int>& merges = accountWorker.merges;
   for (int i = 0; i < 300 || merges.load() < 50; ++i) {
-    engine.PublishHoldings();
+    engine.ViewSnapshots().PublishHoldings();
     engine.Quotes().MarkApplied();
     engine.OnTradingTick();
     if (i > 20000) break;
@@ -1540,8 +1550,8 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
 
   // The last reply names only 005930: two refreshes later only its row is shown.
   merge(1000001, false);
-  engine.PublishHoldings();
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   int shown = 0;
   for (int i = 0; i < grid->GetRecordCount(); ++i) {
     auto* record = static_cast<CRurezOzadoResultRecord*>(grid->GetRecord(i));
@@ -1568,7 +1578,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   using Row = CRurezOzadoResultRecord;
   StockTrade_s* kept = AddHeldStock(engine, L"005930", 10200, 2);
   StockTrade_s* gone = AddHeldStock(engine, L"000660", 10500, 5);
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   const int goneRow = grid->GetRowIndex(RowOf(view, gone));
   const int keptRow = grid->GetRowIndex(RowOf(view, kept));
   ASSERT_GE(goneRow, 0);
@@ -1615,8 +1625,8 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   EXPECT_DOUBLE_EQ(kept->stop_loss_rate, -7);
   EXPECT_EQ(goneNotices(), saidBefore);
   // Two refreshes without the holding hide its row.
-  engine.PublishHoldings();
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   EXPECT_EQ(view->HoldingsRows()->RowOf(goneKey), nullptr);
   EXPECT_NE(RowOf(view, kept), nullptr);
 
@@ -1629,7 +1639,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
     balances.Merge(reply, pass);
   };
   merge(1, true);
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   HoldingKey_s key;
   {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
@@ -1646,7 +1656,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   // Until an edit has landed too: on a loaded machine the worker's replies may keep the holding
   // out of every one of the first rounds' edits.
   for (int i = 0; i < 400 || merges.load() < 50 || edits == 0; ++i) {
-    if (i % 10 == 0) engine.PublishHoldings();
+    if (i % 10 == 0) engine.ViewSnapshots().PublishHoldings();
     const int row = grid->GetRowIndex(view->HoldingsRows()->RowOf(key));
     // Below the holding's profit rate: taken without a question when the holding is there.
     if (row >= 0 && grid->OnCommitEdit(row, Row::kColStopLoss, i % 2 ? L"-15" : L"-20")) ++edits;
@@ -1658,12 +1668,12 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
 
   // Once the replies stop with the holding held, an edit of its row reaches it.
   merge(1000000, true);
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   const int row = grid->GetRowIndex(view->HoldingsRows()->RowOf(key));
   ASSERT_GE(row, 0);
   ASSERT_TRUE(grid->OnCommitEdit(row, Row::kColStopLoss, L"-12"));
   HoldingRow_s now;
-  ASSERT_TRUE(engine.HoldingRowOf(key, &now));
+  ASSERT_TRUE(engine.HoldingEditor().HoldingRowOf(key, &now));
   EXPECT_DOUBLE_EQ(now.stopLossRate, -12);
   EXPECT_TRUE(view->Destroy());
 }
@@ -1684,7 +1694,7 @@ TEST_F(PelomarViewTest, OptionColumnsShowTheirLabels) {
   h->sell_ratio = 95;  // 매도비중
   h->sell_rate = 30;   // 분할률/금액
   h->stop_loss_rate = -12.5;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   auto* grid = view->Grid(IDC_MY_STOCK_GRID);
   ASSERT_EQ(grid->GetRecordCount(), 1);
   // What the grid's window shows: the item's caption through its column's option list.
@@ -1704,7 +1714,7 @@ TEST_F(PelomarViewTest, OptionColumnsShowTheirLabels) {
   EXPECT_EQ(shows(grid, row, Row::kColStopLoss), L"-12.5%");
 
   // The all-stock rows the rebuild makes show the nation and market labels too.
-  engine.PublishMasterList();
+  engine.ViewSnapshots().PublishMasterList();
   orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
   ASSERT_EQ(all->GetRecordCount(), 1);
   EXPECT_EQ(shows(all, all->GetRecord(0), kAllItemNation), L"KR");
@@ -2663,7 +2673,7 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   view->OnCommand(1326);  // no master list yet
   view->Engine().Stocks().AddMasterStock(1, L"005930", L"삼성전자", 0, 0, 0, 0, 0, 0, 0);
   view->OnCommand(1326);  // "no": nothing starts
-  EXPECT_FALSE(view->Engine().CodeUpdateRunning());
+  EXPECT_FALSE(view->Engine().MasterCodes().CodeUpdateRunning());
   EXPECT_EQ(view->StartCodeUpdateThread(true), 1);
   boxes = orv::win::ScriptedMessageBoxCalls();
   orv::win::StopScriptingMessageBoxes();
@@ -2672,9 +2682,9 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   EXPECT_EQ(boxes[1].text, "종목 코드를 업데이트 할까요 ?");
   // Stopping waits for the thread, well inside its 3000 ms.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(view->Engine().StopCodeUpdateThread(3000));
+  EXPECT_TRUE(view->Engine().MasterCodes().StopCodeUpdateThread(3000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
-  EXPECT_FALSE(view->Engine().CodeUpdateRunning());
+  EXPECT_FALSE(view->Engine().MasterCodes().CodeUpdateRunning());
 
   // Signed in, the auto-login switch goes into the user's saved login, whose sealed texts stay
   // as they were; a "no" writes nothing.
@@ -2724,7 +2734,7 @@ TEST_F(PelomarViewTest, GridEditsGoThroughTheGridsNotificationsToTheHolding) {
   h->rules_ready = 1;
   h->min_take_profit = 5;
   h->stop_loss_rate = -5;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   auto* grid = view->Grid(IDC_MY_STOCK_GRID);
   using Row = CRurezOzadoResultRecord;
   const int shown = grid->GetRowIndex(RowOf(view, h));
@@ -2773,7 +2783,7 @@ TEST_F(PelomarViewTest, GridEditsGoThroughTheGridsNotificationsToTheHolding) {
   EXPECT_DOUBLE_EQ(h->stop_loss_rate, -1);
   h->stock->cur_price = 9800;
   h->profit_rate = -2;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   orv::win::ScriptMessageBoxes({IDNO});
   ASSERT_TRUE(grid->OnCommitEdit(shown, Row::kColStopLoss, L"-1.5"));
   const auto declined = orv::win::ScriptedMessageBoxCalls();
@@ -2792,7 +2802,7 @@ TEST_F(PelomarViewTest, GridEditsGoThroughTheGridsNotificationsToTheHolding) {
   EXPECT_EQ(RowOf(view, h)->GetItem(Row::kColMinProfit)->backColor, 10070783u);
   // The next account refresh shows the levels the rules use, the edited ones included.
   h->step_width = 3;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   EXPECT_DOUBLE_EQ(RowOf(view, h)->GetNumberValue(Row::kColMinProfit), 8);
   EXPECT_DOUBLE_EQ(RowOf(view, h)->GetNumberValue(Row::kColStopLoss), -1);
   EXPECT_DOUBLE_EQ(RowOf(view, h)->GetNumberValue(Row::kColStepInterval), 3);
@@ -2811,7 +2821,7 @@ TEST_F(PelomarViewTest, GridEditsGoThroughTheGridsNotificationsToTheHolding) {
   h->stock->cur_price = 9800;
 
   // The comment of a holdings row goes to its stock and to the stock's all-stock row.
-  engine.PublishMasterList();
+  engine.ViewSnapshots().PublishMasterList();
   ASSERT_TRUE(grid->OnCommitEdit(shown, Row::kColComment, L"장기 보유"));
   EXPECT_EQ(h->stock->listing.comment, L"장기 보유");
   orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
@@ -2837,8 +2847,8 @@ TEST_F(PelomarViewTest, CellButtonsOpenTheirEditBoxesAndTheFooterShowsTheReferen
   using Row = CRurezOzadoResultRecord;
   StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
   h->stock->name = L"삼성전자";
-  engine.PublishHoldings();
-  engine.PublishMasterList();
+  engine.ViewSnapshots().PublishHoldings();
+  engine.ViewSnapshots().PublishMasterList();
   orv::ui::CMyReportCtrl* own = view->Grid(IDC_MY_STOCK_GRID);
   orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
   ASSERT_GE(own->GetRowIndex(RowOf(view, h)), 0);
@@ -2877,7 +2887,7 @@ TEST_F(PelomarViewTest, CellButtonsOpenTheirEditBoxesAndTheFooterShowsTheReferen
   EXPECT_EQ(RowOf(view, h)->GetTextValue(Row::kColBaseRange), L"9800~10500");
   // A row made anew shows the band kept with the stock.
   view->HoldingsRows()->RemoveRows();
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   ASSERT_NE(RowOf(view, h), nullptr);
   EXPECT_EQ(RowOf(view, h)->GetTextValue(Row::kColBaseRange), L"9800~10500");
   // The button opens the box again; Escape keeps the band.
@@ -2921,11 +2931,11 @@ TEST_F(PelomarViewTest, TheStepIntervalRebuildsEveryLadder) {
   moved->avg_price = 10500;  // bought more since the ladder was made
   narrow->step_width = 0.4;
   engine.Options().min_take_profit = 6;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
 
   // Without force only the holding whose base moved is rebuilt; the one narrower than 1 % takes
   // the minimum take-profit option; an interval of 0.3 is raised to 0.5.
-  EXPECT_EQ(engine.ApplyStepIntervalToHoldings(0.3, 0), 1);
+  EXPECT_EQ(engine.HoldingEditor().ApplyStepIntervalToHoldings(0.3, 0), 1);
   EXPECT_DOUBLE_EQ(moved->step_base_price, 10500);
   EXPECT_DOUBLE_EQ(moved->step_width, 0.5);
   EXPECT_DOUBLE_EQ(moved->stairs[2].threshold - moved->stairs[1].threshold, 0.5);
@@ -2933,7 +2943,7 @@ TEST_F(PelomarViewTest, TheStepIntervalRebuildsEveryLadder) {
   EXPECT_DOUBLE_EQ(narrow->step_base_price, 10000);
   // An interval of 0.1 or less is not given to any holding, even forced (the one below 1 % takes
   // the option again).
-  EXPECT_EQ(engine.ApplyStepIntervalToHoldings(0.05, 1), 2);
+  EXPECT_EQ(engine.HoldingEditor().ApplyStepIntervalToHoldings(0.05, 1), 2);
   EXPECT_DOUBLE_EQ(moved->step_width, 6);
   EXPECT_DOUBLE_EQ(narrow->step_width, 6);
 
@@ -2967,7 +2977,7 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
     holdings.back()->sell_ratio = 100;
     holdings.back()->rules_ready = 1;
   }
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   engine.Options().changed = 0;
 
   // 95 % on holdings that have 100: every row changes and is re-sized.
@@ -3062,7 +3072,7 @@ TEST_F(PelomarViewTest, HoldingChecksSwitchTheHoldingAndTellTheUser) {
   CPelomarEngine& engine = view->Engine();
   StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
   h->rules_ready = 1;
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   auto* grid = view->Grid(IDC_MY_STOCK_GRID);
   using Row = CRurezOzadoResultRecord;
   const int shown = grid->GetRowIndex(RowOf(view, h));
@@ -3118,7 +3128,7 @@ TEST_F(PelomarViewTest, HoldingChecksSwitchTheHoldingAndTellTheUser) {
   EXPECT_EQ(h->close_out_on, 0);
 
   // The all-stock 감시 check.
-  engine.PublishMasterList();
+  engine.ViewSnapshots().PublishMasterList();
   orv::ui::CMyReportCtrl* all = view->Grid(IDC_ALL_STOCK_GRID);
   ASSERT_EQ(all->GetRecordCount(), 1);
   ASSERT_TRUE(all->OnToggleCheck(all->GetRowIndex(all->GetRecord(0)), kAllItemWatch));
@@ -3295,7 +3305,7 @@ TEST_F(PelomarViewTest, TheSummaryRowShowsTheAllStocksCloseOutSwitchOfTheOptions
   AddHeldStock(engine, L"005930", 11000, 10);
   for (const bool on : {true, false, true}) {
     engine.Options().close_out_before_end = on ? 1 : 0;
-    engine.PublishHoldings();
+    engine.ViewSnapshots().PublishHoldings();
     ASSERT_GE(grid->GetFooterRecordCount(), 1);
     auto* summary = dynamic_cast<CRurezOzadoResultRecord*>(grid->GetFooterRecord(0));
     ASSERT_NE(summary, nullptr);
@@ -3317,7 +3327,7 @@ TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
   ASSERT_NE(grid, nullptr);
   std::vector<StockTrade_s*> holdings = {AddHeldStock(engine, L"005930", 11000, 10),
                                          AddHeldStock(engine, L"035420", 12000, 20)};
-  engine.PublishHoldings();
+  engine.ViewSnapshots().PublishHoldings();
   ASSERT_GE(grid->GetFooterRecordCount(), 2);
   auto* summary = dynamic_cast<CRurezOzadoResultRecord*>(grid->GetFooterRecord(0));
   ASSERT_NE(summary, nullptr);
@@ -3415,13 +3425,13 @@ TEST_F(PelomarViewTest, AMovedPriceReachesTheRowsBeforeTheTick) {
   ASSERT_NE(view, nullptr);
   CPelomarEngine& engine = view->Engine();
   StockTrade_s* a = AddHeldStock(engine, L"005930", 11000, 10);
-  engine.PublishHoldings();
-  engine.PublishMasterList();
+  engine.ViewSnapshots().PublishHoldings();
+  engine.ViewSnapshots().PublishMasterList();
   ASSERT_NE(RowOf(view, a), nullptr);
   const auto shown = [&] { return RowOf(view, a)->GetNumberValue(kMyItemPrice); };
   const auto pass = [&](double price) {
     a->stock->cur_price = price;
-    std::thread worker([&engine] { engine.PrepareQuotesForWindow(); });
+    std::thread worker([&engine] { engine.ViewSnapshots().PrepareQuotesForWindow(); });
     worker.join();
   };
 

@@ -159,7 +159,7 @@ TEST_F(ViewTools, SimulationWithoutHeldStocksShowsTheErrorAndOpensNoFile) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{
                          "보유 종목이 없어서,\n가격 시뮬레이션을 시작할 수 없습니다",
                          "보유 종목이 없어서,\n가격 시뮬레이션을 시작할 수 없습니다"}));
-  EXPECT_EQ(view_->Engine().SimulationMode(), 0);
+  EXPECT_EQ(view_->Engine().PriceSimulation().SimulationMode(), 0);
 }
 
 TEST_F(ViewTools, SimulationStartsAfterTheQuestionAndTheSecondCommandStopsIt) {
@@ -179,16 +179,16 @@ TEST_F(ViewTools, SimulationStartsAfterTheQuestionAndTheSecondCommandStopsIt) {
   };
   orv::win::ScriptMessageBoxes({IDNO, IDYES});
   view_->OnCommand(687);  // no: nothing starts
-  EXPECT_EQ(engine.SimulationMode(), 0);
+  EXPECT_EQ(engine.PriceSimulation().SimulationMode(), 0);
   view_->OnCommand(687);
   EXPECT_EQ(Texts(), (std::vector<std::string>{
                          "2개의 등락 변동률을 기반으로 시뮬레이션을 시작할까요?",
                          "2개의 등락 변동률을 기반으로 시뮬레이션을 시작할까요?"}));
-  EXPECT_EQ(engine.SimulationMode(), 2);
+  EXPECT_EQ(engine.PriceSimulation().SimulationMode(), 2);
   EXPECT_EQ(view_->CommandState(687).check, 1);
   view_->OnCommand(687);  // stops it
-  for (int i = 0; i < 300 && engine.SimulationMode() != 0; ++i) wxMilliSleep(10);
-  EXPECT_EQ(engine.SimulationMode(), 0);
+  for (int i = 0; i < 300 && engine.PriceSimulation().SimulationMode() != 0; ++i) wxMilliSleep(10);
+  EXPECT_EQ(engine.PriceSimulation().SimulationMode(), 0);
   EXPECT_EQ(view_->CommandState(687).check, 0);
 }
 
@@ -212,7 +212,7 @@ TEST_F(ViewTools, BothStopsPutBackWhatTheRunChangedBeforeTheyReturn) {
   for (const auto& route : stops) {
     SCOPED_TRACE(route.what);
     // A run is armed only once the worker is out of the last one.
-    for (int i = 0; i < 300 && engine.SimulationBusy(); ++i) wxMilliSleep(10);
+    for (int i = 0; i < 300 && engine.PriceSimulation().SimulationBusy(); ++i) wxMilliSleep(10);
     Stock_s* stock = nullptr;
     StockTrade_s* holding = nullptr;
     {
@@ -231,7 +231,7 @@ TEST_F(ViewTools, BothStopsPutBackWhatTheRunChangedBeforeTheyReturn) {
     }
     orv::win::ScriptMessageBoxes({IDYES});
     view_->OnCommand(687);
-    ASSERT_EQ(engine.SimulationMode(), CPelomarEngine::kSimulationRates);
+    ASSERT_EQ(engine.PriceSimulation().SimulationMode(), CPriceSimulation::kSimulationRates);
     // The rates climb six steps and fall back two: the rules queue a sale.
     bool decided = false;
     for (int i = 0; i < 1000 && !decided; ++i) {
@@ -241,7 +241,7 @@ TEST_F(ViewTools, BothStopsPutBackWhatTheRunChangedBeforeTheyReturn) {
     }
     ASSERT_TRUE(decided) << "the simulated prices never made the rules sell";
     route.stop();
-    EXPECT_EQ(engine.SimulationMode(), 0);
+    EXPECT_EQ(engine.PriceSimulation().SimulationMode(), 0);
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
     EXPECT_DOUBLE_EQ(stock->cur_price, 10200);
     EXPECT_EQ(holding->peak_step, -1);
@@ -250,8 +250,8 @@ TEST_F(ViewTools, BothStopsPutBackWhatTheRunChangedBeforeTheyReturn) {
     for (const auto& queued : engine.OrderQueue())
       EXPECT_EQ(SimulationOfQueuedOrder(queued.second), 0) << "a simulated order stayed queued";
   }
-  for (int i = 0; i < 300 && engine.SimulationBusy(); ++i) wxMilliSleep(10);
-  EXPECT_FALSE(engine.SimulationBusy()) << "the worker never left its run";
+  for (int i = 0; i < 300 && engine.PriceSimulation().SimulationBusy(); ++i) wxMilliSleep(10);
+  EXPECT_FALSE(engine.PriceSimulation().SimulationBusy()) << "the worker never left its run";
 }
 
 TEST_F(ViewTools, WithoutAnyLogTheScreenPackageReportsItAndCapturesNothing) {

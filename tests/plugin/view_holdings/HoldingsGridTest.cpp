@@ -34,7 +34,9 @@ class HoldingsGridTest : public ::testing::Test {
     return HoldingKey_s{h->account_no, h->code, h->holding_kind};
   }
   // What the program does at an account refresh: the engine copies, the grid shows.
-  int Refresh() { return rows_.RefreshHoldingsGrid(engine_.SnapshotHoldings().rows); }
+  int Refresh() {
+    return rows_.RefreshHoldingsGrid(engine_.ViewSnapshots().SnapshotHoldings().rows);
+  }
 
   CPelomarEngine engine_{nullptr};
   orv::ui::CMyReportCtrl grid_;
@@ -87,7 +89,7 @@ TEST_F(HoldingsGridTest, QuotesReachTheRowsThatAreStillHeld) {
   Refresh();
   a->stock->cur_price = 71200;
   b->stock->cur_price = 120500;
-  const QuotesSnapshot_s quotes = engine_.SnapshotQuotes();
+  const QuotesSnapshot_s quotes = engine_.ViewSnapshots().SnapshotQuotes();
   // b leaves the engine before the window gets round to the quotes: its row keeps its values.
   b->quantity = 0;
   Refresh();
@@ -122,7 +124,7 @@ TEST_F(HoldingsGridTest, QuotesCarryTheAutoTradeCheckAndTheStepCells) {
     a->cur_step = c.curStep;
     a->step_orders = c.stepOrders;
     a->stock->cur_price += 10;
-    EXPECT_EQ(rows_.ApplyQuotes(engine_.SnapshotQuotes().holdings), 1);
+    EXPECT_EQ(rows_.ApplyQuotes(engine_.ViewSnapshots().SnapshotQuotes().holdings), 1);
     EXPECT_EQ(row->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), c.checked);
     EXPECT_EQ(row->GetItem(CRurezOzadoResultRecord::kColAutoTrade)->backColor, c.back);
     EXPECT_EQ(row->GetNumberValue(kMyItemStairs), c.stairs);

@@ -184,11 +184,11 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     total += first + second;
   }
 
-  GiveNewHoldingsTheCloseOutSwitch();
+  HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0) {
     ApplyAllHoldingLevels(1, 1, 1, 0);
     RebuildHeldStockLists(&holdings, 1);
-    RebuildQuoteLists(0, 1);
+    m_quotePass.RebuildQuoteLists(0, 1);
     popup(StrPrintfW(L"%ls님, 잔고 조회(종목: %d개) 완료했습니다.\n창을 닫으시면 됩니다\n",
                      user.c_str(), total),
           L"잔고 조회 완료", kDonePopupMs);

@@ -4,6 +4,8 @@
 // agents and the three overseas lists of the DB broker, into the master stock map.
 // The all-stock grid is a window: the download only asks the tick to rebuild it.
 
+#include "plugin/view/engine/lists/MasterCodes.h"
+
 #include <set>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -29,12 +31,13 @@ char ListLetter(const CStockAgentBase& agent) {
 }
 }  // namespace
 
-int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
-  const bool popups = (m_popupMode.load() & 7) != 0;
+int CMasterCodes::LoadMasterCodes(CURL* curl, int previousCount, int force) {
+  const bool popups = (m_engine.m_popupMode.load() & 7) != 0;
   auto popup = [&](const wchar_t* text, const wchar_t* caption, DWORD timeoutMs) {
-    if (popups && m_window) m_window->ShowWaitingPopup(true, text, caption, timeoutMs);
+    if (popups && m_engine.Window())
+      m_engine.Window()->ShowWaitingPopup(true, text, caption, timeoutMs);
   };
-  OwningStockMap& master = m_stocks.Master();
+  OwningStockMap& master = m_engine.Stocks().Master();
   auto load = [&](CStockAgentBase* agent, uint8_t kind, char letter) {
     agent->LoadStockList(curl, &master, kind, letter, agent->m_slotIndex,
                          static_cast<int>(master.size()), nullptr, 0);
@@ -48,23 +51,23 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     if (agent->m_brokerId == kKiwoomBrokerId) load(agent, 1, kSecondDomesticLetter);
   };
 
-  m_masterCodeCount.store(0);
+  m_engine.m_masterCodeCount.store(0);
   popup(L"(전체) 종목 마스터 코드 조회중입니다.\r\n잠시만 기다려 주세요\n",
         L"(전체)마스터 코드 조회", 0);
   bool domesticLoaded = false;
   bool overseasLoaded = false;
   bool overseasOn = false;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    overseasOn = m_option.overseas_on != 0;
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    overseasOn = m_engine.Options().overseas_on != 0;
   }
-  CStockAgentBase* dataAgent = m_sessions.Roles().marketData;
+  CStockAgentBase* dataAgent = m_engine.Sessions().Roles().marketData;
   if (dataAgent && dataAgent->m_marketId == kMarketIdDomestic) {
     loadDomestic(dataAgent);
     domesticLoaded = true;
   }
-  for (const auto& entry : m_sessions.Agents()) {
-    if (!IsRunning()) break;
+  for (const auto& entry : m_engine.Sessions().Agents()) {
+    if (!m_engine.IsRunning()) break;
     CStockAgentBase* agent = entry.second;
     if (!agent) continue;
     if (agent->m_marketId == kMarketIdCoin) {
@@ -102,75 +105,70 @@ int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
 
   const int size = static_cast<int>(master.size());
   if (!force && size == previousCount) {
-    m_gridRebuildRequest.store(size > 0 ? 1 : 0);
+    m_engine.m_gridRebuildRequest.store(size > 0 ? 1 : 0);
   } else {
     // The grid belongs to the user-interface thread: the next tick fills it.
     popup(L"종목 마스터 코드를 표시중. 잠시만 기다려 주세요\n", L"마스터 코드 표시중",
           kShowingPopupMs);
-    m_gridRebuildRequest.store(1);
+    m_engine.m_gridRebuildRequest.store(1);
   }
-  m_masterCodeCount.store(size);
-  m_logs.AddLogMsg(0, kMasterLogKind, 0, L"",
-                   StrPrintfW(L"> Master 코드 수신 (종목수 : %d)", size).c_str(), 0);
+  m_engine.m_masterCodeCount.store(size);
+  m_engine.Logs().AddLogMsg(0, kMasterLogKind, 0, L"",
+                            StrPrintfW(L"> Master 코드 수신 (종목수 : %d)", size).c_str(), 0);
   popup(L"종목 마스터 코드 조회 완료했습니다\n", L"마스터 코드 조회 완료", kDonePopupMs);
   return size;
 }
 
-int CPelomarEngine::LogAllStockWebQuery() {
-  m_logs.AddLogMsg(0, 0, 0, L"", L"▶ 전 종목 시세 조회 (WEB)...\n", 0);
+int CMasterCodes::LogAllStockWebQuery() {
+  m_engine.Logs().AddLogMsg(0, 0, 0, L"", L"▶ 전 종목 시세 조회 (WEB)...\n", 0);
   return 0;
 }
 
-bool CPelomarEngine::StartCodeUpdateThread() {
+bool CMasterCodes::StartCodeUpdateThread() {
   if (m_codeUpdate.Running()) return false;
   JoinCodeUpdateThread();
   const uint32_t generation = m_codeUpdate.NextGeneration();
   return m_codeUpdate.Start([this, generation] {
-    if (m_codeUpdate.Current(generation) && ThreadsRunning() && !m_stocks.Master().empty()) {
+    if (m_codeUpdate.Current(generation) && m_engine.ThreadsRunning() &&
+        !m_engine.Stocks().Master().empty()) {
       // The update opens its own handle, as every thread does, and needs nothing more.
       if (CURL* curl = curl_easy_init()) curl_easy_cleanup(curl);
     }
-    if (m_window) m_window->PostViewMessage(WM_CODE_UPDATE_ENDED, 0, 0);
+    if (m_engine.Window()) m_engine.Window()->PostViewMessage(WM_CODE_UPDATE_ENDED, 0, 0);
     return 0;
   });
 }
 
-bool CPelomarEngine::StartForeignListDownload() {
-  if (!m_window) return false;
+bool CMasterCodes::StartForeignListDownload() {
+  if (!m_engine.Window()) return false;
   // A newer download replaces one still under way: the older one sees its generation pass
   // and stops at its next progress report, so the wait below is short.
   const uint32_t generation = m_foreignList.NextGeneration();
-  if (!m_foreignList.Join(kStopWaitMs)) return false;
-  IEngineWindow* window = m_window;
+  if (!m_foreignList.Join(CPelomarEngine::kStopWaitMs)) return false;
+  IEngineWindow* window = m_engine.Window();
   return m_foreignList.Start([this, window, generation] {
     window->LoadForeignStockLists(
-        [this, generation] { return IsRunning() && m_foreignList.Current(generation); });
+        [this, generation] { return m_engine.IsRunning() && m_foreignList.Current(generation); });
     return 0;
   });
 }
 
-bool CPelomarEngine::ForeignListDownloadRunning() const { return m_foreignList.Running(); }
+bool CMasterCodes::ForeignListDownloadRunning() const { return m_foreignList.Running(); }
 
-bool CPelomarEngine::JoinForeignListDownload(DWORD timeoutMs) {
+bool CMasterCodes::JoinForeignListDownload(DWORD timeoutMs) {
   m_foreignList.NextGeneration();
   return m_foreignList.Join(timeoutMs);
 }
 
-bool CPelomarEngine::CodeUpdateRunning() const { return m_codeUpdate.Running(); }
+bool CMasterCodes::CodeUpdateRunning() const { return m_codeUpdate.Running(); }
 
-bool CPelomarEngine::StopCodeUpdateThread(DWORD timeoutMs) {
+bool CMasterCodes::StopCodeUpdateThread(DWORD timeoutMs) {
   m_codeUpdate.NextGeneration();
   return m_codeUpdate.Join(timeoutMs);
 }
 
-void CPelomarEngine::RequestAiAnalysis(uint8_t market, const std::wstring& code) {
-  m_ai.Request(market, code);
-  SetWorkEvent(EngineWorker::kAi);
-}
+void CMasterCodes::JoinCodeUpdateThread() { m_codeUpdate.Join(INFINITE); }
 
-void CPelomarEngine::SetAutoBuy(bool on) {
-  m_rules.SetAutoBuy(on);
-  if (on) SetWorkEvent(EngineWorker::kAutoBuy);
+int CPelomarEngine::LoadMasterCodes(CURL* curl, int previousCount, int force) {
+  return m_masterCodes.LoadMasterCodes(curl, previousCount, force);
 }
-
-void CPelomarEngine::JoinCodeUpdateThread() { m_codeUpdate.Join(INFINITE); }

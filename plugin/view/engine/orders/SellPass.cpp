@@ -138,7 +138,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
       if (usable) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
-                  : m_engine.Rules().SaleQuantity(holding, CPelomarEngine::HoldingPrice(holding));
+                  : m_engine.Rules().SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
       }
       usable =
           usable && qty > 0 && !m_engine.Orders().HasOpen(key) && m_engine.Orders().ClaimSend(key);

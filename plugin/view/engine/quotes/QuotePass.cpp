@@ -7,6 +7,8 @@
 // merge new stocks into the list while a poll is under way; the records themselves belong to
 // the master list, which is only freed while the workers are stopped.
 
+#include "plugin/view/engine/quotes/QuotePass.h"
+
 #include <cstdio>
 #include <unordered_set>
 
@@ -25,6 +27,15 @@ constexpr int kDomesticList = CQuoteState::kDomesticList;
 constexpr int kOverseasList = CQuoteState::kOverseasList;
 constexpr int kCoinKrwList = CQuoteState::kCoinKrwList;
 constexpr int kCoinBtcList = CQuoteState::kCoinBtcList;
+// Quote pacing: passes start about 1010 ms apart.
+constexpr DWORD kQuotePassSpacingMs = 1010;
+constexpr DWORD kQuotePassLongMs = 1000;
+constexpr DWORD kQuoteAfterLongPassMs = 10;
+constexpr DWORD kQuotePollingOffPauseMs = 100;
+// A quote cycle with nobody signed in does nothing; it waits this long before looking again.
+constexpr DWORD kNobodySignedInPauseMs = 500;
+// How often a wait for the passes in flight looks again.
+constexpr DWORD kDrainStepMs = 10;
 
 // Merges `from` into `into`; answers the entries added or already there.
 int MergeInto(StockViewMap& into, const StockMap& from, int market = 0) {
@@ -39,12 +50,25 @@ int MergeInto(StockViewMap& into, const StockMap& from, int market = 0) {
 }
 }  // namespace
 
-int CPelomarEngine::RebuildQuoteLists(int selector, int force) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  if (!force && !m_quotes.ListsChanged()) return 0;
+CQuoteState& CQuotePass::Quotes() { return m_engine.Quotes(); }
+const CQuoteState& CQuotePass::Quotes() const { return m_engine.Quotes(); }
+
+void CQuotePass::MarkQuoteListsChanged() { Quotes().MarkListsChanged(); }
+
+void CQuotePass::RefreshAllStockGrids() {
+  m_engine.m_gridRebuildRequest.store(1);
+  MarkQuoteListsChanged();
+  RebuildQuoteLists(0, 0);
+}
+
+double CQuotePass::TotalValuation() const { return Quotes().TotalValuation(); }
+
+int CQuotePass::RebuildQuoteLists(int selector, int force) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (!force && !Quotes().ListsChanged()) return 0;
   int merged = 0;
   // The stock the user selected is polled with its market's list.
-  Stock_s* const selected = m_quotes.Selected();
+  Stock_s* const selected = Quotes().Selected();
   auto mergeCurrent = [&](StockViewMap& list, int market) {
     if (!selected || selected->market != market) return;
     list.emplace(selected->code, selected);
@@ -52,52 +76,53 @@ int CPelomarEngine::RebuildQuoteLists(int selector, int force) {
   };
   // Held stocks are polled too: the sell pass prices them.
   if (selector == 0 || selector == 1) {
-    StockViewMap& list = m_quotes.List(kDomesticList);
-    merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyDomestic));
-    merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldDomestic));
-    merged += MergeInto(list, m_stocks.Watch(0));
+    StockViewMap& list = Quotes().List(kDomesticList);
+    merged += MergeInto(list, m_engine.Stocks().MyList(CStockLists::kMyDomestic));
+    merged += MergeInto(list, m_engine.Stocks().Held(CStockLists::kHeldDomestic));
+    merged += MergeInto(list, m_engine.Stocks().Watch(0));
     mergeCurrent(list, kMarketDomestic);
   }
   if (selector == 0 || selector == 2) {
-    StockViewMap& list = m_quotes.List(kOverseasList);
-    merged += MergeInto(list, m_stocks.MyList(CStockLists::kMyOverseas));
-    merged += MergeInto(list, m_stocks.Held(CStockLists::kHeldOverseas));
-    merged += MergeInto(list, m_stocks.Watch(1));
+    StockViewMap& list = Quotes().List(kOverseasList);
+    merged += MergeInto(list, m_engine.Stocks().MyList(CStockLists::kMyOverseas));
+    merged += MergeInto(list, m_engine.Stocks().Held(CStockLists::kHeldOverseas));
+    merged += MergeInto(list, m_engine.Stocks().Watch(1));
     mergeCurrent(list, kMarketOverseas);
   }
   if (selector == 0 || selector == 9 || selector == 10) {
-    StockViewMap& krw = m_quotes.List(kCoinKrwList);
-    merged += MergeInto(krw, m_stocks.MyList(CStockLists::kMyCoin), kMarketCoin);
-    merged += MergeInto(krw, m_stocks.Held(CStockLists::kHeldCoin));
-    merged += MergeInto(krw, m_stocks.Watch(2));
+    StockViewMap& krw = Quotes().List(kCoinKrwList);
+    merged += MergeInto(krw, m_engine.Stocks().MyList(CStockLists::kMyCoin), kMarketCoin);
+    merged += MergeInto(krw, m_engine.Stocks().Held(CStockLists::kHeldCoin));
+    merged += MergeInto(krw, m_engine.Stocks().Watch(2));
     mergeCurrent(krw, kMarketCoin);
-    StockViewMap& btc = m_quotes.List(kCoinBtcList);
-    merged += MergeInto(btc, m_stocks.Held(CStockLists::kHeldCoinBtc));
-    merged += MergeInto(btc, m_stocks.Watch(2));
+    StockViewMap& btc = Quotes().List(kCoinBtcList);
+    merged += MergeInto(btc, m_engine.Stocks().Held(CStockLists::kHeldCoinBtc));
+    merged += MergeInto(btc, m_engine.Stocks().Watch(2));
     mergeCurrent(btc, kMarketCoinBtc);
   }
-  m_quotes.ClearListsChanged();
+  Quotes().ClearListsChanged();
   return merged;
 }
 
-int CPelomarEngine::SetCurStock(uint8_t market, const wchar_t* code) {
+int CQuotePass::SetCurStock(uint8_t market, const wchar_t* code) {
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    Stock_s* const selected = code && *code ? m_stocks.FindMasterStock(market, code) : nullptr;
-    m_quotes.SetSelected(selected);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    Stock_s* const selected =
+        code && *code ? m_engine.Stocks().FindMasterStock(market, code) : nullptr;
+    Quotes().SetSelected(selected);
     if (!selected) return 0;
   }
   return RebuildQuoteLists(market, 1);
 }
 
-DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
+DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
   const DWORD start = orv::win::GetTickCount();
-  if (m_simulation.Mode() != 0) {
+  if (m_engine.PriceSimulation().SimulationMode() != 0) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-    PrepareQuotesForWindow();
+    m_engine.ViewSnapshots().PrepareQuotesForWindow();
     return start;
   }
-  LogStream priceLog = m_logs.OpenPriceLog();
+  LogStream priceLog = m_engine.Logs().OpenPriceLog();
   // The agents hand the pass's price lines to the log; the pass sends them to the file once,
   // however it ends.
   struct FlushAtEnd {
@@ -105,16 +130,16 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     ~FlushAtEnd() { FlushPriceLog(stream); }
   } flushAtEnd{priceLog.get()};
   int total = 0;
-  if (!m_quotes.Polling() || !IsRunning()) return start;
+  if (!Quotes().Polling() || !m_engine.IsRunning()) return start;
 
   auto log = [&](const wchar_t* what, const char* verdict, CStockAgentBase* agent, int count) {
-    m_logs.AddLogMsg(0, kQuoteLogKind, 0, L"",
-                     StrPrintfW(L"%d\t▶ %ls [%d] %ls 시세 조회 %s (R=%s/%d) : %d 개...",
-                                static_cast<int>(orv::win::GetTickCount()), agent->m_brokerName,
-                                agent->m_marketKind, what, verdict, agent->m_pollMessage,
-                                agent->m_pollCode, count)
-                         .c_str(),
-                     0);
+    m_engine.Logs().AddLogMsg(0, kQuoteLogKind, 0, L"",
+                              StrPrintfW(L"%d\t▶ %ls [%d] %ls 시세 조회 %s (R=%s/%d) : %d 개...",
+                                         static_cast<int>(orv::win::GetTickCount()),
+                                         agent->m_brokerName, agent->m_marketKind, what, verdict,
+                                         agent->m_pollMessage, agent->m_pollCode, count)
+                                  .c_str(),
+                              0);
   };
   auto intervalPassed = [&](const CStockAgentBase* agent) {
     return orv::win::TickElapsed(agent->m_lastPollTick, orv::win::GetTickCount()) >=
@@ -123,18 +148,20 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   auto poll = [&](CStockAgentBase* agent, int index, int pauseMs) {
     agent->m_pollMessage[0] = 0;
     agent->m_pollCode = 0;
-    std::unique_ptr<StockViewMap> list = m_quotes.CopyList(index);
+    std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
     return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
-                               static_cast<uint8_t>(m_sessionState.load()), list.get(),
-                               RunningFlag(), pauseMs, agent->m_pollMessage, &agent->m_pollCode,
-                               priceLog.get());
+                               static_cast<uint8_t>(m_engine.SessionState()), list.get(),
+                               m_engine.RunningFlag(), pauseMs, agent->m_pollMessage,
+                               &agent->m_pollCode, priceLog.get());
   };
-  auto stillThere = [&](CStockAgentBase* agent) { return IsRunning() && FindAgent(agent->m_key); };
+  auto stillThere = [&](CStockAgentBase* agent) {
+    return m_engine.IsRunning() && m_engine.FindAgent(agent->m_key);
+  };
 
   if (market == 1 || market == 2) {
-    CStockAgentBase* domestic = m_sessions.Roles().defaultDomestic;
+    CStockAgentBase* domestic = m_engine.Sessions().Roles().defaultDomestic;
     if (domestic && domestic->m_marketKind == 1 &&
-        (m_currentMarket.load() == 1 || domestic->m_priceUpdates <= 0) &&
+        (m_engine.CurrentMarket() == 1 || domestic->m_priceUpdates <= 0) &&
         intervalPassed(domestic)) {
       const int count = poll(domestic, kDomesticList, static_cast<int>(domestic->m_pollInterval));
       if (!stillThere(domestic)) return 0;
@@ -150,8 +177,8 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
         domestic->m_lastPollTick = start;
       }
     }
-    CStockAgentBase* overseas = m_sessions.Roles().overseas;
-    if (overseas && m_currentMarket.load() == 2 && overseas->m_marketKind == kMarketOverseas &&
+    CStockAgentBase* overseas = m_engine.Sessions().Roles().overseas;
+    if (overseas && m_engine.CurrentMarket() == 2 && overseas->m_marketKind == kMarketOverseas &&
         intervalPassed(overseas)) {
       const int count = poll(overseas, kOverseasList, kOverseasPauseMs);
       total += count;
@@ -162,8 +189,8 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   } else if (market == kMarketCoin) {
     bool krwSeen = false;
     bool btcSeen = false;
-    for (const auto& entry : m_sessions.Agents()) {
-      if (!IsRunning()) break;
+    for (const auto& entry : m_engine.Sessions().Agents()) {
+      if (!m_engine.IsRunning()) break;
       CStockAgentBase* agent = entry.second;
       if (!agent || agent->m_marketKind != kCoinAgentKind) continue;
       const bool krw = agent->m_coinMarket == 0;
@@ -171,14 +198,14 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       if (seen) continue;
       seen = true;
       const int index = krw ? kCoinKrwList : kCoinBtcList;
-      if (m_quotes.ListEmpty(index)) continue;
+      if (Quotes().ListEmpty(index)) continue;
       if (!intervalPassed(agent)) continue;
       const int count = poll(agent, index, kCoinPauseMs);
       total += count;
-      if (!IsRunning()) break;
+      if (!m_engine.IsRunning()) break;
       // Said once per market: the poll leaves it out from now on.
       for (const std::wstring& code : agent->TakeDroppedMarkets())
-        m_logs.AddLogMsg(
+        m_engine.Logs().AddLogMsg(
             0, kQuoteLogKind, 0, L"",
             StrPrintfW(L"%d\t▶ %ls [%d] 코인 시세 조회 제외 : %ls (거래소 마켓 목록에 없음)",
                        static_cast<int>(orv::win::GetTickCount()), agent->m_brokerName,
@@ -190,28 +217,51 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     }
   }
 
-  if (total >= 1 && IsRunning()) {
+  if (total >= 1 && m_engine.IsRunning()) {
     ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-    PrepareQuotesForWindow();
+    m_engine.ViewSnapshots().PrepareQuotesForWindow();
   }
   return start;
 }
 
-int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double* outProfit,
-                                          int ruleArg, int* outRowsChanged, int redraw) {
+void CQuotePass::RunQuoteCycle(CURL* curl, int market) {
+  if (m_engine.m_signedInUser.load() <= 0) {
+    m_engine.PauseWorker(kNobodySignedInPauseMs);
+    return;
+  }
+  if (!Quotes().Polling()) {
+    m_engine.PauseWorker(kQuotePollingOffPauseMs);
+    return;
+  }
+  Quotes().BeginPass();
+  const DWORD start = m_engine.RunQuotePass(curl, market);
+  Quotes().EndPass();
+  if (start == 0) return;  // the pass ended because the workers stop
+  const DWORD elapsed = orv::win::TickElapsed(start, orv::win::GetTickCount());
+  m_engine.PauseWorker(elapsed < kQuotePassLongMs ? kQuotePassSpacingMs - elapsed
+                                                  : kQuoteAfterLongPassMs);
+}
+
+void CQuotePass::WaitForQuotePasses(DWORD limitMs) {
+  for (DWORD waited = 0; Quotes().PassesInFlight() != 0 && waited < limitMs; waited += kDrainStepMs)
+    orv::win::Sleep(kDrainStepMs);
+}
+
+int CQuotePass::ApplyQuotesToHoldings(double* outBuy, double* outDay, double* outProfit,
+                                      int ruleArg, int* outRowsChanged, int redraw) {
   const DWORD start = orv::win::GetTickCount();
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  for (auto& entry : m_accounts.Map()) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (auto& entry : m_engine.Accounts()) {
     group_info_s* account = entry.second;
     if (!account) continue;
     account->recomputing = 1;
     account->total_valuation = account->total_buy = account->total_profit = 0;
     account->total_further = 0;
   }
-  OwningHoldingMap& holdings = m_stocks.Holdings();
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   // One walk over the holdings: a stock's running totals start at 0 when the first of its
   // holdings in this pass reaches it (0 is never a pass number, so a new record starts too).
-  const uint32_t pass = m_quotes.NextApplyPass();
+  const uint32_t pass = Quotes().NextApplyPass();
 
   double valuationTotal = 0, profitTotal = 0, buyTotal = 0, dayTotal = 0;
   int rowsChanged = 0;
@@ -223,7 +273,7 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     if (stock->market == kMarketCoin) price = stock->coin_prices[holding->quote_currency ? 1 : 0];
     if (!holding->sold_out) {
       int sell = 0;
-      CheckStockRules(holding, price, ruleArg, &sell);
+      m_engine.CheckStockRules(holding, price, ruleArg, &sell);
     }
     const double valuation = price * holding->quantity;
     if (stock->run_pass != pass) {
@@ -260,18 +310,18 @@ int CPelomarEngine::ApplyQuotesToHoldings(double* outBuy, double* outDay, double
     // whole grid every second of a market where nothing changes.
     if ((!holding->in_grid && holding->quantity > 0) || heldMarkChanged) ++rowsChanged;
   }
-  for (auto& entry : m_accounts.Map())
+  for (auto& entry : m_engine.Accounts())
     if (entry.second) entry.second->recomputing = 0;
-  m_quotes.SetTotalValuation(valuationTotal);
+  Quotes().SetTotalValuation(valuationTotal);
 
   // Rows are the user-interface thread's: a changed row set is one rebuild request there;
   // otherwise the tick redraws the values once it sees the quotes applied.
-  if (redraw && rowsChanged > 0 && m_window && m_redrawPending.exchange(1) == 0)
-    m_window->PostViewMessage(WM_REDRAW_GRID, 0, 0);
+  if (redraw && rowsChanged > 0 && m_engine.Window() && m_engine.m_redrawPending.exchange(1) == 0)
+    m_engine.Window()->PostViewMessage(WM_REDRAW_GRID, 0, 0);
   if (outBuy) *outBuy = buyTotal;
   if (outDay) *outDay = dayTotal;
   if (outProfit) *outProfit = profitTotal;
   if (outRowsChanged) *outRowsChanged = rowsChanged;
-  m_quotes.SetApplyMs(orv::win::TickElapsed(start, orv::win::GetTickCount()));
+  Quotes().SetApplyMs(orv::win::TickElapsed(start, orv::win::GetTickCount()));
   return static_cast<int>(holdings.size());
 }

@@ -11,11 +11,12 @@
 #include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "plugin/brokers/kiwoom/WsQuoteThread_KIWOOM.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/quotes/QuotePass.h"
 
-int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
+int CQuotePass::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
   if (start == 0) return StartQuoteThread(agent, 0, nullptr, nullptr, nullptr);
   if (!agent || agent->AccessToken().empty()) return 0;
-  StockViewMap* targets = &m_quotes.List(CQuoteState::kDomesticList);
+  StockViewMap* targets = &Quotes().List(CQuoteState::kDomesticList);
   // Every quote round hands the client its list again: the address (read from the settings
   // file) is only wanted when a client is made.
   if (agent->m_brokerId == kKiwoomBrokerId) {
@@ -32,11 +33,11 @@ int CPelomarEngine::StartQuoteWebSockets(CStockAgentBase* agent, int start) {
   return 0;
 }
 
-int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start,
-                                     const std::function<std::string()>& url,
-                                     const char* division, StockViewMap* targets) {
+int CQuotePass::StartQuoteThread(CStockAgentBase* agent, int start,
+                                 const std::function<std::string()>& url, const char* division,
+                                 StockViewMap* targets) {
   if (start == 0) {
-    if (std::shared_ptr<CWebSocketQuoteThread> client = m_quotes.TakeStream()) {
+    if (std::shared_ptr<CWebSocketQuoteThread> client = Quotes().TakeStream()) {
       client->Disconnect();
       client->Stop();
     }
@@ -58,16 +59,16 @@ int CPelomarEngine::StartQuoteThread(CStockAgentBase* agent, int start,
       const std::string address = url ? url() : std::string();
       made->SetParams(address.c_str(), credentials.key.c_str(), credentials.secret.c_str(),
                       credentials.token.c_str(), division);
-      made->SetRecordGuard(&m_viewLock, [this] { ApplyPushedQuotes(); });
+      made->SetRecordGuard(&m_engine.ViewLock(), [this] { ApplyPushedQuotes(); });
       made->SetCaCertPemFilePath(agent->CaCertPemFilePath());
       return made;
     };
   }
   const std::shared_ptr<CWebSocketQuoteThread> client =
-      m_quotes.EnsureStream(agent ? agent->m_key : 0, make);
+      Quotes().EnsureStream(agent ? agent->m_key : 0, make);
   // Outside the lock: a Kiwoom client registers its stocks 200 ms apart.
   if (client) client->SetTarget(targets);
-  return m_quotes.StreamRunning() ? 1 : 0;
+  return Quotes().StreamRunning() ? 1 : 0;
 }
 
 void CPelomarEngine::RenewQuoteStreamToken(const CStockAgentBase& agent) {
@@ -78,19 +79,19 @@ void CPelomarEngine::RenewQuoteStreamToken(const CStockAgentBase& agent) {
     LogApp(L"실시간 시세: 갱신된 토큰이 너무 길어 이전 토큰으로 구독합니다");
 }
 
-bool CPelomarEngine::RestartConditionSearches() {
-  const std::shared_ptr<CWebSocketQuoteThread> client = m_quotes.Stream();
+bool CQuotePass::RestartConditionSearches() {
+  const std::shared_ptr<CWebSocketQuoteThread> client = Quotes().Stream();
   auto* kiwoom = dynamic_cast<CWsQuoteThread_KIWOOM*>(client.get());
   return kiwoom && kiwoom->RestartConditionSearches();
 }
 
-KiwoomConditionSink_s CPelomarEngine::ConditionSinkToFeed() {
+KiwoomConditionSink_s CQuotePass::ConditionSinkToFeed() {
   KiwoomConditionSink_s sink;
   sink.list = [this](const std::vector<KiwoomCondition_s>& conditions) {
     const std::wstring text = KiwoomConditionListText(conditions);
     std::map<std::wstring, int> byName;
     for (const KiwoomCondition_s& condition : conditions) byName.emplace(condition.name, condition.seq);
-    m_quotes.OnConditionList(std::move(byName), text);
+    Quotes().OnConditionList(std::move(byName), text);
   };
   sink.result = [this](const KiwoomCondition_s& condition,
                        const std::vector<KiwoomConditionHit_s>& hits) {
@@ -100,27 +101,36 @@ KiwoomConditionSink_s CPelomarEngine::ConditionSinkToFeed() {
       if (hit.price > 0) matches += L"^" + std::to_wstring(static_cast<int64_t>(hit.price));
       matches += L";";
     }
-    m_quotes.OnConditionResult(matches, condition.name);
+    Quotes().OnConditionResult(matches, condition.name);
   };
   sink.event = [this](const KiwoomCondition_s& condition, const KiwoomConditionEvent_s& event) {
     const std::wstring type(1, event.kind);
-    m_quotes.OnConditionEvent(event.code, type, condition.name);
+    Quotes().OnConditionEvent(event.code, type, condition.name);
   };
   return sink;
 }
 
-int CPelomarEngine::RestartQuoteWebSockets(CStockAgentBase* agent) {
+bool CQuotePass::QuoteStreamRunning() const { return Quotes().StreamRunning(); }
+
+void CQuotePass::SetConditionFeed(ConditionFeed_s feed) {
+  Quotes().SetConditionFeed(std::move(feed));
+}
+
+std::map<std::wstring, int> CQuotePass::ConditionMap() { return Quotes().ConditionMap(); }
+
+int CQuotePass::RestartQuoteWebSockets(CStockAgentBase* agent) {
   StartQuoteWebSockets(agent, 0);
   return StartQuoteWebSockets(agent, 1);
 }
 
-void CPelomarEngine::RefreshQuoteStream() {
-  if (m_signedInUser.load() <= 0 || !IsRunning()) return;
-  if (CStockAgentBase* primary = m_sessions.Roles().primary) StartQuoteWebSockets(primary, 1);
+void CQuotePass::RefreshQuoteStream() {
+  if (m_engine.m_signedInUser.load() <= 0 || !m_engine.IsRunning()) return;
+  if (CStockAgentBase* primary = m_engine.Sessions().Roles().primary)
+    StartQuoteWebSockets(primary, 1);
 }
 
-void CPelomarEngine::ApplyPushedQuotes() {
-  if (!IsRunning()) return;
+void CQuotePass::ApplyPushedQuotes() {
+  if (!m_engine.IsRunning()) return;
   ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
-  PrepareQuotesForWindow();
+  m_engine.ViewSnapshots().PrepareQuotesForWindow();
 }

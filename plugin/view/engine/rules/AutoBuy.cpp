@@ -10,6 +10,7 @@
 #include "platform/stocklib/StockCalc.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/rules/AutoBuyPass.h"
 
 namespace {
 constexpr DWORD kAutoBuyPassPauseMs = 500;
@@ -66,32 +67,32 @@ SignalSeries_s SeriesView(const SeriesWork& work) {
 }
 }  // namespace
 
-SignalOptions_s CPelomarEngine::SignalOptions() {
+SignalOptions_s CAutoBuyPass::SignalOptions() {
   // Taken once per pass under the view lock: the settings dialog may put a new configuration
   // in force meanwhile.
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   SignalOptions_s options;
-  options.env_day_period = m_option.env_day_period;
-  options.env_day_width = m_option.env_day_width;
-  options.env_minute_period = m_option.env_minute_period;
-  options.env_minute_width = m_option.env_minute_width;
-  options.min_detect_gap_ms = m_option.min_order_gap_ms;
+  options.env_day_period = m_engine.Options().env_day_period;
+  options.env_day_width = m_engine.Options().env_day_width;
+  options.env_minute_period = m_engine.Options().env_minute_period;
+  options.env_minute_width = m_engine.Options().env_minute_width;
+  options.min_detect_gap_ms = m_engine.Options().min_order_gap_ms;
   return options;
 }
 
-void CPelomarEngine::RunAutoBuyWorker(CURL* curl) {
-  while (IsRunning() && AutoBuyOn()) {
-    RunAutoBuyPass(curl, m_stocks.Watch(0));
-    PauseWorker(kAutoBuyPassPauseMs);
+void CAutoBuyPass::RunAutoBuyWorker(CURL* curl) {
+  while (m_engine.IsRunning() && AutoBuyOn()) {
+    RunAutoBuyPass(curl, m_engine.Stocks().Watch(0));
+    m_engine.PauseWorker(kAutoBuyPassPauseMs);
   }
 }
 
-int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
+int CAutoBuyPass::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
   // The list changes on the user-interface thread: the pass works on a copy taken under the
   // lock. The records themselves live in the master list, which outlives the workers.
   std::vector<Stock_s*> stocks;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     for (const auto& entry : list) stocks.push_back(entry.second);
   }
   const SignalOptions_s options = SignalOptions();
@@ -102,9 +103,9 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
   std::vector<Candidate> candidates;
   int position = 0;
   for (Stock_s* stock : stocks) {
-    if (!IsRunning() || !AutoBuyOn()) break;
+    if (!m_engine.IsRunning() || !AutoBuyOn()) break;
     if (!stock || stock->name.empty()) continue;
-    if (m_signals.HasBuySignal()) {
+    if (m_engine.SignalModules().HasBuySignal()) {
       double score = 0;
       if (AnalyseBuySignal(position, stock, options, &score) == 1)
         candidates.push_back({stock, score});
@@ -116,28 +117,28 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   int registered = 0;
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  const uint64_t now = NowTick64();
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  const uint64_t now = m_engine.NowTick64();
   const uint64_t gap = options.min_detect_gap_ms > 0 ? options.min_detect_gap_ms : 0;
   for (const Candidate& candidate : candidates) {
     Stock_s* stock = candidate.stock;
     if (!stock->auto_buy) continue;
     if (stock->last_auto_buy_tick != 0 && now - stock->last_auto_buy_tick < gap) continue;
-    if (!m_rules.AutoBuyRegistered(stock->code)) continue;
+    if (!m_engine.Rules().AutoBuyRegistered(stock->code)) continue;
     wchar_t line[400];
     std::swprintf(line, sizeof line / sizeof line[0],
                   L"▶ [자동매수 검출-등록] : %ls/%ls (가격:%.2f) [점수:%.2f, M:%.2f]", stock->code,
                   stock->name.c_str(), stock->cur_price, stock->signal_score,
                   stock->secondary_score);
-    LogApp(line);
+    m_engine.LogApp(line);
     stock->last_auto_buy_tick = now;
     ++registered;
   }
   return registered;
 }
 
-int CPelomarEngine::AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
-                                     double* outScore) {
+int CAutoBuyPass::AnalyseBuySignal(int position, Stock_s* stock, const SignalOptions_s& options,
+                                   double* outScore) {
   if (!stock) return -1;
   // The price data is copied into the call's own analysis block under the lock (the chart and
   // quote workers write the same records); the module works on the copy.
@@ -148,7 +149,7 @@ int CPelomarEngine::AnalyseBuySignal(int position, Stock_s* stock, const SignalO
   double price2 = 0;
   double price3 = 0;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     day = CopyCloses(stock->day);
     minute = CopyCloses(stock->minute);
     analysis.cur_price = stock->cur_price;
@@ -169,10 +170,10 @@ int CPelomarEngine::AnalyseBuySignal(int position, Stock_s* stock, const SignalO
   int signal = 0;
   double score = 0;
   double second = 0;
-  const bool answered = m_signals.CalcBuySignal(position, code.c_str(), name.c_str(), options,
-                                                analysis, analysis.cur_price, price2, price3,
-                                                autoBuy, &signal, &score, &second);
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  const bool answered = m_engine.SignalModules().CalcBuySignal(
+      position, code.c_str(), name.c_str(), options, analysis, analysis.cur_price, price2, price3,
+      autoBuy, &signal, &score, &second);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   StoreEnvelope(stock->day, day);
   StoreEnvelope(stock->minute, minute);
   if (!answered) return -1;
@@ -182,60 +183,69 @@ int CPelomarEngine::AnalyseBuySignal(int position, Stock_s* stock, const SignalO
   return signal;
 }
 
-int CPelomarEngine::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  Stock_s* stock = m_stocks.FindMasterStock(market, code);
+int CAutoBuyPass::SetAutoBuyStock(uint8_t market, const wchar_t* code, bool on) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  Stock_s* stock = m_engine.Stocks().FindMasterStock(market, code);
   if (!stock) return 0;
   stock->auto_buy = on ? 1 : 0;
   if (on) {
-    if (market == kMarketDomestic) m_stocks.InsertStockIntoList(&m_stocks.Watch(0), stock);
-    m_rules.RegisterAutoBuy(stock);
-    MarkQuoteListsChanged();
+    if (market == kMarketDomestic)
+      m_engine.Stocks().InsertStockIntoList(&m_engine.Stocks().Watch(0), stock);
+    m_engine.Rules().RegisterAutoBuy(stock);
+    m_engine.QuotePass().MarkQuoteListsChanged();
   } else {
     // Off the list the auto-buy pass scans as well as off the registry.
-    if (market == kMarketDomestic) m_stocks.Watch(0).erase(stock->code);
-    m_rules.UnregisterAutoBuy(stock->code);
+    if (market == kMarketDomestic) m_engine.Stocks().Watch(0).erase(stock->code);
+    m_engine.Rules().UnregisterAutoBuy(stock->code);
   }
   return 1;
 }
 
-int CPelomarEngine::CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
-                                    double* outResult) {
-  return m_signals.CalcTradeSignal(kind, flag, SignalOptions(), params, outResult);
+int CAutoBuyPass::CalcTradeSignal(int kind, bool flag, const double (&params)[kSignalParamCount],
+                                  double* outResult) {
+  return m_engine.SignalModules().CalcTradeSignal(kind, flag, SignalOptions(), params, outResult);
 }
 
-int CPelomarEngine::ClearMyStockList(bool force) {
+int CAutoBuyPass::ClearMyStockList(bool force) {
   constexpr int kDomesticPollList = 0;
   std::vector<std::pair<uint8_t, std::wstring>> owned;
   std::set<std::wstring> cleared;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    StockViewMap& autoBuy = m_stocks.Watch(0);
-    if (!force && !m_stocks.IsMyStockListChanged(L',') && autoBuy.empty()) return 0;
-    for (const auto& entry : m_stocks.MyList(CStockLists::kMyDomestic))
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    StockViewMap& autoBuy = m_engine.Stocks().Watch(0);
+    if (!force && !m_engine.Stocks().IsMyStockListChanged(L',') && autoBuy.empty()) return 0;
+    for (const auto& entry : m_engine.Stocks().MyList(CStockLists::kMyDomestic))
       if (entry.second) owned.emplace_back(entry.second->market, entry.second->code);
     for (const auto& entry : autoBuy) {
       if (!entry.second) continue;
       entry.second->auto_buy = 0;
-      m_rules.UnregisterAutoBuy(entry.second->code);
+      m_engine.Rules().UnregisterAutoBuy(entry.second->code);
       cleared.insert(entry.second->code);
     }
     autoBuy.clear();
   }
   for (const auto& [market, code] : owned) {
     SetAutoBuyStock(market, code.c_str(), false);
-    m_stocks.FindMyStock(market, code.c_str(), true, false);
+    m_engine.Stocks().FindMyStock(market, code.c_str(), true, false);
     cleared.insert(code);
   }
-  m_stocks.SetSavedMyStockText(L"");
+  m_engine.Stocks().SetSavedMyStockText(L"");
   // The cleared stocks are no longer polled, unless held or selected.
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  StockViewMap& polled = m_quotes.List(kDomesticPollList);
-  const StockViewMap& held = m_stocks.Held(CStockLists::kHeldDomestic);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  StockViewMap& polled = m_engine.Quotes().List(kDomesticPollList);
+  const StockViewMap& held = m_engine.Stocks().Held(CStockLists::kHeldDomestic);
   for (const std::wstring& code : cleared) {
     auto found = polled.find(code);
-    if (found == polled.end() || held.count(code) || found->second == m_quotes.Selected()) continue;
+    if (found == polled.end() || held.count(code) || found->second == m_engine.Quotes().Selected())
+      continue;
     polled.erase(found);
   }
   return static_cast<int>(cleared.size());
 }
+
+void CAutoBuyPass::SetAutoBuy(bool on) {
+  m_engine.Rules().SetAutoBuy(on);
+  if (on) m_engine.SetWorkEvent(EngineWorker::kAutoBuy);
+}
+
+bool CAutoBuyPass::AutoBuyOn() const { return m_engine.Rules().AutoBuyOn(); }

@@ -3,6 +3,7 @@
 
 #include "platform/win/CriticalSection.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/rules/HoldingEdits.h"
 
 using orv::win::CSingleLock;
 
@@ -15,20 +16,20 @@ constexpr double kWrittenOffRate = -95.0;
 
 }  // namespace
 
-double CPelomarEngine::HoldingPrice(const StockTrade_s* holding) {
+double CHoldingEdits::HoldingPrice(const StockTrade_s* holding) {
   if (!holding || !holding->stock) return 0;
   const Stock_s* stock = holding->stock;
   if (stock->market == kMarketCoin) return stock->coin_prices[holding->quote_currency ? 1 : 0];
   return stock->cur_price;
 }
 
-double CPelomarEngine::StopLossPrice(const StockTrade_s* holding) {
+double CHoldingEdits::StopLossPrice(const StockTrade_s* holding) {
   if (!holding) return 0;
   const double r = holding->stop_loss_rate / 100.0;
   return holding->step_base_price * (holding->reverse ? 1.0 - r : 1.0 + r);
 }
 
-bool CPelomarEngine::QualifiesForAutoTradeAll(const StockTrade_s* holding) {
+bool CHoldingEdits::QualifiesForAutoTradeAll(const StockTrade_s* holding) {
   const double price = HoldingPrice(holding);
   if (price <= 0) return false;
   if (!(holding->profit_rate > holding->stop_loss_rate)) return false;
@@ -36,12 +37,12 @@ bool CPelomarEngine::QualifiesForAutoTradeAll(const StockTrade_s* holding) {
   return holding->reverse ? price < stop : price > stop;
 }
 
-void CPelomarEngine::SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on) {
+void CHoldingEdits::SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on) {
   holding->auto_trade = on ? 1 : 0;
   if (holding->stock) holding->stock->listing.auto_trade = holding->auto_trade;
 }
 
-CPelomarEngine::AutoTradeRisks_s CPelomarEngine::CountAutoTradeRisks(
+CHoldingEdits::AutoTradeRisks_s CHoldingEdits::CountAutoTradeRisks(
     const std::vector<HoldingKey_s>& holdings) {
   AutoTradeRisks_s risks;
   CSingleLock lock(&m_viewLock, TRUE);
@@ -65,10 +66,10 @@ CPelomarEngine::AutoTradeRisks_s CPelomarEngine::CountAutoTradeRisks(
   return risks;
 }
 
-int CPelomarEngine::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on,
-                                            int scope, std::vector<HoldingRow_s>* qualified) {
-  WriteNoticeTradingLine(on ? kTradingLineAutoAllOn : kTradingLineAutoAllOff,
-                         on ? L"전종목.자동매도.설정" : L"전종목.자동매도.해제");
+int CHoldingEdits::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& holdings, bool on,
+                                           int scope, std::vector<HoldingRow_s>* qualified) {
+  m_engine.WriteNoticeTradingLine(on ? kTradingLineAutoAllOn : kTradingLineAutoAllOff,
+                                  on ? L"전종목.자동매도.설정" : L"전종목.자동매도.해제");
   int count = 0;
   {
     CSingleLock lock(&m_viewLock, TRUE);
@@ -111,9 +112,9 @@ constexpr double kNoStopLoss = -100.0;
 constexpr double kDeepLossRate = -80.0;
 }  // namespace
 
-int CPelomarEngine::ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings,
-                                       const std::function<bool(StockTrade_s*)>& change,
-                                       std::vector<HoldingRow_s>* changed) {
+int CHoldingEdits::ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings,
+                                      const std::function<bool(StockTrade_s*)>& change,
+                                      std::vector<HoldingRow_s>* changed) {
   int count = 0;
   CSingleLock lock(&m_viewLock, TRUE);
   NoteHoldingEdit();
@@ -129,7 +130,7 @@ int CPelomarEngine::ChangeHeldHoldings(const std::vector<HoldingKey_s>& holdings
   return count;
 }
 
-int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
+int CHoldingEdits::ApplyStepIntervalToHoldings(double interval, int force) {
   constexpr double kGivenFloor = 0.1;
   constexpr double kNarrowest = 0.5;
   if (interval > kGivenFloor && interval < kNarrowest) interval = kNarrowest;
@@ -148,15 +149,15 @@ int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
     h->stairs_text.clear();
     h->step_base_price = base;
     if (interval > kGivenFloor) h->step_width = interval;
-    ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value, h->step_threshold, 0,
-                       0, 0, 1);
+    m_engine.ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value,
+                                h->step_threshold, 0, 0, 0, 1);
     ++count;
   }
   return count;
 }
 
-int CPelomarEngine::SetSellRatioForHoldings(const std::vector<HoldingKey_s>& holdings,
-                                            double ratio, std::vector<HoldingRow_s>* changed) {
+int CHoldingEdits::SetSellRatioForHoldings(const std::vector<HoldingKey_s>& holdings, double ratio,
+                                           std::vector<HoldingRow_s>* changed) {
   {
     Stock_s marker;
     marker.name = L"매도 비중.설정";
@@ -175,11 +176,10 @@ int CPelomarEngine::SetSellRatioForHoldings(const std::vector<HoldingKey_s>& hol
       changed);
 }
 
-int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings,
-                                              double value, bool takeProfitMode, bool relative,
-                                              bool autoTrade,
-                                              std::vector<HoldingRow_s>* changed) {
-  WriteNoticeTradingLine(kTradingLineRatePreset, L"전종목.손절/익절률.재설정");
+int CHoldingEdits::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& holdings,
+                                             double value, bool takeProfitMode, bool relative,
+                                             bool autoTrade, std::vector<HoldingRow_s>* changed) {
+  m_engine.WriteNoticeTradingLine(kTradingLineRatePreset, L"전종목.손절/익절률.재설정");
   return ChangeHeldHoldings(
       holdings,
       [&](StockTrade_s* h) {
@@ -193,13 +193,13 @@ int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& h
           h->min_take_profit = relative && value < d ? d : value;
         } else if (value <= kNoStopLoss) {
           h->stop_loss_rate = kNoStopLoss;
-          WriteNoticeTradingLine(kTradingLineStopLossReset, L"이익갭.오류.손절률_리셋");
+          m_engine.WriteNoticeTradingLine(kTradingLineStopLossReset, L"이익갭.오류.손절률_리셋");
         } else {
           if (h->stop_loss_rate <= profit && (profit >= 0 || profit < kDeepLossRate)) return false;
           double stop = value + profit;
           if (stop < kNoStopLoss) {
             stop = kNoStopLoss;
-            WriteNoticeTradingLine(kTradingLineStopLossReset, L"손절률.오류.손절률_리셋");
+            m_engine.WriteNoticeTradingLine(kTradingLineStopLossReset, L"손절률.오류.손절률_리셋");
           }
           h->stop_loss_rate = stop;
         }
@@ -210,9 +210,9 @@ int CPelomarEngine::ApplyRatePresetToHoldings(const std::vector<HoldingKey_s>& h
       changed);
 }
 
-int CPelomarEngine::ApplyStopLossOptionToHoldings(const std::vector<HoldingKey_s>& holdings,
-                                                  int kind, double splitAmount,
-                                                  std::vector<HoldingRow_s>* changed) {
+int CHoldingEdits::ApplyStopLossOptionToHoldings(const std::vector<HoldingKey_s>& holdings,
+                                                 int kind, double splitAmount,
+                                                 std::vector<HoldingRow_s>* changed) {
   return ChangeHeldHoldings(
       holdings,
       [&](StockTrade_s* h) {

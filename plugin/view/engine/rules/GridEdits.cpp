@@ -11,6 +11,7 @@
 #include "platform/win/CriticalSection.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/rules/HoldingEdits.h"
 #include "plugin/view/engine/text/TextFormat.h"
 
 using orv::win::CSingleLock;
@@ -34,18 +35,30 @@ constexpr char kStopLossQuestion[] =
 
 }  // namespace
 
-COLORREF CPelomarEngine::StopLossCellColour(double rate) {
-  return rate > -90 ? 15130800 : 10479609;
-}
+CHoldingEdits::CHoldingEdits(CPelomarEngine& engine, orv::win::CCriticalSection& viewLock,
+                             CStockLists& stocks, CRuleState& rules, stock_option_s& options,
+                             CHoldingsHandOver& handOver, CDailyLogs& logs, IEngineWindow* window)
+    : m_engine(engine),
+      m_viewLock(viewLock),
+      m_stocks(stocks),
+      m_rules(rules),
+      m_option(options),
+      m_handOver(handOver),
+      m_logs(logs),
+      m_window(window) {}
 
-COLORREF CPelomarEngine::MinTakeProfitCellColour(double rate) {
+void CHoldingEdits::NoteHoldingEdit() { m_handOver.NoteEdit(); }
+
+COLORREF CHoldingEdits::StopLossCellColour(double rate) { return rate > -90 ? 15130800 : 10479609; }
+
+COLORREF CHoldingEdits::MinTakeProfitCellColour(double rate) {
   if (rate >= 10) return 0xffb3ff;
   if (rate >= 5) return 10070783;
   if (rate >= 0) return 14804223;
   return 0xffff00;
 }
 
-COLORREF CPelomarEngine::SplitAmountCellColour(double amount) {
+COLORREF CHoldingEdits::SplitAmountCellColour(double amount) {
   if (amount >= 10000) return 0xffffff;
   if (amount > 100) return 15785707;
   if (amount >= 10) return 10075117;
@@ -54,25 +67,25 @@ COLORREF CPelomarEngine::SplitAmountCellColour(double amount) {
   return 16248052;
 }
 
-COLORREF CPelomarEngine::StepWidthCellColour(double width) {
+COLORREF CHoldingEdits::StepWidthCellColour(double width) {
   if (width >= 7) return 8041200;
   if (width >= 5) return 7331063;
   if (width >= 3) return 15785707;
   return 15527421;
 }
 
-COLORREF CPelomarEngine::SellRatioCellColour(double ratio) {
+COLORREF CHoldingEdits::SellRatioCellColour(double ratio) {
   if (ratio >= 100) return 0xffffff;
   if (ratio >= 90) return 15130800;
   if (ratio >= 50) return 0xffb3ff;
   return 0xffff00;
 }
 
-double CPelomarEngine::SplitOrderAmountWon() const {
+double CHoldingEdits::SplitOrderAmountWon() const {
   return std::max(kMinSplitAmountWon, m_option.split_sell_amount * 10000.0);
 }
 
-bool CPelomarEngine::HoldingRowOf(const HoldingKey_s& key, HoldingRow_s* out) {
+bool CHoldingEdits::HoldingRowOf(const HoldingKey_s& key, HoldingRow_s* out) {
   CSingleLock lock(&m_viewLock, TRUE);
   const StockTrade_s* h = FindHeldHolding(key);
   if (!h) return false;
@@ -94,14 +107,14 @@ void NotePendingSave(stock_option_s& options, int controlId) {
 
 }  // namespace
 
-void CPelomarEngine::SetStepBaseIfUnset(StockTrade_s* h) {
+void CHoldingEdits::SetStepBaseIfUnset(StockTrade_s* h) {
   // A holding whose steps were never laid has no base price yet: its stop-loss and step prices
   // would all read 0. The steps are laid from the average buy price, as the step interval does.
   if (!(h->step_base_price > 0) && h->avg_price > 0) h->step_base_price = h->avg_price;
 }
 
-CPelomarEngine::GridEdit_s CPelomarEngine::AppliedEdit(StockTrade_s* h, int controlId,
-                                                       double cell, COLORREF colour) {
+CHoldingEdits::GridEdit_s CHoldingEdits::AppliedEdit(StockTrade_s* h, int controlId, double cell,
+                                                     COLORREF colour) {
   NotePendingSave(m_option, controlId);
   NoteHoldingEdit();
   GridEdit_s edit;
@@ -113,8 +126,8 @@ CPelomarEngine::GridEdit_s CPelomarEngine::AppliedEdit(StockTrade_s* h, int cont
   return edit;
 }
 
-CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStopLossRate(const HoldingKey_s& key,
-                                                                double value, int controlId) {
+CHoldingEdits::GridEdit_s CHoldingEdits::ValidateStopLossRate(const HoldingKey_s& key, double value,
+                                                              int controlId) {
   GridEdit_s edit;
   HoldingRow_s before;
   if (!HoldingRowOf(key, &before)) return edit;
@@ -144,19 +157,19 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStopLossRate(const HoldingKey
   m_rules.ComputeStockStairs(h, 1);
   // The check only brings the profit rate and the step up to date: an edit never queues a sale
   // (the next quote pass judges the holding with its new values).
-  if (controlId == kHoldingsGridId) CheckStockRules(h, HoldingPrice(h), 0, nullptr);
+  if (controlId == kHoldingsGridId) m_engine.CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, rate, StopLossCellColour(rate));
 }
 
-CPelomarEngine::GridEdit_s CPelomarEngine::ValidateMinTakeProfit(const HoldingKey_s& key,
-                                                                 double value, int controlId) {
+CHoldingEdits::GridEdit_s CHoldingEdits::ValidateMinTakeProfit(const HoldingKey_s& key,
+                                                               double value, int controlId) {
   GridEdit_s edit;
   HoldingRow_s before;
   if (!HoldingRowOf(key, &before)) return edit;
   edit.found = true;
   const double current = before.profitRate;
   const double d = value - current;
-  const bool popups = (m_popupMode.load() & 7) != 0 && m_window;
+  const bool popups = (m_engine.m_popupMode.load() & 7) != 0 && m_window;
   auto warn = [&](const std::string& text) {
     if (popups) m_window->ShowWaitingPopup(true, Utf8ToWide(text).c_str(), L"WARNING", kWarningMs);
   };
@@ -187,12 +200,12 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateMinTakeProfit(const HoldingKe
   h->stairs_rebuild = 1;
   m_rules.RecomputeStockLadder(h, h->step_width, m_option.step_margin, 0);
   m_rules.ComputeStockStairs(h, 0);
-  CheckStockRules(h, HoldingPrice(h), 0, nullptr);
+  m_engine.CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   return AppliedEdit(h, controlId, value, MinTakeProfitCellColour(value));
 }
 
-CPelomarEngine::GridEdit_s CPelomarEngine::ValidateSplitAmount(const HoldingKey_s& key,
-                                                               double amount, int controlId) {
+CHoldingEdits::GridEdit_s CHoldingEdits::ValidateSplitAmount(const HoldingKey_s& key, double amount,
+                                                             int controlId) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return GridEdit_s{};
@@ -204,8 +217,8 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateSplitAmount(const HoldingKey_
   return AppliedEdit(h, controlId, won, SplitAmountCellColour(won));
 }
 
-CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStepWidth(const HoldingKey_s& key,
-                                                             double width, int controlId) {
+CHoldingEdits::GridEdit_s CHoldingEdits::ValidateStepWidth(const HoldingKey_s& key, double width,
+                                                           int controlId) {
   const double option = m_option.step_width;
   double w = width < 1.0 ? std::fabs(option) : width;
   if (w > 100) w = 100;
@@ -221,8 +234,8 @@ CPelomarEngine::GridEdit_s CPelomarEngine::ValidateStepWidth(const HoldingKey_s&
   return AppliedEdit(h, controlId, w, StepWidthCellColour(w));
 }
 
-bool CPelomarEngine::SetListingText(uint8_t market, const wchar_t* code,
-                                    std::wstring StockListing_s::*field, const std::wstring& text) {
+bool CHoldingEdits::SetListingText(uint8_t market, const wchar_t* code,
+                                   std::wstring StockListing_s::*field, const std::wstring& text) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -231,17 +244,17 @@ bool CPelomarEngine::SetListingText(uint8_t market, const wchar_t* code,
   return true;
 }
 
-bool CPelomarEngine::SetStockComment(uint8_t market, const wchar_t* code,
-                                     const std::wstring& comment) {
+bool CHoldingEdits::SetStockComment(uint8_t market, const wchar_t* code,
+                                    const std::wstring& comment) {
   return SetListingText(market, code, &StockListing_s::comment, comment);
 }
 
-bool CPelomarEngine::SetStockBand(uint8_t market, const wchar_t* code, const std::wstring& band) {
+bool CHoldingEdits::SetStockBand(uint8_t market, const wchar_t* code, const std::wstring& band) {
   return SetListingText(market, code, &StockListing_s::band, band);
 }
 
-bool CPelomarEngine::SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate,
-                                   const int* kind) {
+bool CHoldingEdits::SetStockAlarm(uint8_t market, const wchar_t* code, const double* rate,
+                                  const int* kind) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -252,8 +265,8 @@ bool CPelomarEngine::SetStockAlarm(uint8_t market, const wchar_t* code, const do
   return true;
 }
 
-bool CPelomarEngine::SetHoldingSellRatioByKey(const HoldingKey_s& key, double ratio,
-                                              HoldingRow_s* out) {
+bool CHoldingEdits::SetHoldingSellRatioByKey(const HoldingKey_s& key, double ratio,
+                                             HoldingRow_s* out) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return false;
@@ -264,14 +277,14 @@ bool CPelomarEngine::SetHoldingSellRatioByKey(const HoldingKey_s& key, double ra
   return true;
 }
 
-bool CPelomarEngine::SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out) {
+bool CHoldingEdits::SetHoldingAvgPrice(const HoldingKey_s& key, double price, HoldingRow_s* out) {
   if (!(price > 0)) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   if (!h) return false;
   h->avg_price = price;
   h->buy_price = price;
-  CheckStockRules(h, HoldingPrice(h), 0, nullptr);
+  m_engine.CheckStockRules(h, HoldingPrice(h), 0, nullptr);
   NoteHoldingEdit();
   if (out) *out = MakeHoldingRow(*h);
   return true;
@@ -285,8 +298,8 @@ constexpr int kTradingLineStockAutoOn = 24;
 constexpr int kTradingLineStockAutoOff = 25;
 
 // What a check reports of a holding (nothing but found false without one).
-CPelomarEngine::HoldingCheck_s CheckOf(const StockTrade_s* h) {
-  CPelomarEngine::HoldingCheck_s check;
+CHoldingEdits::HoldingCheck_s CheckOf(const StockTrade_s* h) {
+  CHoldingEdits::HoldingCheck_s check;
   if (!h) return check;
   check.found = true;
   check.code = h->code;
@@ -295,8 +308,8 @@ CPelomarEngine::HoldingCheck_s CheckOf(const StockTrade_s* h) {
 }
 }  // namespace
 
-CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingAutoTradeCheck(const HoldingKey_s& key,
-                                                                        bool on) {
+CHoldingEdits::HoldingCheck_s CHoldingEdits::SetHoldingAutoTradeCheck(const HoldingKey_s& key,
+                                                                      bool on) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   HoldingCheck_s check = CheckOf(h);
@@ -328,8 +341,8 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingAutoTradeCheck(const Ho
   return check;
 }
 
-CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey_s& key,
-                                                                HoldingSwitch which, bool on) {
+CHoldingEdits::HoldingCheck_s CHoldingEdits::SetHoldingSwitch(const HoldingKey_s& key,
+                                                              HoldingSwitch which, bool on) {
   CSingleLock lock(&m_viewLock, TRUE);
   StockTrade_s* h = FindHeldHolding(key);
   HoldingCheck_s check = CheckOf(h);
@@ -353,8 +366,7 @@ CPelomarEngine::HoldingCheck_s CPelomarEngine::SetHoldingSwitch(const HoldingKey
   return check;
 }
 
-
-void CPelomarEngine::SetCloseOutForAll(bool on, bool holdings) {
+void CHoldingEdits::SetCloseOutForAll(bool on, bool holdings) {
   CSingleLock lock(&m_viewLock, TRUE);
   m_option.close_out_before_end = on ? 1 : 0;
   // The whole record is saved: a pending save of the account items alone would drop it.
@@ -365,7 +377,7 @@ void CPelomarEngine::SetCloseOutForAll(bool on, bool holdings) {
   NoteHoldingEdit();
 }
 
-int CPelomarEngine::GiveNewHoldingsTheCloseOutSwitch() {
+int CHoldingEdits::GiveNewHoldingsTheCloseOutSwitch() {
   CSingleLock lock(&m_viewLock, TRUE);
   const bool on = m_option.close_out_before_end != 0;
   int given = 0;

@@ -124,8 +124,8 @@ int AutoStopLossRates_s::BandOf(double profitRate) {
   return 0;
 }
 
-int CPelomarEngine::ApplyAutoStopLossRates(const AutoStopLossRates_s& rates,
-                                           std::vector<HoldingRow_s>* shown) {
+int CHoldingEdits::ApplyAutoStopLossRates(const AutoStopLossRates_s& rates,
+                                          std::vector<HoldingRow_s>* shown) {
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
   int applied = 0;
   for (const auto& entry : m_stocks.Holdings()) {
@@ -138,8 +138,8 @@ int CPelomarEngine::ApplyAutoStopLossRates(const AutoStopLossRates_s& rates,
   return applied;
 }
 
-void CPelomarEngine::ApplyAutoStopLossRates(StockTrade_s* holding,
-                                            const AutoStopLossRates_s& rates) {
+void CHoldingEdits::ApplyAutoStopLossRates(StockTrade_s* holding,
+                                           const AutoStopLossRates_s& rates) {
   if (!holding) return;
   // The table's levels replace the step values a new holding would take at its first check.
   m_rules.TakeOverStepValues(holding);

@@ -2,6 +2,8 @@
 // chat request to the service the user set, the upload of the answer and its hand-over to the
 // order dialog's analysis page. The chat itself is the plugged-in AI client's.
 
+#include "plugin/view/engine/services/AiAnalysis.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,9 +24,9 @@ constexpr UINT kBoxError = 0x10;  // MB_ICONERROR
 constexpr UINT kBoxForeground = 0x10000;  // MB_SETFOREGROUND
 }  // namespace
 
-int CPelomarEngine::RunAiAnalysis(CURL* curl) {
+int CAiAnalysis::RunAiAnalysis(CURL* curl) {
   if (!curl || m_ai.Busy()) return 0;
-  IEngineAiClient* ai = m_services.ai.get();
+  IEngineAiClient* ai = m_engine.m_services.ai.get();
   if (!ai) return 0;
   uint8_t market = 0;
   std::wstring code;
@@ -39,14 +41,14 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   double envWidth = 0;
   std::string url, key;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    shared = m_stocks.FindMasterStock(market, code.c_str());
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    shared = m_engine.Stocks().FindMasterStock(market, code.c_str());
     if (!shared) return 0;
-    copy = ChartCopy(m_viewLock, *shared);
-    envPeriod = m_option.env_day_period;
-    envWidth = m_option.env_day_width;
-    url = WideToUtf8(m_option.ai_url);
-    key = WideToUtf8(m_option.ai_key);
+    copy = ChartCopy(m_engine.ViewLock(), *shared);
+    envPeriod = m_engine.Options().env_day_period;
+    envWidth = m_engine.Options().env_day_width;
+    url = WideToUtf8(m_engine.Options().ai_url);
+    key = WideToUtf8(m_engine.Options().ai_key);
   }
   Stock_s* stock = copy.get();
   m_ai.Begin();
@@ -62,25 +64,27 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     page->priceSeries = prices;
     page->investorSeries = ai->InvestorSeriesForPage(investors);
     page->shortSeries = shorts;
-    if (m_window) {
-      m_window->ShowAiAnalysis(std::move(page));
-      m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
+    if (m_engine.Window()) {
+      m_engine.Window()->ShowAiAnalysis(std::move(page));
+      m_engine.Window()->ShowWaitingPopup(false, nullptr, nullptr, 0);
     }
     m_ai.End();
     return 0;
   };
 
   // The default agent, or the first one of the stock's market.
-  CStockAgentBase* agent = m_sessions.Roles().defaultDomestic;
-  if (agent && agent->m_marketKind != stock->market) agent = FindStockAgentByMarket(stock->market);
+  CStockAgentBase* agent = m_engine.Sessions().Roles().defaultDomestic;
+  if (agent && agent->m_marketKind != stock->market)
+    agent = m_engine.FindStockAgentByMarket(stock->market);
   if (!agent) {
-    LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +
-                               L") 시세를 조회할 증권사 연결이 없습니다.");
+    m_engine.LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +
+                                        L") 시세를 조회할 증권사 연결이 없습니다.");
     return finish(L"", "", "", "");
   }
-  if (m_window)
-    m_window->ShowWaitingPopup(true, L"종목 분석용 데이터 조회중\r\n잠시만 기다려 주세요\n",
-                               L"종목 분석용 데이터 조회중", 0);
+  if (m_engine.Window())
+    m_engine.Window()->ShowWaitingPopup(true,
+                                        L"종목 분석용 데이터 조회중\r\n잠시만 기다려 주세요\n",
+                                        L"종목 분석용 데이터 조회중", 0);
 
   std::string dayCsv, dayJson, minuteCsv, minuteJson, investorCsv, investorJson, shortCsv,
       shortJson;
@@ -93,11 +97,11 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   agent->GetBuyTrendData(curl, stock, stockCode.c_str(), kTrendKind, kTrendDays, &investorCsv,
                          &investorJson, nullptr, nullptr, 1);
   // Short selling only the data agent offers.
-  if (CStockAgentBase* data = LiveDataAgent())
+  if (CStockAgentBase* data = m_engine.HeldCharts().LiveDataAgent())
     data->GetShortSellingData(curl, stock, stockCode.c_str(), kShortSellingDays, &shortCsv,
                               &shortJson, 1);
 
-  MergeChart(m_viewLock, shared, *copy);
+  MergeChart(m_engine.ViewLock(), shared, *copy);
 
   std::string envelopeCsv;
   if (!dayCloses.empty()) {
@@ -107,9 +111,10 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     envelopeCsv = GfxConvertEnvelopeToText(points.data(), dayDates, static_cast<int>(points.size()));
   }
 
-  if (m_window)
-    m_window->ShowWaitingPopup(true, L"생성형 AI를 통한 종목 분석중\r\n잠시만 기다려 주세요\n",
-                               L"생성형 AI를 통한 종목 분석중", 0);
+  if (m_engine.Window())
+    m_engine.Window()->ShowWaitingPopup(true,
+                                        L"생성형 AI를 통한 종목 분석중\r\n잠시만 기다려 주세요\n",
+                                        L"생성형 AI를 통한 종목 분석중", 0);
   AiQuestion_s question;
   question.market = stock->market;
   question.code = stockCode;
@@ -120,12 +125,13 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
   question.shortCsv = shortCsv;
   // Without an address or key nothing can be asked: the user is told where to set them.
   if (url.empty() || key.empty()) {
-    LogAppKind(kAiLogKind, L"AI 분석: 생성형 AI 분석 주소(URL) 또는 SECRET-KEY가 설정되지 않았습니다.");
-    if (m_window) {
-      m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
+    m_engine.LogAppKind(
+        kAiLogKind, L"AI 분석: 생성형 AI 분석 주소(URL) 또는 SECRET-KEY가 설정되지 않았습니다.");
+    if (m_engine.Window()) {
+      m_engine.Window()->ShowWaitingPopup(false, nullptr, nullptr, 0);
       // The box is the user-interface thread's: the worker does not wait for its answer, so a
       // stop never waits on an open box.
-      IEngineWindow* window = m_window;
+      IEngineWindow* window = m_engine.Window();
       window->RunOnUiThread([window] {
         window->ShowMessageBox(L"생성형 AI 분석 주소(URL)와 SECRET-KEY를 설정에서 입력해 주세요.",
                                L"ERROR", kBoxError | kBoxForeground);
@@ -133,18 +139,24 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
     }
     return finish(L"", dayJson, investorJson, shortJson);
   }
-  AiReply_s read = ai->Ask(curl, question, url, key, kChatTimeoutMs, AbortFlag());
+  AiReply_s read = ai->Ask(curl, question, url, key, kChatTimeoutMs, m_engine.AbortFlag());
   if (read.asked && !read.hasContent) {
-    LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode + L") 답변을 받지 못했습니다: " +
-                               Utf8ToWide(read.error));
+    m_engine.LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +
+                                        L") 답변을 받지 못했습니다: " + Utf8ToWide(read.error));
   }
   std::wstring answer;
   if (read.asked && read.hasContent) {
     answer = Utf8ToWide(read.content);
     const int total = m_ai.Answered(answer, read.usedTokens);
-    if (m_window)
-      m_window->UploadAiComment(curl, stock, answer, dayCsv, envelopeCsv, investorCsv, shortCsv,
-                                shortCsv.empty() ? 0 : 1, read.usedTokens, total);
+    if (m_engine.Window())
+      m_engine.Window()->UploadAiComment(curl, stock, answer, dayCsv, envelopeCsv, investorCsv,
+                                         shortCsv, shortCsv.empty() ? 0 : 1, read.usedTokens,
+                                         total);
   }
   return finish(answer, dayJson, investorJson, shortJson);
+}
+
+void CAiAnalysis::RequestAiAnalysis(uint8_t market, const std::wstring& code) {
+  m_ai.Request(market, code);
+  m_engine.SetWorkEvent(EngineWorker::kAi);
 }

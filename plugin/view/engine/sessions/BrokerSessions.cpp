@@ -425,7 +425,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
       m_window->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
     }
     // The quote stream sends the token the log-out below revokes.
-    StartQuoteWebSockets(nullptr, 0);
+    m_quotePass.StartQuoteWebSockets(nullptr, 0);
     LogoutAllStockAgents();
     DeleteAllStockAgents();
     LoginBrokerAgents(curl, 0);
@@ -481,7 +481,7 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   CStockAgentBase* current = m_sessions.Role(AgentRole::kCurrentLogin);
   if (current && count >= 1) {
     m_quotes.SetPolling(true);
-    if (market != kKindOverseas) StartQuoteWebSockets(current, 1);
+    if (market != kKindOverseas) m_quotePass.StartQuoteWebSockets(current, 1);
     SetWorkEvent(EngineWorker::kMasterCode);
   }
   m_sessions.EndMarketSwitch();

@@ -6,6 +6,8 @@
 // puts back the holdings' rule state and the stocks' prices as they were and drops the
 // simulated orders still queued, all under the view lock, before the mode drops.
 
+#include "plugin/view/engine/simulation/PriceSimulation.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -49,11 +51,11 @@ void CopyPrices(To& to, const From& from) {
 }
 }  // namespace
 
-int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
+int CPriceSimulation::ArmPriceSimulation(int mode, const std::string& path) {
   if (mode != kSimulationReplay && mode != kSimulationRates) return 0;
   // A run still ending (its worker not yet out of its loop) is not joined by a new one.
-  if (!m_simulation.Idle()) return 0;
-  m_simulation.SetFile(path);
+  if (!m_engine.Simulation().Idle()) return 0;
+  m_engine.Simulation().SetFile(path);
   int count = 1;
   if (mode == kSimulationRates) {
     // The worker is idle (no mode, not busy): the series is the user-interface thread's now.
@@ -64,35 +66,36 @@ int CPelomarEngine::ArmPriceSimulation(int mode, const std::string& path) {
   {
     // From the mode on, every rule check decides on simulated prices: the holdings' state is
     // noted in the same step.
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    SimulationUndo_s& undo = m_simulation.Undo();
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    SimulationUndo_s& undo = m_engine.Simulation().Undo();
     undo.Clear();
-    for (const auto& entry : m_stocks.Holdings())
-      undo.holdings.push_back({entry.first, COrderDesk::OpenOrderKey(*entry.first), *entry.first});
-    m_simulation.Arm(mode);
+    for (const auto& entry : m_engine.Stocks().Holdings())
+      undo.holdings.push_back(
+          {entry.first, COrderDesk::OpenOrderKey(*entry.first), *entry.first});
+    m_engine.Simulation().Arm(mode);
   }
-  SetWorkEvent(EngineWorker::kSimulation);
+  m_engine.SetWorkEvent(EngineWorker::kSimulation);
   return count;
 }
 
-void CPelomarEngine::NoteSimulatedStockUnderLock(const Stock_s* stock) {
-  SimulationUndo_s& undo = m_simulation.Undo();
+void CPriceSimulation::NoteSimulatedStockUnderLock(const Stock_s* stock) {
+  SimulationUndo_s& undo = m_engine.Simulation().Undo();
   if (undo.prices.count(stock)) return;
   SimulationUndo_s::Prices& noted = undo.prices[stock];
   noted.code = stock->code;
   CopyPrices(noted.prices, *stock);
 }
 
-bool CPelomarEngine::EndPriceSimulationUnderLock() {
-  if (m_simulation.Mode() == 0) return false;
-  SimulationUndo_s& undo = m_simulation.Undo();
+bool CPriceSimulation::EndPriceSimulationUnderLock() {
+  if (m_engine.Simulation().Mode() == 0) return false;
+  SimulationUndo_s& undo = m_engine.Simulation().Undo();
   // Holdings noted at the start get their state back; a holding the balance brought in during
   // the run starts as a new one would.
   std::map<const StockTrade_s*, const SimulationUndo_s::Holding*> noted;
   for (const SimulationUndo_s::Holding& entry : undo.holdings)
     noted[entry.holding] = &entry;
   const StockTrade_s fresh{};
-  for (const auto& entry : m_stocks.Holdings()) {
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
     auto found = noted.find(holding);
     const bool same =
@@ -102,10 +105,10 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
   // Prices go back into the records still listed: in the master list under their code, or in
   // a held list (which only points at live records).
   const auto listed = [this](const Stock_s* noted, const std::wstring& code) -> Stock_s* {
-    Stock_s* stock = m_stocks.Master().Find(code.c_str());
+    Stock_s* stock = m_engine.Stocks().Master().Find(code.c_str());
     if (stock == noted) return stock;
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
-      for (const auto& held : m_stocks.Held(i))
+      for (const auto& held : m_engine.Stocks().Held(i))
         if (held.second == noted) return held.second;
     return nullptr;
   };
@@ -113,50 +116,50 @@ bool CPelomarEngine::EndPriceSimulationUnderLock() {
     if (Stock_s* stock = listed(entry.first, entry.second.code))
       CopyPrices(*stock, entry.second.prices);
   // Orders decided on simulated prices leave the queue; real ones stay.
-  m_orders.DropQueued(
+  m_engine.Orders().DropQueued(
       [](StockTrade_s*, int value) { return SimulationOfQueuedOrder(value) != 0; });
   undo.Clear();
-  m_simulation.Drop();
+  m_engine.Simulation().Drop();
   // The grids show the prices put back at the next tick.
-  PrepareQuotesForWindow();
+  m_engine.ViewSnapshots().PrepareQuotesForWindow();
   return true;
 }
 
-void CPelomarEngine::StopPriceSimulation() {
-  m_simulation.StopWorker();
+void CPriceSimulation::StopPriceSimulation() {
+  m_engine.Simulation().StopWorker();
   bool ended;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     ended = EndPriceSimulationUnderLock();
   }
-  m_simulation.Wake().Set();
-  if (ended) WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
+  m_engine.Simulation().Wake().Set();
+  if (ended) m_engine.WriteNoticeTradingLine(kTradingLineSimulationOff, L"가격 시뮬레이션 해제");
 }
 
-bool CPelomarEngine::SimulationGoesOn(int run) const {
-  return IsRunning() && m_simulation.GoesOn(run);
+bool CPriceSimulation::SimulationGoesOn(int run) const {
+  return m_engine.IsRunning() && m_engine.Simulation().GoesOn(run);
 }
 
-void CPelomarEngine::PauseSimulation(DWORD ms) {
-  if (orv::win::CEvent* stop = m_pool.StopEvent())
-    orv::win::WaitForAny({stop, &m_simulation.Wake()}, ms);
+void CPriceSimulation::PauseSimulation(DWORD ms) {
+  if (orv::win::CEvent* stop = m_engine.StopEvent())
+    orv::win::WaitForAny({stop, &m_engine.Simulation().Wake()}, ms);
   else
-    m_simulation.Wake().Wait(ms);
+    m_engine.Simulation().Wake().Wait(ms);
 }
 
-void CPelomarEngine::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
-                                         DWORD timeoutMs) {
-  if ((m_popupMode.load() & 7) != 0 && m_window)
-    m_window->ShowWaitingPopup(true, text, caption, timeoutMs);
+void CPriceSimulation::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
+                                           DWORD timeoutMs) {
+  if ((m_engine.m_popupMode.load() & 7) != 0 && m_engine.Window())
+    m_engine.Window()->ShowWaitingPopup(true, text, caption, timeoutMs);
 }
 
-void CPelomarEngine::RunPriceSimulation() {
+void CPriceSimulation::RunPriceSimulation() {
   int mode;
   int run;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    mode = m_simulation.Mode();
-    run = m_simulation.CurrentRun();
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    mode = m_engine.Simulation().Mode();
+    run = m_engine.Simulation().CurrentRun();
   }
   if (mode == kSimulationReplay)
     RunReplaySimulation(run);
@@ -164,23 +167,23 @@ void CPelomarEngine::RunPriceSimulation() {
     RunRateSimulation(run);
   {
     // The run's own end (a stop may have ended it already).
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    if (m_simulation.CurrentRun() == run) EndPriceSimulationUnderLock();
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    if (m_engine.Simulation().CurrentRun() == run) EndPriceSimulationUnderLock();
   }
   ShowSimulationPopup(L"시뮬레이션 종료 되었습니다.\n창은 닫으셔도 됩니다\n", L"시세 시뮬레이션 종료",
                       kEndedPopupMs);
 }
 
-void CPelomarEngine::RunReplaySimulation(int run) {
-  m_simulation.Progress().store(0);
-  const std::string path = m_simulation.File();
+void CPriceSimulation::RunReplaySimulation(int run) {
+  m_engine.Simulation().Progress().store(0);
+  const std::string path = m_engine.Simulation().File();
   wchar_t text[200];
   std::swprintf(text, sizeof text / sizeof text[0],
                 L"%04d 이후 데이터 읽는중\n잠시만 기다려 주세요\n", kSimulationStartHhmm);
   ShowSimulationPopup(text, L"시뮬레이션 데이터 읽는중", kReadingPopupMs);
   const int count = m_priceSeries.ReadPriceLog(path, 1, kSimulationStartHhmm, nullptr);
-  m_simulation.Count().store(count);
-  m_simulation.Position().store(0);
+  m_engine.Simulation().Count().store(count);
+  m_engine.Simulation().Position().store(0);
   if (count > 0) {
     std::swprintf(text, sizeof text / sizeof text[0],
                   L"%04d 이후 데이터부터 %d개 시뮬레이션\n창을 닫으셔도 됩니다\n",
@@ -190,9 +193,9 @@ void CPelomarEngine::RunReplaySimulation(int run) {
     DWORD lastReport = orv::win::GetTickCount();
     int64_t previous = 0;
     for (int position = 0; position < count; ++position) {
-      if (!SimulationGoesOn(run) || m_signedInUser.load() <= 0) break;
+      if (!SimulationGoesOn(run) || m_engine.m_signedInUser.load() <= 0) break;
       const PriceLogRecord_s& record = records[position];
-      m_simulation.Position().store(position);
+      m_engine.Simulation().Position().store(position);
       const int64_t stamp = RecordMs(record);
       if (position > 0) {
         // A gap of a minute or more (a pause in the log) is not waited for.
@@ -203,14 +206,14 @@ void CPelomarEngine::RunReplaySimulation(int run) {
       }
       previous = stamp;
       const double progress = (position + 1) * 100.0 / count;
-      m_simulation.Progress().store(progress);
+      m_engine.Simulation().Progress().store(progress);
       bool found = false;
       {
         // A stop during the pause has put the real prices back: nothing is written after it.
-        orv::win::CSingleLock lock(&m_viewLock, TRUE);
+        orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
         if (!SimulationGoesOn(run)) break;
-        if (Stock_s* stock =
-                m_stocks.FindMasterStock(static_cast<uint8_t>(record.market), record.code)) {
+        if (Stock_s* stock = m_engine.Stocks().FindMasterStock(static_cast<uint8_t>(record.market),
+                                                               record.code)) {
           NoteSimulatedStockUnderLock(stock);
           if (stock->changed == 0) stock->changed = stock->cur_price != record.values[0] ? 1 : 0;
           stock->cur_price = record.values[0];
@@ -222,44 +225,45 @@ void CPelomarEngine::RunReplaySimulation(int run) {
         }
       }
       // The rules see the price as they see a pushed quote.
-      if (found) ApplyPushedQuotes();
+      if (found) m_engine.QuotePass().ApplyPushedQuotes();
       const DWORD now = orv::win::GetTickCount();
-      if (orv::win::TickElapsed(lastReport, now) > kStatusEveryMs && m_window) {
+      if (orv::win::TickElapsed(lastReport, now) > kStatusEveryMs && m_engine.Window()) {
         lastReport = now;
         wchar_t status[160];
         std::swprintf(status, sizeof status / sizeof status[0], L"SIM[%ls] %.2f%%(%d/%d)",
                       record.time_text, progress, position, count);
-        m_window->NotifyHostValues(kStatusKind, kStatusSimulation, position, count, status, L"");
+        m_engine.Window()->NotifyHostValues(kStatusKind, kStatusSimulation, position, count, status,
+                                            L"");
       }
     }
   }
-  PauseWorker(kRunEndPauseMs);
+  m_engine.PauseWorker(kRunEndPauseMs);
   m_priceSeries.ClearPriceSeries();
-  m_simulation.Count().store(0);
-  m_simulation.Position().store(0);
+  m_engine.Simulation().Count().store(0);
+  m_engine.Simulation().Position().store(0);
 }
 
-void CPelomarEngine::RunRateSimulation(int run) {
+void CPriceSimulation::RunRateSimulation(int run) {
   const std::vector<double> rates = m_priceSeries.Rates();
   if (rates.empty()) return;
   std::vector<Stock_s*> held;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!SimulationGoesOn(run)) return;
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
-      for (const auto& entry : m_stocks.Held(i)) {
+      for (const auto& entry : m_engine.Stocks().Held(i)) {
         Stock_s* stock = entry.second;
         NoteSimulatedStockUnderLock(stock);
         stock->sim_base_price = BasePrice(stock->cur_price, stock->change_rate);
         held.push_back(stock);
       }
   }
-  m_simulation.Count().store(static_cast<int>(rates.size()));
+  m_engine.Simulation().Count().store(static_cast<int>(rates.size()));
   for (size_t k = 0;; ++k) {
     const double rate = rates[k % rates.size()];
-    m_simulation.Position().store(static_cast<int>(k % rates.size()));
+    m_engine.Simulation().Position().store(static_cast<int>(k % rates.size()));
     {
-      orv::win::CSingleLock lock(&m_viewLock, TRUE);
+      orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
       if (!SimulationGoesOn(run)) break;
       for (Stock_s* stock : held) {
         stock->change_rate += rate;
@@ -268,10 +272,24 @@ void CPelomarEngine::RunRateSimulation(int run) {
         stock->cur_price = price;
       }
     }
-    ApplyPushedQuotes();
+    m_engine.QuotePass().ApplyPushedQuotes();
     PauseSimulation(kSimulationRateStepMs);
   }
   m_priceSeries.ClearPriceSeries();
-  m_simulation.Count().store(0);
-  m_simulation.Position().store(0);
+  m_engine.Simulation().Count().store(0);
+  m_engine.Simulation().Position().store(0);
 }
+
+void CPriceSimulation::RunSimulationStep() {
+  m_engine.Simulation().EnterRun();
+  RunPriceSimulation();
+  m_engine.Simulation().LeaveRun();
+}
+
+int CPriceSimulation::SimulationMode() const { return m_engine.Simulation().Mode(); }
+bool CPriceSimulation::SimulationBusy() const { return m_engine.Simulation().Busy(); }
+double CPriceSimulation::SimulationProgress() const {
+  return m_engine.Simulation().Progress().load();
+}
+int CPriceSimulation::SimulationPosition() const { return m_engine.Simulation().Position().load(); }
+int CPriceSimulation::SimulationCount() const { return m_engine.Simulation().Count().load(); }

@@ -8,6 +8,7 @@
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/CriticalSection.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/window/ViewSnapshotsPart.h"
 
 using orv::win::CSingleLock;
 
@@ -39,7 +40,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.closeOut = h.close_out_on != 0;
   r.sellRatio = h.sell_ratio;
   r.stopLossRate = h.stop_loss_rate;
-  r.stopLossPrice = CPelomarEngine::StopLossPrice(&h);
+  r.stopLossPrice = CHoldingEdits::StopLossPrice(&h);
   r.profitOffset = h.profit_offset;
   r.stepValue = h.step_value;
   r.sellRate = h.sell_rate;
@@ -50,7 +51,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.curStep = h.cur_step;
   r.sellSplitQty = h.sell_split_qty;
   r.keptQty = h.sell_ratio < 100.0 ? h.remaining_qty : 0;
-  r.price = CPelomarEngine::HoldingPrice(&h);
+  r.price = CHoldingEdits::HoldingPrice(&h);
   // Without a coin price in the holding's currency the row shows the stock's price.
   if (s && !(r.price > 0)) r.price = s->cur_price;
   if (s) {
@@ -127,80 +128,80 @@ FoundStock_s MakeFoundStock(const Stock_s& s) {
   return f;
 }
 
-HoldingsSnapshot_s CPelomarEngine::SnapshotHoldings() {
+HoldingsSnapshot_s CViewSnapshots::SnapshotHoldings() {
   HoldingsSnapshot_s snapshot;
-  CSingleLock lock(&m_viewLock, TRUE);
-  for (const auto& entry : m_stocks.Holdings()) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* h = entry.first;
     // The holdings grid shows what is held; the others leave it (their rows are hidden).
     h->in_grid = h->quantity > 0 ? 1 : 0;
     if (h->in_grid) snapshot.rows.push_back(MakeHoldingRow(*h));
   }
-  for (const auto& [label, account] : m_accounts.Map())
+  for (const auto& [label, account] : m_engine.Accounts())
     if (account) snapshot.accounts.emplace_back(account->key, account->label);
-  snapshot.closeOutAll = m_option.close_out_before_end != 0;
-  snapshot.holdingEdits = m_holdingsHandOver.Edits();
+  snapshot.closeOutAll = m_engine.Options().close_out_before_end != 0;
+  snapshot.holdingEdits = m_handOver.Edits();
   return snapshot;
 }
 
-std::vector<HoldingRow_s> CPelomarEngine::SnapshotHeldRows() {
+std::vector<HoldingRow_s> CViewSnapshots::SnapshotHeldRows() {
   std::vector<HoldingRow_s> rows;
-  CSingleLock lock(&m_viewLock, TRUE);
-  for (const auto& entry : m_stocks.Holdings())
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& entry : m_engine.Stocks().Holdings())
     if (entry.first->quantity > 0) rows.push_back(MakeHoldingRow(*entry.first));
   return rows;
 }
 
-QuotesSnapshot_s CPelomarEngine::SnapshotQuotes() {
+QuotesSnapshot_s CViewSnapshots::SnapshotQuotes() {
   QuotesSnapshot_s snapshot;
-  CSingleLock lock(&m_viewLock, TRUE);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   snapshot.holdings = SnapshotHeldRows();
-  snapshot.holdingEdits = m_holdingsHandOver.Edits();
-  for (const auto& [code, stock] : m_stocks.Master()) {
+  snapshot.holdingEdits = m_handOver.Edits();
+  for (const auto& [code, stock] : m_engine.Stocks().Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     StockQuoteRow_s quote;
-    if (m_quotes.PostIfChanged(stock, &quote)) snapshot.stocks.push_back(std::move(quote));
+    if (m_engine.Quotes().PostIfChanged(stock, &quote)) snapshot.stocks.push_back(std::move(quote));
   }
   return snapshot;
 }
 
-void CPelomarEngine::PrepareQuotesForWindow() {
+void CViewSnapshots::PrepareQuotesForWindow() {
   bool newQuotes = false;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
     QuotesSnapshot_s fresh = SnapshotQuotes();
     newQuotes = !fresh.stocks.empty();
-    m_quotes.KeepReady(std::move(fresh));
+    m_engine.Quotes().KeepReady(std::move(fresh));
   }
-  m_quotes.MarkApplied();
+  m_engine.Quotes().MarkApplied();
   // A price that moved is handed to the window at once; a pass that moved none waits for the
   // trading tick, which hands the held rows over once a second.
-  if (newQuotes && m_window) m_window->QuotesReady();
+  if (newQuotes && m_engine.Window()) m_engine.Window()->QuotesReady();
 }
 
 void CPelomarEngine::HandOverAppliedQuotes() {
-  if (m_quotes.TakeApplied()) PublishQuotes();
+  if (m_quotes.TakeApplied()) m_viewSnapshots.PublishQuotes();
 }
 
 double CollateralRatioOf(double assets, double loan) {
   return loan > 0 ? assets / loan * 100.0 : 0.0;
 }
 
-AccountSummarySnapshot_s CPelomarEngine::SnapshotAccountSummary() {
+AccountSummarySnapshot_s CViewSnapshots::SnapshotAccountSummary() {
   AccountSummarySnapshot_s snapshot;
   AccountTotals_s& totals = snapshot.totals;
-  CSingleLock lock(&m_viewLock, TRUE);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   std::map<const group_info_s*, int> held;
-  for (const auto& entry : m_stocks.Holdings())
+  for (const auto& entry : m_engine.Stocks().Holdings())
     if (entry.first->quantity > 0 && entry.first->account) ++held[entry.first->account];
-  for (const auto& [label, account] : m_accounts.Map()) {
+  for (const auto& [label, account] : m_engine.Accounts()) {
     if (!account) continue;
     const group_info_s& a = *account;
     AccountSummaryRow_s row;
     row.label = label;
     const CStockAgentBase* agent = a.agent;
     row.brokerId = agent ? agent->m_brokerId : 0;
-    CAccountBook::Status_s status = m_accounts.StatusOf(a.key);
+    CAccountBook::Status_s status = m_engine.AccountBook().StatusOf(a.key);
     row.errors = status.errors;
     row.message = std::move(status.message);
     row.checked = a.query_count > 0 && row.errors == 0 ? 1 : 0;
@@ -246,24 +247,24 @@ AccountSummarySnapshot_s CPelomarEngine::SnapshotAccountSummary() {
   return snapshot;
 }
 
-void CPelomarEngine::PublishAccountSummary() {
+void CViewSnapshots::PublishAccountSummary() {
   // Accounts a log-in brought get the passwords the user chose to keep.
-  ApplyKeptAccountPasswords();
-  if (m_window)
-    m_window->ShowAccountSummary(
+  m_engine.ApplyKeptAccountPasswords();
+  if (m_engine.Window())
+    m_engine.Window()->ShowAccountSummary(
         std::make_shared<const AccountSummarySnapshot_s>(SnapshotAccountSummary()));
 }
 
-MasterListSnapshot_s CPelomarEngine::SnapshotMasterList() {
+MasterListSnapshot_s CViewSnapshots::SnapshotMasterList() {
   MasterListSnapshot_s snapshot;
-  CSingleLock lock(&m_viewLock, TRUE);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   // The list carries every current price: quotes copied before it are older.
-  m_quotes.ForgetPosted();
-  snapshot.stocks.reserve(m_stocks.Master().size());
-  for (const auto& [code, stock] : m_stocks.Master()) {
+  m_engine.Quotes().ForgetPosted();
+  snapshot.stocks.reserve(m_engine.Stocks().Master().size());
+  for (const auto& [code, stock] : m_engine.Stocks().Master()) {
     if (!stock || stock->nation == kNationNotListed) continue;
     snapshot.stocks.push_back(MakeStockRow(*stock));
-    m_quotes.NotePosted(stock);
+    m_engine.Quotes().NotePosted(stock);
   }
   return snapshot;
 }
@@ -307,12 +308,12 @@ ChartBars_s MakeChartBars(const StockSeries_s& series, bool minutes, int limit) 
   return bars;
 }
 
-bool CPelomarEngine::SnapshotStockChart(uint8_t market, const wchar_t* code,
+bool CViewSnapshots::SnapshotStockChart(uint8_t market, const wchar_t* code,
                                         StockChartSnapshot_s* out) {
   *out = StockChartSnapshot_s();
   if (!code || !*code) return false;
-  CSingleLock lock(&m_viewLock, TRUE);
-  const Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  const Stock_s* stock = m_engine.Stocks().FindStockByCode(market, code, nullptr, true, nullptr);
   if (!stock) return false;
   out->market = stock->market;
   out->code = stock->code;
@@ -322,51 +323,52 @@ bool CPelomarEngine::SnapshotStockChart(uint8_t market, const wchar_t* code,
   return true;
 }
 
-void CPelomarEngine::PublishStockChart(uint8_t market, const wchar_t* code) {
-  if (!m_window) return;
+void CViewSnapshots::PublishStockChart(uint8_t market, const wchar_t* code) {
+  if (!m_engine.Window()) return;
   auto chart = std::make_shared<StockChartSnapshot_s>();
   if (!SnapshotStockChart(market, code, chart.get())) chart.reset();
-  m_window->ShowStockChart(std::move(chart));
+  m_engine.Window()->ShowStockChart(std::move(chart));
 }
 
-void CPelomarEngine::PrepareHoldingsForWindow() {
+void CViewSnapshots::PrepareHoldingsForWindow() {
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    m_holdingsHandOver.Keep(std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings()));
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    m_handOver.Keep(std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings()));
     // A quotes copy the tick has not taken is older: its holding rows would put older values
     // over these.
-    m_quotes.DropReadyHoldings();
+    m_engine.Quotes().DropReadyHoldings();
   }
-  m_accountRefresh.store(1);
+  m_engine.m_accountRefresh.store(1);
 }
 
-void CPelomarEngine::PublishHoldings() {
-  if (!m_window) return;
+void CViewSnapshots::PublishHoldings() {
+  if (!m_engine.Window()) return;
   std::shared_ptr<HoldingsSnapshot_s> ready;
   {
-    CSingleLock lock(&m_viewLock, TRUE);
-    ready = m_holdingsHandOver.Take();
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    ready = m_handOver.Take();
   }
   // A refresh asked for without a copy made (a login, a logout, tests) is copied here.
   if (!ready) ready = std::make_shared<HoldingsSnapshot_s>(SnapshotHoldings());
-  m_window->ShowHoldings(std::move(ready));
+  m_engine.Window()->ShowHoldings(std::move(ready));
 }
 
-void CPelomarEngine::PublishQuotes() {
-  if (!m_window) return;
-  std::shared_ptr<QuotesSnapshot_s> ready = m_quotes.TakeReady();
+void CViewSnapshots::PublishQuotes() {
+  if (!m_engine.Window()) return;
+  std::shared_ptr<QuotesSnapshot_s> ready = m_engine.Quotes().TakeReady();
   // Quotes marked applied without a copy made (tests that set the mark themselves) are copied
   // here.
   if (!ready) ready = std::make_shared<QuotesSnapshot_s>(SnapshotQuotes());
-  m_window->ShowQuotes(std::move(ready));
+  m_engine.Window()->ShowQuotes(std::move(ready));
 }
 
-void CPelomarEngine::PublishMasterList() {
-  if (m_window)
-    m_window->ShowMasterList(std::make_shared<const MasterListSnapshot_s>(SnapshotMasterList()));
+void CViewSnapshots::PublishMasterList() {
+  if (m_engine.Window())
+    m_engine.Window()->ShowMasterList(
+        std::make_shared<const MasterListSnapshot_s>(SnapshotMasterList()));
 }
 
-bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on) {
+bool CHoldingEdits::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -380,7 +382,7 @@ bool CPelomarEngine::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool
   return true;
 }
 
-bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
+bool CHoldingEdits::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   if (!code || !*code) return false;
   CSingleLock lock(&m_viewLock, TRUE);
   const Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
@@ -391,45 +393,45 @@ bool CPelomarEngine::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
   return true;
 }
 
-int CPelomarEngine::AddMyStockByCode(uint8_t market, const wchar_t* code, int mode,
-                                     uint8_t source, bool refresh) {
+int CHoldingEdits::AddMyStockByCode(uint8_t market, const wchar_t* code, int mode, uint8_t source,
+                                    bool refresh) {
   if (!code || !*code) return 0;
   CSingleLock lock(&m_viewLock, TRUE);
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   // The budget may have changed since the configuration was last put in force (the monitoring
   // view edits the limit in place).
-  SyncStockListOptions();
+  m_engine.SyncStockListOptions();
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Lookups and commands for the windows
 
-bool CPelomarEngine::FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how,
+bool CViewSnapshots::FindStockCopy(uint8_t market, const std::wstring& text, StockLookup how,
                                    FoundStock_s* out) {
   if (text.empty()) return false;
-  CSingleLock lock(&m_viewLock, TRUE);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   const Stock_s* stock = nullptr;
   switch (how) {
     case StockLookup::kCode:
-      stock = m_stocks.FindStockByCode(market, text.c_str(), nullptr, false, nullptr);
+      stock = m_engine.Stocks().FindStockByCode(market, text.c_str(), nullptr, false, nullptr);
       break;
     case StockLookup::kCodeOrNameInMarket:
     case StockLookup::kCodeOrName: {
       const uint8_t kind = market > 0 ? market : kMarketDomestic;
-      stock = m_stocks.FindStockByCode(kind, text.c_str(), nullptr, true, nullptr);
+      stock = m_engine.Stocks().FindStockByCode(kind, text.c_str(), nullptr, true, nullptr);
       if (!stock) {
-        const Stock_s* named = m_stocks.FindStockByName(text.c_str(), nullptr, 0);
+        const Stock_s* named = m_engine.Stocks().FindStockByName(text.c_str(), nullptr, 0);
         if (named && (how == StockLookup::kCodeOrName || named->market == kind)) stock = named;
       }
       break;
     }
     case StockLookup::kCodeInAnyMarket:
-      stock = m_stocks.FindStockByCode(market, text.c_str(), nullptr, true, nullptr);
+      stock = m_engine.Stocks().FindStockByCode(market, text.c_str(), nullptr, true, nullptr);
       for (uint8_t other :
            {kMarketDomestic, kMarketOverseas, kMarketThird, kMarketCoin, kMarketCoinBtc}) {
         if (stock) break;
-        stock = m_stocks.FindStockByCode(other, text.c_str(), nullptr, true, nullptr);
+        stock = m_engine.Stocks().FindStockByCode(other, text.c_str(), nullptr, true, nullptr);
       }
       break;
   }
@@ -438,30 +440,30 @@ bool CPelomarEngine::FindStockCopy(uint8_t market, const std::wstring& text, Sto
   return true;
 }
 
-std::vector<std::wstring> CPelomarEngine::AccountLabelList() {
-  CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.Labels();
+std::vector<std::wstring> CViewSnapshots::AccountLabelList() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().Labels();
 }
 
-bool CPelomarEngine::HasAccountLabel(const std::wstring& label) {
-  CSingleLock lock(&m_viewLock, TRUE);
-  return FindAccount(label.c_str()) != nullptr;
+bool CViewSnapshots::HasAccountLabel(const std::wstring& label) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.FindAccount(label.c_str()) != nullptr;
 }
 
-bool CPelomarEngine::FirstAccountKey(uint32_t* key) {
-  CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.FirstKey(key);
+bool CViewSnapshots::FirstAccountKey(uint32_t* key) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().FirstKey(key);
 }
 
-bool CPelomarEngine::HasHeldStocks() {
-  CSingleLock lock(&m_viewLock, TRUE);
+bool CViewSnapshots::HasHeldStocks() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
   for (int i = 0; i < CStockLists::kHeldCount; ++i)
-    if (!m_stocks.Held(i).empty()) return true;
+    if (!m_engine.Stocks().Held(i).empty()) return true;
   return false;
 }
 
-void CPelomarEngine::KeepSpareStock(Stock_s* stock) {
+void CViewSnapshots::KeepSpareStock(Stock_s* stock) {
   if (!stock) return;
-  CSingleLock lock(&m_viewLock, TRUE);
-  m_spareStocks[stock->code] = stock;
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_engine.SpareStocks()[stock->code] = stock;
 }

@@ -21,7 +21,6 @@ constexpr int kMarketPane = 13;
 constexpr DWORD kRenewPopupMs = 5000;
 // How long a token renewal waits for a quote pass in flight to end before logging in again.
 constexpr DWORD kQuotePassDrainMs = 3000;
-constexpr DWORD kDrainStepMs = 10;
 
 const wchar_t* NationText(int nation) {
   switch (nation) {
@@ -84,12 +83,12 @@ bool CPelomarEngine::OnTradingTick() {
 
   HandOverAppliedQuotes();
   if (m_accountSummaryDue.exchange(0) == 1) {
-    PublishAccountSummary();
+    m_viewSnapshots.PublishAccountSummary();
     changed = true;
   }
   if (m_gridRebuildRequest.load() != 0 && m_window) {
     m_gridRebuildRequest.store(0);
-    PublishMasterList();
+    m_viewSnapshots.PublishMasterList();
     changed = true;
   }
   // While a login or log-out replaces the agents, their requests run with the window thread
@@ -113,7 +112,7 @@ bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
   if (m_accountRefresh.load() != 0) {
     // The refresh takes this tick; the account query waits for the next one.
     m_accountRefresh.store(0);
-    PublishHoldings();
+    m_viewSnapshots.PublishHoldings();
     changed = true;
   } else if (m_timer.sinceAccountQuery >= kWakeIntervalMs) {
     m_lastAccountQueryTick.store(now);
@@ -126,11 +125,6 @@ bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
   }
   m_timer.tickGuard = 0;
   return changed;
-}
-
-void CPelomarEngine::WaitForQuotePasses(DWORD limitMs) {
-  for (DWORD waited = 0; m_quotes.PassesInFlight() != 0 && waited < limitMs; waited += kDrainStepMs)
-    orv::win::Sleep(kDrainStepMs);
 }
 
 bool CPelomarEngine::CheckTokens(DWORD) {
@@ -168,7 +162,7 @@ bool CPelomarEngine::CheckTokens(DWORD) {
 
 void CPelomarEngine::RenewDueLogins(CURL* curl) {
   // A quote pass still sending with an old token ends first.
-  WaitForQuotePasses(kQuotePassDrainMs);
+  m_quotePass.WaitForQuotePasses(kQuotePassDrainMs);
   // A live token that is due renews every live token; an agent retrying a failed renewal
   // alone leaves the others' tokens as they are.
   RenewBrokerLogins(curl, nullptr, 1, LiveTokenDue() ? 1 : 0);

@@ -7,13 +7,6 @@
 #include "plugin/view/engine/PelomarEngine.h"
 
 namespace {
-// Quote pacing: passes start about 1010 ms apart.
-constexpr DWORD kQuotePassSpacingMs = 1010;
-constexpr DWORD kQuotePassLongMs = 1000;
-constexpr DWORD kQuoteAfterLongPassMs = 10;
-constexpr DWORD kQuotePollingOffPauseMs = 100;
-// A quote cycle with nobody signed in does nothing; it waits this long before looking again.
-constexpr DWORD kNobodySignedInPauseMs = 500;
 constexpr DWORD kAfterStepPauseMs = 10;
 constexpr DWORD kAppLogKind = 4;
 constexpr int kCoinMarket = 9;
@@ -55,29 +48,6 @@ int CPelomarEngine::AccountStep(CURL* curl, int accountsEmpty, int* changeCount)
   return result;
 }
 
-void CPelomarEngine::RunQuoteCycle(CURL* curl, int market) {
-  if (m_signedInUser.load() <= 0) {
-    PauseWorker(kNobodySignedInPauseMs);
-    return;
-  }
-  if (!m_quotes.Polling()) {
-    PauseWorker(kQuotePollingOffPauseMs);
-    return;
-  }
-  m_quotes.BeginPass();
-  const DWORD start = RunQuotePass(curl, market);
-  m_quotes.EndPass();
-  if (start == 0) return;  // the pass ended because the workers stop
-  const DWORD elapsed = orv::win::TickElapsed(start, orv::win::GetTickCount());
-  PauseWorker(elapsed < kQuotePassLongMs ? kQuotePassSpacingMs - elapsed : kQuoteAfterLongPassMs);
-}
-
-void CPelomarEngine::RunSimulationStep() {
-  m_simulation.EnterRun();
-  RunPriceSimulation();
-  m_simulation.LeaveRun();
-}
-
 void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
   switch (worker) {
     case EngineWorker::kAccount: {
@@ -92,7 +62,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       }
       int changes = 0;
       AccountStep(curl, accountsEmpty ? 1 : 0, &changes);
-      if (changes > 0) PrepareHoldingsForWindow();
+      if (changes > 0) m_viewSnapshots.PrepareHoldingsForWindow();
       // Before the master codes of a login (a refresh pressed before it) there is nothing to
       // chart or poll: both wait for the account pass the master codes start.
       const int chart = m_charts.State();
@@ -106,26 +76,26 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
     }
     case EngineWorker::kQuote:
       // The quote events stay set: the worker keeps polling until the stop.
-      RunQuoteCycle(curl, m_currentMarket.load());
+      m_quotePass.RunQuoteCycle(curl, m_currentMarket.load());
       // Each round hands the real-time quote client the quote list again.
-      RefreshQuoteStream();
+      m_quotePass.RefreshQuoteStream();
       break;
     case EngineWorker::kCoinQuote:
-      RunQuoteCycle(curl, kCoinMarket);
+      m_quotePass.RunQuoteCycle(curl, kCoinMarket);
       break;
     case EngineWorker::kAutoBuy:
       ResetWorkEvent(worker);
-      RunAutoBuyWorker(curl);
+      m_autoBuyPass.RunAutoBuyWorker(curl);
       break;
     case EngineWorker::kSimulation:
       ResetWorkEvent(worker);
-      RunSimulationStep();
+      m_priceSimulation.RunSimulationStep();
       PauseWorker(kAfterStepPauseMs);
       break;
     case EngineWorker::kAi:
       // Reset before the run: a request that comes while one runs is not served.
       ResetWorkEvent(worker);
-      if (IsRunning() && !AiBusy()) RunAiAnalysis(curl);
+      if (IsRunning() && !m_aiAnalysis.AiBusy()) m_aiAnalysis.RunAiAnalysis(curl);
       break;
     case EngineWorker::kCafeList:
       // Held back while a simulation runs: the event stays set and is served after it.
@@ -148,7 +118,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       m_charts.Arm();
       SetWorkEvent(EngineWorker::kAccount);
       // Trading goes first: the board's portal lists load aside, while balances and quotes run.
-      if (IsRunning()) StartForeignListDownload();
+      if (IsRunning()) m_masterCodes.StartForeignListDownload();
       break;
     case EngineWorker::kChart:
       // Held back while a simulation runs: the event stays set and is looked at again.
