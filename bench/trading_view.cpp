@@ -168,7 +168,7 @@ struct Book {
       args.totals = &accounts[static_cast<size_t>(a)];
       args.holdings = &engine.Stocks().Holdings();
       args.stocks = &engine.Stocks().Master();
-      engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+      engine.AccountPass().MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
     }
   }
 };

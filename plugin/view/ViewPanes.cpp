@@ -407,8 +407,8 @@ void CPelomarView::SwitchMarketFromCombo(int value) {
     return;
   }
   m_nationSelection = value;
-  const CPelomarEngine::MarketChange_s change =
-      m_engine->ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
+  const CBrokerLogins::MarketChange_s change =
+      m_engine->BrokerLogins().ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
   if (change.changed) {
     SetNationSelection(value);
     return;

@@ -56,7 +56,7 @@ class LsSale : public ::testing::Test {
     e.PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OpenDataDb(broker_.folder.Path() + dataFile), 1);
-    agent_ = e.GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
+    agent_ = e.BrokerLogins().GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
     ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent_), nullptr);
     int code = 0;
     wchar_t error[256]{};

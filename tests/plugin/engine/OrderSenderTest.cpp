@@ -42,7 +42,7 @@ class OrderSenderTest : public ::testing::Test {
     e.Logs().SetLogFolder(broker_.folder.WidePath());
     e.PublishLogin(&login_);
     e.PublishRunSetting(&run_);
-    agent_ = e.GetStockAgent(1, 11, 1, nullptr, L"DB");
+    agent_ = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;
     wchar_t error[256]{};
     ASSERT_EQ(agent_->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);

@@ -262,13 +262,13 @@ TEST_F(TradingTick, TokenDueAt300MsButNotAt301UnlessForced) {
   TokenAgent* expired = AddAgent(-5);
   AddAgent(0)->m_tokenExpiry = 0;  // no token: not looked at
   int64_t smallest = 0;
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, &smallest, 0, 0), 2);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0), 2);
   EXPECT_EQ(smallest, -5);
   EXPECT_EQ(notDue->m_remainingTicks, 301);
   EXPECT_EQ(due->logins + notDue->logins + expired->logins, 0) << "check only";
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, nullptr, 0, 1), 3);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 0, 1), 3);
 
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, nullptr, 1, 0), 2);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 1, 0), 2);
   EXPECT_EQ(due->logins, 1);
   EXPECT_EQ(expired->logins, 1);
   EXPECT_EQ(notDue->logins, 0);
@@ -322,7 +322,7 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
   SignIn();
   engine_.Quotes().SetPolling(true);
   engine_.ChartPass().Finish(0);
-  engine_.SetAgentsReplacing(true);
+  engine_.BrokerLogins().SetAgentsReplacing(true);
   At(10, 0);
   EXPECT_EQ(agent->m_remainingTicks, remainingBefore);
   EXPECT_TRUE(engine_.Quotes().Polling());
@@ -330,7 +330,7 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
     std::lock_guard<std::mutex> lock(window_.mutex);
     EXPECT_TRUE(window_.popups.empty());
   }
-  engine_.SetAgentsReplacing(false);
+  engine_.BrokerLogins().SetAgentsReplacing(false);
   At(10, 0);
   EXPECT_FALSE(engine_.Quotes().Polling()) << "the due token is renewed once they are back";
   std::lock_guard<std::mutex> lock(window_.mutex);
@@ -360,7 +360,7 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
   EXPECT_EQ(failing->logins, 1);
   EXPECT_EQ(live->logins, 1) << "a due live token renews every live token";
 
-  now64_ += CPelomarEngine::kTokenRetryFirstMs - 301;
+  now64_ += CBrokerLogins::kTokenRetryFirstMs - 301;
   ASSERT_TRUE(tickAndRenew());
   EXPECT_EQ(engine_.m_tokenRenewal.load(), 0) << "the retry's time has not come";
   now64_ += 1;

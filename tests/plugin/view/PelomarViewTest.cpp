@@ -997,7 +997,7 @@ struct BalanceMerger {
   void Merge(const BalanceReply_s& reply, uint32_t pass) {
     owner.pass = pass;
     owner.afterFirstPass = pass > 1;
-    engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+    engine.AccountPass().MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
   }
 
   CPelomarEngine& engine;
@@ -1493,7 +1493,7 @@ TEST_F(PelomarViewTest, ARowSwitchesTheHoldingItsKeyNamesAndNothingOnceItIsGone)
   EXPECT_DOUBLE_EQ(read.holdingQty, 10);
 
   // The balance drops the first account's holding; the rows have not followed yet.
-  engine.MergeUnderViewLock([&] {
+  engine.AccountPass().MergeUnderViewLock([&] {
     engine.Stocks().Holdings().erase(first);
     GfxStockTradeDataFree(first);
   });
@@ -1574,7 +1574,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   ASSERT_GE(goneRow, 0);
   ASSERT_GE(keptRow, 0);
   const HoldingKey_s goneKey{gone->account_no, gone->code, gone->holding_kind};
-  engine.MergeUnderViewLock([&] {
+  engine.AccountPass().MergeUnderViewLock([&] {
     engine.Stocks().Holdings().erase(gone);
     gone->stock->holding = nullptr;
     GfxStockTradeDataFree(gone);

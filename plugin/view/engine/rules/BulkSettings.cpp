@@ -148,8 +148,8 @@ int CPelomarEngine::ApplyStepIntervalToHoldings(double interval, int force) {
     h->stairs_text.clear();
     h->step_base_price = base;
     if (interval > kGivenFloor) h->step_width = interval;
-    ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value, h->step_threshold, 0,
-                       0, 0, 1);
+    m_accountPass.ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value,
+                                     h->step_threshold, 0, 0, 0, 1);
     ++count;
   }
   return count;

@@ -72,7 +72,8 @@ int CPelomarEngine::RunAiAnalysis(CURL* curl) {
 
   // The default agent, or the first one of the stock's market.
   CStockAgentBase* agent = m_sessions.Roles().defaultDomestic;
-  if (agent && agent->m_marketKind != stock->market) agent = FindStockAgentByMarket(stock->market);
+  if (agent && agent->m_marketKind != stock->market)
+    agent = m_logins.FindStockAgentByMarket(stock->market);
   if (!agent) {
     LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +
                                L") 시세를 조회할 증권사 연결이 없습니다.");

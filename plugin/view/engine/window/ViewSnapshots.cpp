@@ -248,7 +248,7 @@ AccountSummarySnapshot_s CPelomarEngine::SnapshotAccountSummary() {
 
 void CPelomarEngine::PublishAccountSummary() {
   // Accounts a log-in brought get the passwords the user chose to keep.
-  ApplyKeptAccountPasswords();
+  m_accountPass.ApplyKeptAccountPasswords();
   if (m_window)
     m_window->ShowAccountSummary(
         std::make_shared<const AccountSummarySnapshot_s>(SnapshotAccountSummary()));

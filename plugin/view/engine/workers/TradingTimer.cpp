@@ -61,7 +61,8 @@ bool CPelomarEngine::OnTradingTick() {
 
   // Workers a stop could not end in time start again once the last one has ended, unless a
   // login, log-out or market switch (which resume them themselves) is under way.
-  if (m_pool.ResumeDue() && !LogoutRunning() && !m_sessions.MarketSwitching() && !AgentsReplacing())
+  if (m_pool.ResumeDue() && !m_logins.LogoutRunning() && !m_sessions.MarketSwitching() &&
+      !m_logins.AgentsReplacing())
     ResumeWorkers();
 
   bool changed = false;
@@ -94,7 +95,7 @@ bool CPelomarEngine::OnTradingTick() {
   }
   // While a login or log-out replaces the agents, their requests run with the window thread
   // turning its events: the token check, which walks the agents, waits for them.
-  if (signedIn && !AgentsReplacing() && CheckTokens(now)) changed = true;
+  if (signedIn && !m_logins.AgentsReplacing() && CheckTokens(now)) changed = true;
   return changed;
 }
 
@@ -136,7 +137,7 @@ void CPelomarEngine::WaitForQuotePasses(DWORD limitMs) {
 bool CPelomarEngine::CheckTokens(DWORD) {
   bool changed = false;
   int64_t smallest = 0;
-  const int due = RenewBrokerLogins(nullptr, &smallest, 0, 0);
+  const int due = m_logins.RenewBrokerLogins(nullptr, &smallest, 0, 0);
   m_timer.smallestTokenTime = smallest;
   const int64_t seconds = smallest > 0 ? smallest / 1000 : m_timer.sinceAccountQuery / 1000;
 
@@ -171,7 +172,7 @@ void CPelomarEngine::RenewDueLogins(CURL* curl) {
   WaitForQuotePasses(kQuotePassDrainMs);
   // A live token that is due renews every live token; an agent retrying a failed renewal
   // alone leaves the others' tokens as they are.
-  RenewBrokerLogins(curl, nullptr, 1, LiveTokenDue() ? 1 : 0);
+  m_logins.RenewBrokerLogins(curl, nullptr, 1, m_logins.LiveTokenDue() ? 1 : 0);
   m_quotes.SetPolling(true);
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
 }
