@@ -191,7 +191,7 @@ struct Screen {
     if (!view) return;
     GfxSendMessageToWnd(view, WM_INITIALUPDATE);
     stage.login.nUserIdx = 1;
-    view->Engine().TimerState().viewUserIndex = 1;
+    view->Engine().Clock().TimerState().viewUserIndex = 1;
     Settle(800);  // the view lays out its grids
   }
   ~Screen() {

@@ -132,8 +132,8 @@ void CPelomarLoginEngine::SetDefaultAgent(int marketKind, CStockAgentBase* agent
 }
 
 void CPelomarLoginEngine::SetOverseasMode() {
-  m_engine.TimerState().overseasAutoSwitch = 1;
-  m_engine.TimerState().shownNation = 2;
+  m_engine.Clock().TimerState().overseasAutoSwitch = 1;
+  m_engine.Clock().TimerState().shownNation = 2;
 }
 
 int CPelomarLoginEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
@@ -146,7 +146,8 @@ sqlite3* CPelomarLoginEngine::PluginDb() { return m_engine.OptionsDb(); }
 
 void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.
-  m_engine.TimerState().viewUserIndex = m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
+  m_engine.Clock().TimerState().viewUserIndex =
+      m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
   m_engine.Quotes().SetPolling(true);
   m_engine.RestartQuoteWebSockets(m_engine.BrokerLogins().AgentRoles().primary);
   m_engine.SetWorkEvent(EngineWorker::kMasterCode);
@@ -159,13 +160,13 @@ void CPelomarLoginEngine::RepublishUser() {
 
 void CPelomarLoginEngine::WithdrawUser() {
   m_web->WithdrawUser();
-  m_engine.PublishLogin(nullptr);
-  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+  m_engine.Clock().PublishLogin(nullptr);
+  m_engine.Clock().PublishRunSetting(m_view.m_pRunSetting);
 }
 
 void CPelomarLoginEngine::UserChanged() {
-  m_engine.PublishLogin(m_view.m_pLoginInfo);
-  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+  m_engine.Clock().PublishLogin(m_view.m_pLoginInfo);
+  m_engine.Clock().PublishRunSetting(m_view.m_pRunSetting);
 }
 
 void CPelomarLoginEngine::ClearBalanceQueryArea() { m_engine.m_accountRefresh.store(0); }

@@ -662,8 +662,8 @@ void CPelomarView::OnInitialUpdate() {
                        m_pRunSetting ? m_pRunSetting->nAgencyIdx : 0, this, &LoginCallback,
                        &LoginNotifyCallback);
 
-  m_engine->PublishLogin(m_pLoginInfo);
-  m_engine->PublishRunSetting(m_pRunSetting);
+  m_engine->Clock().PublishLogin(m_pLoginInfo);
+  m_engine->Clock().PublishRunSetting(m_pRunSetting);
   // The engine records every order it sends in the order table; the web reports' per-order
   // report records through the same connection, which the engine holds.
   m_hooks.insertStockOrder = [this](const TradeOrderReport_s& report) {

@@ -383,16 +383,16 @@ bool CPelomarView::OnToolbarControl(int id) {
 }
 
 bool CPelomarView::OverseasAutoSwitch() const {
-  return m_engine && m_engine->TimerState().overseasAutoSwitch != 0;
+  return m_engine && m_engine->Clock().TimerState().overseasAutoSwitch != 0;
 }
 
 void CPelomarView::SetOverseasAutoSwitch(bool on) {
-  if (m_engine) m_engine->TimerState().overseasAutoSwitch = on ? 1 : 0;
+  if (m_engine) m_engine->Clock().TimerState().overseasAutoSwitch = on ? 1 : 0;
 }
 
 void CPelomarView::SetNationSelection(int nation) {
   m_nationSelection = nation;
-  m_engine->TimerState().shownNation = nation;
+  m_engine->Clock().TimerState().shownNation = nation;
 }
 
 void CPelomarView::SwitchMarketFromCombo(int value) {

@@ -140,7 +140,7 @@ CStockMonitoringView::CStockMonitoringView(IMonitorViewServices& view, int id)
 CStockMonitoringView::~CStockMonitoringView() { DestroyView(); }
 
 int CStockMonitoringView::UserIndex() const {
-  return m_view.Engine().TimerState().viewUserIndex;
+  return m_view.Engine().Clock().TimerState().viewUserIndex;
 }
 
 bool CStockMonitoringView::SignedIn() const {

@@ -41,6 +41,7 @@
 #include "plugin/view/engine/sessions/AgentSessions.h"
 #include "plugin/view/engine/sessions/BrokerLogins.h"
 #include "plugin/view/engine/sessions/EngineUser.h"
+#include "plugin/view/engine/sessions/MarketClock.h"
 #include "plugin/view/engine/sessions/MarketSession.h"
 #include "plugin/view/engine/simulation/PriceLog.h"
 #include "plugin/view/engine/simulation/SimulationState.h"
@@ -62,10 +63,6 @@ struct app_run_setting_s;
 
 class CPelomarEngine {
  public:
-  // Trading-hour bounds (HHMM), in this order.
-  static constexpr int kTradingHourCount = 7;
-  static constexpr int kDefaultTradingHours[kTradingHourCount] = {800,  1531, 850, 2000,
-                                                                  2330, 2400, 600};
   // How long StopWorkerThreads waits for the workers together.
   static constexpr DWORD kStopWaitMs = 5000;
   // How much longer the freeing of the data waits for a worker that did not stop in time.
@@ -142,11 +139,14 @@ class CPelomarEngine {
   void PauseWorker(DWORD ms);
 
   // --- Trading timer and market session (TradingTimer.cpp; user-interface thread) ---
-  // The signed-in user the workers read (EngineUser.h): the window side publishes a copy of
-  // the host's login record (null: nobody is signed in) and of its run settings whenever they
-  // change; User() is the copy in force, taken once per pass.
-  void PublishLogin(const login_info_s* loginInfo);
-  std::shared_ptr<const EngineUser_s> User() const { return m_user.Get(); }
+ private:
+  // The market, session and time the tick sets, its state between ticks, the tick source and
+  // the signed-in user (sessions/MarketClock.h). It holds the window pointer only.
+  CMarketClock m_clock;
+
+ public:
+  CMarketClock& Clock() { return m_clock; }
+  const CMarketClock& Clock() const { return m_clock; }
   // The trading tick (timer 1, once a second). False when the tick changed nothing but status-pane texts and the
   // quotes it handed to the grids (which redraw their changed cells by themselves): the window
   // side then needs no idle pass for it.
@@ -156,16 +156,6 @@ class CPelomarEngine {
   // User-interface thread: hands the quotes a pass applied to the window, once (the trading
   // tick, and at once after a pass that moved prices).
   void HandOverAppliedQuotes();
-  TradingTimerState_s& TimerState() { return m_timer; }
-  // The session bounds in force (the domestic delay applied).
-  SessionBounds_s EffectiveSessionBounds() const;
-  int CurrentMarket() const { return m_currentMarket.load(); }
-  int SessionState() const { return m_sessionState.load(); }
-  int CurrentHhmm() const { return m_currentHhmm.load(); }
-  // The 64-bit millisecond tick that token expiries are compared with (the agents' clock by
-  // default).
-  void SetTick64Source(std::function<uint64_t()> source) { m_tick64 = std::move(source); }
-  uint64_t NowTick64() const;
 
   // --- Broker sessions (sessions/BrokerLogins.h) ---
  private:
@@ -535,9 +525,6 @@ class CPelomarEngine {
                                         double price, const StockPriceCopy_s& quote) const;
   // The stock's price fields, read under the view lock (zeros without a stock).
   StockPriceCopy_s ReadStockPrice(const Stock_s* stock);
-  // The host's run settings (the money log's fields 7 and 8, the interface language), copied
-  // into the published user.
-  void PublishRunSetting(const app_run_setting_s* run);
   // The switches the orders read, automatic buying, the split-order base and each holding's
   // rule state with the rule check (RuleState.h).
   CRuleState& Rules() { return m_rules; }
@@ -779,7 +766,6 @@ class CPelomarEngine {
   std::atomic<uint8_t> m_redrawPending{0};
   std::atomic<uint32_t> m_lastAccountQueryTick{0};
   std::atomic<int> m_masterCodeCount{0};
-  int m_tradingHours[kTradingHourCount];
 
  private:
   // Replaces one text of a stock's listing under the view lock; false without the stock.
@@ -918,13 +904,6 @@ class CPelomarEngine {
   std::array<WorkerBody, kEngineWorkerCount> m_workerBodies;
   // The data was left to the process's end: a worker was still out when it was to be freed.
   bool m_dataLeftToExit = false;
-
-  TradingTimerState_s m_timer;
-  orv::Published<EngineUser_s> m_user;
-  std::atomic<int> m_currentMarket{1};
-  std::atomic<int> m_sessionState{1};
-  std::atomic<int> m_currentHhmm{0};
-  std::function<uint64_t()> m_tick64;
 
   // The code update's thread (workers/SideThread.h): it goes on only while the generation it
   // began with is current, which a stop ends.

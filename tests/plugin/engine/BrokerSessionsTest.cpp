@@ -59,7 +59,7 @@ TEST(AgentFactory, TheTokenCheckWalksTheAgentsWhileALoginMakesThem) {
   CPelomarEngine engine(&window);
   constexpr uint64_t kNow = 1000000;
   constexpr int kAgents = 120;
-  engine.SetTick64Source([] { return kNow; });
+  engine.Clock().SetTick64Source([] { return kNow; });
   std::atomic<bool> done{false};
   std::thread login([&] {
     for (int i = 0; i < kAgents; ++i) {
@@ -266,7 +266,7 @@ class SlotLogins : public ::testing::Test {
  protected:
   SlotLogins() : engine_(&window_) {
     setup_.Prepare(engine_);
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     window_.serviceCheck = [this](CURL*, int broker, const char* client,
                                   const wchar_t* account) {
       checks_.push_back(std::to_string(broker) + "/" + client + "/" +
@@ -473,7 +473,7 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   std::strcpy(login.szToken, "tok");
   login.nTokenValue = 5;
   CPelomarEngine engine(&window);
-  engine.PublishLogin(&login);
+  engine.Clock().PublishLogin(&login);
   const std::atomic<int>& viewCleared = window.viewClears;
   const std::atomic<int>& forgotten = window.autoLoginsForgotten;
   engine.Sessions().SetRole(AgentRole::kPrimary,
@@ -483,8 +483,8 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 1), 0);
   EXPECT_TRUE(window.boxes.empty()) << "auto-login off: never asks";
   EXPECT_EQ(viewCleared, 1);
-  EXPECT_EQ(engine.User()->login.szToken[0], 0) << "the workers' copy has no token";
-  EXPECT_EQ(engine.User()->login.nTokenValue, 0);
+  EXPECT_EQ(engine.Clock().User()->login.szToken[0], 0) << "the workers' copy has no token";
+  EXPECT_EQ(engine.Clock().User()->login.nTokenValue, 0);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
@@ -721,7 +721,7 @@ class MarketChange : public ::testing::Test {
  protected:
   MarketChange() : engine_(&window_) {
     setup_.Prepare(engine_);
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     auto& dom = engine_.Options().domestic;
     dom.broker_id[0] = 11;
     SetText(dom.account[0], L"11112222");

@@ -44,7 +44,7 @@ class DataSteps : public ::testing::Test {
   DataSteps() : clock_(5000), scoped_(clock_), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     curl_ = curl_easy_init();
   }
   ~DataSteps() override { curl_easy_cleanup(curl_); }
@@ -192,14 +192,14 @@ TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
 
 TEST_F(DataSteps, BalancePassesFillAccountsHoldingsHeldAndPollLists) {
   SetBalances(10);
-  engine_.PublishLogin(nullptr);
+  engine_.Clock().PublishLogin(nullptr);
   uint32_t total = 99;
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 0);
   EXPECT_EQ(total, 0u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDepositPath), 0u) << "nobody signed in";
   EXPECT_TRUE(window_.popups.empty());
 
-  engine_.PublishLogin(&login_);
+  engine_.Clock().PublishLogin(&login_);
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 3);
   EXPECT_EQ(total, 3u);
   ASSERT_EQ(engine_.Accounts().size(), 1u);

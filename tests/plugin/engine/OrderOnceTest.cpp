@@ -65,8 +65,8 @@ class OrderOnce : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     EXPECT_EQ(e.OpenDataDb(broker_.folder.Path() + "data.db"), 1);
     program->agent = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");

@@ -40,8 +40,8 @@ class OrderSenderTest : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
     agent_ = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;
     wchar_t error[256]{};

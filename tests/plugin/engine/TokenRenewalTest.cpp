@@ -42,8 +42,8 @@ class TokenRenewal : public ::testing::Test {
   TokenRenewal() : clock_(5000), scoped_(clock_), stream_(setup_.ca), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.PublishLogin(&login_);
-    engine_.SetTick64Source([this] { return now64_; });
+    engine_.Clock().PublishLogin(&login_);
+    engine_.Clock().SetTick64Source([this] { return now64_; });
     curl_ = curl_easy_init();
   }
   ~TokenRenewal() override {

@@ -83,7 +83,7 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
 
 int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
                                            int popupSwitch) {
-  const std::shared_ptr<const EngineUser_s> signedIn = m_engine.User();
+  const std::shared_ptr<const EngineUser_s> signedIn = m_engine.Clock().User();
   if (signedIn->login.nUserIdx <= 0) {
     if (outTotal) *outTotal = 0;
     return 0;
@@ -156,7 +156,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     }
 
     const bool coin = agent->m_marketKind == kCoinAgentKind;
-    const int currentMarket = m_engine.CurrentMarket();
+    const int currentMarket = m_engine.Clock().CurrentMarket();
     int first = 0;
     group_info_s& own = OwnMarketRecord(*agent);
     if (own.query_count == 0 || coin || (currentMarket == 1 && agent->m_marketKind == 1)) {

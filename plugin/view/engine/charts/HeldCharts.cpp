@@ -114,7 +114,7 @@ int CPelomarEngine::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgent
 
 int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
   const bool popups = (m_popupMode.load() & 7) != 0 && m_window;
-  const std::wstring user = FieldText(User()->login.szUserId);
+  const std::wstring user = FieldText(m_clock.User()->login.szUserId);
   if (popups)
     m_window->ShowWaitingPopup(
         true,

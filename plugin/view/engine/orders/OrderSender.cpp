@@ -121,7 +121,7 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     }
     if (stock) {
       args.market = order.market;
-      args.session = m_engine.SessionState();
+      args.session = m_engine.Clock().SessionState();
       args.account = account;
       args.side = order.side;
       args.cashCredit = order.credit;

@@ -56,7 +56,7 @@ int CPelomarEngine::InsertStockOrder(const StockOrderInsert_s& order) {
     stepMargin = m_option.step_margin;
   }
   std::string problem;
-  const int idx = m_orders.InsertRow(order, User()->login.nUserIdx, stepMargin, &problem);
+  const int idx = m_orders.InsertRow(order, m_clock.User()->login.nUserIdx, stepMargin, &problem);
   if (idx == 0) ReportUnrecordedOrder(order, problem);
   return idx;
 }

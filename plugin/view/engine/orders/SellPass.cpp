@@ -81,7 +81,7 @@ int64_t CPelomarEngine::WallClockMs() {
 }
 
 const char* CPelomarEngine::UserText(const char* korean, const char* english) const {
-  return User()->language == 1 ? english : korean;
+  return m_clock.User()->language == 1 ? english : korean;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -136,7 +136,7 @@ int CPelomarEngine::RunSellPass(CURL* curl) {
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
-        args.session = m_sessionState.load();
+        args.session = m_clock.SessionState();
         args.account = holding->account;
         args.side = holding->order_kind == kSideBuy ? kSideBuy : kSideSell;
         args.reverse = holding->reverse;
@@ -277,7 +277,7 @@ std::wstring CPelomarEngine::FormatMoneyLogLine(const StockTrade_s& holding, dou
       stock && stock->market_letter ? std::string(1, stock->market_letter) : std::string();
   const std::string code = stock ? WideToUtf8(stock->code) : std::string();
 
-  const std::shared_ptr<const EngineUser_s> user = User();
+  const std::shared_ptr<const EngineUser_s> user = m_clock.User();
   const std::vector<std::string> fields = {
       "0",
       I(user->login.nCompanyIdx),
@@ -595,7 +595,7 @@ int CPelomarEngine::PlaceUserOrder(CURL* curl, int market, const wchar_t* accoun
   }
 
   args.market = side == kSideBuy ? m_rules.DefaultBuyMarket() : market;
-  args.session = m_sessionState.load();
+  args.session = m_clock.SessionState();
   args.side = side;
   args.cashCredit = cashCredit;
   args.stock = stock;

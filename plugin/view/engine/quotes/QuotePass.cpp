@@ -125,7 +125,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
     agent->m_pollCode = 0;
     std::unique_ptr<StockViewMap> list = m_quotes.CopyList(index);
     return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
-                               static_cast<uint8_t>(m_sessionState.load()), list.get(),
+                               static_cast<uint8_t>(m_clock.SessionState()), list.get(),
                                RunningFlag(), pauseMs, agent->m_pollMessage, &agent->m_pollCode,
                                priceLog.get());
   };
@@ -134,7 +134,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
   if (market == 1 || market == 2) {
     CStockAgentBase* domestic = m_sessions.Roles().defaultDomestic;
     if (domestic && domestic->m_marketKind == 1 &&
-        (m_currentMarket.load() == 1 || domestic->m_priceUpdates <= 0) &&
+        (m_clock.CurrentMarket() == 1 || domestic->m_priceUpdates <= 0) &&
         intervalPassed(domestic)) {
       const int count = poll(domestic, kDomesticList, static_cast<int>(domestic->m_pollInterval));
       if (!stillThere(domestic)) return 0;
@@ -151,7 +151,7 @@ DWORD CPelomarEngine::RunQuotePass(CURL* curl, int market) {
       }
     }
     CStockAgentBase* overseas = m_sessions.Roles().overseas;
-    if (overseas && m_currentMarket.load() == 2 && overseas->m_marketKind == kMarketOverseas &&
+    if (overseas && m_clock.CurrentMarket() == 2 && overseas->m_marketKind == kMarketOverseas &&
         intervalPassed(overseas)) {
       const int count = poll(overseas, kOverseasList, kOverseasPauseMs);
       total += count;

@@ -117,7 +117,7 @@ int CPelomarEngine::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   int registered = 0;
   orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  const uint64_t now = NowTick64();
+  const uint64_t now = m_clock.NowTick64();
   const uint64_t gap = options.min_detect_gap_ms > 0 ? options.min_detect_gap_ms : 0;
   for (const Candidate& candidate : candidates) {
     Stock_s* stock = candidate.stock;

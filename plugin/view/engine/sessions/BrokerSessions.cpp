@@ -435,7 +435,7 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
   // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
   // under the lock.
   const uint8_t market = m_engine.Options().trading_market;
-  const std::wstring user = SlotText(m_engine.User()->login.szUserId);
+  const std::wstring user = SlotText(m_engine.Clock().User()->login.szUserId);
   // The overseas login falls back on the user login's account and keys: they are taken from
   // the agent that login signed in, before the agents go.
   if (CStockAgentBase* primary = Sessions().Role(AgentRole::kPrimary)) {
@@ -542,7 +542,7 @@ CBrokerLogins::MarketChange_s CBrokerLogins::ChangeTradingMarket(CURL* curl, uin
 
 int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
                                      int forceSwitch) {
-  const uint64_t now = m_engine.NowTick64();
+  const uint64_t now = m_engine.Clock().NowTick64();
   const CAgentSessions::AgentList agents = Sessions().Agents();
   if (agents.empty()) {
     if (outSmallest) *outSmallest = 0;
@@ -593,13 +593,13 @@ int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int login
 }
 
 bool CBrokerLogins::LiveTokenDue() const {
-  return Sessions().LiveTokenDue(m_engine.NowTick64(), kTokenDueMs);
+  return Sessions().LiveTokenDue(m_engine.Clock().NowTick64(), kTokenDueMs);
 }
 
 void CBrokerLogins::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position,
                                            int total, int code, const wchar_t* error) {
   // Counted from the failure's end: a request that ran into its time-out has taken its time.
-  const int failures = Sessions().NoteRenewalFailed(key, m_engine.NowTick64()).failures;
+  const int failures = Sessions().NoteRenewalFailed(key, m_engine.Clock().NowTick64()).failures;
   const uint64_t delay = TokenRetryDelayMs(failures);
   const unsigned long long seconds = delay / 1000;
   const wchar_t* why = error && *error ? error : L"-";
@@ -669,12 +669,12 @@ int CBrokerLogins::LogoutUser(CURL*, int ask) {
   {
     // The workers see the user without the tokens from here on; the host's record is the
     // window side's own.
-    EngineUser_s loggedOut = *m_engine.User();
+    EngineUser_s loggedOut = *m_engine.Clock().User();
     std::memset(loggedOut.login.szToken, 0, sizeof loggedOut.login.szToken);
     loggedOut.login.nTokenValue = 0;
     std::memset(loggedOut.login.szToken2, 0, sizeof loggedOut.login.szToken2);
     loggedOut.login.nToken2Value = 0;
-    m_engine.m_user.Set(std::move(loggedOut));
+    m_engine.Clock().PublishUser(std::move(loggedOut));
   }
   if (m_engine.Window()) m_engine.Window()->ClearViewAfterLogout();
   m_engine.ChartPass().Clear();

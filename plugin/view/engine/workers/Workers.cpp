@@ -106,7 +106,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
     }
     case EngineWorker::kQuote:
       // The quote events stay set: the worker keeps polling until the stop.
-      RunQuoteCycle(curl, m_currentMarket.load());
+      RunQuoteCycle(curl, m_clock.CurrentMarket());
       // Each round hands the real-time quote client the quote list again.
       RefreshQuoteStream();
       break;
