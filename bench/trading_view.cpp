@@ -168,7 +168,7 @@ struct Book {
       args.totals = &accounts[static_cast<size_t>(a)];
       args.holdings = &engine.Stocks().Holdings();
       args.stocks = &engine.Stocks().Master();
-      engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+      engine.AccountPass().MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
     }
   }
 };
@@ -191,7 +191,7 @@ struct Screen {
     if (!view) return;
     GfxSendMessageToWnd(view, WM_INITIALUPDATE);
     stage.login.nUserIdx = 1;
-    view->Engine().TimerState().viewUserIndex = 1;
+    view->Engine().Clock().TimerState().viewUserIndex = 1;
     Settle(800);  // the view lays out its grids
   }
   ~Screen() {

@@ -137,7 +137,7 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
     uint32_t first = 0;
     return m_view.Engine().ViewSnapshots().FirstAccountKey(&first) ? static_cast<int>(first) : 1;
   }
-  int UserIndex() override { return m_view.Engine().TimerState().viewUserIndex; }
+  int UserIndex() override { return m_view.Engine().Clock().TimerState().viewUserIndex; }
   std::string ProgramFolder() override { return WideToUtf8(m_view.Engine().ProgramFolder()); }
 
  private:

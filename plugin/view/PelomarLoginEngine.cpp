@@ -46,7 +46,7 @@ void CPelomarLoginEngine::Install() {
         const int result = CWebLogin::LoginCallback(web, kind, t[0], t[1], t[2], t[3], t[4], n[0],
                                                     n[1], n[2], n[3], flag, t[5], outCode, outText);
         // A logout asks whether to forget the stored login when the user chose automatic login.
-        engine->SetAutoLoginOn(web->m_autoLogin != 0);
+        engine->BrokerLogins().SetAutoLoginOn(web->m_autoLogin != 0);
         // The view's auto-login and save-password switches (its command menu's check) are the
         // ones the user chose in the login dialog.
         view.SetAccountLoginFlags(web->m_autoLogin, web->m_savePassword);
@@ -75,17 +75,19 @@ bool CPelomarLoginEngine::ReadSessionBounds(int* hhmm6) const {
   return true;
 }
 
-int CPelomarLoginEngine::DeleteAllStockAgents() { return m_engine.DeleteAllStockAgents(); }
+int CPelomarLoginEngine::DeleteAllStockAgents() {
+  return m_engine.BrokerLogins().DeleteAllStockAgents();
+}
 
 bool CPelomarLoginEngine::SuspendWorkers() {
   // The login replaces the agents: no worker may be inside one, and the tick keeps off the map
   // while the requests run.
-  m_engine.SetAgentsReplacing(true);
+  m_engine.BrokerLogins().SetAgentsReplacing(true);
   return m_engine.SuspendWorkers();
 }
 
 void CPelomarLoginEngine::ResumeWorkers() {
-  m_engine.SetAgentsReplacing(false);
+  m_engine.BrokerLogins().SetAgentsReplacing(false);
   m_engine.ResumeWorkers();
 }
 
@@ -103,7 +105,7 @@ void CPelomarLoginEngine::UnderViewLock(const std::function<void()>& write) {
   write();
 }
 
-bool CPelomarLoginEngine::LogoutRunning() const { return m_engine.LogoutRunning(); }
+bool CPelomarLoginEngine::LogoutRunning() const { return m_engine.BrokerLogins().LogoutRunning(); }
 
 void CPelomarLoginEngine::RefreshUiMode() { m_view.UpdateUiModeVisibility(nullptr, true); }
 
@@ -112,8 +114,9 @@ CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId
   // further accounts' log-in looks the signed-in account's agent up again. Filed under 0, the
   // agent would be made a second time for its slot, never logged in.
   const int kind = marketKind < 1 ? 1 : marketKind;
-  return m_engine.GetStockAgent(static_cast<uint8_t>(kind), m_engine.LoginBrokerId(brokerId),
-                                instance, nullptr, nullptr);
+  return m_engine.BrokerLogins().GetStockAgent(static_cast<uint8_t>(kind),
+                                               m_engine.BrokerLogins().LoginBrokerId(brokerId),
+                                               instance, nullptr, nullptr);
 }
 
 // The roles are the broker sessions' own: they change there, under their lock, while the
@@ -129,12 +132,12 @@ void CPelomarLoginEngine::SetDefaultAgent(int marketKind, CStockAgentBase* agent
 }
 
 void CPelomarLoginEngine::SetOverseasMode() {
-  m_engine.TimerState().overseasAutoSwitch = 1;
-  m_engine.TimerState().shownNation = 2;
+  m_engine.Clock().TimerState().overseasAutoSwitch = 1;
+  m_engine.Clock().TimerState().shownNation = 2;
 }
 
 int CPelomarLoginEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
-  return m_engine.LoginBrokerAgents(curl, loginSwitch);
+  return m_engine.BrokerLogins().LoginBrokerAgents(curl, loginSwitch);
 }
 
 stock_option_s& CPelomarLoginEngine::Options() { return m_engine.Options(); }
@@ -143,9 +146,10 @@ sqlite3* CPelomarLoginEngine::PluginDb() { return m_engine.OptionsDb(); }
 
 void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.
-  m_engine.TimerState().viewUserIndex = m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
+  m_engine.Clock().TimerState().viewUserIndex =
+      m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;
   m_engine.Quotes().SetPolling(true);
-  m_engine.QuotePass().RestartQuoteWebSockets(m_engine.AgentRoles().primary);
+  m_engine.QuotePass().RestartQuoteWebSockets(m_engine.BrokerLogins().AgentRoles().primary);
   m_engine.SetWorkEvent(EngineWorker::kMasterCode);
 }
 
@@ -156,13 +160,13 @@ void CPelomarLoginEngine::RepublishUser() {
 
 void CPelomarLoginEngine::WithdrawUser() {
   m_web->WithdrawUser();
-  m_engine.PublishLogin(nullptr);
-  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+  m_engine.Clock().PublishLogin(nullptr);
+  m_engine.Clock().PublishRunSetting(m_view.m_pRunSetting);
 }
 
 void CPelomarLoginEngine::UserChanged() {
-  m_engine.PublishLogin(m_view.m_pLoginInfo);
-  m_engine.PublishRunSetting(m_view.m_pRunSetting);
+  m_engine.Clock().PublishLogin(m_view.m_pLoginInfo);
+  m_engine.Clock().PublishRunSetting(m_view.m_pRunSetting);
 }
 
 void CPelomarLoginEngine::ClearBalanceQueryArea() { m_engine.m_accountRefresh.store(0); }

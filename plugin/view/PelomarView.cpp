@@ -662,8 +662,8 @@ void CPelomarView::OnInitialUpdate() {
                        m_pRunSetting ? m_pRunSetting->nAgencyIdx : 0, this, &LoginCallback,
                        &LoginNotifyCallback);
 
-  m_engine->PublishLogin(m_pLoginInfo);
-  m_engine->PublishRunSetting(m_pRunSetting);
+  m_engine->Clock().PublishLogin(m_pLoginInfo);
+  m_engine->Clock().PublishRunSetting(m_pRunSetting);
   // The engine records every order it sends in the order table; the web reports' per-order
   // report records through the same connection, which the engine holds.
   m_hooks.insertStockOrder = [this](const TradeOrderReport_s& report) {
@@ -718,7 +718,7 @@ void CPelomarView::LoadTradingOptions() {
   }
   if (m_engine->OpenOptionsDb(WideToUtf8(catalogue)) == 1) {
     m_engine->LoadStockOption();
-    m_engine->LoadKeptAccountPasswords();
+    m_engine->AccountPass().LoadKeptAccountPasswords();
   } else {
     std::wstring msg = L"설정 DB를 열 수 없습니다: " + catalogue;
     AddLogMsg(m_nCtrlId, 4, 0, nullptr, msg.c_str(), 0);
@@ -1137,7 +1137,7 @@ bool CPelomarView::OnTimer(int timerId) {
         return true;
       }
       // A log-out waiting for a worker to end is taken up again until it finishes.
-      if (m_engine->LogoutUser(nullptr, 1) == CPelomarEngine::kLogoutWaiting) {
+      if (m_engine->BrokerLogins().LogoutUser(nullptr, 1) == CBrokerLogins::kLogoutWaiting) {
         StartLogoutTimer(kLogoutRetryMs);
         return true;
       }

@@ -118,7 +118,7 @@ int64_t CPelomarView::OnReceivedMsgFromManager(int kind, UINT code, WPARAM wPara
 void CPelomarView::StopForHost() {
   // The workers use the agents: they are stopped and joined before the brokers log out.
   m_engine->StopWorkerThreads();
-  m_engine->LogoutAllStockAgents();
+  m_engine->BrokerLogins().LogoutAllStockAgents();
   orv::win::Sleep(10);
   orv::win::Sleep(50);
 }

@@ -446,16 +446,16 @@ void CPelomarView::SetSplitOrderBase(int64_t value) {
         L"분할 매도 금액은 0이 될 수 없습니다.\n만원 단위의 금액(예: 50)이나, "
         L"음수로 보유 수량의 비율(예: -50은 50%씩)을 입력해 주세요.");
     auto* combo = m_commandBar ? dynamic_cast<wxComboBox*>(m_commandBar->Control(697)) : nullptr;
-    if (combo) combo->ChangeValue(std::to_wstring(m_engine->SplitOrderBase()));
-    SelectComboValue(697, m_engine->SplitOrderBase());
+    if (combo) combo->ChangeValue(std::to_wstring(m_engine->AccountPass().SplitOrderBase()));
+    SelectComboValue(697, m_engine->AccountPass().SplitOrderBase());
     return;
   }
   // The engine keeps the amount inside what an order may carry and stores it, with its won
   // amount (x 10,000 from 1 on), in the options. Below 0 it is the percentage of each holding
   // one split sells.
-  m_engine->SetSplitOrderBaseAmount(
+  m_engine->AccountPass().SetSplitOrderBaseAmount(
       static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000)), 1);
-  const int base = m_engine->SplitOrderBase();
+  const int base = m_engine->AccountPass().SplitOrderBase();
   // Every holding takes the amount: at once while the steps are shared, after asking while
   // they are set per stock.
   const bool apply =
@@ -469,7 +469,7 @@ void CPelomarView::SetSplitOrderBase(int64_t value) {
     ApplyStopLossOptionToAll(PerStockStepMode() ? 1 : 0, 1, 0);
     RefreshStockRowPrices(m_myStockGrid.get(), false);
   }
-  m_splitOrderBase = m_engine->SplitOrderBase();
+  m_splitOrderBase = m_engine->AccountPass().SplitOrderBase();
   m_splitOrderWon = static_cast<int>(m_engine->Options().split_sell_amount_won);
   if (m_orderPanel) m_orderPanel->SetSplitOrderBaseMoney(m_splitOrderBase);
   EnsureChildDialogs();
@@ -539,7 +539,7 @@ void CPelomarView::ToggleAutoLogin() {
     web.m_loginFlags = AutoLogin() ? (web.m_loginFlags | LOGIN_FLAG_AUTO)
                                    : (web.m_loginFlags & ~LOGIN_FLAG_AUTO);
   }
-  m_engine->SetAutoLoginOn(AutoLogin() != 0);
+  m_engine->BrokerLogins().SetAutoLoginOn(AutoLogin() != 0);
   SaveAutoLoginSwitch();
 }
 

@@ -383,16 +383,16 @@ bool CPelomarView::OnToolbarControl(int id) {
 }
 
 bool CPelomarView::OverseasAutoSwitch() const {
-  return m_engine && m_engine->TimerState().overseasAutoSwitch != 0;
+  return m_engine && m_engine->Clock().TimerState().overseasAutoSwitch != 0;
 }
 
 void CPelomarView::SetOverseasAutoSwitch(bool on) {
-  if (m_engine) m_engine->TimerState().overseasAutoSwitch = on ? 1 : 0;
+  if (m_engine) m_engine->Clock().TimerState().overseasAutoSwitch = on ? 1 : 0;
 }
 
 void CPelomarView::SetNationSelection(int nation) {
   m_nationSelection = nation;
-  m_engine->TimerState().shownNation = nation;
+  m_engine->Clock().TimerState().shownNation = nation;
 }
 
 void CPelomarView::SwitchMarketFromCombo(int value) {
@@ -407,8 +407,8 @@ void CPelomarView::SwitchMarketFromCombo(int value) {
     return;
   }
   m_nationSelection = value;
-  const CPelomarEngine::MarketChange_s change =
-      m_engine->ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
+  const CBrokerLogins::MarketChange_s change =
+      m_engine->BrokerLogins().ChangeTradingMarket(nullptr, static_cast<uint8_t>(value));
   if (change.changed) {
     SetNationSelection(value);
     return;

@@ -191,32 +191,33 @@ void CPelomarView::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapsh
 int CPelomarView::SetAccountPassword(const std::wstring& account, const std::wstring& password,
                                      const std::wstring&, int, int autoLogin, int savePassword) {
   if (password.empty()) return 0;
-  if (m_engine->SetAccountPassword(account.c_str(), password.c_str(), autoLogin, savePassword) ==
-      0)
+  if (m_engine->AccountPass().SetAccountPassword(account.c_str(), password.c_str(), autoLogin,
+                                                 savePassword) == 0)
     return 0;
   SetAccountLoginFlags(autoLogin, savePassword);
   // A password entered while they are kept is kept too; it is in force for this run either way.
-  if (savePassword > 0 || m_engine->AccountPasswordsKept()) KeepAccountPasswords(true);
+  if (savePassword > 0 || m_engine->AccountPass().AccountPasswordsKept())
+    KeepAccountPasswords(true);
   return 1;
 }
 
 int CPelomarView::SetPasswordForAllAccounts(const std::wstring& password, const std::wstring&,
                                             int) {
-  const int count = m_engine->SetPasswordForAllAccounts(password.c_str());
-  if (count > 0 && m_engine->AccountPasswordsKept()) KeepAccountPasswords(true);
+  const int count = m_engine->AccountPass().SetPasswordForAllAccounts(password.c_str());
+  if (count > 0 && m_engine->AccountPass().AccountPasswordsKept()) KeepAccountPasswords(true);
   return count;
 }
 
 int CPelomarView::OnAccountLoginFlagsSaved(int autoLogin, int savePassword) {
   SetAccountLoginFlags(autoLogin, savePassword);
-  if (savePassword <= 0 && !m_engine->AccountPasswordsKept()) return 1;
+  if (savePassword <= 0 && !m_engine->AccountPass().AccountPasswordsKept()) return 1;
   return KeepAccountPasswords(savePassword > 0);
 }
 
-bool CPelomarView::AccountPasswordsKept() { return m_engine->AccountPasswordsKept(); }
+bool CPelomarView::AccountPasswordsKept() { return m_engine->AccountPass().AccountPasswordsKept(); }
 
 int CPelomarView::KeepAccountPasswords(bool keep) {
-  if (m_engine->KeepAccountPasswords(keep) == 1) return 1;
+  if (m_engine->AccountPass().KeepAccountPasswords(keep) == 1) return 1;
   orv::win::MessageBox(
       keep ? "계좌 비밀번호를 저장하지 못했습니다." : "저장된 계좌 비밀번호를 지우지 못했습니다.",
       "ERROR", MB_OK | MB_ICONERROR);

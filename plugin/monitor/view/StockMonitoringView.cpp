@@ -140,7 +140,7 @@ CStockMonitoringView::CStockMonitoringView(IMonitorViewServices& view, int id)
 CStockMonitoringView::~CStockMonitoringView() { DestroyView(); }
 
 int CStockMonitoringView::UserIndex() const {
-  return m_view.Engine().TimerState().viewUserIndex;
+  return m_view.Engine().Clock().TimerState().viewUserIndex;
 }
 
 bool CStockMonitoringView::SignedIn() const {
@@ -153,7 +153,7 @@ bool CStockMonitoringView::AutoTradeAllowed() const { return m_view.WebAutoTrade
 bool CStockMonitoringView::HasBrokerAgent() const {
   // The agents are made anew by every login: the view asks for one when the command comes
   // instead of keeping a pointer the next login would leave dangling.
-  return m_view.Engine().AgentRoles().primary != nullptr;
+  return m_view.Engine().BrokerLogins().AgentRoles().primary != nullptr;
 }
 
 void CStockMonitoringView::RecomputeLimits() {

@@ -32,12 +32,12 @@ int Index(EngineWorker worker) { return static_cast<int>(worker); }
 }  // namespace
 
 CPelomarEngine::CPelomarEngine(IEngineWindow* window)
-    : m_holdingEdits(*this, m_viewLock, m_stocks, m_rules, m_option, m_holdingsHandOver, m_logs,
+    : m_clock(window),
+      m_holdingEdits(*this, m_viewLock, m_stocks, m_rules, m_option, m_holdingsHandOver, m_logs,
                      window),
       m_window(window),
       m_quotes(m_viewLock),
       m_stocks(m_viewLock, window) {
-  std::copy(std::begin(kDefaultTradingHours), std::end(kDefaultTradingHours), m_tradingHours);
   SetDefaultStockOptions(&m_option);
   SyncStockListOptions();
   m_logs.SetLogPane(window);
@@ -162,13 +162,13 @@ void CPelomarEngine::ResumeWorkers() {
   StartWorkerThreads();
 }
 
-void CPelomarEngine::PublishLogin(const login_info_s* loginInfo) {
+void CMarketClock::PublishLogin(const login_info_s* loginInfo) {
   EngineUser_s next = *User();
   next.login = loginInfo ? *loginInfo : login_info_s();
   m_user.Set(std::move(next));
 }
 
-void CPelomarEngine::PublishRunSetting(const app_run_setting_s* run) {
+void CMarketClock::PublishRunSetting(const app_run_setting_s* run) {
   EngineUser_s next = *User();
   next.language = run ? run->byLanguage : 0;
   next.appIdx = run ? run->nAppIdx : 0;

@@ -26,6 +26,7 @@
 #include "platform/win/Thread.h"
 #include "plugin/services/WebServices.h"
 #include "plugin/view/engine/accounts/AccountBook.h"
+#include "plugin/view/engine/accounts/AccountPass.h"
 #include "plugin/view/engine/charts/ChartPass.h"
 #include "plugin/view/engine/charts/HeldCharts.h"
 #include "plugin/view/engine/lists/MasterCodes.h"
@@ -44,7 +45,9 @@
 #include "plugin/view/engine/rules/StopLossRates.h"
 #include "plugin/view/engine/services/AiAnalysis.h"
 #include "plugin/view/engine/sessions/AgentSessions.h"
+#include "plugin/view/engine/sessions/BrokerLogins.h"
 #include "plugin/view/engine/sessions/EngineUser.h"
+#include "plugin/view/engine/sessions/MarketClock.h"
 #include "plugin/view/engine/sessions/MarketSession.h"
 #include "plugin/view/engine/simulation/PriceLog.h"
 #include "plugin/view/engine/simulation/PriceSimulation.h"
@@ -66,10 +69,6 @@ struct app_run_setting_s;
 
 class CPelomarEngine {
  public:
-  // Trading-hour bounds (HHMM), in this order.
-  static constexpr int kTradingHourCount = 7;
-  static constexpr int kDefaultTradingHours[kTradingHourCount] = {800,  1531, 850, 2000,
-                                                                  2330, 2400, 600};
   // How long StopWorkerThreads waits for the workers together.
   static constexpr DWORD kStopWaitMs = 5000;
   // How much longer the freeing of the data waits for a worker that did not stop in time.
@@ -146,11 +145,14 @@ class CPelomarEngine {
   void PauseWorker(DWORD ms);
 
   // --- Trading timer and market session (TradingTimer.cpp; user-interface thread) ---
-  // The signed-in user the workers read (EngineUser.h): the window side publishes a copy of
-  // the host's login record (null: nobody is signed in) and of its run settings whenever they
-  // change; User() is the copy in force, taken once per pass.
-  void PublishLogin(const login_info_s* loginInfo);
-  std::shared_ptr<const EngineUser_s> User() const { return m_user.Get(); }
+ private:
+  // The market, session and time the tick sets, its state between ticks, the tick source and
+  // the signed-in user (sessions/MarketClock.h). It holds the window pointer only.
+  CMarketClock m_clock;
+
+ public:
+  CMarketClock& Clock() { return m_clock; }
+  const CMarketClock& Clock() const { return m_clock; }
   // The trading tick (timer 1, once a second). False when the tick changed nothing but status-pane texts and the
   // quotes it handed to the grids (which redraw their changed cells by themselves): the window
   // side then needs no idle pass for it.
@@ -160,87 +162,19 @@ class CPelomarEngine {
   // User-interface thread: hands the quotes a pass applied to the window, once (the trading
   // tick, and at once after a pass that moved prices).
   void HandOverAppliedQuotes();
-  TradingTimerState_s& TimerState() { return m_timer; }
-  // The session bounds in force (the domestic delay applied).
-  SessionBounds_s EffectiveSessionBounds() const;
-  int CurrentMarket() const { return m_currentMarket.load(); }
-  int SessionState() const { return m_sessionState.load(); }
-  int CurrentHhmm() const { return m_currentHhmm.load(); }
-  // The 64-bit millisecond tick that token expiries are compared with (the agents' clock by
-  // default).
-  void SetTick64Source(std::function<uint64_t()> source) { m_tick64 = std::move(source); }
-  uint64_t NowTick64() const;
 
-  // --- Broker sessions (BrokerSessions.cpp) ---
-  // The agent of (market kind, broker id, instance); instance below 1 takes the broker's next
-  // instance. Made when absent; null when it cannot be made.
-  CStockAgentBase* GetStockAgent(uint8_t marketKind, uint8_t brokerId, int32_t instance,
-                                 uint8_t* outInstance, const wchar_t* displayName);
-  // The broker the user's own log-in makes its agent for: `requested` when it names a broker
-  // the agents know, else the broker of the first usable domestic account slot (the user's
-  // primary account), else DB. The host's log-in dialog hands over its agency value, which
-  // names no broker.
-  uint8_t LoginBrokerId(int requested) const;
-  // The first agent in key order whose own market kind is `marketKind`, or null.
-  CStockAgentBase* FindStockAgentByMarket(uint8_t marketKind) const;
-  // Frees every agent; answers the number of map entries visited.
-  int DeleteAllStockAgents();
-  // Logs every agent out; answers their number.
-  int LogoutAllStockAgents();
-  // Makes (and with loginSwitch logs in) the agents of the configured broker slots; answers
-  // the number of slots handled.
-  int LoginBrokerAgents(CURL* curl, int loginSwitch);
-  // Logs out, remakes the agents and logs in for the configured trading market; answers the
-  // number of successful logins. The workers are stopped meanwhile and the broker requests go
-  // out on a network step of the window; a switch asked for while one runs is refused (0).
-  int SwitchTradingMarket(CURL* curl);
-  bool MarketSwitchRunning() const { return m_sessions.MarketSwitching(); }
-  // The market combo's switch: makes `market` (1 domestic, 2 overseas) the trading market and
-  // switches to it. When no login succeeds the former market is put back and its agents are
-  // logged in again, so the user keeps trading where he was. Never places an order.
-  struct MarketChange_s {
-    bool changed = false;   // the trading market is now `market`
-    bool refused = false;   // another switch was running: nothing was done
-    int logins = 0;         // successful logins of the market now in force
-  };
-  MarketChange_s ChangeTradingMarket(CURL* curl, uint8_t market);
-  // Counts the agents whose access token is due (300 ms or less left, or forced) and with
-  // loginSwitch logs them in again; the smallest time left goes to *outSmallest. An agent whose
-  // renewal failed is due again when its next try comes (TokenRetryDelayMs after the failure),
-  // forced or not; until then its time left is the time to that try.
-  int RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch, int forceSwitch);
-  // How long an agent waits after its `failures`-th failed token renewal in a row before it is
-  // tried again: 5 s, doubling with every further failure, at most 5 minutes.
-  static constexpr uint64_t kTokenRetryFirstMs = CAgentSessions::kRetryFirstMs;
-  static constexpr uint64_t kTokenRetryMaxMs = CAgentSessions::kRetryMaxMs;
-  static uint64_t TokenRetryDelayMs(int failures) { return CAgentSessions::RetryDelayMs(failures); }
-  // The failed renewals in a row of the agent with this key (0 while its token is live).
-  int TokenRenewalFailures(uint32_t agentKey) const { return m_sessions.Failures(agentKey); }
-  // Logs the user out of the broker sessions and frees the session data; with `ask` and the
-  // auto-login option on, asks whether to forget the auto-login data. Answers 0. The workers
-  // are stopped and the brokers' log-out requests go out on a network step of the window
-  // (IEngineWindow::RunNetworkStep). When a worker does not end in time, nothing it may use is
-  // logged out or freed: the log-out stays under way (logins and market switches wait), a
-  // waiting popup says so, and it answers kLogoutWaiting; a later call finishes it once the
-  // workers have ended.
-  static constexpr int kLogoutWaiting = 1;
-  int LogoutUser(CURL* curl, int ask);
-  bool LogoutRunning() const { return m_sessions.LogoutRunning(); }
-  // A login or log-out replaces or logs out the agents (workers suspended): the tick keeps off
-  // the agent map meanwhile, since the requests run while the window thread turns its events.
-  void SetAgentsReplacing(bool on) { m_sessions.SetReplacing(on); }
-  bool AgentsReplacing() const { return m_sessions.Replacing(); }
-  // A copy of the agents' roles; they change only through Sessions().
-  AgentRoles_s AgentRoles() const { return m_sessions.Roles(); }
+  // --- Broker sessions (sessions/BrokerLogins.h) ---
+ private:
+  // Makes, logs in, renews and logs out the agents (the agent map is m_sessions'). It holds a
+  // reference to the engine only and its destructor touches nothing of it.
+  friend class CBrokerLogins;
+  CBrokerLogins m_logins{*this};
+
+ public:
+  CBrokerLogins& BrokerLogins() { return m_logins; }
+  const CBrokerLogins& BrokerLogins() const { return m_logins; }
   // The broker sessions' own state (agents, roles, failed renewals, login credentials).
   CAgentSessions& Sessions() { return m_sessions; }
-  // The account, key and secret of the user login (used by an overseas market switch when the
-  // overseas slot has no key).
-  void SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
-                               const std::wstring& secret);
-  void SetAutoLoginOn(bool on) { m_sessions.SetAutoLoginOn(on); }
-  // The user-interface thread's HTTP handle (made on first use).
-  CURL* UiCurl();
   // Frees the stock, holding, account and agent data (not the configuration). Call only while
   // the workers are stopped or suspended.
   void FreeStockData();
@@ -362,9 +296,6 @@ class CPelomarEngine {
   // and the order dialogs' worker.
   COrderDesk& OrderDesk() { return m_desk; }
   const COrderDesk& OrderDesk() const { return m_desk; }
-  // The host's run settings (the money log's fields 7 and 8, the interface language), copied
-  // into the published user.
-  void PublishRunSetting(const app_run_setting_s* run);
   // The switches the orders read, automatic buying, the split-order base and each holding's
   // rule state with the rule check (RuleState.h).
   CRuleState& Rules() { return m_rules; }
@@ -417,50 +348,22 @@ class CPelomarEngine {
   CPriceSimulation& PriceSimulation() { return m_priceSimulation; }
   const CPriceSimulation& PriceSimulation() const { return m_priceSimulation; }
 
-  // --- Accounts and balances (Accounts.cpp) ---
-  // Deposits and balances through every agent; answers the holdings all QueryBalance calls
-  // returned; *outTotal takes K + U + C.
+  // --- Accounts and balances (accounts/AccountPass.h) ---
+  // The worker chain's account step; it runs the account pass.
   virtual int QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
-                                       int popupSwitch);
-  // Refills the held maps (1, 2, 9, 10) from the holdings of quantity above 0; answers the
-  // stocks inserted.
-  int RebuildHeldStockLists(HoldingMap* holdings, int clear);
-  // Stop, step and sell-rate levels of one holding (see Accounts.cpp).
-  void ApplyHoldingLevels(StockTrade_s* holding, int rowKind, double sellRate, double stepValue,
-                          double secondStep, int switchA, int switchB, int switchC, int update);
-  void ApplyAllHoldingLevels(int switchA, int switchB, int switchC, int update);
-  // The split-order base amount (10,000-won units): `units` clamped to -50..1000 is kept by
-  // the rule part and, with its won amount, stored in the options; answers 1 when the options
-  // were marked changed.
-  int SetSplitOrderBaseAmount(int units, int changed);
-  int SplitOrderBase() const { return m_rules.SplitOrderBase(); }
-  // Account passwords (stored narrow); see Accounts.cpp.
-  int SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int autoLogin,
-                         int savePassword);
-  int SetPasswordForAllAccounts(const wchar_t* password);
-  // Account passwords kept between runs (the account-password dialog's save-password choice):
-  // sealed under the installation secret in the plug-in database's encrypted records, as the
-  // stored login is. Keep(true) seals the passwords of the accounts that have one, together
-  // with the kept ones of accounts not loaded now; Keep(false) forgets them all. 1 when
-  // stored, 0 when the store failed (nothing kept changes then).
-  int KeepAccountPasswords(bool keep);
-  // Reads the kept passwords (start-up, once the database is open); answers how many.
-  int LoadKeptAccountPasswords();
-  bool AccountPasswordsKept();
-  // Gives every account without a password the kept one of its number (after an account
-  // pass); answers how many got one.
-  int ApplyKeptAccountPasswords();
-  // The merge step every agent brings its replies into the maps with (set when the agent is
-  // made): `merge` runs under the view lock, and holdings it dropped leave the order queue in
-  // the same step.
-  void MergeUnderViewLock(const std::function<void()>& merge);
-  // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
-  // missing from the master list is added as a market-1 record. Always 0.
-  static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,
-                                 const wchar_t* code, const wchar_t* name, uint8_t letter,
-                                 double price, double price2, double value3, double holdingIndex,
-                                 int int1, int int2, int int3, void* scratch);
+                                       int popupSwitch) {
+    return m_accountPass.QueryAccountsAndBalances(curl, accountSwitch, outTotal, popupSwitch);
+  }
+  CAccountPass& AccountPass() { return m_accountPass; }
+  const CAccountPass& AccountPass() const { return m_accountPass; }
 
+ private:
+  // The account pass holds a reference to the engine only and its destructor touches nothing
+  // of it.
+  friend class CAccountPass;
+  CAccountPass m_accountPass{*this};
+
+ public:
   // --- Quote polling (QuotePass.cpp; quote workers) ---
   // One quote pass of market 1, 2 or 9 (CQuotePass::RunQuotePass); virtual only so a test
   // engine can stand in for it.
@@ -491,7 +394,6 @@ class CPelomarEngine {
   std::atomic<uint8_t> m_redrawPending{0};
   std::atomic<uint32_t> m_lastAccountQueryTick{0};
   std::atomic<int> m_masterCodeCount{0};
-  int m_tradingHours[kTradingHourCount];
 
  private:
   // The held-stock chart pass's own state (HeldCharts.cpp).
@@ -539,29 +441,12 @@ class CPelomarEngine {
   // The account worker's part of a token renewal the tick asked for: waits for the quote
   // passes in flight, logs the due agents in again, turns polling back on, hides the popup.
   void RenewDueLogins(CURL* curl);
-  // True when an agent with a live token (not one waiting to retry a failed renewal) is due.
-  bool LiveTokenDue() const;
-  // What a renewal's outcome leaves behind: a failure schedules the agent's next try and logs
-  // it; a success forgets the failures and hands the new token to the agent's quote stream.
-  // `key` is the agent's key in the agent map.
-  void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
-                              int code, const wchar_t* error);
-  void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
   // The quote stream of the agent, if it has one, sends the agent's current token from now on.
   void RenewQuoteStreamToken(const CStockAgentBase& agent);
   // A changed holding's sell steps rebuilt from its new levels (switch a: reset).
   void RecomputeSellSteps(StockTrade_s* holding, int switchA);
   // True when the user's interface language is English (the window's choice).
   bool EnglishInterface() const { return m_window && m_window->InterfaceLanguage() == 1; }
-  std::unique_ptr<CStockAgentBase> MakeAgent(uint8_t marketKind, uint8_t brokerId,
-                                             uint8_t instance, const wchar_t* displayName);
-  // Logs in the agent of a slot and, on success, runs the service check. Answers the login
-  // result.
-  int LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t brokerId, const wchar_t* account,
-                     const wchar_t* key, const wchar_t* secret, int* code, wchar_t* error,
-                     int errorLen);
-  void RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
-                       const wchar_t* account);
   void LogApp(const std::wstring& text);
   void LogAppKind(DWORD kind, const std::wstring& text);
   void StartHoldingsSync();
@@ -606,15 +491,6 @@ class CPelomarEngine {
   std::array<WorkerBody, kEngineWorkerCount> m_workerBodies;
   // The data was left to the process's end: a worker was still out when it was to be freed.
   bool m_dataLeftToExit = false;
-  // A log-out that found a worker still out and waits for it (LogoutUser).
-  std::atomic<bool> m_logoutWaiting{false};
-
-  TradingTimerState_s m_timer;
-  orv::Published<EngineUser_s> m_user;
-  std::atomic<int> m_currentMarket{1};
-  std::atomic<int> m_sessionState{1};
-  std::atomic<int> m_currentHhmm{0};
-  std::function<uint64_t()> m_tick64;
 
   // The master codes with the code-update and foreign-list threads (joined before the engine
   // ends).
@@ -634,7 +510,6 @@ class CPelomarEngine {
   // The AI analysis with its request, answer and token count.
   CAiAnalysis m_aiAnalysis{*this};
   std::atomic<int> m_allStockGridBusy{0};
-  std::unique_ptr<CURL, void (*)(CURL*)> m_uiCurl{nullptr, curl_easy_cleanup};
   // The order desk; declared after everything it and its order worker use, so that it ends
   // before them.
   COrderDesk m_desk{*this};

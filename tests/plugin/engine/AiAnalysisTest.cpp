@@ -40,7 +40,7 @@ class AiAnalysis : public ::testing::Test {
     setup_.Prepare(engine_);
     engine_.Logs().SetLogFolder(setup_.folder.WidePath() + L"data/");
     setup_.peer.AcceptCredentials("key", "secret");
-    agent_ = engine_.GetStockAgent(1, 11, 0, nullptr, L"DB");
+    agent_ = engine_.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"DB");
     ASSERT_NE(agent_, nullptr);
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
     engine_.Sessions().SetRole(AgentRole::kDefaultDomestic, agent_);

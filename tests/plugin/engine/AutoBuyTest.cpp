@@ -27,7 +27,7 @@ class AutoBuy : public RulesFixture {
                   program_.Path() + "PlugIn/QLX_alpha.so");
     engine_.SetProgramFolder(program_.WidePath());
     engine_.SignalModules().SetFolders(program_.WidePath(), program_.WidePath());
-    engine_.SetTick64Source([this] { return tick64_; });
+    engine_.Clock().SetTick64Source([this] { return tick64_; });
     engine_.Options().min_order_gap_ms = 20000;
     engine_.AutoBuyPass().SetAutoBuy(true);
   }

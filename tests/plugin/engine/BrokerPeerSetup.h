@@ -52,7 +52,7 @@ class BrokerPeerSetupFor {
   // The engine's agent of this broker, logged in to the peer with its account record linked
   // and price polling on (the sell pass orders only then); null when either fails.
   CStockAgentBase* LoginAgent(CPelomarEngine& engine) {
-    CStockAgentBase* agent = engine.GetStockAgent(1, BrokerId, 1, nullptr, L"DB");
+    CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(1, BrokerId, 1, nullptr, L"DB");
     if (!agent) return nullptr;
     int code = 0;
     wchar_t error[256]{};

@@ -42,7 +42,8 @@ TEST(AgentFactory, LsBrokerGetsTheLsAgent) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   for (uint8_t kind : {1, 2}) {
-    CStockAgentBase* agent = engine.GetStockAgent(kind, kLsBrokerId, 1, nullptr, L"ls");
+    CStockAgentBase* agent =
+        engine.BrokerLogins().GetStockAgent(kind, kLsBrokerId, 1, nullptr, L"ls");
     ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent), nullptr);
     EXPECT_EQ(agent->m_brokerId, kLsBrokerId);
     EXPECT_EQ(agent->m_marketKind, kind);
@@ -58,11 +59,11 @@ TEST(AgentFactory, TheTokenCheckWalksTheAgentsWhileALoginMakesThem) {
   CPelomarEngine engine(&window);
   constexpr uint64_t kNow = 1000000;
   constexpr int kAgents = 120;
-  engine.SetTick64Source([] { return kNow; });
+  engine.Clock().SetTick64Source([] { return kNow; });
   std::atomic<bool> done{false};
   std::thread login([&] {
     for (int i = 0; i < kAgents; ++i) {
-      CStockAgentBase* agent = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
+      CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, nullptr);
       agent->m_tokenExpiry.store(kNow + 100);
       engine.Sessions().SetUserLoginAgent(agent);
       engine.Sessions().SetMarketDefault(1, agent);
@@ -72,18 +73,18 @@ TEST(AgentFactory, TheTokenCheckWalksTheAgentsWhileALoginMakesThem) {
   int walks = 0, unready = 0;
   while (!done.load() || walks == 0) {
     int64_t smallest = 0;
-    const int due = engine.RenewBrokerLogins(nullptr, &smallest, 0, 0);
+    const int due = engine.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0);
     if (due > 0 && smallest != 100) ++unready;
     for (const auto& entry : engine.Agents())
       if (entry.second->m_key != entry.first || entry.second->m_masterStocks == nullptr) ++unready;
-    if (const CStockAgentBase* primary = engine.AgentRoles().primary)
+    if (const CStockAgentBase* primary = engine.BrokerLogins().AgentRoles().primary)
       if (!engine.Sessions().Holds(primary)) ++unready;
     ++walks;
   }
   login.join();
   EXPECT_EQ(unready, 0);
   int64_t smallest = 0;
-  EXPECT_EQ(engine.RenewBrokerLogins(nullptr, &smallest, 0, 0), kAgents);
+  EXPECT_EQ(engine.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0), kAgents);
   EXPECT_EQ(smallest, 100);
 }
 
@@ -99,7 +100,8 @@ TEST(AgentFactory, ExchangesGetTheirAgents) {
   } rows[] = {{kBithumbBrokerId, L"빗썸", L"빗썸.50801"}, {kUpBitBrokerId, L"업비트", L"업비트.50901"}};
   for (const auto& row : rows) {
     uint8_t instance = 0;
-    CStockAgentBase* agent = engine.GetStockAgent(5, row.broker, 0, &instance, L"coin");
+    CStockAgentBase* agent =
+        engine.BrokerLogins().GetStockAgent(5, row.broker, 0, &instance, L"coin");
     ASSERT_NE(agent, nullptr) << int(row.broker);
     EXPECT_EQ(dynamic_cast<CBithumbAgent*>(agent) != nullptr, row.broker == kBithumbBrokerId);
     EXPECT_EQ(dynamic_cast<CUpBitAgent*>(agent) != nullptr, row.broker == kUpBitBrokerId);
@@ -114,7 +116,7 @@ TEST(AgentFactory, ExchangesGetTheirAgents) {
     EXPECT_EQ(agent->m_accounts, &engine.Accounts());
     EXPECT_EQ(agent->IsConnected(), 0);
   }
-  EXPECT_NE(engine.FindStockAgentByMarket(9), nullptr);
+  EXPECT_NE(engine.BrokerLogins().FindStockAgentByMarket(9), nullptr);
 }
 
 TEST(AgentFactory, KeysAndTheBrokerIdTable) {
@@ -135,7 +137,8 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   };
   for (const auto& row : table) {
     uint8_t instance = 0;
-    CStockAgentBase* agent = engine.GetStockAgent(row.kind, row.broker, 0, &instance, L"n");
+    CStockAgentBase* agent =
+        engine.BrokerLogins().GetStockAgent(row.kind, row.broker, 0, &instance, L"n");
     ASSERT_NE(agent, nullptr) << int(row.broker);
     EXPECT_EQ(instance, row.instance);
     EXPECT_NE(dynamic_cast<CDbSecuAgent*>(agent), nullptr) << int(row.broker);
@@ -151,27 +154,28 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
     EXPECT_EQ(agent->m_accounts, &engine.Accounts());
     EXPECT_EQ(agent->m_masterStocks, &engine.Stocks().Master());
   }
-  EXPECT_EQ(engine.FindStockAgentByMarket(3), engine.FindAgent(CPelomarEngine::MakeAgentKey(3, 11, 3)));
-  EXPECT_EQ(engine.FindStockAgentByMarket(9), nullptr);
+  EXPECT_EQ(engine.BrokerLogins().FindStockAgentByMarket(3),
+            engine.FindAgent(CPelomarEngine::MakeAgentKey(3, 11, 3)));
+  EXPECT_EQ(engine.BrokerLogins().FindStockAgentByMarket(9), nullptr);
 
   // Kiwoom has its own agent, which becomes the view's data agent.
   uint8_t kiwoomInstance = 0;
-  CStockAgentBase* kiwoom = engine.GetStockAgent(1, 1, 0, &kiwoomInstance, L"n");
+  CStockAgentBase* kiwoom = engine.BrokerLogins().GetStockAgent(1, 1, 0, &kiwoomInstance, L"n");
   ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(kiwoom), nullptr);
   EXPECT_EQ(kiwoomInstance, 1);
   EXPECT_EQ(kiwoom->m_brokerId, kKiwoomBrokerId);
   EXPECT_EQ(kiwoom->m_key, CPelomarEngine::MakeAgentKey(1, 1, 1));
   EXPECT_EQ(kiwoom->m_accounts, &engine.Accounts());
-  EXPECT_EQ(engine.AgentRoles().data, kiwoom);
+  EXPECT_EQ(engine.BrokerLogins().AgentRoles().data, kiwoom);
 
   // Two slots of one broker get the next instances; a stored instance finds its agent again.
   uint8_t first = 0, second = 0;
-  CStockAgentBase* a = engine.GetStockAgent(1, 11, 0, &first, nullptr);
-  CStockAgentBase* b = engine.GetStockAgent(1, 11, 0, &second, nullptr);
+  CStockAgentBase* a = engine.BrokerLogins().GetStockAgent(1, 11, 0, &first, nullptr);
+  CStockAgentBase* b = engine.BrokerLogins().GetStockAgent(1, 11, 0, &second, nullptr);
   EXPECT_EQ(first, 4);  // instances 1 to 3 went to the rows above
   EXPECT_EQ(second, 5);
   EXPECT_NE(a, b);
-  EXPECT_EQ(engine.GetStockAgent(1, 11, second, nullptr, L"other"), b);
+  EXPECT_EQ(engine.BrokerLogins().GetStockAgent(1, 11, second, nullptr, L"other"), b);
 
   engine.Sessions().SetRole(AgentRole::kPrimary, a);
   engine.Sessions().SetRole(AgentRole::kFirstCoin, b);
@@ -179,13 +183,13 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   engine.Options().domestic.logged_in[3] = 1;
   engine.ChartPass().Finish(0);
   const int agents = static_cast<int>(engine.Agents().size());
-  EXPECT_EQ(engine.LogoutAllStockAgents(), agents);
+  EXPECT_EQ(engine.BrokerLogins().LogoutAllStockAgents(), agents);
   EXPECT_EQ(engine.ChartPass().State(), CPelomarEngine::kChartPassNone);
-  EXPECT_EQ(engine.DeleteAllStockAgents(), agents);
+  EXPECT_EQ(engine.BrokerLogins().DeleteAllStockAgents(), agents);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_EQ(engine.Sessions().NextInstance(11), 1) << "the instance numbers start again";
-  EXPECT_EQ(engine.AgentRoles().primary, nullptr);
-  EXPECT_EQ(engine.AgentRoles().firstCoin, b) << "kept as the logout leaves it";
+  EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
+  EXPECT_EQ(engine.BrokerLogins().AgentRoles().firstCoin, b) << "kept as the logout leaves it";
   EXPECT_EQ(engine.Options().domestic.instance[0], 0);
   EXPECT_EQ(engine.Options().domestic.logged_in[3], 0);
 }
@@ -219,15 +223,15 @@ TEST(AgentFactory, PriceSlotIsTheConfiguredSlotOfTheAgentsAccount) {
   };
   for (const auto& row : rows) {
     CStockAgentBase* agent =
-        engine.GetStockAgent(row.kind, row.broker, row.instance, nullptr, L"n");
+        engine.BrokerLogins().GetStockAgent(row.kind, row.broker, row.instance, nullptr, L"n");
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->m_slotIndex, row.slot) << int(row.kind) << "/" << int(row.broker);
   }
   // The second DB account: the first DB slot now carries its agent's instance.
   options.domestic.instance[0] = 1;
-  CStockAgentBase* second = engine.GetStockAgent(1, kDbBrokerId, 0, nullptr, L"n");
+  CStockAgentBase* second = engine.BrokerLogins().GetStockAgent(1, kDbBrokerId, 0, nullptr, L"n");
   EXPECT_EQ(second->m_slotIndex, 2);
-  EXPECT_EQ(engine.GetStockAgent(1, kDbBrokerId, 1, nullptr, L"n")->m_slotIndex, 0)
+  EXPECT_EQ(engine.BrokerLogins().GetStockAgent(1, kDbBrokerId, 1, nullptr, L"n")->m_slotIndex, 0)
       << "a found agent is returned as it is";
 }
 
@@ -237,7 +241,7 @@ TEST(AgentFactory, LoginBrokerIsTheNamedBrokerElseThePrimarySlots) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   auto& dom = engine.Options().domestic;
-  EXPECT_EQ(engine.LoginBrokerId(0x4000), kDbBrokerId) << "no slot at all";
+  EXPECT_EQ(engine.BrokerLogins().LoginBrokerId(0x4000), kDbBrokerId) << "no slot at all";
   dom.broker_id[0] = kLsBrokerId;  // no key: not usable
   SetText(dom.app_secret[0], L"secret");
   dom.broker_id[1] = kKiwoomBrokerId;
@@ -250,10 +254,11 @@ TEST(AgentFactory, LoginBrokerIsTheNamedBrokerElseThePrimarySlots) {
               {kLsBrokerId, kLsBrokerId}, {kHangukBrokerId, kHangukBrokerId},
               {kDbBrokerId, kDbBrokerId}, {kUpBitBrokerId, kUpBitBrokerId}, {7, kKiwoomBrokerId}};
   for (const auto& row : rows)
-    EXPECT_EQ(engine.LoginBrokerId(row.requested), row.broker) << row.requested;
+    EXPECT_EQ(engine.BrokerLogins().LoginBrokerId(row.requested), row.broker) << row.requested;
   SetText(dom.app_key[0], L"key");
-  EXPECT_EQ(engine.LoginBrokerId(0x4000), kLsBrokerId) << "the first usable slot";
-  CStockAgentBase* agent = engine.GetStockAgent(1, engine.LoginBrokerId(0x4000), 0, nullptr, nullptr);
+  EXPECT_EQ(engine.BrokerLogins().LoginBrokerId(0x4000), kLsBrokerId) << "the first usable slot";
+  CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(
+      1, engine.BrokerLogins().LoginBrokerId(0x4000), 0, nullptr, nullptr);
   EXPECT_NE(dynamic_cast<CLsSecuAgent*>(agent), nullptr);
 }
 
@@ -261,7 +266,7 @@ class SlotLogins : public ::testing::Test {
  protected:
   SlotLogins() : engine_(&window_) {
     setup_.Prepare(engine_);
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     window_.serviceCheck = [this](CURL*, int broker, const char* client,
                                   const wchar_t* account) {
       checks_.push_back(std::to_string(broker) + "/" + client + "/" +
@@ -290,12 +295,12 @@ class SlotLogins : public ::testing::Test {
 
 TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuccess) {
   ASSERT_TRUE(setup_.Ready());
-  EXPECT_EQ(engine_.LoginBrokerAgents(nullptr, 0), 2) << "made, not logged in";
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 0), 2) << "made, not logged in";
   EXPECT_TRUE(setup_.peer.RequestsTo(orv::test::DbBrokerPeer::kTokenPath).empty());
   EXPECT_EQ(engine_.Options().domestic.instance[0], 1);
   EXPECT_EQ(engine_.Options().domestic.instance[1], 2);
 
-  EXPECT_EQ(engine_.LoginBrokerAgents(nullptr, 1), 2);
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
   const auto& dom = engine_.Options().domestic;
   EXPECT_EQ(dom.logged_in[0], 1);
   EXPECT_EQ(dom.logged_in[1], 0);
@@ -306,14 +311,14 @@ TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuc
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_userCheck[0], 42);
   EXPECT_EQ(first->m_userCheck[1], 42);
-  EXPECT_EQ(engine_.AgentRoles().defaultDomestic, first);
+  EXPECT_EQ(engine_.BrokerLogins().AgentRoles().defaultDomestic, first);
   const auto logs = window_.Logs();
   ASSERT_EQ(logs.size(), 2u);
   EXPECT_EQ(logs[0], L"[국내] DB증권 로그인/토큰 발급: 성공 (0/)");
   EXPECT_EQ(logs[1].rfind(L"[국내] DB증권 로그인/토큰 발급: *실패* (100123/", 0), 0u) << logs[1];
 
   // A slot already logged in is not logged in again.
-  EXPECT_EQ(engine_.LoginBrokerAgents(nullptr, 1), 2);
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
   EXPECT_EQ(setup_.peer.RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size(), 3u);
 }
 
@@ -344,12 +349,12 @@ TEST_F(SlotLogins, CoinSlotsLogTheirExchangeAgentsInWithTheSlotsKeys) {
   SetText(coin.app_key[1], L"upbit-key");
   SetText(coin.app_secret[1], L"wrong-secret");
 
-  EXPECT_EQ(engine_.LoginBrokerAgents(nullptr, 1), 3);
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
   EXPECT_EQ(coin.logged_in[0], 1);
   EXPECT_EQ(coin.logged_in[1], 0);
   CStockAgentBase* upbit = engine_.FindAgent(CPelomarEngine::MakeAgentKey(5, kUpBitBrokerId, 1));
   ASSERT_NE(dynamic_cast<CUpBitAgent*>(upbit), nullptr);
-  EXPECT_EQ(engine_.AgentRoles().firstCoin, upbit);
+  EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
   EXPECT_STREQ(upbit->GetAccountNoA(), "upbit-account");
   CStockAgentBase* bithumb =
       engine_.FindAgent(CPelomarEngine::MakeAgentKey(5, kBithumbBrokerId, 1));
@@ -380,9 +385,9 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   engine_.masterCodes = [&](CURL*) { return ++masterRuns; };
   engine_.Options().domestic.app_secret[1][0] = 0;  // one usable slot
   engine_.Options().domestic.broker_id[2] = 0;
-  EXPECT_EQ(engine_.SwitchTradingMarket(nullptr), 1);
+  EXPECT_EQ(engine_.BrokerLogins().SwitchTradingMarket(nullptr), 1);
   EXPECT_TRUE(engine_.Quotes().Polling());
-  EXPECT_NE(engine_.AgentRoles().currentLogin, nullptr);
+  EXPECT_NE(engine_.BrokerLogins().AgentRoles().currentLogin, nullptr);
   EXPECT_TRUE(engine_.ThreadsStarted()) << "workers run again after the switch";
   for (int i = 0; i < 2500 && masterRuns.load() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -391,7 +396,7 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   // No usable login: polling stays off and the chain is not started.
   engine_.Options().domestic.app_secret[0][0] = 0;
   setup_.peer.RefuseToken("IGW00123", "no");
-  EXPECT_EQ(engine_.SwitchTradingMarket(nullptr), 0);
+  EXPECT_EQ(engine_.BrokerLogins().SwitchTradingMarket(nullptr), 0);
   EXPECT_FALSE(engine_.Quotes().Polling());
   EXPECT_FALSE(engine_.WorkEvent(EngineWorker::kMasterCode)->IsSet());
   EXPECT_TRUE(engine_.StopWorkerThreads());
@@ -426,7 +431,7 @@ class LogoutAgent : public CStockAgentBase {
   int Logout() override {
     ++m_seen->logouts;
     m_seen->thread = std::this_thread::get_id();
-    m_seen->agentsReplacing = m_engine.AgentsReplacing();
+    m_seen->agentsReplacing = m_engine.BrokerLogins().AgentsReplacing();
     return 1;
   }
 
@@ -447,17 +452,18 @@ TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
   LogoutSeen seen;
   AddPrimaryAgent(engine, std::make_unique<LogoutAgent>(engine, &seen));
   window.meanwhile = [&] {
-    EXPECT_TRUE(engine.LogoutRunning());
-    EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);  // a second one meanwhile does nothing
+    EXPECT_TRUE(engine.BrokerLogins().LogoutRunning());
+    EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0),
+              0);  // a second one meanwhile does nothing
     EXPECT_EQ(engine.Agents().size(), 1u);
   };
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
   EXPECT_EQ(seen.logouts, 1);
   EXPECT_NE(seen.thread, std::this_thread::get_id());
   EXPECT_TRUE(seen.agentsReplacing);
   EXPECT_EQ(window.steps, std::vector<std::wstring>{L"로그아웃중..."});
-  EXPECT_FALSE(engine.LogoutRunning());
-  EXPECT_FALSE(engine.AgentsReplacing());
+  EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
+  EXPECT_FALSE(engine.BrokerLogins().AgentsReplacing());
   EXPECT_TRUE(engine.Agents().empty());
 }
 
@@ -467,29 +473,30 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   std::strcpy(login.szToken, "tok");
   login.nTokenValue = 5;
   CPelomarEngine engine(&window);
-  engine.PublishLogin(&login);
+  engine.Clock().PublishLogin(&login);
   const std::atomic<int>& viewCleared = window.viewClears;
   const std::atomic<int>& forgotten = window.autoLoginsForgotten;
-  engine.Sessions().SetRole(AgentRole::kPrimary, engine.GetStockAgent(1, 11, 0, nullptr, nullptr));
+  engine.Sessions().SetRole(AgentRole::kPrimary,
+                            engine.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, nullptr));
   engine.Stocks().Master().emplace(L"005930", GfxNewStock(1));
 
-  EXPECT_EQ(engine.LogoutUser(nullptr, 1), 0);
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 1), 0);
   EXPECT_TRUE(window.boxes.empty()) << "auto-login off: never asks";
   EXPECT_EQ(viewCleared, 1);
-  EXPECT_EQ(engine.User()->login.szToken[0], 0) << "the workers' copy has no token";
-  EXPECT_EQ(engine.User()->login.nTokenValue, 0);
+  EXPECT_EQ(engine.Clock().User()->login.szToken[0], 0) << "the workers' copy has no token";
+  EXPECT_EQ(engine.Clock().User()->login.nTokenValue, 0);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
-  EXPECT_EQ(engine.AgentRoles().primary, nullptr);
+  EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
 
-  engine.SetAutoLoginOn(true);
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().SetAutoLoginOn(true);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
   EXPECT_TRUE(window.boxes.empty()) << "not asked without the ask switch";
-  engine.LogoutUser(nullptr, 1);
+  engine.BrokerLogins().LogoutUser(nullptr, 1);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_EQ(forgotten, 0) << "No keeps the auto-login data";
   window.boxAnswer = IDYES;
-  engine.LogoutUser(nullptr, 1);
+  engine.BrokerLogins().LogoutUser(nullptr, 1);
   EXPECT_EQ(forgotten, 1);
 }
 
@@ -543,29 +550,29 @@ TEST(UserLogout, AWorkerThatDoesNotEndKeepsTheSessionUntilItHasEnded) {
   StuckWorker stuck(engine);
   stuck.StartAndEnter();
 
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting);
   EXPECT_EQ(seen.logouts, 0) << "the broker session stays while a worker may use the agent";
   EXPECT_EQ(engine.Agents().size(), 1u);
   EXPECT_EQ(engine.Stocks().Master().size(), 1u);
   EXPECT_EQ(window.viewClears.load(), 0);
-  EXPECT_TRUE(engine.LogoutRunning()) << "logins and market switches wait";
-  EXPECT_FALSE(engine.AgentsReplacing());
+  EXPECT_TRUE(engine.BrokerLogins().LogoutRunning()) << "logins and market switches wait";
+  EXPECT_FALSE(engine.BrokerLogins().AgentsReplacing());
   ASSERT_EQ(window.popups.size(), 1u);
   EXPECT_NE(window.popups[0].find(L"작업 스레드가 끝나기를 기다리는 중입니다"), std::wstring::npos);
   // Asked again while the worker is still out: still waiting, shown once.
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting);
   EXPECT_EQ(window.popups.size(), 1u);
 
   stuck.ReleaseAndWaitOut();
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0);
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), 0);
   EXPECT_EQ(seen.logouts, 1);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
   EXPECT_EQ(window.viewClears.load(), 1);
-  EXPECT_FALSE(engine.LogoutRunning());
+  EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
   EXPECT_EQ(window.popups.back(), L"<hide>");
   EXPECT_EQ(engine.RunningWorkerCount(), kEngineWorkerCount) << "the workers run again";
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), 0) << "a later log-out is a new one";
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), 0) << "a later log-out is a new one";
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
 
@@ -649,13 +656,13 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   ASSERT_TRUE(engine.OrderDesk().OrderSender()->Send(order, replies.Catch()))
       << "queued behind the first";
 
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting);
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting);
   EXPECT_EQ(seen.logouts, 0) << "the broker session stays while the order is out";
   EXPECT_EQ(engine.Agents().size(), 1u);
   EXPECT_EQ(engine.Accounts().size(), 1u);
   EXPECT_EQ(engine.Stocks().Master().size(), 1u);
   EXPECT_EQ(window.viewClears.load(), 0);
-  EXPECT_TRUE(engine.LogoutRunning());
+  EXPECT_TRUE(engine.BrokerLogins().LogoutRunning());
   ASSERT_EQ(window.popups.size(), 1u);
   EXPECT_NE(window.popups[0].find(L"작업 스레드가 끝나기를 기다리는 중입니다"), std::wstring::npos);
   {
@@ -663,7 +670,7 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
     ASSERT_EQ(seenSoFar.size(), 1u) << "only the waiting order is answered";
     EXPECT_EQ(seenSoFar[0].outcome, OrderOutcome::kNotSent);
   }
-  EXPECT_EQ(engine.LogoutUser(nullptr, 0), CPelomarEngine::kLogoutWaiting)
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting)
       << "asked again while the order is still out";
 
   agent.released.store(true);
@@ -671,11 +678,12 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   // Read before the log-out finishes: it frees the agent.
   EXPECT_EQ(agent.orders.load(), 1) << "sent once; the waiting one never";
   // The view asks again every half second until the log-out can finish.
-  EXPECT_TRUE(StuckWorker::WaitFor([&] { return engine.LogoutUser(nullptr, 0) == 0; }));
+  EXPECT_TRUE(
+      StuckWorker::WaitFor([&] { return engine.BrokerLogins().LogoutUser(nullptr, 0) == 0; }));
   EXPECT_EQ(seen.logouts, 1);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_EQ(window.viewClears.load(), 1);
-  EXPECT_FALSE(engine.LogoutRunning());
+  EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
   const auto all = replies.Seen();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].outcome, OrderOutcome::kPlaced) << "the broker's answer, not a cut transfer";
@@ -715,7 +723,7 @@ class MarketChange : public ::testing::Test {
  protected:
   MarketChange() : engine_(&window_) {
     setup_.Prepare(engine_);
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     auto& dom = engine_.Options().domestic;
     dom.broker_id[0] = 11;
     SetText(dom.account[0], L"11112222");
@@ -747,20 +755,21 @@ class MarketChange : public ::testing::Test {
 TEST_F(MarketChange, SwitchesToOverseasOffTheWindowThreadWithTheTickKeptOff) {
   ASSERT_TRUE(setup_.Ready());
   window_.meanwhile = [&] {
-    EXPECT_TRUE(engine_.AgentsReplacing());
-    EXPECT_TRUE(engine_.MarketSwitchRunning());
+    EXPECT_TRUE(engine_.BrokerLogins().AgentsReplacing());
+    EXPECT_TRUE(engine_.BrokerLogins().MarketSwitchRunning());
   };
-  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  const CBrokerLogins::MarketChange_s change =
+      engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2);
   EXPECT_TRUE(change.changed);
   EXPECT_FALSE(change.refused);
   EXPECT_EQ(change.logins, 1);
   EXPECT_EQ(engine_.Options().trading_market, 2);
-  ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
-  EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 2);
+  ASSERT_NE(engine_.BrokerLogins().AgentRoles().currentLogin, nullptr);
+  EXPECT_EQ(engine_.BrokerLogins().AgentRoles().currentLogin->m_marketKind, 2);
   EXPECT_TRUE(engine_.Quotes().Polling());
   EXPECT_EQ(window_.steps, std::vector<std::wstring>{L"마켓 변경중..."});
-  EXPECT_FALSE(engine_.AgentsReplacing());
-  EXPECT_FALSE(engine_.MarketSwitchRunning());
+  EXPECT_FALSE(engine_.BrokerLogins().AgentsReplacing());
+  EXPECT_FALSE(engine_.BrokerLogins().MarketSwitchRunning());
   EXPECT_EQ(TokenRequests(), 1u);
   ExpectOnlySessionRequests();
 }
@@ -768,13 +777,14 @@ TEST_F(MarketChange, SwitchesToOverseasOffTheWindowThreadWithTheTickKeptOff) {
 TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
   ASSERT_TRUE(setup_.Ready());
   SetText(engine_.Options().overseas.app_secret[0], L"wrong");
-  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  const CBrokerLogins::MarketChange_s change =
+      engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2);
   EXPECT_FALSE(change.changed);
   EXPECT_FALSE(change.refused);
   EXPECT_EQ(change.logins, 1) << "the domestic slot logged in again";
   EXPECT_EQ(engine_.Options().trading_market, 1);
-  ASSERT_NE(engine_.AgentRoles().currentLogin, nullptr);
-  EXPECT_EQ(engine_.AgentRoles().currentLogin->m_marketKind, 1);
+  ASSERT_NE(engine_.BrokerLogins().AgentRoles().currentLogin, nullptr);
+  EXPECT_EQ(engine_.BrokerLogins().AgentRoles().currentLogin->m_marketKind, 1);
   EXPECT_TRUE(engine_.Quotes().Polling());
   EXPECT_EQ(window_.steps.size(), 2u) << "the switch and the way back";
   ASSERT_FALSE(window_.popups.empty());
@@ -784,7 +794,8 @@ TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
 
   // Neither market logs in: the market stays, polling stays off, the chain is not started.
   setup_.peer.RefuseToken("IGW00123", "no");
-  const CPelomarEngine::MarketChange_s failed = engine_.ChangeTradingMarket(nullptr, 2);
+  const CBrokerLogins::MarketChange_s failed =
+      engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2);
   EXPECT_FALSE(failed.changed);
   EXPECT_EQ(failed.logins, 0);
   EXPECT_EQ(engine_.Options().trading_market, 1);
@@ -793,13 +804,14 @@ TEST_F(MarketChange, AFailedSwitchPutsTheFormerMarketBackAndLogsItInAgain) {
 
 TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {
   ASSERT_TRUE(setup_.Ready());
-  CPelomarEngine::MarketChange_s inner;
+  CBrokerLogins::MarketChange_s inner;
   int innerSwitch = -1;
   window_.meanwhile = [&] {
-    inner = engine_.ChangeTradingMarket(nullptr, 1);
-    innerSwitch = engine_.SwitchTradingMarket(nullptr);
+    inner = engine_.BrokerLogins().ChangeTradingMarket(nullptr, 1);
+    innerSwitch = engine_.BrokerLogins().SwitchTradingMarket(nullptr);
   };
-  const CPelomarEngine::MarketChange_s change = engine_.ChangeTradingMarket(nullptr, 2);
+  const CBrokerLogins::MarketChange_s change =
+      engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2);
   EXPECT_TRUE(inner.refused);
   EXPECT_FALSE(inner.changed);
   EXPECT_EQ(innerSwitch, 0);
@@ -809,10 +821,12 @@ TEST_F(MarketChange, ASecondSwitchWhileOneRunsIsRefused) {
   EXPECT_EQ(TokenRequests(), 1u);
 
   // Nor does one start while a log-out runs: the log-out frees the agents.
-  CPelomarEngine::MarketChange_s duringLogout;
-  window_.meanwhile = [&] { duringLogout = engine_.ChangeTradingMarket(nullptr, 1); };
-  engine_.Sessions().SetRole(AgentRole::kPrimary, engine_.AgentRoles().currentLogin);
-  engine_.LogoutUser(nullptr, 0);
+  CBrokerLogins::MarketChange_s duringLogout;
+  window_.meanwhile = [&] {
+    duringLogout = engine_.BrokerLogins().ChangeTradingMarket(nullptr, 1);
+  };
+  engine_.Sessions().SetRole(AgentRole::kPrimary, engine_.BrokerLogins().AgentRoles().currentLogin);
+  engine_.BrokerLogins().LogoutUser(nullptr, 0);
   EXPECT_TRUE(duringLogout.refused);
   EXPECT_EQ(engine_.Options().trading_market, 2);
   EXPECT_EQ(TokenRequests(), 1u);

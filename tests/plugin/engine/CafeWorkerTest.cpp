@@ -59,7 +59,7 @@ class CafeWorker : public WebFixture {
     peer.AddUser({"a+b>?", kUser, "tk-77", 0, "", ""});
     login.nOwnCafeIdx = 0;
     engine_.Cafe().SetWebLogin(&web);
-    engine_.PublishLogin(&login);
+    engine_.Clock().PublishLogin(&login);
     engine_.CreateEvents();
     engine_.accounts = [](CURL*, int, uint32_t*, int) { return 0; };
     engine_.charts = [](CURL*) { return 0; };
@@ -526,7 +526,7 @@ TEST_F(CafeWorker, TheTickWakesTheCafeWorkerOnlyForASignedInUserWithAMasterList)
   EXPECT_TRUE(peer.Http().Requests().empty());
 
   login.nUserIdx = kUser;
-  engine_.TimerState().viewUserIndex = kUser;
+  engine_.Clock().TimerState().viewUserIndex = kUser;
   tick();
   ASSERT_TRUE(peer.Http().WaitForRequests(3, std::chrono::seconds(10)));
   for (int i = 0; i < 500 && Data()->recStocks.empty(); ++i)

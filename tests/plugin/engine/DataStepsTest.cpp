@@ -44,7 +44,7 @@ class DataSteps : public ::testing::Test {
   DataSteps() : clock_(5000), scoped_(clock_), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     curl_ = curl_easy_init();
   }
   ~DataSteps() override { curl_easy_cleanup(curl_); }
@@ -65,7 +65,7 @@ class DataSteps : public ::testing::Test {
     setup_.Prepare(engine_);
     engine_.Logs().SetLogFolder(setup_.folder.WidePath() + L"data/");
     setup_.peer.AcceptCredentials("key", "secret");
-    agent_ = engine_.GetStockAgent(1, 11, 0, nullptr, L"DB");
+    agent_ = engine_.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"DB");
     ASSERT_NE(agent_, nullptr);
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
     engine_.Sessions().SetRole(AgentRole::kMarketData, agent_);
@@ -128,7 +128,7 @@ TEST_F(DataSteps, MasterCodesLoadTheDomesticListAndTheThreeOverseasListsOnce) {
   setup_.peer.SetTickerPages(DbBrokerPeer::kOverseasTickerPath,
                              {{{"AAPL", "US0378331005", "", "애플"}, {"MSFT", "", "", "MS"}}});
   // A second DB agent: the overseas lists still load once.
-  ASSERT_NE(engine_.GetStockAgent(1, 11, 0, nullptr, L"DB2"), nullptr);
+  ASSERT_NE(engine_.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"DB2"), nullptr);
   engine_.Options().overseas_on = 1;
   engine_.m_gridRebuildRequest.store(0);
 
@@ -163,7 +163,7 @@ TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
   ASSERT_TRUE(kiwoom.Start());
   kiwoom.AcceptCredentials("key", "secret");
   kiwoom.SetListPages({{{"005930", "삼성전자", "0", 71000}, {"000660", "SK하이닉스", "0", 160000}}});
-  CStockAgentBase* second = engine_.GetStockAgent(1, 1, 0, nullptr, L"키움");
+  CStockAgentBase* second = engine_.BrokerLogins().GetStockAgent(1, 1, 0, nullptr, L"키움");
   ASSERT_NE(second, nullptr);
   second->SetHostUrlA(kiwoom.BaseUrl().c_str());
   ASSERT_EQ(second->LoginA(nullptr, "12345678", "key", "secret", nullptr, nullptr, 0), 1);
@@ -192,14 +192,14 @@ TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
 
 TEST_F(DataSteps, BalancePassesFillAccountsHoldingsHeldAndPollLists) {
   SetBalances(10);
-  engine_.PublishLogin(nullptr);
+  engine_.Clock().PublishLogin(nullptr);
   uint32_t total = 99;
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 0);
   EXPECT_EQ(total, 0u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDepositPath), 0u) << "nobody signed in";
   EXPECT_TRUE(window_.popups.empty());
 
-  engine_.PublishLogin(&login_);
+  engine_.Clock().PublishLogin(&login_);
   EXPECT_EQ(engine_.QueryAccountsAndBalances(curl_, 1, &total, 1), 3);
   EXPECT_EQ(total, 3u);
   ASSERT_EQ(engine_.Accounts().size(), 1u);
@@ -412,7 +412,7 @@ TEST_F(DataSteps, AccountStepsRenewalsAndLockedReadersRunTogether) {
   double held = 0;
   for (int i = 0; i < 20; ++i) {
     int64_t smallest = 0;
-    renewed += engine_.RenewBrokerLogins(curl_, &smallest, 1, 1);
+    renewed += engine_.BrokerLogins().RenewBrokerLogins(curl_, &smallest, 1, 1);
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     for (const auto& entry : engine_.Stocks().Holdings()) held += entry.first->quantity;
   }
@@ -887,7 +887,7 @@ TEST_F(DataSteps, UserOrdersFindTheirAccountWhileTheAccountWorkerChangesTheMap) 
   std::thread accounts([&] {
     int round = 0;
     while (!stop) {
-      engine_.MergeUnderViewLock([&] {
+      engine_.AccountPass().MergeUnderViewLock([&] {
         for (int i = 0; i < 16; ++i) {
           const std::wstring label = L"acc-x" + std::to_wstring(i);
           if (round % 2)

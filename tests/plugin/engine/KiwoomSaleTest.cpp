@@ -57,11 +57,11 @@ class KiwoomSale : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
-    agent_ = e.GetStockAgent(marketKind_, kKiwoomBrokerId, 1, nullptr, L"키움");
+    agent_ = e.BrokerLogins().GetStockAgent(marketKind_, kKiwoomBrokerId, 1, nullptr, L"키움");
     ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(agent_), nullptr);
     int code = 0;
     wchar_t error[256]{};

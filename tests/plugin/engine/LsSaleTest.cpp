@@ -52,11 +52,11 @@ class LsSale : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
-    agent_ = e.GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
+    agent_ = e.BrokerLogins().GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
     ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent_), nullptr);
     int code = 0;
     wchar_t error[256]{};

@@ -65,11 +65,11 @@ class OrderOnce : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
     e.m_signedInUser.store(login_.nUserIdx);
     EXPECT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + "data.db"), 1);
-    program->agent = e.GetStockAgent(1, 11, 1, nullptr, L"DB");
+    program->agent = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;
     wchar_t error[256]{};
     EXPECT_EQ(program->agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);

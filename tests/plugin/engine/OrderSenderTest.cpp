@@ -40,9 +40,9 @@ class OrderSenderTest : public ::testing::Test {
     e.CreateEvents();
     broker_.Prepare(e);
     e.Logs().SetLogFolder(broker_.folder.WidePath());
-    e.PublishLogin(&login_);
-    e.PublishRunSetting(&run_);
-    agent_ = e.GetStockAgent(1, 11, 1, nullptr, L"DB");
+    e.Clock().PublishLogin(&login_);
+    e.Clock().PublishRunSetting(&run_);
+    agent_ = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;
     wchar_t error[256]{};
     ASSERT_EQ(agent_->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256), 1);

@@ -24,7 +24,7 @@ class OrderTable : public ::testing::Test {
  protected:
   OrderTable() : clock_(5000), scoped_(clock_), engine_(nullptr) {
     login_.nUserIdx = 42;
-    engine_.PublishLogin(&login_);
+    engine_.Clock().PublishLogin(&login_);
     clock_.SetLocalTime(LocalTime(2025, 3, 4, 10, 11, 12));
   }
   std::string DbPath() const { return folder_.Path() + "data.db"; }

@@ -95,7 +95,7 @@ TEST_F(QuoteLists, HeldCoinsArePolledInTheListOfTheCurrencyTheyAreValuedIn) {
     if (std::wcscmp(c.code, L"BTC-ETH") == 0) eth = holding;
     if (std::wcscmp(c.code, L"USDT-DOT") == 0) dot = holding;
   }
-  engine_.RebuildHeldStockLists(nullptr, 1);
+  engine_.AccountPass().RebuildHeldStockLists(nullptr, 1);
   engine_.QuotePass().RebuildQuoteLists(0, 1);
   const Codes krw = Polled(CQuoteState::kCoinKrwList);
   const Codes btc = Polled(CQuoteState::kCoinBtcList);
@@ -181,8 +181,8 @@ TEST_F(QuoteLists, NewEntriesTakeTheirValuesFromTheConfiguration) {
   stock_option_s options = engine_.CopyOptions();
   options.split_sell_amount = 30;
   engine_.ReplaceOptions(options);
-  CPelomarEngine::OnBalanceStockFound(&engine_, 3, kMarketDomestic, 0x100, L"035720", L"카카오",
-                                      '1', 50000, 0, 0, 0, 0, 0, 0, nullptr);
+  CAccountPass::OnBalanceStockFound(&engine_, 3, kMarketDomestic, 0x100, L"035720", L"카카오", '1',
+                                    50000, 0, 0, 0, 0, 0, 0, nullptr);
   Stock_s* added = engine_.Stocks().FindMasterStock(kMarketDomestic, L"035720");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->option_value, 30);

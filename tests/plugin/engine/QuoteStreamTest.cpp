@@ -44,7 +44,7 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   setup.Prepare(engine);
-  CStockAgentBase* agent = engine.GetStockAgent(1, 11, 0, nullptr, nullptr);
+  CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, nullptr);
   ASSERT_NE(agent, nullptr);
   EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(agent, 1), 0) << "no token yet";
   ASSERT_EQ(agent->Login(nullptr, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
@@ -74,7 +74,7 @@ TEST(EngineQuoteStream, DbPrimaryAgentStreamsPricesIntoTheQuoteListUntilLogout) 
     EXPECT_DOUBLE_EQ(stock->change_rate, 1.8);
   }
 
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
   EXPECT_FALSE(engine.QuotePass().QuoteStreamRunning());
   ASSERT_TRUE(stream.Socket().WaitFor([&] { return !stream.Socket().Closes().empty(); }, 10s));
   EXPECT_EQ(stream.Socket().Closes()[0].code, 1000);
@@ -97,7 +97,7 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   setup.Prepare(engine);
-  CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
+  CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(1, 1, 0, nullptr, nullptr);
   ASSERT_NE(agent, nullptr);
   int code = 0;
   wchar_t error[256]{};
@@ -147,14 +147,14 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   stream.PushConditionEvent(0, "000660", 'D');
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(lines().size(), before);
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
 }
 
 TEST(EngineQuoteStream, BrokersWithoutAStreamStartNothing) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(nullptr, 1), 0);
-  CStockAgentBase* ls = engine.GetStockAgent(1, 2, 0, nullptr, nullptr);
+  CStockAgentBase* ls = engine.BrokerLogins().GetStockAgent(1, 2, 0, nullptr, nullptr);
   ASSERT_NE(ls, nullptr);
   EXPECT_EQ(engine.QuotePass().StartQuoteWebSockets(ls, 1), 0);
   EXPECT_FALSE(engine.QuotePass().QuoteStreamRunning());

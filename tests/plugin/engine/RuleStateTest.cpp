@@ -109,7 +109,7 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
     engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, round % 3 != 0);
     engine_.HoldingEditor().SetSellRatioForHoldings({key}, 50 + round % 50, nullptr);
     engine_.HoldingEditor().ApplyStepIntervalToHoldings(1.0 + round % 3, round % 2);
-    engine_.SetSplitOrderBaseAmount(round % 7 - 1, 0);
+    engine_.AccountPass().SetSplitOrderBaseAmount(round % 7 - 1, 0);
     if (round % 10 == 0) engine_.ResetAllStockStairs();
     if (round % 10 == 5)
       engine_.HoldingEditor().ResetStairsOfStock(kMarketDomestic, key.code.c_str());

@@ -113,8 +113,8 @@ class SellPass : public RulesFixture {
     login_.nUserIdx = 77;
     run_.nAppIdx = 21;
     run_.nAppNo = 22;
-    engine_.PublishLogin(&login_);
-    engine_.PublishRunSetting(&run_);
+    engine_.Clock().PublishLogin(&login_);
+    engine_.Clock().PublishRunSetting(&run_);
     webLogin_.PublishUser();
     window_.upload = [this](CURL* curl, const std::wstring& lines, int n) {
       reports_.UploadMoneyLog(curl, lines, n);

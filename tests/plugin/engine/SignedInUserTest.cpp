@@ -71,11 +71,11 @@ TEST(SignedInUser, WorkersSeeOneWholeUserWhileTheWindowSideLogsOutAndInAgain) {
   app_run_setting_s run;
   run.nAppIdx = 21;
   run.nAppNo = 22;
-  engine.PublishRunSetting(&run);
+  engine.Clock().PublishRunSetting(&run);
 
   // The host's record, which only this (window) thread touches.
   login_info_s host = UserRecord(1);
-  engine.PublishLogin(&host);
+  engine.Clock().PublishLogin(&host);
 
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
@@ -85,7 +85,7 @@ TEST(SignedInUser, WorkersSeeOneWholeUserWhileTheWindowSideLogsOutAndInAgain) {
     const TradeOrderResult_s order;
     while (!done.load()) {
       // A pass: the money log of an order (the sell worker) and the user it took.
-      const std::shared_ptr<const EngineUser_s> user = engine.User();
+      const std::shared_ptr<const EngineUser_s> user = engine.Clock().User();
       if (!WholeUser(user->login)) ++torn;
       if (!WholeLine(engine.OrderDesk().FormatMoneyLogLine(holding, 1, kSideSell, order))) ++torn;
       passes.fetch_add(1);
@@ -96,27 +96,27 @@ TEST(SignedInUser, WorkersSeeOneWholeUserWhileTheWindowSideLogsOutAndInAgain) {
 
   for (int round = 0; round < 3000 || passes.load() < 100; ++round) {
     // Log-out: the workers are told first, then the host clears its record field by field.
-    engine.PublishLogin(nullptr);
+    engine.Clock().PublishLogin(nullptr);
     host.nUserIdx = 0;
     host.szUserId[0] = L'\0';
     host.szToken[0] = '\0';
     host = login_info_s();
     // Log-in again, as the next user.
     host = UserRecord(round % 5 + 1);
-    engine.PublishLogin(&host);
+    engine.Clock().PublishLogin(&host);
     // A service check rewrites the record in place; the workers get it once it is whole.
     host.nCompanyIdx = 0;
     host = UserRecord(round % 5 + 1);
-    engine.PublishLogin(&host);
+    engine.Clock().PublishLogin(&host);
   }
-  engine.PublishLogin(nullptr);
+  engine.Clock().PublishLogin(nullptr);
   done.store(true);
   for (std::thread& t : workers) t.join();
 
   EXPECT_EQ(torn.load(), 0);
   EXPECT_GE(passes.load(), 100);
-  EXPECT_EQ(engine.User()->login.nUserIdx, 0);
-  EXPECT_EQ(engine.User()->appIdx, 21) << "the run settings stay across a logout";
+  EXPECT_EQ(engine.Clock().User()->login.nUserIdx, 0);
+  EXPECT_EQ(engine.Clock().User()->appIdx, 21) << "the run settings stay across a logout";
 }
 
 // A user taken by a pass stays as it was however often the window side publishes.
@@ -124,14 +124,14 @@ TEST(SignedInUser, APassKeepsTheCopyItTook) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   const login_info_s first = UserRecord(1);
-  engine.PublishLogin(&first);
-  const std::shared_ptr<const EngineUser_s> taken = engine.User();
-  engine.PublishLogin(nullptr);
+  engine.Clock().PublishLogin(&first);
+  const std::shared_ptr<const EngineUser_s> taken = engine.Clock().User();
+  engine.Clock().PublishLogin(nullptr);
   const login_info_s second = UserRecord(2);
-  engine.PublishLogin(&second);
+  engine.Clock().PublishLogin(&second);
   EXPECT_EQ(taken->login.nUserIdx, 13);
   EXPECT_STREQ(taken->login.szUserId, L"user1");
-  EXPECT_EQ(engine.User()->login.nUserIdx, 23);
+  EXPECT_EQ(engine.Clock().User()->login.nUserIdx, 23);
 }
 
 }  // namespace

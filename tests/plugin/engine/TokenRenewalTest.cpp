@@ -42,8 +42,8 @@ class TokenRenewal : public ::testing::Test {
   TokenRenewal() : clock_(5000), scoped_(clock_), stream_(setup_.ca), engine_(&window_) {
     login_.nUserIdx = 7;
     std::wcscpy(login_.szUserId, L"tester");
-    engine_.PublishLogin(&login_);
-    engine_.SetTick64Source([this] { return now64_; });
+    engine_.Clock().PublishLogin(&login_);
+    engine_.Clock().SetTick64Source([this] { return now64_; });
     curl_ = curl_easy_init();
   }
   ~TokenRenewal() override {
@@ -64,7 +64,7 @@ class TokenRenewal : public ::testing::Test {
     ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerWsHost-11", stream_.Socket().Host()),
               0);
 
-    agent_ = engine_.GetStockAgent(1, 11, 0, nullptr, L"DB");
+    agent_ = engine_.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"DB");
     ASSERT_NE(agent_, nullptr);
     ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
     // The time-out fault answers after 3 s; the agent gives up after 1 s.
@@ -105,8 +105,8 @@ class TokenRenewal : public ::testing::Test {
     return token;
   }
 
-  int DueNow() { return engine_.RenewBrokerLogins(nullptr, nullptr, 0, 0); }
-  void Renew() { engine_.RenewBrokerLogins(curl_, nullptr, 1, 0); }
+  int DueNow() { return engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 0, 0); }
+  void Renew() { engine_.BrokerLogins().RenewBrokerLogins(curl_, nullptr, 1, 0); }
   double HeldSamsung() {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     const StockTrade_s* held = engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, L"005930", 0);
@@ -171,7 +171,7 @@ TEST_F(TokenRenewal, AFailedRenewalIsTriedAgainOnScheduleUntilTheBrokerIssuesANe
     ASSERT_EQ(DueNow(), 1);
     Renew();
     ++failures;
-    EXPECT_EQ(engine_.TokenRenewalFailures(key), failures);
+    EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(key), failures);
     EXPECT_EQ(agent_->AccessToken(), "") << "no token after a failed renewal";
     const std::wstring line = L"DB증권 토큰 갱신 실패 (연속 " + std::to_wstring(failures) + L"회";
     const std::wstring next = L"): " + std::to_wstring(attempt.seconds) + L"초 후 다시 시도합니다";
@@ -183,9 +183,9 @@ TEST_F(TokenRenewal, AFailedRenewalIsTriedAgainOnScheduleUntilTheBrokerIssuesANe
     // Waiting: not due, forced or not, until the try's own time.
     now64_ += attempt.seconds * 1000 - 301;
     int64_t smallest = 0;
-    EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, &smallest, 0, 0), 0);
+    EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0), 0);
     EXPECT_EQ(smallest, 301);
-    EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, nullptr, 0, 1), 0);
+    EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 0, 1), 0);
     if (failures == 1) {
       TradeOnce();
       EXPECT_EQ(HeldSamsung(), 0) << "no balance without a token";
@@ -200,7 +200,7 @@ TEST_F(TokenRenewal, AFailedRenewalIsTriedAgainOnScheduleUntilTheBrokerIssuesANe
   setup_.peer.SetToken("renewed-token");
   ASSERT_EQ(DueNow(), 1);
   Renew();
-  EXPECT_EQ(engine_.TokenRenewalFailures(key), 0);
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(key), 0);
   const std::string renewed = agent_->AccessToken();
   EXPECT_FALSE(renewed.empty());
   EXPECT_EQ(firstToken, "first-token");
@@ -236,7 +236,7 @@ TEST_F(TokenRenewal, TheWaitDoublesUpToFiveMinutes) {
   EXPECT_EQ(setup_.peer.RequestsTo(DbBrokerPeer::kTokenPath).size(), 1u + 8u);
   Renew();
   EXPECT_FALSE(agent_->AccessToken().empty());
-  EXPECT_EQ(CPelomarEngine::TokenRetryDelayMs(100), CPelomarEngine::kTokenRetryMaxMs);
+  EXPECT_EQ(CBrokerLogins::TokenRetryDelayMs(100), CBrokerLogins::kTokenRetryMaxMs);
 }
 
 // One agent serves the quote worker, the account worker (balance reads and forced token
@@ -265,7 +265,7 @@ TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
     for (int i = 0; i < kRenewals; ++i) {
       uint32_t total = 0;
       engine_.QueryAccountsAndBalances(curl, 1, &total, 0);
-      engine_.RenewBrokerLogins(curl, nullptr, 1, 1);
+      engine_.BrokerLogins().RenewBrokerLogins(curl, nullptr, 1, 1);
     }
     curl_easy_cleanup(curl);
     accountsDone.store(true);
@@ -281,7 +281,7 @@ TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
   EXPECT_GT(checks, 0);
   EXPECT_GE(setup_.peer.RequestsTo(DbBrokerPeer::kDomesticPricePath).size(), 3u);
   EXPECT_EQ(setup_.peer.RequestsTo(DbBrokerPeer::kTokenPath).size(), 1u + kRenewals);
-  EXPECT_EQ(engine_.TokenRenewalFailures(agent_->m_key), 0);
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(agent_->m_key), 0);
   EXPECT_DOUBLE_EQ(HeldSamsung(), 10);
   EXPECT_DOUBLE_EQ(SamsungPrice(), 72000);
 }
@@ -290,11 +290,11 @@ TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
 TEST_F(TokenRenewal, ALogoutForgetsTheRetries) {
   setup_.peer.QueueTokenFaults({Fault::kServerError});
   Renew();
-  ASSERT_EQ(engine_.TokenRenewalFailures(agent_->m_key), 1);
-  engine_.LogoutAllStockAgents();
+  ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(agent_->m_key), 1);
+  engine_.BrokerLogins().LogoutAllStockAgents();
   now64_ += 600000;
   EXPECT_EQ(DueNow(), 0);
-  EXPECT_EQ(engine_.TokenRenewalFailures(agent_->m_key), 0);
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(agent_->m_key), 0);
 }
 
 }  // namespace

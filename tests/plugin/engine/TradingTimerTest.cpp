@@ -42,8 +42,8 @@ class TradingTick : public ::testing::Test {
   TradingTick() : scopedClock_(clock_), engine_(&window_) {
     if (plugServices_) orv::test::PlugCommunityServices(engine_);
     engine_.CreateEvents();
-    engine_.PublishLogin(&login_);
-    engine_.SetTick64Source([this] { return now64_; });
+    engine_.Clock().PublishLogin(&login_);
+    engine_.Clock().SetTick64Source([this] { return now64_; });
   }
   void At(int hour, int minute) {
     clock_.SetLocalTime(LocalTime(2025, 1, 6, hour, minute, 0));
@@ -51,8 +51,8 @@ class TradingTick : public ::testing::Test {
   }
   void SignIn() {
     login_.nUserIdx = 7;
-    engine_.PublishLogin(&login_);
-    engine_.TimerState().viewUserIndex = 1;
+    engine_.Clock().PublishLogin(&login_);
+    engine_.Clock().TimerState().viewUserIndex = 1;
   }
   TokenAgent* AddAgent(int64_t remainingMs, std::function<void()> onLogin = {}) {
     auto agent = std::make_unique<TokenAgent>(std::move(onLogin));
@@ -114,7 +114,7 @@ TEST(MarketSession, ADelayMovesEveryBoundAsATimeOfDay) {
 TEST_F(TradingTick, WritesMarketAndSessionAndResetsStairsOnEveryChange) {
   int resets = 0;
   engine_.stairReset = [&] { return ++resets; };
-  engine_.TimerState().overseasAutoSwitch = 1;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
   const struct {
     int hour, minute, state, market, resets;
   } ticks[] = {{8, 49, 2, 1, 1}, {8, 49, 2, 1, 1},  {15, 31, 2, 1, 1},
@@ -122,15 +122,15 @@ TEST_F(TradingTick, WritesMarketAndSessionAndResetsStairsOnEveryChange) {
                {6, 59, 3, 2, 2}, {7, 0, 3, 1, 2},   {9, 0, 1, 1, 3}};
   for (const auto& t : ticks) {
     At(t.hour, t.minute);
-    EXPECT_EQ(engine_.SessionState(), t.state) << t.hour << ":" << t.minute;
-    EXPECT_EQ(engine_.CurrentMarket(), t.market) << t.hour << ":" << t.minute;
+    EXPECT_EQ(engine_.Clock().SessionState(), t.state) << t.hour << ":" << t.minute;
+    EXPECT_EQ(engine_.Clock().CurrentMarket(), t.market) << t.hour << ":" << t.minute;
     EXPECT_EQ(resets, t.resets) << t.hour << ":" << t.minute;
   }
-  EXPECT_EQ(engine_.CurrentHhmm(), 900);
+  EXPECT_EQ(engine_.Clock().CurrentHhmm(), 900);
 
-  engine_.TimerState().domesticDelay = 30;
+  engine_.Clock().TimerState().domesticDelay = 30;
   At(9, 10);
-  EXPECT_EQ(engine_.SessionState(), 2) << "the delayed morning session runs until 09:20";
+  EXPECT_EQ(engine_.Clock().SessionState(), 2) << "the delayed morning session runs until 09:20";
 }
 
 TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
@@ -204,7 +204,7 @@ TEST_F(TradingTick, SaysWhenItChangedMoreThanStatusTextsAndQuotes) {
       {"the grids rebuilt", [this] { engine_.m_gridRebuildRequest.store(1); }, 15, 31, true},
       {"the holdings refreshed", [this] { engine_.m_accountRefresh.store(1); }, 15, 31, true},
       {"still nothing new", [] {}, 15, 31, false},
-      {"signed out", [this] { engine_.PublishLogin(nullptr); }, 15, 31, true},
+      {"signed out", [this] { engine_.Clock().PublishLogin(nullptr); }, 15, 31, true},
   };
   for (const auto& step : steps) {
     step.before();
@@ -243,7 +243,7 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   engine_.Quotes().SetApplyMs(7);
   engine_.m_gridRefreshMs.store(9);
   engine_.ReportTimings();
-  EXPECT_EQ(engine_.TimerState().statusText, L"%계산:5/7, R:9");
+  EXPECT_EQ(engine_.Clock().TimerState().statusText, L"%계산:5/7, R:9");
   EXPECT_EQ(window_.notices.back().code, 12);
   EXPECT_EQ(window_.notices.back().value1, 7);
   EXPECT_EQ(window_.notices.back().value2, 9);
@@ -262,13 +262,13 @@ TEST_F(TradingTick, TokenDueAt300MsButNotAt301UnlessForced) {
   TokenAgent* expired = AddAgent(-5);
   AddAgent(0)->m_tokenExpiry = 0;  // no token: not looked at
   int64_t smallest = 0;
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, &smallest, 0, 0), 2);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0), 2);
   EXPECT_EQ(smallest, -5);
   EXPECT_EQ(notDue->m_remainingTicks, 301);
   EXPECT_EQ(due->logins + notDue->logins + expired->logins, 0) << "check only";
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, nullptr, 0, 1), 3);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 0, 1), 3);
 
-  EXPECT_EQ(engine_.RenewBrokerLogins(nullptr, nullptr, 1, 0), 2);
+  EXPECT_EQ(engine_.BrokerLogins().RenewBrokerLogins(nullptr, nullptr, 1, 0), 2);
   EXPECT_EQ(due->logins, 1);
   EXPECT_EQ(expired->logins, 1);
   EXPECT_EQ(notDue->logins, 0);
@@ -322,7 +322,7 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
   SignIn();
   engine_.Quotes().SetPolling(true);
   engine_.ChartPass().Finish(0);
-  engine_.SetAgentsReplacing(true);
+  engine_.BrokerLogins().SetAgentsReplacing(true);
   At(10, 0);
   EXPECT_EQ(agent->m_remainingTicks, remainingBefore);
   EXPECT_TRUE(engine_.Quotes().Polling());
@@ -330,7 +330,7 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
     std::lock_guard<std::mutex> lock(window_.mutex);
     EXPECT_TRUE(window_.popups.empty());
   }
-  engine_.SetAgentsReplacing(false);
+  engine_.BrokerLogins().SetAgentsReplacing(false);
   At(10, 0);
   EXPECT_FALSE(engine_.Quotes().Polling()) << "the due token is renewed once they are back";
   std::lock_guard<std::mutex> lock(window_.mutex);
@@ -360,7 +360,7 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
   EXPECT_EQ(failing->logins, 1);
   EXPECT_EQ(live->logins, 1) << "a due live token renews every live token";
 
-  now64_ += CPelomarEngine::kTokenRetryFirstMs - 301;
+  now64_ += CBrokerLogins::kTokenRetryFirstMs - 301;
   ASSERT_TRUE(tickAndRenew());
   EXPECT_EQ(engine_.m_tokenRenewal.load(), 0) << "the retry's time has not come";
   now64_ += 1;

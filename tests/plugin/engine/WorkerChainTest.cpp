@@ -167,7 +167,7 @@ TEST_F(WorkerChain, ARefreshBeforeTheLoginLeavesTheChartPassToTheLogin) {
   EXPECT_TRUE(
       WaitUntil([&] { return engine_.ChartPass().State() == CPelomarEngine::kChartPassDone; }));
 
-  engine_.LogoutUser(nullptr, 0);
+  engine_.BrokerLogins().LogoutUser(nullptr, 0);
   engine_.SetWorkEvent(EngineWorker::kAccount);
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") == 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -265,7 +265,7 @@ TEST(WorkerStop, StopDuringAQuoteTransferAbortsItAndEndsTheWorkers) {
   setup.Prepare(*engine);
   setup.peer.SetDelay(orv::test::DbBrokerPeer::kDomesticBalancePath, std::chrono::seconds(30));
 
-  CStockAgentBase* agent = engine->GetStockAgent(1, 11, 0, nullptr, L"stop");
+  CStockAgentBase* agent = engine->BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"stop");
   ASSERT_NE(agent, nullptr);
   ASSERT_EQ(agent->Login(nullptr, L"12345678901", L"key", L"secret", nullptr, nullptr, 0), 1);
 

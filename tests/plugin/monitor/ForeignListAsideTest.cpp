@@ -79,7 +79,7 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   login_info_s login;
   login.nUserIdx = 7;
   std::wcscpy(login.szUserId, L"tester");
-  engine.PublishLogin(&login);
+  engine.Clock().PublishLogin(&login);
   CStockAgentBase* agent = broker.LoginAgent(engine);
   ASSERT_NE(agent, nullptr);
   engine.Sessions().SetRole(AgentRole::kPrimary, agent);

@@ -79,7 +79,7 @@ struct KiwoomSession {
   }
   // The primary account logs in and its quote stream starts; null when either fails.
   CStockAgentBase* LogIn(CPelomarEngine& engine) {
-    CStockAgentBase* agent = engine.GetStockAgent(1, 1, 0, nullptr, nullptr);
+    CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(1, 1, 0, nullptr, nullptr);
     int code = 0;
     wchar_t error[256]{};
     if (!agent || agent->LoginA(nullptr, "11112222", "key", "secret", &code, error, 256) != 1)
@@ -494,7 +494,7 @@ TEST_F(StockMonitoringViewTest, KiwoomStreamConditionsReachTheComboGridAndLog) {
   PumpUntil([&] { return monitor->Grid().GetRecordCount() == 0; }, 10000);
   EXPECT_EQ(monitor->Grid().GetRecordCount(), 0);
 
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
   monitor->RealTimeLog().Close();
   std::ifstream in(TodaysLog(), std::ios::binary);
   std::vector<std::string> lines;
@@ -595,7 +595,7 @@ TEST_F(StockMonitoringViewTest, ConditionBuyDecisionsCountAndLogButOrderNothing)
   EXPECT_EQ(broker.OrdersReceived(), 0);
 
   Toggle(monitor, false);
-  engine.LogoutUser(nullptr, 0);
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
 }
 
 // The broker's list, a condition row, then a scan pass: the list names the condition column's

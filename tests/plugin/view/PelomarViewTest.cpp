@@ -331,7 +331,7 @@ TEST_F(PelomarViewTest, TheOverseasAutoSwitchCheckDrivesTheMarketTheTickChooses)
   auto* check = dynamic_cast<wxCheckBox*>(bar->Control(1299));
   wxWindow* nation = bar->Control(1298);
   ASSERT_TRUE(check && nation);
-  ASSERT_EQ(view->Engine().TimerState().overseasAutoSwitch, 0);
+  ASSERT_EQ(view->Engine().Clock().TimerState().overseasAutoSwitch, 0);
   orv::win::FakeClock clock(100000);
   orv::win::ScopedClock scoped(clock);
   auto tickAt = [&](int hour, int minute) {
@@ -343,7 +343,7 @@ TEST_F(PelomarViewTest, TheOverseasAutoSwitchCheckDrivesTheMarketTheTickChooses)
     at.wMinute = static_cast<WORD>(minute);
     clock.SetLocalTime(at);
     view->OnTimer(PELOMAR_TIMER_TICK);
-    return view->Engine().CurrentMarket();
+    return view->Engine().Clock().CurrentMarket();
   };
   auto click = [&] {
     check->SetValue(!check->GetValue());
@@ -353,7 +353,7 @@ TEST_F(PelomarViewTest, TheOverseasAutoSwitchCheckDrivesTheMarketTheTickChooses)
   };
   EXPECT_EQ(tickAt(22, 30), 1) << "off: domestic at night";
   click();
-  EXPECT_EQ(view->Engine().TimerState().overseasAutoSwitch, 1);
+  EXPECT_EQ(view->Engine().Clock().TimerState().overseasAutoSwitch, 1);
   EXPECT_TRUE(check->GetValue());
   EXPECT_FALSE(nation->IsEnabled());
   const struct {
@@ -362,7 +362,7 @@ TEST_F(PelomarViewTest, TheOverseasAutoSwitchCheckDrivesTheMarketTheTickChooses)
   for (const auto& row : rows)
     EXPECT_EQ(tickAt(row.hour, row.minute), row.market) << row.hour << ":" << row.minute;
   click();
-  EXPECT_EQ(view->Engine().TimerState().overseasAutoSwitch, 0);
+  EXPECT_EQ(view->Engine().Clock().TimerState().overseasAutoSwitch, 0);
   EXPECT_FALSE(check->GetValue());
   EXPECT_TRUE(nation->IsEnabled());
   EXPECT_EQ(tickAt(23, 0), 1);
@@ -997,7 +997,7 @@ struct BalanceMerger {
   void Merge(const BalanceReply_s& reply, uint32_t pass) {
     owner.pass = pass;
     owner.afterFirstPass = pass > 1;
-    engine.MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
+    engine.AccountPass().MergeUnderViewLock([&] { MergeBalanceReply(reply, owner, args); });
   }
 
   CPelomarEngine& engine;
@@ -1503,7 +1503,7 @@ TEST_F(PelomarViewTest, ARowSwitchesTheHoldingItsKeyNamesAndNothingOnceItIsGone)
   EXPECT_DOUBLE_EQ(read.holdingQty, 10);
 
   // The balance drops the first account's holding; the rows have not followed yet.
-  engine.MergeUnderViewLock([&] {
+  engine.AccountPass().MergeUnderViewLock([&] {
     engine.Stocks().Holdings().erase(first);
     GfxStockTradeDataFree(first);
   });
@@ -1584,7 +1584,7 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   ASSERT_GE(goneRow, 0);
   ASSERT_GE(keptRow, 0);
   const HoldingKey_s goneKey{gone->account_no, gone->code, gone->holding_kind};
-  engine.MergeUnderViewLock([&] {
+  engine.AccountPass().MergeUnderViewLock([&] {
     engine.Stocks().Holdings().erase(gone);
     gone->stock->holding = nullptr;
     GfxStockTradeDataFree(gone);
@@ -2008,14 +2008,14 @@ TEST_F(PelomarViewTest, TheNationComboChoosesTheNationTheMarketPaneNames) {
   ASSERT_NE(view, nullptr);
   auto* nation = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(1298));
   ASSERT_NE(nation, nullptr);
-  EXPECT_EQ(view->Engine().TimerState().shownNation, 1);
+  EXPECT_EQ(view->Engine().Clock().TimerState().shownNation, 1);
   for (const auto& [label, shown] :
        {std::pair{L"US", 2}, std::pair{L"EU", 3}, std::pair{L"KR", 1}}) {
     const int index = nation->FindString(wxString(label));
     ASSERT_NE(index, wxNOT_FOUND) << WideToUtf8(label);
     nation->SetSelection(index);
     EXPECT_TRUE(view->OnToolbarControl(1298));
-    EXPECT_EQ(view->Engine().TimerState().shownNation, shown) << WideToUtf8(label);
+    EXPECT_EQ(view->Engine().Clock().TimerState().shownNation, shown) << WideToUtf8(label);
   }
   EXPECT_EQ(view->Engine().CopyOptions().trading_market, 1) << "no market switched";
   EXPECT_TRUE(view->Destroy());

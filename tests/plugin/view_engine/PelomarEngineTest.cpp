@@ -92,7 +92,7 @@ TEST(PelomarEngine, ConstructionStateAndSmallLookups) {
   EXPECT_TRUE(engine.ThreadsRunning());
   EXPECT_FALSE(engine.HasEvents());
   const int hours[] = {800, 1531, 850, 2000, 2330, 2400, 600};
-  EXPECT_TRUE(std::equal(std::begin(hours), std::end(hours), engine.m_tradingHours));
+  EXPECT_TRUE(std::equal(std::begin(hours), std::end(hours), engine.Clock().TradingHours()));
   EXPECT_EQ(engine.Options().split_sell_amount, 50);
   EXPECT_EQ(engine.Options().stop_loss_rate, -100);
 

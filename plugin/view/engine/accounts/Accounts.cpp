@@ -3,7 +3,7 @@
 // amount and the account passwords.
 //
 // The agents ask the brokers and read their replies without any lock; they bring a reply into
-// the holdings map and the account map through the engine's merge step (MergeUnderViewLock), a
+// the holdings map and the account map through the merge step (MergeUnderViewLock), a
 // short step under the view lock, which the quote workers and the user-interface thread take
 // to read both. A holding a balance reply dropped (and its map freed) is taken out of the order
 // queue in that same locked step, so no other thread can reach it afterwards.
@@ -17,6 +17,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/accounts/AccountPass.h"
 #include "plugin/view/engine/text/WideText.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
@@ -45,16 +46,16 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
 }
 }  // namespace
 
-int CPelomarEngine::OnBalanceStockFound(void* context, int recordIndex, int marketKind,
-                                        uint32_t flags, const wchar_t* code, const wchar_t* name,
-                                        uint8_t letter, double price, double, double, double, int,
-                                        int, int, void*) {
+int CAccountPass::OnBalanceStockFound(void* context, int recordIndex, int marketKind,
+                                      uint32_t flags, const wchar_t* code, const wchar_t* name,
+                                      uint8_t letter, double price, double, double, double, int,
+                                      int, int, void*) {
   auto* engine = static_cast<CPelomarEngine*>(context);
   if (!engine || !code || !*code || !(flags & kAddToMasterFlag)) return 0;
-  CStockLists& stocks = engine->m_stocks;
+  CStockLists& stocks = engine->Stocks();
   if (stocks.FindMasterStock(static_cast<uint8_t>(marketKind), code)) return 0;
   {
-    orv::win::CSingleLock lock(&engine->m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);
     engine->SyncStockListOptions();
   }
   stocks.AddMasterStock(kMarketDomestic, code, name ? name : L"", 0, 0, letter, recordIndex, price,
@@ -62,100 +63,100 @@ int CPelomarEngine::OnBalanceStockFound(void* context, int recordIndex, int mark
   return 0;
 }
 
-void CPelomarEngine::MergeUnderViewLock(const std::function<void()>& merge) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   std::unordered_set<const StockTrade_s*> before;
-  for (const auto& entry : m_stocks.Holdings()) before.insert(entry.first);
+  for (const auto& entry : m_engine.Stocks().Holdings()) before.insert(entry.first);
   merge();
   // A new holding takes its step values (stop-loss, minimum take-profit, step width, sell
   // ratio) as it enters, not at its first price: until then its row would show the record's
   // blank stop-loss of 0, which reads as a stop-loss at break-even.
   // Holdings the reply no longer named are gone: the order queue must not keep them.
   std::unordered_set<const StockTrade_s*> live;
-  for (const auto& entry : m_stocks.Holdings()) {
-    m_rules.TakeOverStepValues(entry.first);
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    m_engine.Rules().TakeOverStepValues(entry.first);
     live.insert(entry.first);
   }
-  m_orders.DropQueued([&](StockTrade_s* holding, int) {
-    return !live.count(holding) && before.count(holding);
-  });
+  m_engine.Orders().DropQueued(
+      [&](StockTrade_s* holding, int) { return !live.count(holding) && before.count(holding); });
 }
 
-int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
-                                             int popupSwitch) {
-  const std::shared_ptr<const EngineUser_s> signedIn = User();
+int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
+                                           int popupSwitch) {
+  const std::shared_ptr<const EngineUser_s> signedIn = m_engine.Clock().User();
   if (signedIn->login.nUserIdx <= 0) {
     if (outTotal) *outTotal = 0;
     return 0;
   }
-  const bool popups = popupSwitch != 0 && (m_popupMode.load() & 7) != 0;
+  const bool popups = popupSwitch != 0 && (m_engine.m_popupMode.load() & 7) != 0;
   auto popup = [&](const std::wstring& text, const wchar_t* caption, DWORD timeoutMs) {
-    if (popups && m_window) m_window->ShowWaitingPopup(true, text.c_str(), caption, timeoutMs);
+    if (popups && m_engine.Window())
+      m_engine.Window()->ShowWaitingPopup(true, text.c_str(), caption, timeoutMs);
   };
   auto log = [&](const std::wstring& text) {
-    m_logs.AddLogMsg(0, kAccountLogKind, 0, L"", text.c_str(), 0);
+    m_engine.Logs().AddLogMsg(0, kAccountLogKind, 0, L"", text.c_str(), 0);
   };
   const std::wstring user = FieldText(signedIn->login.szUserId);
   popup(StrPrintfW(L"%ls님, 계좌/잔고 조회중입니다.\r\n잠시만 기다려 주세요\n", user.c_str()),
         L"계좌/잔고 조회", 0);
   const DWORD tick = orv::win::GetTickCount();
   int domesticCount = 0, overseasCount = 0, coinCount = 0, total = 0;
-  OwningHoldingMap& holdings = m_stocks.Holdings();
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
     BalanceQueryArgs_s args;
     {
-      orv::win::CSingleLock lock(&m_viewLock, TRUE);
+      orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
       ClearTotals(record);
       // The configuration's values are taken under the lock (the settings dialog may replace
       // it meanwhile); the merge step reads args.options under the lock too.
-      args.splitBudget = m_option.split_sell_amount_won;
-      args.feeRateDomestic = m_option.sell_fee_domestic;
-      args.feeRateOther = m_option.sell_fee_overseas;
-      args.taxRate = m_option.tax_rate;
-      args.exchangeRate = m_option.exchange_rate;
-      for (int i = 0; i < 5; ++i) args.steps[i] = m_option.steps[i];
-      args.ruleByte = m_option.rule_byte;
+      args.splitBudget = m_engine.Options().split_sell_amount_won;
+      args.feeRateDomestic = m_engine.Options().sell_fee_domestic;
+      args.feeRateOther = m_engine.Options().sell_fee_overseas;
+      args.taxRate = m_engine.Options().tax_rate;
+      args.exchangeRate = m_engine.Options().exchange_rate;
+      for (int i = 0; i < 5; ++i) args.steps[i] = m_engine.Options().steps[i];
+      args.ruleByte = m_engine.Options().rule_byte;
     }
     popup(StrPrintfW(L"%ls[%ls] 잔고 종목 조회중.\r\n잠시만 기다려 주세요\n", agent.m_brokerName,
                      user.c_str()),
           L"잔고 종목 조회", 0);
     args.totals = &record;
     args.holdings = &holdings;
-    args.options = &m_option;
-    args.stocks = &m_stocks.Master();
+    args.options = &m_engine.Options();
+    args.stocks = &m_engine.Stocks().Master();
     args.runningIndex = total;
     args.separator = L',';
     args.tick = tick;
-    args.newHoldingAutoTrade = m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
-    args.callbackContext = this;
-    args.callback = &CPelomarEngine::OnBalanceStockFound;
+    args.newHoldingAutoTrade = m_engine.m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
+    args.callbackContext = &m_engine;
+    args.callback = &CAccountPass::OnBalanceStockFound;
     // The request goes out without the view lock: the agent merges the reply through
     // MergeUnderViewLock.
     const int result = agent.QueryBalance(curl, market, agent.m_slotIndex, 0, args);
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     ++record.query_count;
     return result;
   };
 
-  for (const auto& entry : m_sessions.Agents()) {
-    if (!IsRunning()) break;
+  for (const auto& entry : m_engine.Sessions().Agents()) {
+    if (!m_engine.IsRunning()) break;
     CStockAgentBase* agent = entry.second;
     if (!agent) continue;
     if (accountSwitch) {
       popup(StrPrintfW(L"%ls[%ls] 계좌 목록 조회중.\r\n잠시만 기다려 주세요\n", agent->m_brokerName,
                        user.c_str()),
             L"계좌 목록 조회", 0);
-      const int deposit = agent->QueryDeposit(curl, &m_accounts.Map(), nullptr, 0);
+      const int deposit = agent->QueryDeposit(curl, &m_engine.AccountBook().Map(), nullptr, 0);
       // The summary shows an account whose deposit cannot be read with its failures and the
       // broker's word; a read clears both.
       const std::wstring refusal = deposit == kAgentOk ? std::wstring() : agent->GetLastMessage();
-      orv::win::CSingleLock lock(&m_viewLock, TRUE);
-      m_accounts.NoteDeposit(agent->m_key, deposit == kAgentOk, refusal);
+      orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+      m_engine.AccountBook().NoteDeposit(agent->m_key, deposit == kAgentOk, refusal);
     }
 
     const bool coin = agent->m_marketKind == kCoinAgentKind;
-    const int currentMarket = m_currentMarket.load();
+    const int currentMarket = m_engine.Clock().CurrentMarket();
     int first = 0;
     group_info_s& own = OwnMarketRecord(*agent);
     if (own.query_count == 0 || coin || (currentMarket == 1 && agent->m_marketKind == 1)) {
@@ -171,7 +172,7 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     }
 
     int second = 0;
-    if (!coin && agent->m_brokerId != kKiwoomBrokerId && IsRunning()) {
+    if (!coin && agent->m_brokerId != kKiwoomBrokerId && m_engine.IsRunning()) {
       group_info_s& overseas = OverseasRecord(*agent);
       if (overseas.query_count == 0 ||
           (currentMarket == 2 && agent->m_marketKind == kMarketOverseas)) {
@@ -184,20 +185,20 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
     total += first + second;
   }
 
-  HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
+  m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0) {
     ApplyAllHoldingLevels(1, 1, 1, 0);
     RebuildHeldStockLists(&holdings, 1);
-    m_quotePass.RebuildQuoteLists(0, 1);
+    m_engine.QuotePass().RebuildQuoteLists(0, 1);
     popup(StrPrintfW(L"%ls님, 잔고 조회(종목: %d개) 완료했습니다.\n창을 닫으시면 됩니다\n",
                      user.c_str(), total),
           L"잔고 조회 완료", kDonePopupMs);
     {
-      orv::win::CSingleLock lock(&m_viewLock, TRUE);
-      m_rules.NoteAppliedRuleByte(m_option.rule_byte);
+      orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+      m_engine.Rules().NoteAppliedRuleByte(m_engine.Options().rule_byte);
     }
-    if (m_window && m_redrawPending.exchange(1) == 0)
-      m_window->PostViewMessage(WM_REDRAW_GRID, 0, 0);
+    if (m_engine.Window() && m_engine.m_redrawPending.exchange(1) == 0)
+      m_engine.Window()->PostViewMessage(WM_REDRAW_GRID, 0, 0);
   } else {
     popup(
         StrPrintfW(L"%ls님, 잔고 조회(종목: %d개 [K:%d, U:%d, C:%d]) 완료했습니다.\n창을 닫으시면 "
@@ -209,12 +210,12 @@ int CPelomarEngine::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint
   return total;
 }
 
-int CPelomarEngine::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
-  HoldingMap& map = holdings ? *holdings : m_stocks.Holdings();
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+int CAccountPass::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
+  HoldingMap& map = holdings ? *holdings : m_engine.Stocks().Holdings();
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (clear)
     for (int i = 0; i < CStockLists::kHeldCount; ++i)
-      GfxStockDataListFree2(&m_stocks.Held(i), 0, 1, 0);
+      GfxStockDataListFree2(&m_engine.Stocks().Held(i), 0, 1, 0);
   int inserted = 0;
   for (const auto& entry : map) {
     const StockTrade_s* holding = entry.first;
@@ -230,36 +231,35 @@ int CPelomarEngine::RebuildHeldStockLists(HoldingMap* holdings, int clear) {
       // for in the won list too, valued in won or in its own currency: the agent asks for every
       // market of the list with the won markets of their currencies.
       if (holding->quote_currency == 1) {
-        if (stock->exchange_flags[1]) list = &m_stocks.Held(CStockLists::kHeldCoinBtc);
+        if (stock->exchange_flags[1]) list = &m_engine.Stocks().Held(CStockLists::kHeldCoinBtc);
       } else {
-        list = &m_stocks.Held(CStockLists::kHeldCoin);
+        list = &m_engine.Stocks().Held(CStockLists::kHeldCoin);
       }
     } else if (stock->market == kMarketOverseas) {
-      list = &m_stocks.Held(CStockLists::kHeldOverseas);
+      list = &m_engine.Stocks().Held(CStockLists::kHeldOverseas);
     } else {
-      list = &m_stocks.Held(CStockLists::kHeldDomestic);
+      list = &m_engine.Stocks().Held(CStockLists::kHeldDomestic);
     }
-    if (list) inserted += m_stocks.InsertStockIntoList(list, stock);
+    if (list) inserted += m_engine.Stocks().InsertStockIntoList(list, stock);
   }
-  m_quotes.MarkListsChanged();
+  m_engine.Quotes().MarkListsChanged();
   return inserted;
 }
 
-void CPelomarEngine::ApplyHoldingLevels(StockTrade_s* holding, int, double sellRate,
-                                        double stepValue, double, int switchA, int, int,
-                                        int update) {
+void CAccountPass::ApplyHoldingLevels(StockTrade_s* holding, int, double sellRate, double stepValue,
+                                      double, int switchA, int, int, int update) {
   if (!holding) return;
   const double offset = holding->profit_offset;
   // Stop-loss start: the option moved by the holding's offset, never below the floor.
-  const double minimum = m_option.stop_trading_loss / 10.0;
-  if (m_option.stop_loss_rate < 0) {
-    holding->stop_start = m_option.stop_loss_rate + offset;
+  const double minimum = m_engine.Options().stop_trading_loss / 10.0;
+  if (m_engine.Options().stop_loss_rate < 0) {
+    holding->stop_start = m_engine.Options().stop_loss_rate + offset;
     if (holding->stop_start < minimum) holding->stop_start = minimum;
   } else {
     holding->stop_start = minimum;
   }
-  const double firstStop = m_option.stop_floor_offset[0];
-  const double secondStop = m_option.stop_floor_offset[1];
+  const double firstStop = m_engine.Options().stop_floor_offset[0];
+  const double secondStop = m_engine.Options().stop_floor_offset[1];
   if (firstStop < 0 && secondStop < 0 && secondStop < firstStop) {
     holding->stop1 = firstStop + offset;
     holding->stop2 = secondStop + offset;
@@ -267,7 +267,7 @@ void CPelomarEngine::ApplyHoldingLevels(StockTrade_s* holding, int, double sellR
     holding->stop1 = 0;
     holding->stop2 = 0;
   }
-  const double rate = sellRate < 1.0 ? m_option.sell_ratio : sellRate;
+  const double rate = sellRate < 1.0 ? m_engine.Options().sell_ratio : sellRate;
   if (holding->stock && holding->buy_price > 0) {
     const double profit =
         (holding->stock->cur_price - holding->buy_price) / holding->buy_price * 100.0 - offset;
@@ -280,48 +280,49 @@ void CPelomarEngine::ApplyHoldingLevels(StockTrade_s* holding, int, double sellR
     holding->sell_rate = rate;
     holding->profit_offset2 = offset;
   }
-  if (holding->changed_mark || update) RecomputeSellSteps(holding, switchA);
+  if (holding->changed_mark || update) m_engine.RecomputeSellSteps(holding, switchA);
 }
 
-void CPelomarEngine::ApplyAllHoldingLevels(int switchA, int switchB, int switchC, int update) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  for (const auto& entry : m_stocks.Holdings()) {
+void CAccountPass::ApplyAllHoldingLevels(int switchA, int switchB, int switchC, int update) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
     ApplyHoldingLevels(holding, holding->credit ? 20 : 2, holding->sell_rate, holding->step_value,
                        holding->step_threshold, switchA, switchB, switchC, update);
   }
 }
 
-int CPelomarEngine::SetSplitOrderBaseAmount(int units, int changed) {
-  const int base = m_rules.SetSplitOrderBase(units);
+int CAccountPass::SetSplitOrderBaseAmount(int units, int changed) {
+  const int base = m_engine.Rules().SetSplitOrderBase(units);
   const double won =
       base < 1 ? static_cast<double>(base) : std::min(base * kWonPerUnit, kSplitWonMax);
   // The workers read the configuration under the view lock.
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   bool mark = changed != 0;
-  if (m_option.split_sell_amount != base) {
-    m_option.split_sell_amount = base;
+  if (m_engine.Options().split_sell_amount != base) {
+    m_engine.Options().split_sell_amount = base;
     mark = true;
   }
-  if (m_option.split_sell_amount_won != won) {
-    m_option.split_sell_amount_won = won;
+  if (m_engine.Options().split_sell_amount_won != won) {
+    m_engine.Options().split_sell_amount_won = won;
     mark = true;
   }
-  if (mark) m_option.changed = 1;
+  if (mark) m_engine.Options().changed = 1;
   return mark ? 1 : 0;
 }
 
-int CPelomarEngine::SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int,
-                                       int) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.SetPassword(accountNo, WideToUtf8(password ? password : L""));
+int CAccountPass::SplitOrderBase() const { return m_engine.Rules().SplitOrderBase(); }
+
+int CAccountPass::SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int, int) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().SetPassword(accountNo, WideToUtf8(password ? password : L""));
 }
 
-int CPelomarEngine::SetPasswordForAllAccounts(const wchar_t* password) {
+int CAccountPass::SetPasswordForAllAccounts(const wchar_t* password) {
   if (!password || !*password) return 0;
   const std::string narrow = WideToUtf8(password);
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.SetPasswordForAll(narrow);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().SetPasswordForAll(narrow);
 }
 
 namespace {
@@ -361,38 +362,40 @@ std::map<std::wstring, std::string> ParseKeptPasswords(const std::string& text) 
 
 }  // namespace
 
-int CPelomarEngine::KeepAccountPasswords(bool keep) {
+int CAccountPass::KeepAccountPasswords(bool keep) {
   std::map<std::wstring, std::string> next;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    if (keep) next = m_accounts.PasswordsToKeep();
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    if (keep) next = m_engine.AccountBook().PasswordsToKeep();
   }
   const std::string text = KeptPasswordsText(next);
-  if (!m_optionsDb || GfxSaveCryptedDataToDbWithTimeA(m_optionsDb, kKeptPasswordsKind, text.data(),
-                                                      text.size(), time(nullptr)) != 1)
+  if (!m_engine.OptionsDb() ||
+      GfxSaveCryptedDataToDbWithTimeA(m_engine.OptionsDb(), kKeptPasswordsKind, text.data(),
+                                      text.size(), time(nullptr)) != 1)
     return 0;
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  m_accounts.SetKeptPasswords(std::move(next));
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_engine.AccountBook().SetKeptPasswords(std::move(next));
   return 1;
 }
 
-int CPelomarEngine::LoadKeptAccountPasswords() {
+int CAccountPass::LoadKeptAccountPasswords() {
   std::string text;
   int64_t stamp = 0;
   std::map<std::wstring, std::string> kept;
-  if (m_optionsDb && GfxLoadCryptedDataFromDb(m_optionsDb, kKeptPasswordsKind, &text, &stamp) == 1)
+  if (m_engine.OptionsDb() &&
+      GfxLoadCryptedDataFromDb(m_engine.OptionsDb(), kKeptPasswordsKind, &text, &stamp) == 1)
     kept = ParseKeptPasswords(text);
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  m_accounts.SetKeptPasswords(std::move(kept));
-  return static_cast<int>(m_accounts.KeptPasswordCount());
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_engine.AccountBook().SetKeptPasswords(std::move(kept));
+  return static_cast<int>(m_engine.AccountBook().KeptPasswordCount());
 }
 
-bool CPelomarEngine::AccountPasswordsKept() {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.KeptPasswordCount() != 0;
+bool CAccountPass::AccountPasswordsKept() {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().KeptPasswordCount() != 0;
 }
 
-int CPelomarEngine::ApplyKeptAccountPasswords() {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return m_accounts.ApplyKeptPasswords();
+int CAccountPass::ApplyKeptAccountPasswords() {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.AccountBook().ApplyKeptPasswords();
 }

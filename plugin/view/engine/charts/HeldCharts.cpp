@@ -118,7 +118,7 @@ int CHeldCharts::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBas
 
 int CHeldCharts::QueryHeldStockCharts(CURL* curl) {
   const bool popups = (m_engine.m_popupMode.load() & 7) != 0 && m_engine.Window();
-  const std::wstring user = FieldText(m_engine.User()->login.szUserId);
+  const std::wstring user = FieldText(m_engine.Clock().User()->login.szUserId);
   if (popups)
     m_engine.Window()->ShowWaitingPopup(
         true,

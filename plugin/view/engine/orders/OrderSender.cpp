@@ -114,13 +114,14 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
                                                   : m_engine.FindAccount(order.account.c_str());
     if (!account && order.account.empty()) {
       // The market's default broker agent and its account.
-      CStockAgentBase* agent = m_engine.FindStockAgentByMarket(static_cast<uint8_t>(order.market));
+      CStockAgentBase* agent =
+          m_engine.BrokerLogins().FindStockAgentByMarket(static_cast<uint8_t>(order.market));
       for (const auto& entry : m_engine.Accounts())
         if (agent && entry.second && entry.second->agent == agent) account = entry.second;
     }
     if (stock) {
       args.market = order.market;
-      args.session = m_engine.SessionState();
+      args.session = m_engine.Clock().SessionState();
       args.account = account;
       args.side = order.side;
       args.cashCredit = order.credit;

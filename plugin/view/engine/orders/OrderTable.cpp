@@ -59,7 +59,7 @@ int COrderDesk::InsertStockOrder(const StockOrderInsert_s& order) {
   }
   std::string problem;
   const int idx =
-      m_engine.Orders().InsertRow(order, m_engine.User()->login.nUserIdx, stepMargin, &problem);
+      m_engine.Orders().InsertRow(order, m_engine.Clock().User()->login.nUserIdx, stepMargin, &problem);
   if (idx == 0) ReportUnrecordedOrder(order, problem);
   return idx;
 }

@@ -85,7 +85,7 @@ int64_t COrderDesk::WallClockMs() {
 }
 
 const char* COrderDesk::UserText(const char* korean, const char* english) const {
-  return m_engine.User()->language == 1 ? english : korean;
+  return m_engine.Clock().User()->language == 1 ? english : korean;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -145,7 +145,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
-        args.session = m_engine.SessionState();
+        args.session = m_engine.Clock().SessionState();
         args.account = holding->account;
         args.side = holding->order_kind == kSideBuy ? kSideBuy : kSideSell;
         args.reverse = holding->reverse;
@@ -286,7 +286,7 @@ std::wstring COrderDesk::FormatMoneyLogLine(const StockTrade_s& holding, double 
       stock && stock->market_letter ? std::string(1, stock->market_letter) : std::string();
   const std::string code = stock ? WideToUtf8(stock->code) : std::string();
 
-  const std::shared_ptr<const EngineUser_s> user = m_engine.User();
+  const std::shared_ptr<const EngineUser_s> user = m_engine.Clock().User();
   const std::vector<std::string> fields = {
       "0",
       I(user->login.nCompanyIdx),
@@ -605,7 +605,7 @@ int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo,
   }
 
   args.market = side == kSideBuy ? m_engine.Rules().DefaultBuyMarket() : market;
-  args.session = m_engine.SessionState();
+  args.session = m_engine.Clock().SessionState();
   args.side = side;
   args.cashCredit = cashCredit;
   args.stock = stock;

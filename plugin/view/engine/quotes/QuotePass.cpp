@@ -150,7 +150,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
     agent->m_pollCode = 0;
     std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
     return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
-                               static_cast<uint8_t>(m_engine.SessionState()), list.get(),
+                               static_cast<uint8_t>(m_engine.Clock().SessionState()), list.get(),
                                m_engine.RunningFlag(), pauseMs, agent->m_pollMessage,
                                &agent->m_pollCode, priceLog.get());
   };
@@ -161,7 +161,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
   if (market == 1 || market == 2) {
     CStockAgentBase* domestic = m_engine.Sessions().Roles().defaultDomestic;
     if (domestic && domestic->m_marketKind == 1 &&
-        (m_engine.CurrentMarket() == 1 || domestic->m_priceUpdates <= 0) &&
+        (m_engine.Clock().CurrentMarket() == 1 || domestic->m_priceUpdates <= 0) &&
         intervalPassed(domestic)) {
       const int count = poll(domestic, kDomesticList, static_cast<int>(domestic->m_pollInterval));
       if (!stillThere(domestic)) return 0;
@@ -178,7 +178,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
       }
     }
     CStockAgentBase* overseas = m_engine.Sessions().Roles().overseas;
-    if (overseas && m_engine.CurrentMarket() == 2 && overseas->m_marketKind == kMarketOverseas &&
+    if (overseas && m_engine.Clock().CurrentMarket() == 2 && overseas->m_marketKind == kMarketOverseas &&
         intervalPassed(overseas)) {
       const int count = poll(overseas, kOverseasList, kOverseasPauseMs);
       total += count;

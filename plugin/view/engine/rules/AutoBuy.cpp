@@ -118,7 +118,7 @@ int CAutoBuyPass::RunAutoBuyPass(CURL* /*curl*/, StockViewMap& list) {
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   int registered = 0;
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  const uint64_t now = m_engine.NowTick64();
+  const uint64_t now = m_engine.Clock().NowTick64();
   const uint64_t gap = options.min_detect_gap_ms > 0 ? options.min_detect_gap_ms : 0;
   for (const Candidate& candidate : candidates) {
     Stock_s* stock = candidate.stock;

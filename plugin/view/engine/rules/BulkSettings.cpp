@@ -149,8 +149,8 @@ int CHoldingEdits::ApplyStepIntervalToHoldings(double interval, int force) {
     h->stairs_text.clear();
     h->step_base_price = base;
     if (interval > kGivenFloor) h->step_width = interval;
-    m_engine.ApplyHoldingLevels(h, h->credit ? 20 : 2, h->sell_rate, h->step_value,
-                                h->step_threshold, 0, 0, 0, 1);
+    m_engine.AccountPass().ApplyHoldingLevels(
+        h, h->credit ? 20 : 2, h->sell_rate, h->step_value, h->step_threshold, 0, 0, 0, 1);
     ++count;
   }
   return count;

@@ -36,7 +36,7 @@ void CPelomarEngine::LogAppKind(DWORD kind, const std::wstring& text) {
 
 double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int mayQueue,
                                        int* outSell) {
-  const CRuleState::Verdict_s verdict = m_rules.CheckHolding(holding, price, m_currentHhmm.load());
+  const CRuleState::Verdict_s verdict = m_rules.CheckHolding(holding, price, m_clock.CurrentHhmm());
   if (outSell) *outSell = verdict.sell ? 1 : 0;
   if (!verdict.judged) return 0.0;
   const DWORD now = verdict.now;

@@ -75,7 +75,7 @@ int CAiAnalysis::RunAiAnalysis(CURL* curl) {
   // The default agent, or the first one of the stock's market.
   CStockAgentBase* agent = m_engine.Sessions().Roles().defaultDomestic;
   if (agent && agent->m_marketKind != stock->market)
-    agent = m_engine.FindStockAgentByMarket(stock->market);
+    agent = m_engine.BrokerLogins().FindStockAgentByMarket(stock->market);
   if (!agent) {
     m_engine.LogAppKind(kAiLogKind, L"AI 분석: " + name + L"(" + stockCode +
                                         L") 시세를 조회할 증권사 연결이 없습니다.");

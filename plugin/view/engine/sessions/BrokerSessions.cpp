@@ -17,6 +17,7 @@
 #include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "plugin/brokers/ls/LsSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/sessions/BrokerLogins.h"
 #include "shared/LoginInfo.h"
 
 namespace {
@@ -107,73 +108,91 @@ const wchar_t* NullIfEmpty(const std::wstring& text) {
 }
 }  // namespace
 
-CURL* CPelomarEngine::UiCurl() {
+CAgentSessions& CBrokerLogins::Sessions() const { return m_engine.Sessions(); }
+
+bool CBrokerLogins::MarketSwitchRunning() const { return Sessions().MarketSwitching(); }
+
+int CBrokerLogins::TokenRenewalFailures(uint32_t agentKey) const {
+  return Sessions().Failures(agentKey);
+}
+
+bool CBrokerLogins::LogoutRunning() const { return Sessions().LogoutRunning(); }
+
+void CBrokerLogins::SetAgentsReplacing(bool on) { Sessions().SetReplacing(on); }
+
+bool CBrokerLogins::AgentsReplacing() const { return Sessions().Replacing(); }
+
+AgentRoles_s CBrokerLogins::AgentRoles() const { return Sessions().Roles(); }
+
+void CBrokerLogins::SetAutoLoginOn(bool on) { Sessions().SetAutoLoginOn(on); }
+
+CURL* CBrokerLogins::UiCurl() {
   if (!m_uiCurl) m_uiCurl.reset(curl_easy_init());
   return m_uiCurl.get();
 }
 
-void CPelomarEngine::SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
-                                             const std::wstring& secret) {
-  m_sessions.SetLoginCredentials(LoginCredentials_s{account, key, secret});
+void CBrokerLogins::SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
+                                            const std::wstring& secret) {
+  Sessions().SetLoginCredentials(LoginCredentials_s{account, key, secret});
 }
 
-std::unique_ptr<CStockAgentBase> CPelomarEngine::MakeAgent(uint8_t marketKind, uint8_t brokerId,
-                                                           uint8_t instance,
-                                                           const wchar_t* displayName) {
+std::unique_ptr<CStockAgentBase> CBrokerLogins::MakeAgent(uint8_t marketKind, uint8_t brokerId,
+                                                          uint8_t instance,
+                                                          const wchar_t* displayName) {
   // The exchanges: market kind 9, class 'b', market id 5, whatever slot group names them.
   if (brokerId == kBithumbBrokerId || brokerId == kUpBitBrokerId) {
     std::unique_ptr<CExchangeAgent> exchange;
     if (brokerId == kBithumbBrokerId)
       exchange = std::make_unique<CBithumbAgent>(kExchangeMarketKind, displayName, 'b', brokerId,
                                                  instance, kExchangeMarketId,
-                                                 m_option.exchange_rate, kAgentReserved);
+                                                 m_engine.Options().exchange_rate, kAgentReserved);
     else
       exchange = std::make_unique<CUpBitAgent>(kExchangeMarketKind, displayName, 'b', brokerId,
                                                instance, kExchangeMarketId,
-                                               m_option.exchange_rate, kAgentReserved);
-    exchange->SetStopFlag(m_pool.AbortFlag());
+                                               m_engine.Options().exchange_rate, kAgentReserved);
+    exchange->SetStopFlag(m_engine.AbortFlag());
     return exchange;
   }
   const uint8_t kind = marketKind == 0 ? 1 : marketKind;
   const uint8_t securitiesKind = kind == 2 ? 2 : kind == 3 ? 3 : 1;
   if (brokerId == kKiwoomBrokerId) {
-    auto kiwoom = std::make_unique<CKiwoomSecuAgent>(securitiesKind, displayName, '1',
-                                                     kKiwoomBrokerId, instance, kind,
-                                                     m_option.exchange_rate, kAgentReserved);
-    kiwoom->SetStopFlag(m_pool.AbortFlag());
+    auto kiwoom = std::make_unique<CKiwoomSecuAgent>(
+        securitiesKind, displayName, '1', kKiwoomBrokerId, instance, kind,
+        m_engine.Options().exchange_rate, kAgentReserved);
+    kiwoom->SetStopFlag(m_engine.AbortFlag());
     return kiwoom;
   }
   if (brokerId == kLsBrokerId) {
-    auto ls = std::make_unique<CLsSecuAgent>(securitiesKind, displayName, '1', kLsBrokerId,
-                                             instance, kind, m_option.exchange_rate,
-                                             kAgentReserved);
-    ls->SetStopFlag(m_pool.AbortFlag());
+    auto ls =
+        std::make_unique<CLsSecuAgent>(securitiesKind, displayName, '1', kLsBrokerId, instance,
+                                       kind, m_engine.Options().exchange_rate, kAgentReserved);
+    ls->SetStopFlag(m_engine.AbortFlag());
     return ls;
   }
   if (brokerId == kHangukBrokerId) {
-    auto hanguk = std::make_unique<CHangukSecuAgent>(securitiesKind, displayName, '1',
-                                                     kHangukBrokerId, instance, kind,
-                                                     m_option.exchange_rate, kAgentReserved);
-    hanguk->SetStopFlag(m_pool.AbortFlag());
+    auto hanguk = std::make_unique<CHangukSecuAgent>(
+        securitiesKind, displayName, '1', kHangukBrokerId, instance, kind,
+        m_engine.Options().exchange_rate, kAgentReserved);
+    hanguk->SetStopFlag(m_engine.AbortFlag());
     return hanguk;
   }
   // DB, and any broker id the factory does not know, is a DB agent.
   const bool known = brokerId == kDbBrokerId;
   auto db = std::make_unique<CDbSecuAgent>(known ? securitiesKind : 1, displayName, '1',
-                                           kDbBrokerId, instance, kind, m_option.exchange_rate,
-                                           kAgentReserved);
-  db->SetStopFlag(m_pool.AbortFlag());
+                                           kDbBrokerId, instance, kind,
+                                           m_engine.Options().exchange_rate, kAgentReserved);
+  db->SetStopFlag(m_engine.AbortFlag());
   return db;
 }
 
-CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t brokerId,
-                                               int32_t instance, uint8_t* outInstance,
-                                               const wchar_t* displayName) {
-  if (instance < 1) instance = m_sessions.NextInstance(brokerId);
+CStockAgentBase* CBrokerLogins::GetStockAgent(uint8_t marketKind, uint8_t brokerId,
+                                              int32_t instance, uint8_t* outInstance,
+                                              const wchar_t* displayName) {
+  if (instance < 1) instance = Sessions().NextInstance(brokerId);
   const auto instanceByte = static_cast<uint8_t>(instance & 0xFF);
   if (outInstance) *outInstance = instanceByte;
-  const uint32_t key = MakeAgentKey(marketKind, brokerId, instanceByte);
-  if (CStockAgentBase* found = FindAgent(key)) return found;
+  const uint32_t key = m_engine.MakeAgentKey(marketKind, brokerId, instanceByte);
+  if (CStockAgentBase* found = m_engine.FindAgent(key)) return found;
 
   std::unique_ptr<CStockAgentBase> made =
       MakeAgent(marketKind, brokerId, instanceByte, displayName);
@@ -187,25 +206,28 @@ CStockAgentBase* CPelomarEngine::GetStockAgent(uint8_t marketKind, uint8_t broke
   agent->m_accountRecord.key = key;
   agent->m_domesticRecord.key = key;
   {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    agent->m_slotIndex =
-        marketKind == kKindCoin       ? ConfiguredSlot(m_option.coin, brokerId, instanceByte)
-        : marketKind == kKindOverseas ? 0
-                                      : ConfiguredSlot(m_option.domestic, brokerId, instanceByte);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    agent->m_slotIndex = marketKind == kKindCoin
+                             ? ConfiguredSlot(m_engine.Options().coin, brokerId, instanceByte)
+                         : marketKind == kKindOverseas
+                             ? 0
+                             : ConfiguredSlot(m_engine.Options().domestic, brokerId, instanceByte);
   }
-  if (!m_caCertPath.empty()) agent->SetCaCertPemFilePath(m_caCertPath.c_str());
-  agent->m_masterStocks = &m_stocks.Master();
-  agent->SetAccListPtr(&m_accounts.Map());
-  agent->SetMergeStep([this](const std::function<void()>& merge) { MergeUnderViewLock(merge); });
+  if (!m_engine.CaCertPath().empty()) agent->SetCaCertPemFilePath(m_engine.CaCertPath().c_str());
+  agent->m_masterStocks = &m_engine.Stocks().Master();
+  agent->SetAccListPtr(&m_engine.AccountBook().Map());
+  agent->SetMergeStep([this](const std::function<void()>& merge) {
+    m_engine.AccountPass().MergeUnderViewLock(merge);
+  });
   // No order reaches a broker while the price simulation runs.
-  agent->SetSimulationFlag(&m_simulation.ModeFlag());
+  agent->SetSimulationFlag(&m_engine.Simulation().ModeFlag());
   // Another thread may have made the same key's agent meanwhile: that one is kept.
-  CStockAgentBase* held = m_sessions.Add(key, std::move(made));
-  if (held == agent && agent->m_dataAgent) m_sessions.SetRole(AgentRole::kData, agent);
+  CStockAgentBase* held = Sessions().Add(key, std::move(made));
+  if (held == agent && agent->m_dataAgent) Sessions().SetRole(AgentRole::kData, agent);
   return held;
 }
 
-uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
+uint8_t CBrokerLogins::LoginBrokerId(int requested) const {
   switch (requested) {
     case kKiwoomBrokerId:
     case kLsBrokerId:
@@ -217,81 +239,81 @@ uint8_t CPelomarEngine::LoginBrokerId(int requested) const {
     default:
       break;
   }
-  const auto& dom = m_option.domestic;
+  const auto& dom = m_engine.Options().domestic;
   for (int i = 0; i < kDomesticBrokerSlots; ++i)
     if (ReadSlot(dom, i).usable) return dom.broker_id[i];
   return kDbBrokerId;
 }
 
-CStockAgentBase* CPelomarEngine::FindStockAgentByMarket(uint8_t marketKind) const {
-  return m_sessions.FindByMarket(marketKind);
+CStockAgentBase* CBrokerLogins::FindStockAgentByMarket(uint8_t marketKind) const {
+  return Sessions().FindByMarket(marketKind);
 }
 
-int CPelomarEngine::DeleteAllStockAgents() {
+int CBrokerLogins::DeleteAllStockAgents() {
   {
     // The account records live in the agents: the map that points at them goes first.
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_accounts.Clear();
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    m_engine.AccountBook().Clear();
   }
   // The first coin and overseas agents are kept as they were (they point at agents that are
   // gone until set again).
-  const int visited = m_sessions.FreeAll(CAgentSessions::KeptRoles::kFirstLogins);
+  const int visited = Sessions().FreeAll(CAgentSessions::KeptRoles::kFirstLogins);
   {
     // The configuration is read under the view lock.
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     for (int i = 0; i < kDomesticBrokerSlots; ++i) {
-      m_option.domestic.instance[i] = 0;
-      m_option.domestic.logged_in[i] = 0;
+      m_engine.Options().domestic.instance[i] = 0;
+      m_engine.Options().domestic.logged_in[i] = 0;
     }
   }
-  m_sessions.ClearInstances();
+  Sessions().ClearInstances();
   return visited;
 }
 
-int CPelomarEngine::LogoutAllStockAgents() {
+int CBrokerLogins::LogoutAllStockAgents() {
   int count = 0;
-  for (const auto& entry : m_sessions.Agents()) {
+  for (const auto& entry : Sessions().Agents()) {
     if (entry.second) entry.second->Logout();
     ++count;
   }
   // Logged out: nothing is to be renewed any more.
-  m_sessions.ClearRetries();
-  m_charts.Clear();
+  Sessions().ClearRetries();
+  m_engine.ChartPass().Clear();
   return count;
 }
 
-void CPelomarEngine::RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
-                                     const wchar_t* account) {
+void CBrokerLogins::RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
+                                    const wchar_t* account) {
   int userCheck = 0;
   // The check goes out on the caller's handle: the login's accounts log in off the window
   // thread, whose handle is not theirs.
-  if (!m_window ||
-      !m_window->CheckServiceUser(curl, brokerId, agent->m_clientName, account, &userCheck))
+  if (!m_engine.Window() || !m_engine.Window()->CheckServiceUser(
+                                curl, brokerId, agent->m_clientName, account, &userCheck))
     return;
   agent->m_userCheck[0] = userCheck;
   agent->m_userCheck[1] = userCheck;
 }
 
-int CPelomarEngine::LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
-                                   const wchar_t* account, const wchar_t* key,
-                                   const wchar_t* secret, int* code, wchar_t* error, int errorLen) {
+int CBrokerLogins::LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
+                                  const wchar_t* account, const wchar_t* key, const wchar_t* secret,
+                                  int* code, wchar_t* error, int errorLen) {
   const int result = agent->Login(curl, account, key, secret, code, error, errorLen);
   if (result == 1) RunServiceCheck(curl, agent, brokerId, account);
   return result;
 }
 
-int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
+int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
   // The slots are part of the configuration the workers and windows read under the view lock;
   // each write takes it for itself, never over a login.
   auto setSlot = [this](uint8_t& field, int value) {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     field = static_cast<uint8_t>(value);
   };
   wchar_t error[kErrorTextLen] = {};
   int code = 0;
   int handled = 0;
 
-  auto& dom = m_option.domestic;
+  auto& dom = m_engine.Options().domestic;
   for (int i = 0; i < kDomesticBrokerSlots; ++i) {
     const SlotTexts slot = ReadSlot(dom, i);
     if (!slot.usable) continue;
@@ -300,7 +322,8 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                                            &instance, slot.name.c_str());
     if (!agent) {
       setSlot(dom.instance[i], 0);
-      LogApp(NoAgentLogLine(EnglishInterface(), kSlotDomestic, slot.name, dom.broker_id[i]));
+      m_engine.LogApp(
+          NoAgentLogLine(m_engine.EnglishInterface(), kSlotDomestic, slot.name, dom.broker_id[i]));
       continue;
     }
     setSlot(dom.instance[i], instance);
@@ -313,17 +336,18 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                        slot.secret.c_str(), &code, error, kErrorTextLen);
     setSlot(dom.logged_in[i], result);
     if (result == 1) {
-      if (agent->m_brokerId == m_option.default_domestic_broker)
-        m_sessions.SetRole(AgentRole::kDefaultDomestic, agent);
+      if (agent->m_brokerId == m_engine.Options().default_domestic_broker)
+        Sessions().SetRole(AgentRole::kDefaultDomestic, agent);
       else
-        m_sessions.SetRoleIfEmpty(AgentRole::kDefaultDomestic, agent);
-      if (agent->m_brokerId == m_option.data_broker) m_sessions.SetRole(AgentRole::kData, agent);
+        Sessions().SetRoleIfEmpty(AgentRole::kDefaultDomestic, agent);
+      if (agent->m_brokerId == m_engine.Options().data_broker)
+        Sessions().SetRole(AgentRole::kData, agent);
     }
-    LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
+    m_engine.LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
     ++handled;
   }
 
-  auto& ovs = m_option.overseas;
+  auto& ovs = m_engine.Options().overseas;
   {
     const SlotTexts slot = ReadSlot(ovs, 0);
     if (slot.usable) {
@@ -331,7 +355,8 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
       CStockAgentBase* agent = GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0],
                                              &instance, slot.name.c_str());
       if (!agent) {
-        LogApp(NoAgentLogLine(EnglishInterface(), kSlotOverseas, slot.name, ovs.broker_id[0]));
+        m_engine.LogApp(NoAgentLogLine(m_engine.EnglishInterface(), kSlotOverseas, slot.name,
+                                       ovs.broker_id[0]));
       } else {
         if (loginSwitch && !ovs.logged_in[0]) {
           const int result =
@@ -339,18 +364,18 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
                              slot.secret.c_str(), &code, error, kErrorTextLen);
           setSlot(ovs.logged_in[0], result);
           if (result == 1) {
-            m_sessions.SetRoleIfEmpty(AgentRole::kFirstOverseas, agent);
-            m_sessions.SetRole(AgentRole::kOverseas, agent);
+            Sessions().SetRoleIfEmpty(AgentRole::kFirstOverseas, agent);
+            Sessions().SetRole(AgentRole::kOverseas, agent);
           }
-          LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
+          m_engine.LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
         }
         ++handled;
       }
     }
   }
 
-  if (m_option.coin_on) {
-    auto& coin = m_option.coin;
+  if (m_engine.Options().coin_on) {
+    auto& coin = m_engine.Options().coin;
     for (int i = 0; i < kCoinBrokerSlots; ++i) {
       const SlotTexts slot = ReadSlot(coin, i);
       if (!slot.usable) continue;
@@ -358,7 +383,8 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
       CStockAgentBase* agent = GetStockAgent(kKindCoin, coin.broker_id[i], coin.instance[i],
                                              &instance, slot.name.c_str());
       if (!agent) {
-        LogApp(NoAgentLogLine(EnglishInterface(), kSlotCoin, slot.name, coin.broker_id[i]));
+        m_engine.LogApp(
+            NoAgentLogLine(m_engine.EnglishInterface(), kSlotCoin, slot.name, coin.broker_id[i]));
         continue;
       }
       agent->m_slotIndex = static_cast<uint8_t>(i);
@@ -370,37 +396,37 @@ int CPelomarEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
           LoginSlotAgent(curl, agent, coin.broker_id[i], slot.account.c_str(), slot.key.c_str(),
                          slot.secret.c_str(), &code, error, kErrorTextLen);
       setSlot(coin.logged_in[i], result);
-      if (result == 1) m_sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, agent);
-      LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
+      if (result == 1) Sessions().SetRoleIfEmpty(AgentRole::kFirstCoin, agent);
+      m_engine.LogApp(LoginLogLine(kSlotCoin.korean, agent, result == 1, code, error));
       ++handled;
     }
   }
   return handled;
 }
 
-int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
+int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
   // One switch at a time: the window turns its events while the requests run, so the combo
   // can be chosen again meanwhile.
-  if (!m_sessions.BeginMarketSwitch()) {
-    LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
+  if (!Sessions().BeginMarketSwitch()) {
+    m_engine.LogApp(L"마켓 변경 요청 무시: 이미 변경중입니다");
     return 0;
   }
   // A log-out frees the agents the switch would use.
   if (LogoutRunning()) {
-    m_sessions.EndMarketSwitch();
-    LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
+    Sessions().EndMarketSwitch();
+    m_engine.LogApp(L"마켓 변경 요청 무시: 로그아웃중입니다");
     return 0;
   }
-  m_quotes.SetPolling(false);
-  if (m_window)
-    m_window->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
-                               L"마켓 변경중", 3000);
+  m_engine.Quotes().SetPolling(false);
+  if (m_engine.Window())
+    m_engine.Window()->ShowWaitingPopup(true, L"거래 시작을 변경중.\r\n잠시만 기다려 주세요\n",
+                                        L"마켓 변경중", 3000);
   orv::win::Sleep(10);
   // The agents are about to be replaced: no worker may be inside one.
-  if (!SuspendWorkers()) {
-    LogApp(L"마켓 변경 취소: 작업 스레드가 끝나지 않았습니다");
-    ResumeWorkers();
-    m_sessions.EndMarketSwitch();
+  if (!m_engine.SuspendWorkers()) {
+    m_engine.LogApp(L"마켓 변경 취소: 작업 스레드가 끝나지 않았습니다");
+    m_engine.ResumeWorkers();
+    Sessions().EndMarketSwitch();
     return 0;
   }
 
@@ -408,11 +434,11 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   // step's thread while the tick keeps off the agent map. No view lock is held over them: the
   // workers that use the agents are stopped, and DeleteAllStockAgents empties the account map
   // under the lock.
-  const uint8_t market = m_option.trading_market;
-  const std::wstring user = SlotText(User()->login.szUserId);
+  const uint8_t market = m_engine.Options().trading_market;
+  const std::wstring user = SlotText(m_engine.Clock().User()->login.szUserId);
   // The overseas login falls back on the user login's account and keys: they are taken from
   // the agent that login signed in, before the agents go.
-  if (CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary)) {
+  if (CStockAgentBase* primary = Sessions().Role(AgentRole::kPrimary)) {
     const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
     if (!keys.key.empty() && !keys.secret.empty())
       SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
@@ -420,21 +446,21 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
   }
   int count = 0;
   const auto work = [&] {
-    if (m_window) {
+    if (m_engine.Window()) {
       const std::wstring text = user + L"님, 로그아웃중.\r\n잠시만 기다려 주세요\n";
-      m_window->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
+      m_engine.Window()->ShowWaitingPopup(true, text.c_str(), L"로그아웃", 3000);
     }
     // The quote stream sends the token the log-out below revokes.
-    m_quotePass.StartQuoteWebSockets(nullptr, 0);
+    m_engine.QuotePass().StartQuoteWebSockets(nullptr, 0);
     LogoutAllStockAgents();
     DeleteAllStockAgents();
     LoginBrokerAgents(curl, 0);
 
     if (market != kKindOverseas) {
-      if (m_window)
-        m_window->ShowWaitingPopup(true, L"국내주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
-                                   L"국내주식 로그인중", 10000);
-      auto& dom = m_option.domestic;
+      if (m_engine.Window())
+        m_engine.Window()->ShowWaitingPopup(true, L"국내주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
+                                            L"국내주식 로그인중", 10000);
+      auto& dom = m_engine.Options().domestic;
       for (int i = 0; i < kDomesticBrokerSlots; ++i) {
         if (dom.broker_id[i] == 0) continue;
         const std::wstring name = SlotText(dom.name[i]);
@@ -442,23 +468,23 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
             GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i], nullptr, name.c_str());
         if (!agent) continue;
         agent->m_slotIndex = static_cast<uint8_t>(i);
-        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
+        Sessions().SetRole(AgentRole::kCurrentLogin, agent);
         const std::wstring key = SlotText(dom.app_key[i]);
         const std::wstring secret = SlotText(dom.app_secret[i]);
         if (agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0) == 1)
           ++count;
       }
-    } else if (m_option.overseas.broker_id[0] != 0) {
-      if (m_window)
-        m_window->ShowWaitingPopup(true, L"해외주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
-                                   L"해외주식 로그인중", 3000);
-      const std::shared_ptr<const LoginCredentials_s> login = m_sessions.LoginCredentials();
-      auto& ovs = m_option.overseas;
+    } else if (m_engine.Options().overseas.broker_id[0] != 0) {
+      if (m_engine.Window())
+        m_engine.Window()->ShowWaitingPopup(true, L"해외주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
+                                            L"해외주식 로그인중", 3000);
+      const std::shared_ptr<const LoginCredentials_s> login = Sessions().LoginCredentials();
+      auto& ovs = m_engine.Options().overseas;
       const std::wstring name = SlotText(ovs.name[0]);
       CStockAgentBase* agent =
           GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], nullptr, name.c_str());
       if (agent) {
-        m_sessions.SetRole(AgentRole::kCurrentLogin, agent);
+        Sessions().SetRole(AgentRole::kCurrentLogin, agent);
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
         const int result =
@@ -471,35 +497,35 @@ int CPelomarEngine::SwitchTradingMarket(CURL* curl) {
     }
   };
   SetAgentsReplacing(true);
-  if (!m_window || !m_window->RunNetworkStep(L"마켓 변경중...", work)) work();
+  if (!m_engine.Window() || !m_engine.Window()->RunNetworkStep(L"마켓 변경중...", work)) work();
   SetAgentsReplacing(false);
   // The switch's "please wait" popups end with it (the last one would stay up to its time-out,
   // over the failure's message).
-  if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
-  ResumeWorkers();
+  if (m_engine.Window()) m_engine.Window()->ShowWaitingPopup(false, nullptr, nullptr, 0);
+  m_engine.ResumeWorkers();
 
-  CStockAgentBase* current = m_sessions.Role(AgentRole::kCurrentLogin);
+  CStockAgentBase* current = Sessions().Role(AgentRole::kCurrentLogin);
   if (current && count >= 1) {
-    m_quotes.SetPolling(true);
-    if (market != kKindOverseas) m_quotePass.StartQuoteWebSockets(current, 1);
-    SetWorkEvent(EngineWorker::kMasterCode);
+    m_engine.Quotes().SetPolling(true);
+    if (market != kKindOverseas) m_engine.QuotePass().StartQuoteWebSockets(current, 1);
+    m_engine.SetWorkEvent(EngineWorker::kMasterCode);
   }
-  m_sessions.EndMarketSwitch();
+  Sessions().EndMarketSwitch();
   return count;
 }
 
-CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, uint8_t market) {
+CBrokerLogins::MarketChange_s CBrokerLogins::ChangeTradingMarket(CURL* curl, uint8_t market) {
   MarketChange_s change;
-  if (m_sessions.MarketSwitching() || LogoutRunning()) {
+  if (Sessions().MarketSwitching() || LogoutRunning()) {
     change.refused = true;
     return change;
   }
-  const uint8_t former = m_option.trading_market;
+  const uint8_t former = m_engine.Options().trading_market;
   const auto setMarket = [this](uint8_t value) {
     // The workers read the options under the view lock.
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_option.trading_market = value;
-    m_option.changed = 1;
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    m_engine.Options().trading_market = value;
+    m_engine.Options().changed = 1;
   };
   setMarket(market);
   change.logins = SwitchTradingMarket(curl);
@@ -508,21 +534,21 @@ CPelomarEngine::MarketChange_s CPelomarEngine::ChangeTradingMarket(CURL* curl, u
     return change;
   }
   // Nothing logged in for the new market: the former one is put back and logged in again.
-  LogApp(L"마켓 변경 실패: 이전 마켓으로 되돌립니다");
+  m_engine.LogApp(L"마켓 변경 실패: 이전 마켓으로 되돌립니다");
   setMarket(former);
   change.logins = SwitchTradingMarket(curl);
   return change;
 }
 
-int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
-                                      int forceSwitch) {
-  const uint64_t now = NowTick64();
-  const CAgentSessions::AgentList agents = m_sessions.Agents();
+int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch,
+                                     int forceSwitch) {
+  const uint64_t now = m_engine.Clock().NowTick64();
+  const CAgentSessions::AgentList agents = Sessions().Agents();
   if (agents.empty()) {
     if (outSmallest) *outSmallest = 0;
     return 0;
   }
-  const std::map<uint32_t, CAgentSessions::TokenRetry_s> retries = m_sessions.Retries();
+  const std::map<uint32_t, CAgentSessions::TokenRetry_s> retries = Sessions().Retries();
   const int total = static_cast<int>(agents.size());
   int position = 0;
   int due = 0;
@@ -550,13 +576,13 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
                   position, total, agent->m_brokerName,
                   static_cast<unsigned long long>(agent->m_tokenExpiry),
                   static_cast<unsigned long long>(remaining));
-    LogApp(line);
+    m_engine.LogApp(line);
     int code = 0;
     wchar_t error[kErrorTextLen] = {};
     const int result = agent->Login(curl, nullptr, nullptr, nullptr, &code, error, kErrorTextLen);
     std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 결과 : %d", position, total,
                   agent->m_brokerName, static_cast<int>(static_cast<uint8_t>(result)));
-    LogApp(line);
+    m_engine.LogApp(line);
     if (result == 1)
       NoteTokenRenewed(entry.first, *agent, position, total);
     else
@@ -566,18 +592,19 @@ int CPelomarEngine::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int logi
   return due;
 }
 
-bool CPelomarEngine::LiveTokenDue() const { return m_sessions.LiveTokenDue(NowTick64(), kTokenDueMs); }
+bool CBrokerLogins::LiveTokenDue() const {
+  return Sessions().LiveTokenDue(m_engine.Clock().NowTick64(), kTokenDueMs);
+}
 
-void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent,
-                                            int position, int total, int code,
-                                            const wchar_t* error) {
+void CBrokerLogins::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position,
+                                           int total, int code, const wchar_t* error) {
   // Counted from the failure's end: a request that ran into its time-out has taken its time.
-  const int failures = m_sessions.NoteRenewalFailed(key, NowTick64()).failures;
+  const int failures = Sessions().NoteRenewalFailed(key, m_engine.Clock().NowTick64()).failures;
   const uint64_t delay = TokenRetryDelayMs(failures);
   const unsigned long long seconds = delay / 1000;
   const wchar_t* why = error && *error ? error : L"-";
   wchar_t line[kLogLineLen + 1];
-  if (EnglishInterface())
+  if (m_engine.EnglishInterface())
     std::swprintf(line, kLogLineLen + 1,
                   L"★ [%d/%d] %ls token renewal failed (%d in a row; %d/%ls): next try in %llu s",
                   position, total, agent.m_brokerName, failures, code, why, seconds);
@@ -585,81 +612,81 @@ void CPelomarEngine::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase&
     std::swprintf(line, kLogLineLen + 1,
                   L"★ [%d/%d] %ls 토큰 갱신 실패 (연속 %d회; %d/%ls): %llu초 후 다시 시도합니다",
                   position, total, agent.m_brokerName, failures, code, why, seconds);
-  LogApp(line);
+  m_engine.LogApp(line);
 }
 
-void CPelomarEngine::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
-                                      int total) {
-  const int failures = m_sessions.NoteRenewed(key);
+void CBrokerLogins::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
+                                     int total) {
+  const int failures = Sessions().NoteRenewed(key);
   if (failures > 0) {
     wchar_t line[kLogLineLen + 1];
-    if (EnglishInterface())
+    if (m_engine.EnglishInterface())
       std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls token renewed after %d failed tries",
                     position, total, agent.m_brokerName, failures);
     else
       std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 토큰 갱신 성공 (실패 %d회 후)",
                     position, total, agent.m_brokerName, failures);
-    LogApp(line);
+    m_engine.LogApp(line);
   }
-  RenewQuoteStreamToken(agent);
+  m_engine.RenewQuoteStreamToken(agent);
 }
 
-int CPelomarEngine::LogoutUser(CURL*, int ask) {
+int CBrokerLogins::LogoutUser(CURL*, int ask) {
   // Workers use the agents and the data freed below: they end first. One log-out at a time
   // (its request runs while the window turns its events); one left waiting for a worker is
   // taken up by the next call.
   const bool waiting = m_logoutWaiting.exchange(false);
-  if (waiting && WorkersOut()) {
+  if (waiting && m_engine.WorkersOut()) {
     m_logoutWaiting.store(true);
     return kLogoutWaiting;
   }
-  if (!waiting && !m_sessions.BeginLogout()) return 0;
-  CStockAgentBase* primary = m_sessions.Role(AgentRole::kPrimary);
+  if (!waiting && !Sessions().BeginLogout()) return 0;
+  CStockAgentBase* primary = Sessions().Role(AgentRole::kPrimary);
   bool suspended = false;
   // The workers are stopped off the window thread, so one waiting for the window (a message
   // box, a call it runs there) can end; the broker's log-out goes out only once no worker can
   // be inside the agent. The tick keeps off the agents meanwhile, and nothing frees them before
   // the step has returned.
   const auto stop = [this, primary, &suspended] {
-    suspended = SuspendWorkers();
+    suspended = m_engine.SuspendWorkers();
     if (suspended && primary) primary->Logout();
   };
   SetAgentsReplacing(true);
-  if (!m_window || !m_window->RunNetworkStep(L"로그아웃중...", stop)) stop();
+  if (!m_engine.Window() || !m_engine.Window()->RunNetworkStep(L"로그아웃중...", stop)) stop();
   SetAgentsReplacing(false);
   if (!suspended) {
     // A worker is still out: the user's session, the agents and the data stay as they are
     // until it has ended; the user sees the wait.
     m_logoutWaiting.store(true);
     if (!waiting) {
-      LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 끝날 때까지 기다립니다");
-      if (m_window)
-        m_window->ShowWaitingPopup(true, kLogoutWaitText, L"로그아웃", 0);
+      m_engine.LogApp(L"로그아웃: 작업 스레드가 끝나지 않아 끝날 때까지 기다립니다");
+      if (m_engine.Window())
+        m_engine.Window()->ShowWaitingPopup(true, kLogoutWaitText, L"로그아웃", 0);
     }
     return kLogoutWaiting;
   }
-  if (waiting && m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
+  if (waiting && m_engine.Window()) m_engine.Window()->ShowWaitingPopup(false, nullptr, nullptr, 0);
   {
     // The workers see the user without the tokens from here on; the host's record is the
     // window side's own.
-    EngineUser_s loggedOut = *User();
+    EngineUser_s loggedOut = *m_engine.Clock().User();
     std::memset(loggedOut.login.szToken, 0, sizeof loggedOut.login.szToken);
     loggedOut.login.nTokenValue = 0;
     std::memset(loggedOut.login.szToken2, 0, sizeof loggedOut.login.szToken2);
     loggedOut.login.nToken2Value = 0;
-    m_user.Set(std::move(loggedOut));
+    m_engine.Clock().PublishUser(std::move(loggedOut));
   }
-  if (m_window) m_window->ClearViewAfterLogout();
-  m_charts.Clear();
-  FreeStockData();
-  ResumeWorkers();
-  m_sessions.EndLogout();
+  if (m_engine.Window()) m_engine.Window()->ClearViewAfterLogout();
+  m_engine.ChartPass().Clear();
+  m_engine.FreeStockData();
+  m_engine.ResumeWorkers();
+  Sessions().EndLogout();
 
-  if (m_sessions.AutoLoginOn() && ask != 0 && m_window &&
-      m_window->ShowMessageBox(
+  if (Sessions().AutoLoginOn() && ask != 0 && m_engine.Window() &&
+      m_engine.Window()->ShowMessageBox(
           L"로그아웃 되었지만, 자동로그인 정보는 보존되어 있습니다.\n\n자동로그인 정보를 "
           L"지울까요?\n(공용PC에서는 꼭 지우시길 권장합니다)",
           L"QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    m_window->ForgetAutoLogin();
+    m_engine.Window()->ForgetAutoLogin();
   return 0;
 }

@@ -2,7 +2,7 @@
 // What the engine's workers know of the signed-in user: a copy of the host's login record and
 // the few run settings they use. The host's record belongs to the window side, which logs in
 // and out on it; the workers never read it. The window side publishes a new copy whenever the
-// record changes (CPelomarEngine::PublishLogin / PublishRunSetting) and each pass reads one copy.
+// record changes (CMarketClock::PublishLogin / PublishRunSetting) and each pass reads one copy.
 
 #include <cstdint>
 

@@ -249,7 +249,7 @@ AccountSummarySnapshot_s CViewSnapshots::SnapshotAccountSummary() {
 
 void CViewSnapshots::PublishAccountSummary() {
   // Accounts a log-in brought get the passwords the user chose to keep.
-  m_engine.ApplyKeptAccountPasswords();
+  m_engine.AccountPass().ApplyKeptAccountPasswords();
   if (m_engine.Window())
     m_engine.Window()->ShowAccountSummary(
         std::make_shared<const AccountSummarySnapshot_s>(SnapshotAccountSummary()));

@@ -36,7 +36,11 @@ const wchar_t* NationText(int nation) {
 }
 }  // namespace
 
-uint64_t CPelomarEngine::NowTick64() const {
+CMarketClock::CMarketClock(IEngineWindow* window) : m_window(window) {
+  std::copy(std::begin(kDefaultTradingHours), std::end(kDefaultTradingHours), m_tradingHours);
+}
+
+uint64_t CMarketClock::NowTick64() const {
   if (m_tick64) return m_tick64();
   // The steady millisecond clock the agents stamp their token expiry with.
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -44,7 +48,7 @@ uint64_t CPelomarEngine::NowTick64() const {
                                    .count());
 }
 
-SessionBounds_s CPelomarEngine::EffectiveSessionBounds() const {
+SessionBounds_s CMarketClock::EffectiveSessionBounds() const {
   SessionBounds_s scheduled;
   if (m_window && m_window->ReadSessionBounds(scheduled.hhmm.data())) return scheduled;
   return ShiftSessionBounds(m_timer.bounds, m_timer.domesticDelay);
@@ -55,29 +59,31 @@ bool CPelomarEngine::OnTradingTick() {
   orv::win::GetLocalTime(&local);
   const DWORD now = orv::win::GetTickCount();
   const int hhmm = local.wHour * 100 + local.wMinute;
-  m_currentHhmm.store(hhmm);
-  m_currentMarket.store(CurrentMarketFor(local.wHour, m_timer.overseasAutoSwitch != 0));
+  m_clock.SetCurrentHhmm(hhmm);
+  m_clock.SetCurrentMarket(
+      CurrentMarketFor(local.wHour, m_clock.TimerState().overseasAutoSwitch != 0));
 
   // Workers a stop could not end in time start again once the last one has ended, unless a
   // login, log-out or market switch (which resume them themselves) is under way.
-  if (m_pool.ResumeDue() && !LogoutRunning() && !m_sessions.MarketSwitching() && !AgentsReplacing())
+  if (m_pool.ResumeDue() && !m_logins.LogoutRunning() && !m_sessions.MarketSwitching() &&
+      !m_logins.AgentsReplacing())
     ResumeWorkers();
 
   bool changed = false;
-  const SessionBounds_s bounds = EffectiveSessionBounds();
+  const SessionBounds_s bounds = m_clock.EffectiveSessionBounds();
   // The domestic trading day ends with the later of the regular and the evening session.
   m_rules.SetDomesticClose(std::max(bounds.hhmm[SessionBounds_s::kRegularEnd],
                                     bounds.hhmm[SessionBounds_s::kEveningEnd]));
   const int state = SessionStateFor(hhmm, bounds);
-  if (m_sessionState.exchange(state) != state) {
+  if (m_clock.ExchangeSessionState(state) != state) {
     ResetAllStockStairs();
     changed = true;
   }
 
-  const int user = User()->login.nUserIdx;
+  const int user = m_clock.User()->login.nUserIdx;
   if (m_signedInUser.exchange(user) != user) changed = true;
   const bool signedIn = user > 0;
-  if (signedIn && m_timer.viewUserIndex >= 1 && m_timer.tickGuard == 0 &&
+  if (signedIn && m_clock.TimerState().viewUserIndex >= 1 && m_clock.TimerState().tickGuard == 0 &&
       ThirtySecondBlock(now))
     changed = true;
 
@@ -93,46 +99,50 @@ bool CPelomarEngine::OnTradingTick() {
   }
   // While a login or log-out replaces the agents, their requests run with the window thread
   // turning its events: the token check, which walks the agents, waits for them.
-  if (signedIn && !AgentsReplacing() && CheckTokens(now)) changed = true;
+  if (signedIn && !m_logins.AgentsReplacing() && CheckTokens(now)) changed = true;
   return changed;
 }
 
 bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
   bool changed = false;
-  m_timer.tickGuard = 1;
-  if (m_timer.shownNation != m_timer.reportedNation) {
-    m_timer.reportedNation = m_timer.shownNation;
+  m_clock.TimerState().tickGuard = 1;
+  if (m_clock.TimerState().shownNation != m_clock.TimerState().reportedNation) {
+    m_clock.TimerState().reportedNation = m_clock.TimerState().shownNation;
     if (m_window)
-      m_window->NotifyHostValues(kHostStatusKind, kMarketPane, m_timer.shownNation,
-                                 m_timer.shownNation, NationText(m_timer.shownNation), L"");
+      m_window->NotifyHostValues(kHostStatusKind, kMarketPane, m_clock.TimerState().shownNation,
+                                 m_clock.TimerState().shownNation,
+                                 NationText(m_clock.TimerState().shownNation), L"");
   }
-  m_timer.sinceAccountQuery = orv::win::TickElapsed(m_lastAccountQueryTick.load(), now);
-  m_timer.sinceCafeListRequest = orv::win::TickElapsed(m_lastCafeListTick.load(), now);
+  m_clock.TimerState().sinceAccountQuery =
+      orv::win::TickElapsed(m_lastAccountQueryTick.load(), now);
+  m_clock.TimerState().sinceCafeListRequest = orv::win::TickElapsed(m_lastCafeListTick.load(), now);
   if (m_gridUpdatePending.load() != 0 && m_window) m_window->PostViewMessage(WM_GRID_UPDATE, 0, 0);
   if (m_accountRefresh.load() != 0) {
     // The refresh takes this tick; the account query waits for the next one.
     m_accountRefresh.store(0);
     m_viewSnapshots.PublishHoldings();
     changed = true;
-  } else if (m_timer.sinceAccountQuery >= kWakeIntervalMs) {
+  } else if (m_clock.TimerState().sinceAccountQuery >= kWakeIntervalMs) {
     m_lastAccountQueryTick.store(now);
     SetWorkEvent(EngineWorker::kAccount);
   }
   // The cafe downloads want the master list: the recommended stocks are looked up in it.
-  if (m_services.cafe && m_timer.sinceCafeListRequest >= kWakeIntervalMs && MasterStockCount() > 0) {
+  if (m_services.cafe && m_clock.TimerState().sinceCafeListRequest >= kWakeIntervalMs &&
+      MasterStockCount() > 0) {
     m_lastCafeListTick.store(now);
     m_services.cafe->Wake();
   }
-  m_timer.tickGuard = 0;
+  m_clock.TimerState().tickGuard = 0;
   return changed;
 }
 
 bool CPelomarEngine::CheckTokens(DWORD) {
   bool changed = false;
   int64_t smallest = 0;
-  const int due = RenewBrokerLogins(nullptr, &smallest, 0, 0);
-  m_timer.smallestTokenTime = smallest;
-  const int64_t seconds = smallest > 0 ? smallest / 1000 : m_timer.sinceAccountQuery / 1000;
+  const int due = m_logins.RenewBrokerLogins(nullptr, &smallest, 0, 0);
+  m_clock.TimerState().smallestTokenTime = smallest;
+  const int64_t seconds =
+      smallest > 0 ? smallest / 1000 : m_clock.TimerState().sinceAccountQuery / 1000;
 
   if (due > 0 && m_quotes.Polling() && m_charts.State() != kChartPassNone) {
     m_quotes.SetPolling(false);
@@ -146,16 +156,17 @@ bool CPelomarEngine::CheckTokens(DWORD) {
     changed = true;
   }
 
-  if (seconds != m_timer.shownSessionSeconds) {
-    m_timer.shownSessionSeconds = seconds;
+  if (seconds != m_clock.TimerState().shownSessionSeconds) {
+    m_clock.TimerState().shownSessionSeconds = seconds;
     wchar_t format[64];
     std::swprintf(format, sizeof format / sizeof format[0], L"세션[%.0f]: ",
-                  m_timer.sinceAccountQuery / 1000.0);
-    m_timer.sessionFormat = std::wstring(format) + L"%s";
-    m_timer.sessionText = format + FormatSecondsAsTimeText(seconds);
+                  m_clock.TimerState().sinceAccountQuery / 1000.0);
+    m_clock.TimerState().sessionFormat = std::wstring(format) + L"%s";
+    m_clock.TimerState().sessionText = format + FormatSecondsAsTimeText(seconds);
     if (m_window)
       m_window->NotifyHostValues(kHostStatusKind, kSessionPane, static_cast<double>(smallest),
-                                 static_cast<double>(smallest), m_timer.sessionText.c_str(), L"");
+                                 static_cast<double>(smallest),
+                                 m_clock.TimerState().sessionText.c_str(), L"");
   }
   return changed;
 }
@@ -165,7 +176,7 @@ void CPelomarEngine::RenewDueLogins(CURL* curl) {
   m_quotePass.WaitForQuotePasses(kQuotePassDrainMs);
   // A live token that is due renews every live token; an agent retrying a failed renewal
   // alone leaves the others' tokens as they are.
-  RenewBrokerLogins(curl, nullptr, 1, LiveTokenDue() ? 1 : 0);
+  m_logins.RenewBrokerLogins(curl, nullptr, 1, m_logins.LiveTokenDue() ? 1 : 0);
   m_quotes.SetPolling(true);
   if (m_window) m_window->ShowWaitingPopup(false, nullptr, nullptr, 0);
 }
@@ -178,7 +189,7 @@ void CPelomarEngine::ReportTimings() {
                 static_cast<int>(m_rules.LastCheckMs()), static_cast<int>(apply),
                 static_cast<int>(grid));
   // The pane shows the text already when it has not changed: nothing is sent again.
-  if (m_timer.statusText == text) return;
-  m_timer.statusText = text;
+  if (m_clock.TimerState().statusText == text) return;
+  m_clock.TimerState().statusText = text;
   if (m_window) m_window->NotifyHostValues(kHostStatusKind, kTimingPane, apply, grid, text, L"");
 }

@@ -76,7 +76,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
     }
     case EngineWorker::kQuote:
       // The quote events stay set: the worker keeps polling until the stop.
-      m_quotePass.RunQuoteCycle(curl, m_currentMarket.load());
+      m_quotePass.RunQuoteCycle(curl, m_clock.CurrentMarket());
       // Each round hands the real-time quote client the quote list again.
       m_quotePass.RefreshQuoteStream();
       break;

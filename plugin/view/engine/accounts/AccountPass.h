@@ -1,0 +1,72 @@
+#pragma once
+// The account pass: the deposit and balance queries through every agent, the merge step the
+// agents bring their replies in with, the held-stock maps rebuilt from the holdings, the
+// per-holding stop and step levels, the split-order base amount and the account passwords.
+//
+// Who changes what: the account worker runs the pass; the agents merge their replies through
+// MergeUnderViewLock; the window thread sets the split-order base and the passwords. It owns no
+// state of its own: the holdings, the accounts, the configuration and the rule state it works
+// on are the engine's, under the engine's view lock.
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "shared/StockRecords.h"
+
+class CPelomarEngine;
+
+class CAccountPass {
+ public:
+  // `engine` owns this part and outlives it.
+  explicit CAccountPass(CPelomarEngine& engine) : m_engine(engine) {}
+  CAccountPass(const CAccountPass&) = delete;
+  CAccountPass& operator=(const CAccountPass&) = delete;
+
+  // Deposits and balances through every agent; answers the holdings all QueryBalance calls
+  // returned; *outTotal takes K + U + C. The worker chain runs it through the engine's
+  // QueryAccountsAndBalances.
+  int QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal, int popupSwitch);
+  // Refills the held maps (1, 2, 9, 10) from the holdings of quantity above 0; answers the
+  // stocks inserted.
+  int RebuildHeldStockLists(HoldingMap* holdings, int clear);
+  // Stop, step and sell-rate levels of one holding (see Accounts.cpp).
+  void ApplyHoldingLevels(StockTrade_s* holding, int rowKind, double sellRate, double stepValue,
+                          double secondStep, int switchA, int switchB, int switchC, int update);
+  void ApplyAllHoldingLevels(int switchA, int switchB, int switchC, int update);
+  // The split-order base amount (10,000-won units): `units` clamped to -50..1000 is kept by
+  // the rule part and, with its won amount, stored in the options; answers 1 when the options
+  // were marked changed.
+  int SetSplitOrderBaseAmount(int units, int changed);
+  int SplitOrderBase() const;
+  // Account passwords (stored narrow); see Accounts.cpp.
+  int SetAccountPassword(const wchar_t* accountNo, const wchar_t* password, int autoLogin,
+                         int savePassword);
+  int SetPasswordForAllAccounts(const wchar_t* password);
+  // Account passwords kept between runs (the account-password dialog's save-password choice):
+  // sealed under the installation secret in the plug-in database's encrypted records, as the
+  // stored login is. Keep(true) seals the passwords of the accounts that have one, together
+  // with the kept ones of accounts not loaded now; Keep(false) forgets them all. 1 when
+  // stored, 0 when the store failed (nothing kept changes then).
+  int KeepAccountPasswords(bool keep);
+  // Reads the kept passwords (start-up, once the database is open); answers how many.
+  int LoadKeptAccountPasswords();
+  bool AccountPasswordsKept();
+  // Gives every account without a password the kept one of its number (after an account
+  // pass); answers how many got one.
+  int ApplyKeptAccountPasswords();
+  // The merge step every agent brings its replies into the maps with (set when the agent is
+  // made): `merge` runs under the view lock, and holdings it dropped leave the order queue in
+  // the same step.
+  void MergeUnderViewLock(const std::function<void()>& merge);
+  // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
+  // missing from the master list is added as a market-1 record. Always 0.
+  static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,
+                                 const wchar_t* code, const wchar_t* name, uint8_t letter,
+                                 double price, double price2, double value3, double holdingIndex,
+                                 int int1, int int2, int int3, void* scratch);
+
+ private:
+  CPelomarEngine& m_engine;
+};
