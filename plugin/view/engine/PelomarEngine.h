@@ -1,13 +1,15 @@
 #pragma once
 // The trading view's engine, the coordinator of its parts: it makes them, wires them to one
 // another and stops them. The parts own their state, each in its own folder: the workers'
-// threads and events (workers/), the quote state (quotes/), the order book (orders/), the rule
-// state (rules/), the broker sessions (sessions/), the price simulation (simulation/), the
-// daily logs (logs/), the accounts (accounts/), the stock lists (lists/), the chart pass
-// (charts/) and the AI request (services/). The engine keeps the view lock over the stock data,
-// the trading configuration and the steps that join the parts. It knows no toolkit: it reaches
-// the window side only through IEngineWindow, and its times come from the program's one clock
-// (platform/win/Clock.h).
+// threads and events (workers/), the quote state and pass (quotes/), the order book and desk
+// (orders/), the rule state, the user's holding edits and automatic buying (rules/), the broker
+// sessions, log-ins and market clock (sessions/), the price simulation (simulation/), the daily
+// logs (logs/), the accounts and their pass (accounts/), the stock lists and master codes
+// (lists/), the chart pass (charts/), the AI analysis (services/) and the copies handed to the
+// window (window/). The engine keeps the view lock over the stock data, the trading
+// configuration, the worker chain and the steps that join the parts; docs/architecture.md names
+// each part's owner and lock. It knows no toolkit: it reaches the window side only through
+// IEngineWindow, and its times come from the program's one clock (platform/win/Clock.h).
 
 #include <array>
 #include <atomic>
