@@ -16,7 +16,9 @@ constexpr int kCloseOutComboId = 3174;
 
 void CPelomarView::ToggleAllStockAutoTrade() { OnCommand(IDC_CHECK_ALL_STOCK_WATCH); }
 
-sqlite3* CPelomarView::OrderOptionsDb() { return m_engine ? m_engine->OptionsDb() : nullptr; }
+sqlite3* CPelomarView::OrderOptionsDb() {
+  return m_engine ? m_engine->Config().OptionsDb() : nullptr;
+}
 
 void CPelomarView::LogOrderLine(const std::wstring& line) {
   AddLogMsg(GetViewCtrlId(), 0, 0.0, nullptr, line.c_str(), 0);
@@ -36,7 +38,7 @@ std::wstring CPelomarView::WebUserName() const {
 
 // The settings dialog's hook after a save: the host's currency panes follow the saved rates.
 void CPelomarView::OnStockCfgApplied(int) {
-  if (m_engine) ReportCurrencyRates(m_engine->CopyOptions());
+  if (m_engine) ReportCurrencyRates(m_engine->Config().CopyOptions());
 }
 
 void CPelomarView::EnableCloseOutCombo(bool on) {
@@ -45,5 +47,5 @@ void CPelomarView::EnableCloseOutCombo(bool on) {
 }
 
 stock_option_s CPelomarView::OptionsInForce() const {
-  return m_engine ? m_engine->CopyOptions() : stock_option_s{};
+  return m_engine ? m_engine->Config().CopyOptions() : stock_option_s{};
 }

@@ -221,7 +221,7 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       row->SetNumberValue(kMyItemSplitAmount, after.sellSplitQty * after.price);
       if (nm.ctrlId == IDC_MY_STOCK_GRID) {
         m_engine->QuotePass().MarkQuoteListsChanged();
-        m_engine->MarkOptionsChanged(kHoldingSettingsChanged);
+        m_engine->Config().MarkOptionsChanged(kHoldingSettingsChanged);
       }
       nm.grid->NoteRecordChanged(row);
       nm.grid->RedrawControl();

@@ -142,7 +142,7 @@ int CPelomarLoginEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {
 
 stock_option_s& CPelomarLoginEngine::Options() { return m_engine.Options(); }
 
-sqlite3* CPelomarLoginEngine::PluginDb() { return m_engine.OptionsDb(); }
+sqlite3* CPelomarLoginEngine::PluginDb() { return m_engine.Config().OptionsDb(); }
 
 void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.

@@ -573,7 +573,7 @@ bool CPelomarView::Destroy() {
 void CPelomarView::OnDestroy() {
   if (m_destroyHandled) return;
   m_destroyHandled = true;
-  const int rc = m_engine->SaveChangedStockOption();
+  const int rc = m_engine->Config().SaveChangedStockOption();
   if (rc != 0) {
     // The changes the user made since the last save would be gone at the next start: said in
     // the log and to the user, never dropped in silence.
@@ -716,8 +716,8 @@ void CPelomarView::LoadTradingOptions() {
     AddLogMsg(m_nCtrlId, 4, 0, nullptr, msg.c_str(), 0);
     orv::win::MessageBox(WideToUtf8(msg), "ERROR", MB_OK | MB_ICONERROR);
   }
-  if (m_engine->OpenOptionsDb(WideToUtf8(catalogue)) == 1) {
-    m_engine->LoadStockOption();
+  if (m_engine->Config().OpenOptionsDb(WideToUtf8(catalogue)) == 1) {
+    m_engine->Config().LoadStockOption();
     m_engine->AccountPass().LoadKeptAccountPasswords();
   } else {
     std::wstring msg = L"설정 DB를 열 수 없습니다: " + catalogue;
@@ -972,7 +972,7 @@ void CPelomarView::PrepareLoginTexts() {
   const int serverNumber = 0;
   SavedLogin_s saved;
   std::wstring savedId, savedKey, savedSecret;
-  if (GfxLoadLastSavedLogin(m_engine->OptionsDb(), &saved) == 1 && saved.autoLogin != 0) {
+  if (GfxLoadLastSavedLogin(m_engine->Config().OptionsDb(), &saved) == 1 && saved.autoLogin != 0) {
     m_loginFlags |= LOGIN_FLAG_AUTO | (saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD);
     savedId = saved.userId;
     savedKey = saved.keyText;

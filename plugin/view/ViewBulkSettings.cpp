@@ -134,7 +134,7 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
       Utf8ToWide(StrPrintf("전체 보유 종목이 [자동 매매] %s (%d개)되었습니다.",
                            on ? "*설정*" : "*취소(Cancel)*", count));
   SendNotifyMsgToMainFrame(kHostNoticeKind, 0, 0.0, 0.0, kAllStocksTitle, text.c_str());
-  m_engine->MarkOptionsChanged(kSaveHoldingSettings);
+  m_engine->Config().MarkOptionsChanged(kSaveHoldingSettings);
   ShowAutoTradeCheck();
 }
 
@@ -160,7 +160,7 @@ void ShowSellRatio(CRurezOzadoResultRecord& row, const HoldingRow_s& h) {
 void CPelomarView::NotePendingSaves() {
   // Both the holdings' settings and the options are due for saving.
   m_pendingSave = kSaveHoldingSettings;
-  m_engine->MarkOptionsChanged(kSaveHoldingSettings);
+  m_engine->Config().MarkOptionsChanged(kSaveHoldingSettings);
 }
 
 std::string CPelomarView::ReportBulkOutcome(int count, const std::string& changedText, int ask) {

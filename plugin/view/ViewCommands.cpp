@@ -763,7 +763,7 @@ void CPelomarView::UpdateColumnVisibility() {
   if (!grid) return;
   // The per-stock comment column shows while the settings' "C2. 종목별 코멘트 입력 열(Column)
   // 표시" is on.
-  grid->ShowColumn(kMyStockCommentColumn, m_engine->CopyOptions().comment_column != 0);
+  grid->ShowColumn(kMyStockCommentColumn, m_engine->Config().CopyOptions().comment_column != 0);
   for (int c = 0; c < grid->GetColumnCount(); ++c) {
     const int item = grid->GetColumn(c)->itemIndex;
     const bool detail = item == 18 || item == 25 || item == 27 || item == 33 || item == 34 ||

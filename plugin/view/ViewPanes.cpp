@@ -399,7 +399,7 @@ void CPelomarView::SwitchMarketFromCombo(int value) {
   // Domestic (1) and overseas (2) are trading markets; a signed-in user trades in one of them.
   // The market pane names the chosen market once the switch to it stands.
   const bool signedIn = m_pLoginInfo && m_pLoginInfo->nUserIdx != 0;
-  const uint8_t current = m_engine->CopyOptions().trading_market;
+  const uint8_t current = m_engine->Config().CopyOptions().trading_market;
   const bool domesticNow = current != 2;
   if (!signedIn || m_nationSwitchOn == 0 || (value != 1 && value != 2) ||
       (value == 2) == !domesticNow) {
@@ -414,7 +414,7 @@ void CPelomarView::SwitchMarketFromCombo(int value) {
     return;
   }
   // The combo and the market pane show the market that is in force.
-  const int inForce = m_engine->CopyOptions().trading_market == 2 ? 2 : 1;
+  const int inForce = m_engine->Config().CopyOptions().trading_market == 2 ? 2 : 1;
   SetNationSelection(inForce);
   SelectComboValue(1298, inForce);
   if (change.refused) return;

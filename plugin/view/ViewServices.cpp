@@ -239,11 +239,11 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   EnsureChildDialogs();
   if (!m_settingsDialog) return;
   if (reload) {
-    m_engine->LoadStockOption();
+    m_engine->Config().LoadStockOption();
     ApplyStockOptions(true);
   }
   // The dialog edits a copy: the configuration in force changes only when a save stores it.
-  auto options = std::make_unique<stock_option_s>(m_engine->CopyOptions());
+  auto options = std::make_unique<stock_option_s>(m_engine->Config().CopyOptions());
   if (reload)
     options->split_sell_amount_won = options->split_sell_amount > 0
                                          ? options->split_sell_amount * 10000.0
@@ -252,7 +252,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   if (options->split_sell_interval < 5) options->split_sell_interval = 10;
   if (options->split_sell_interval > 20) options->split_sell_interval = 20;
   options->buy_condition_sets = options->sell_condition_sets = 0;
-  m_settingsDialog->SetOptions(*options, m_engine->OptionsDb());
+  m_settingsDialog->SetOptions(*options, m_engine->Config().OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);
   m_settingsDialog->FillSelectorConstraints(m_engine->QuotePass().ConditionMap(), 1);
   if (show)
@@ -347,7 +347,7 @@ int CPelomarView::StartCodeUpdateThread(bool ask) {
 }
 
 void CPelomarView::ReplaceOptions(const stock_option_s& options) {
-  m_engine->ReplaceOptions(options);
+  m_engine->Config().ReplaceOptions(options);
 }
 
 void CPelomarView::ApplyStockOptions(bool refreshCombo) {
@@ -364,7 +364,7 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
 
 void CPelomarView::ShowReferenceStocks() {
   if (!m_holdingsRows) return;
-  const stock_option_s options = m_engine->CopyOptions();
+  const stock_option_s options = m_engine->Config().CopyOptions();
   // The configured codes (at most 15 characters used) of the main and sub reference stocks,
   // looked up in the master list; a code the list does not hold shows nothing.
   auto resolve = [&](const wchar_t* field) {
@@ -382,7 +382,7 @@ void CPelomarView::ShowReferenceStocks() {
 }
 
 void CPelomarView::UpdateAccountControls() {
-  UpdateAccountControls(m_engine->CopyOptions().overseas_on != 0);
+  UpdateAccountControls(m_engine->Config().CopyOptions().overseas_on != 0);
 }
 
 // The settings dialog passes its switch as it stands, before the options are saved.

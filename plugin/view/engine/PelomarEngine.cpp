@@ -23,10 +23,6 @@ using orv::win::CEvent;
 using orv::win::CSingleLock;
 
 namespace {
-constexpr int kOptionAppIdx = 1;
-constexpr int kOptionSiteIdx = 1;
-// Kind of the trading-log line that records a configuration save.
-constexpr int kTradingLineOptionSaved = 66;
 
 int Index(EngineWorker worker) { return static_cast<int>(worker); }
 }  // namespace
@@ -39,7 +35,7 @@ CPelomarEngine::CPelomarEngine(IEngineWindow* window)
       m_quotes(m_viewLock),
       m_stocks(m_viewLock, window) {
   SetDefaultStockOptions(&m_option);
-  SyncStockListOptions();
+  m_config.SyncStockListOptions();
   m_logs.SetLogPane(window);
   InstallWorkerBodies();
 }
@@ -179,102 +175,6 @@ void CMarketClock::PublishRunSetting(const app_run_setting_s* run) {
 // ---------------------------------------------------------------------------------------
 // Trading configuration
 
-int CPelomarEngine::OpenOptionsDb(const std::string& utf8Path) {
-  if (!m_optionsDb) m_optionsDb = GfxOpenOptionsDb(utf8Path.c_str());
-  return m_optionsDb ? 1 : 0;
-}
-
-namespace {
-// What the engine writes into the configuration itself while it runs: which agent instance
-// each broker slot uses and whether it is logged in. An edited configuration never carries
-// these.
-template <int N>
-struct SlotRuntime {
-  uint8_t instance[N]{};
-  uint8_t logged_in[N]{};
-  void Take(const broker_slots_s<N>& slots) {
-    std::copy(std::begin(slots.instance), std::end(slots.instance), instance);
-    std::copy(std::begin(slots.logged_in), std::end(slots.logged_in), logged_in);
-  }
-  void Put(broker_slots_s<N>* slots) const {
-    std::copy(std::begin(instance), std::end(instance), slots->instance);
-    std::copy(std::begin(logged_in), std::end(logged_in), slots->logged_in);
-  }
-};
-}  // namespace
-
-stock_option_s CPelomarEngine::CopyOptions() {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  return m_option;
-}
-
-void CPelomarEngine::ReplaceOptions(const stock_option_s& options) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  SlotRuntime<kDomesticBrokerSlots> domestic;
-  SlotRuntime<kOverseasBrokerSlots> overseas;
-  SlotRuntime<kCoinBrokerSlots> coin;
-  domestic.Take(m_option.domestic);
-  overseas.Take(m_option.overseas);
-  coin.Take(m_option.coin);
-  m_option = options;
-  domestic.Put(&m_option.domestic);
-  overseas.Put(&m_option.overseas);
-  coin.Put(&m_option.coin);
-  SyncStockListOptions();
-}
-
-void CPelomarEngine::SyncStockListOptions() {
-  constexpr double kWonPerUnit = 10000.0;  // the buy limit is kept in units of 10,000 won
-  m_stocks.SetPerStockBudget(m_option.per_stock_buy_limit * kWonPerUnit);
-  m_stocks.SetNewStockOptionValue(m_option.split_sell_amount);
-}
-
-void CPelomarEngine::MarkOptionsChanged(uint8_t mark) {
-  orv::win::CSingleLock lock(&m_viewLock, TRUE);
-  if (mark == 1 || m_option.changed == 0) m_option.changed = mark;
-}
-
-int CPelomarEngine::LoadStockOption() {
-  if (!m_optionsDb) return -1;
-  // Read into a copy: the workers never see a half-loaded record.
-  auto loaded = std::make_unique<stock_option_s>(CopyOptions());
-  const int result = GfxLoadStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, loaded.get());
-  // A configuration stored without commission rates (or with none) trades with the defaults,
-  // never with fee-free profit rates.
-  ApplyDefaultFees(loaded.get());
-  {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    m_option = *loaded;
-    SyncStockListOptions();
-  }
-  // A sealed broker key that does not open is left out, never read as garbage: the user enters
-  // it again.
-  if (result < -1)
-    LogApp(L"설정 DB의 증권사 앱 키를 열 수 없습니다 (다른 설치의 키이거나 손상됨): 키를 다시 "
-           L"입력하세요");
-  return result;
-}
-
-int CPelomarEngine::SaveChangedStockOption() {
-  // The record is stored from a copy; the workers keep reading the live one meanwhile.
-  auto saved = std::make_unique<stock_option_s>(CopyOptions());
-  const uint8_t mark = saved->changed;
-  if (mark == 0) return 0;
-  if (!m_optionsDb) return SQLITE_CANTOPEN;
-  const int rc =
-      mark == 2 ? GfxSaveStockAccItemsInfo(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, saved.get())
-                : GfxSaveStockOption(m_optionsDb, kOptionAppIdx, kOptionSiteIdx, saved.get(),
-                                     nullptr, nullptr);
-  if (rc != 0) return rc;
-  {
-    orv::win::CSingleLock lock(&m_viewLock, TRUE);
-    if (m_option.changed == mark) m_option.changed = 0;
-  }
-  // The trading log records the save on a line of its own.
-  WriteNoticeTradingLine(kTradingLineOptionSaved, L"STK.OPT.SAVE");
-  return 0;
-}
-
 void CPelomarEngine::WriteNoticeTradingLine(int code, const wchar_t* text) {
   Stock_s marker;
   marker.name = text;
@@ -400,10 +300,7 @@ bool CPelomarEngine::ReleaseEngineData() {
   FreeStockData();
   GfxClearStockOption(&m_option, 1);
   m_alertSounds.clear();
-  if (m_optionsDb) {
-    sqlite3_close(m_optionsDb);
-    m_optionsDb = nullptr;
-  }
+  m_config.CloseOptionsDb();
   m_orders.CloseTable();
   return true;
 }

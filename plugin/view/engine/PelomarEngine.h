@@ -35,13 +35,14 @@
 #include "plugin/view/engine/lists/StockLists.h"
 #include "plugin/view/engine/logs/AlertSounds.h"
 #include "plugin/view/engine/logs/DailyLogs.h"
+#include "plugin/view/engine/options/TradingConfig.h"
 #include "plugin/view/engine/orders/OrderBook.h"
 #include "plugin/view/engine/orders/OrderDesk.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
 #include "plugin/view/engine/quotes/QuotePass.h"
 #include "plugin/view/engine/quotes/QuoteState.h"
-#include "plugin/view/engine/rules/HoldingEdits.h"
 #include "plugin/view/engine/rules/AutoBuyPass.h"
+#include "plugin/view/engine/rules/HoldingEdits.h"
 #include "plugin/view/engine/rules/RuleState.h"
 #include "plugin/view/engine/rules/SignalModules.h"
 #include "plugin/view/engine/rules/StopLossRates.h"
@@ -183,33 +184,11 @@ class CPelomarEngine {
 
   // --- Trading configuration ---
   // The live record. Workers read it under the view lock; the window thread writes it under
-  // the lock, or replaces it whole through ReplaceOptions.
+  // the lock, or replaces it whole through Config().ReplaceOptions.
   stock_option_s& Options() { return m_option; }
-  // A copy of the live record, taken under the view lock (what an editor starts from).
-  stock_option_s CopyOptions();
-  // Puts an edited configuration in force in one step under the view lock. The broker slots'
-  // instance and login flags are the engine's own and keep their live values.
-  void ReplaceOptions(const stock_option_s& options);
-  // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
-  // the account items; a mark already asking for a whole save stays.
-  void MarkOptionsChanged(uint8_t mark);
-  // Hands the stock lists what they take from the configuration: the per-stock budget (the
-  // per-stock buy limit, in won) that sizes a new own-list entry, and the value every new
-  // master record starts with. Call with the view lock held.
-  void SyncStockListOptions();
-  // Opens the plug-in's own connection to the catalogue at `utf8Path` (an open one is kept).
-  // Returns 1 when a connection is open afterwards.
-  int OpenOptionsDb(const std::string& utf8Path);
-  sqlite3* OptionsDb() const { return m_optionsDb; }
-  // Loads the configuration (application 1, site 1) over the live one and puts it in force in
-  // one step under the view lock; answers what the loader answers (1 loaded, 0 none stored, -1
-  // error or no connection).
-  int LoadStockOption();
-  // Saves by the change mark: 2 only the account items, any other non-zero value everything;
-  // then clears the mark and writes the trading-log line "STK.OPT.SAVE" (kind 66). An
-  // unchanged configuration saves nothing and writes nothing. Returns 0 when nothing needed
-  // saving or the save succeeded, else the store's error code; a failed save keeps the mark.
-  int SaveChangedStockOption();
+  // Its store: the catalogue connection, the load, the save by the change mark, copies and
+  // replacement under the view lock (options/TradingConfig.h).
+  CTradingConfig& Config() { return m_config; }
 
   // --- Data ---
   orv::win::CCriticalSection& ViewLock() { return m_viewLock; }
@@ -462,7 +441,9 @@ class CPelomarEngine {
   IEngineWindow* m_window;
 
   stock_option_s m_option;
-  sqlite3* m_optionsDb = nullptr;
+  // The configuration's store; it reaches the engine's log and notice line.
+  friend class CTradingConfig;
+  CTradingConfig m_config{*this};
 
   std::wstring m_programFolder;
   std::wstring m_caCertPath;

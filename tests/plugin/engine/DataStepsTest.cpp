@@ -773,7 +773,7 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
   ASSERT_NE(stock, nullptr);
   const auto first = SharedConfig(true);
   const auto second = SharedConfig(false);
-  engine_.ReplaceOptions(*first);
+  engine_.Config().ReplaceOptions(*first);
   {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     engine_.Options().domestic.logged_in[0] = 1;
@@ -802,9 +802,9 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
     curl_easy_cleanup(curl);
   });
   // The window thread: the settings dialog's saves, one after the other, while the worker reads.
-  for (int i = 0; reads.load() < 20; ++i) engine_.ReplaceOptions(i % 2 ? *first : *second);
+  for (int i = 0; reads.load() < 20; ++i) engine_.Config().ReplaceOptions(i % 2 ? *first : *second);
   worker.join();
-  engine_.ReplaceOptions(*first);
+  engine_.Config().ReplaceOptions(*first);
 
   for (const auto& seen : signalSeen)
     EXPECT_TRUE(seen == std::make_pair(5, 5.0) || seen == std::make_pair(20, 2.0))
@@ -852,7 +852,7 @@ TEST_F(DataSteps, TheChartPassMergesUnderTheLockWhileSnapshotsAndAutoBuyRead) {
       EXPECT_EQ(snapshot.day.close.size(), 30u);
     }
     engine_.AutoBuyPass().RunAutoBuyPass(curl_, engine_.Stocks().Watch(0));
-    engine_.ReplaceOptions(snapshots % 2 ? *first : *second);
+    engine_.Config().ReplaceOptions(snapshots % 2 ? *first : *second);
   }
   chart.join();
   EXPECT_GT(snapshots, 0);

@@ -178,9 +178,9 @@ TEST_F(QuoteLists, NewEntriesTakeTheirValuesFromTheConfiguration) {
   EXPECT_NEAR(stock->preset_qty, 1000000 / 9500.0, 1e-9);
 
   // A configuration put in force reaches the records the balance adds to the master list.
-  stock_option_s options = engine_.CopyOptions();
+  stock_option_s options = engine_.Config().CopyOptions();
   options.split_sell_amount = 30;
-  engine_.ReplaceOptions(options);
+  engine_.Config().ReplaceOptions(options);
   CAccountPass::OnBalanceStockFound(&engine_, 3, kMarketDomestic, 0x100, L"035720", L"카카오", '1',
                                     50000, 0, 0, 0, 0, 0, 0, nullptr);
   Stock_s* added = engine_.Stocks().FindMasterStock(kMarketDomestic, L"035720");

@@ -114,10 +114,10 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
     if (round % 10 == 5)
       engine_.HoldingEditor().ResetStairsOfStock(kMarketDomestic, key.code.c_str());
     if (round % 15 == 0) {
-      stock_option_s options = engine_.CopyOptions();
+      stock_option_s options = engine_.Config().CopyOptions();
       options.step_margin = round % 2 ? 0.5 : 0;
       options.max_orders_per_step = round % 3;
-      engine_.ReplaceOptions(options);
+      engine_.Config().ReplaceOptions(options);
     }
   }
   done.store(true);

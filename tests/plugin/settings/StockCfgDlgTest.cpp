@@ -298,7 +298,7 @@ TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogItsEditsAndTheConfigurationInFo
                 SQLITE_OK);
     }
     // The open dialog takes the new connection and keeps its edits.
-    dialog->SetOptions(view_->Engine().CopyOptions(), db);
+    dialog->SetOptions(view_->Engine().Config().CopyOptions(), db);
     orv::win::ScriptMessageBoxes({IDYES, IDOK});
     EXPECT_FALSE(dialog->OnSaveSettings()) << c.what;
     EXPECT_TRUE(dialog->Window()->IsShown()) << c.what;
@@ -315,7 +315,7 @@ TEST_F(StockCfgDlgTest, AFailedSaveKeepsTheDialogItsEditsAndTheConfigurationInFo
   }
 
   // A wrong re-buy range stops before the question.
-  dialog->SetOptions(view_->Engine().CopyOptions(), view_->Engine().OptionsDb());
+  dialog->SetOptions(view_->Engine().Config().CopyOptions(), view_->Engine().Config().OptionsDb());
   ASSERT_TRUE(Edit(dialog, L"A17. 최저 익절후, ★재매수 종료★(A16보다 낮게)", -5L));
   ASSERT_TRUE(Edit(dialog, L"A16. 최저 익절후, ★재매수 시작★(A17보다 높게)", -10L));
   orv::win::ScriptMessageBoxes({IDYES, IDOK});

@@ -563,7 +563,8 @@ TEST_F(PelomarViewTest, TheReportsTakeTheirSettingsFromOneWholeConfiguration) {
     int mode, time;
   };
   const Config configs[] = {{2.0, 0.5, 0, 1520}, {3.5, 0.7, 1, 1455}};
-  stock_option_s options[2] = {view->Engine().CopyOptions(), view->Engine().CopyOptions()};
+  stock_option_s options[2] = {view->Engine().Config().CopyOptions(),
+                               view->Engine().Config().CopyOptions()};
   for (int i = 0; i < 2; ++i) {
     options[i].step_width = configs[i].width;
     options[i].step_margin = configs[i].margin;
@@ -574,7 +575,7 @@ TEST_F(PelomarViewTest, TheReportsTakeTheirSettingsFromOneWholeConfiguration) {
     return s.rateGap == c.width && s.extensionGap == c.margin && s.allSell == c.mode &&
            s.allSellHour == c.time / 100 && s.allSellMinute == c.time % 100;
   };
-  view->Engine().ReplaceOptions(options[0]);
+  view->Engine().Config().ReplaceOptions(options[0]);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   std::atomic<int> mixed{0};
@@ -585,11 +586,12 @@ TEST_F(PelomarViewTest, TheReportsTakeTheirSettingsFromOneWholeConfiguration) {
       ++reads;
     }
   });
-  for (int i = 0; i < 2000 || reads.load() < 50; ++i) view->Engine().ReplaceOptions(options[i % 2]);
+  for (int i = 0; i < 2000 || reads.load() < 50; ++i)
+    view->Engine().Config().ReplaceOptions(options[i % 2]);
   done.store(true);
   reporter.join();
   EXPECT_EQ(mixed.load(), 0);
-  view->Engine().ReplaceOptions(options[1]);
+  view->Engine().Config().ReplaceOptions(options[1]);
   EXPECT_TRUE(whole(web.TradeOrderSettings(), configs[1]));
   EXPECT_TRUE(view->Destroy());
 }
@@ -2017,7 +2019,7 @@ TEST_F(PelomarViewTest, TheNationComboChoosesTheNationTheMarketPaneNames) {
     EXPECT_TRUE(view->OnToolbarControl(1298));
     EXPECT_EQ(view->Engine().Clock().TimerState().shownNation, shown) << WideToUtf8(label);
   }
-  EXPECT_EQ(view->Engine().CopyOptions().trading_market, 1) << "no market switched";
+  EXPECT_EQ(view->Engine().Config().CopyOptions().trading_market, 1) << "no market switched";
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -2898,7 +2900,7 @@ TEST_F(PelomarViewTest, CellButtonsOpenTheirEditBoxesAndTheFooterShowsTheReferen
 
   // The reference stocks: the main one the master list holds, the sub one it does not.
   ASSERT_EQ(own->GetFooterRecordCount(), 2);
-  stock_option_s options = engine.CopyOptions();
+  stock_option_s options = engine.Config().CopyOptions();
   std::wcscpy(options.main_code, L"005930");
   std::wcscpy(options.sub_code, L"999999");
   view->ReplaceOptions(options);
@@ -3546,7 +3548,7 @@ TEST_F(PelomarViewTest, TheCommentColumnFollowsItsSettingAndRowsTakeTheConfigure
   ASSERT_EQ(grid->GetColumn(kMyStockCommentColumn)->spec.title, L"코멘트");
   EXPECT_FALSE(grid->GetColumn(kMyStockCommentColumn)->visible);
   for (uint8_t on : {1, 0, 1}) {
-    stock_option_s options = view->Engine().CopyOptions();
+    stock_option_s options = view->Engine().Config().CopyOptions();
     options.comment_column = on;
     view->ReplaceOptions(options);
     view->ApplyStockOptions(true);

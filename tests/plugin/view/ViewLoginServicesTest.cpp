@@ -215,8 +215,8 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
             0);
   // A log-in saved with automatic login, which the next start would log in with by itself.
   ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
-  ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, view_->Engine().OptionsDb(), 1000, 1, 8, 1, 0x880,
-                                         5, 7, L"user", L"key", L"secret", L"", L""),
+  ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, view_->Engine().Config().OptionsDb(), 1000, 1, 8, 1,
+                                         0x880, 5, 7, L"user", L"key", L"secret", L"", L""),
             1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.loginFlags + c.answer);
@@ -238,11 +238,12 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
     }
     EXPECT_EQ(run_.pCryptedLogin == nullptr, c.forgotten);
     std::string stored = "x";
-    const int found = GfxLoadCryptedDataFromDb(view_->Engine().OptionsDb(), 1, &stored, nullptr);
+    const int found =
+        GfxLoadCryptedDataFromDb(view_->Engine().Config().OptionsDb(), 1, &stored, nullptr);
     EXPECT_EQ(found == 1 && stored.empty(), c.forgotten);
     // Forgotten, the saved log-in keeps neither its automatic login nor its key and secret.
     SavedLogin_s saved;
-    ASSERT_EQ(GfxLoadLastSavedLogin(view_->Engine().OptionsDb(), &saved), 1);
+    ASSERT_EQ(GfxLoadLastSavedLogin(view_->Engine().Config().OptionsDb(), &saved), 1);
     EXPECT_EQ(saved.autoLogin, c.forgotten ? 0 : 1);
     EXPECT_EQ(saved.keyText.empty(), c.forgotten);
     EXPECT_EQ(saved.loginFlags & 0x880u, c.forgotten ? 0u : 0x880u);

@@ -275,8 +275,8 @@ TEST_F(EngineWithCatalogue, OptionsSurviveASaveAndALoad) {
 
 TEST_F(EngineWithCatalogue, SeedRowKeepsTheDefaultsItDoesNotSet) {
   CPelomarEngine engine(&window_);
-  ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
-  EXPECT_EQ(engine.LoadStockOption(), 1);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+  EXPECT_EQ(engine.Config().LoadStockOption(), 1);
   // The seed row leaves the amount at 0 and the rate at 0.
   EXPECT_EQ(engine.Options().split_sell_amount, 50);
   EXPECT_EQ(engine.Options().step_hold_ms, 300000);
@@ -295,8 +295,8 @@ TEST_F(EngineWithCatalogue, SeedRowKeepsTheDefaultsItDoesNotSet) {
 TEST_F(EngineWithCatalogue, CommissionRatesDefaultWhenTheConfigurationGivesNone) {
   {
     CPelomarEngine engine(&window_);
-    ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
-    EXPECT_EQ(engine.LoadStockOption(), 1);  // the seed row, without rates
+    ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+    EXPECT_EQ(engine.Config().LoadStockOption(), 1);  // the seed row, without rates
     const stock_option_s& o = engine.Options();
     EXPECT_DOUBLE_EQ(o.buy_fee_domestic, 0.015);
     EXPECT_DOUBLE_EQ(o.sell_fee_domestic, 0.015);
@@ -316,8 +316,8 @@ TEST_F(EngineWithCatalogue, CommissionRatesDefaultWhenTheConfigurationGivesNone)
   ASSERT_EQ(GfxSaveStockOption(db, 1, 1, &stored, nullptr, nullptr), 0);
   sqlite3_close(db);
   CPelomarEngine engine(&window_);
-  ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
-  EXPECT_EQ(engine.LoadStockOption(), 1);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+  EXPECT_EQ(engine.Config().LoadStockOption(), 1);
   const stock_option_s& o = engine.Options();
   EXPECT_DOUBLE_EQ(o.buy_fee_domestic, 0.0036);
   EXPECT_DOUBLE_EQ(o.sell_fee_domestic_fraction, 0.000036);
@@ -328,15 +328,15 @@ TEST_F(EngineWithCatalogue, CommissionRatesDefaultWhenTheConfigurationGivesNone)
 TEST_F(EngineWithCatalogue, ChangedOptionsAreSavedOnceWithATradingLogLine) {
   const std::string dataFolder = dir_.Path() + "/data/";
   CPelomarEngine engine(&window_);
-  ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
   ASSERT_EQ(engine.Logs().SetLogFolder(std::wstring(dataFolder.begin(), dataFolder.end())), 1);
 
-  EXPECT_EQ(engine.SaveChangedStockOption(), 0);  // unchanged: nothing
+  EXPECT_EQ(engine.Config().SaveChangedStockOption(), 0);  // unchanged: nothing
   EXPECT_EQ(ReadFile(engine.Logs().GetTradingLogPath()).find("STK.OPT.SAVE"), std::string::npos);
 
   engine.Options().min_take_profit = 12.5;
   engine.Options().changed = 1;
-  EXPECT_EQ(engine.SaveChangedStockOption(), 0);
+  EXPECT_EQ(engine.Config().SaveChangedStockOption(), 0);
   EXPECT_EQ(engine.Options().changed, 0);
   EXPECT_NE(ReadFile(engine.Logs().GetTradingLogPath()).find("STK.OPT.SAVE"), std::string::npos);
   stock_option_s stored;
@@ -348,11 +348,11 @@ TEST_F(EngineWithCatalogue, ChangedOptionsAreSavedOnceWithATradingLogLine) {
 
 TEST_F(EngineWithCatalogue, AFailedSaveKeepsTheChangeMark) {
   CPelomarEngine engine(&window_);
-  ASSERT_EQ(engine.OpenOptionsDb(catalogue_), 1);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
   // A table the save needs is gone: the save fails and reports it.
   ASSERT_EQ(Exec("DROP TABLE STOCK_CFG"), SQLITE_OK);
   engine.Options().changed = 1;
-  EXPECT_NE(engine.SaveChangedStockOption(), 0);
+  EXPECT_NE(engine.Config().SaveChangedStockOption(), 0);
   EXPECT_EQ(engine.Options().changed, 1);
 }
 

@@ -56,7 +56,7 @@ int CAccountPass::OnBalanceStockFound(void* context, int recordIndex, int market
   if (stocks.FindMasterStock(static_cast<uint8_t>(marketKind), code)) return 0;
   {
     orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);
-    engine->SyncStockListOptions();
+    engine->Config().SyncStockListOptions();
   }
   stocks.AddMasterStock(kMarketDomestic, code, name ? name : L"", 0, 0, letter, recordIndex, price,
                         0, 0);
@@ -369,9 +369,9 @@ int CAccountPass::KeepAccountPasswords(bool keep) {
     if (keep) next = m_engine.AccountBook().PasswordsToKeep();
   }
   const std::string text = KeptPasswordsText(next);
-  if (!m_engine.OptionsDb() ||
-      GfxSaveCryptedDataToDbWithTimeA(m_engine.OptionsDb(), kKeptPasswordsKind, text.data(),
-                                      text.size(), time(nullptr)) != 1)
+  if (!m_engine.Config().OptionsDb() ||
+      GfxSaveCryptedDataToDbWithTimeA(m_engine.Config().OptionsDb(), kKeptPasswordsKind,
+                                      text.data(), text.size(), time(nullptr)) != 1)
     return 0;
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   m_engine.AccountBook().SetKeptPasswords(std::move(next));
@@ -382,8 +382,9 @@ int CAccountPass::LoadKeptAccountPasswords() {
   std::string text;
   int64_t stamp = 0;
   std::map<std::wstring, std::string> kept;
-  if (m_engine.OptionsDb() &&
-      GfxLoadCryptedDataFromDb(m_engine.OptionsDb(), kKeptPasswordsKind, &text, &stamp) == 1)
+  if (m_engine.Config().OptionsDb() &&
+      GfxLoadCryptedDataFromDb(m_engine.Config().OptionsDb(), kKeptPasswordsKind, &text, &stamp) ==
+          1)
     kept = ParseKeptPasswords(text);
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   m_engine.AccountBook().SetKeptPasswords(std::move(kept));

@@ -400,7 +400,7 @@ int CHoldingEdits::AddMyStockByCode(uint8_t market, const wchar_t* code, int mod
   Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
   // The budget may have changed since the configuration was last put in force (the monitoring
   // view edits the limit in place).
-  m_engine.SyncStockListOptions();
+  m_engine.Config().SyncStockListOptions();
   return stock ? m_stocks.AddMyStock(stock, mode, source, refresh) : 0;
 }
 

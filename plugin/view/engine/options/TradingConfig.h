@@ -1,0 +1,53 @@
+#pragma once
+// The trading configuration's store: the plug-in's own connection to the catalogue, the load
+// that puts a stored configuration in force and the save by the change mark. The live record
+// itself is the engine's (CPelomarEngine::Options()), which every part reads under the view
+// lock; this part replaces, copies and marks it only under that lock. Called on the window
+// thread (the load at start-up, the saves of the dialogs and of the view's close).
+
+#include <cstdint>
+#include <string>
+
+#include "shared/StockOption.h"
+
+struct sqlite3;
+class CPelomarEngine;
+
+class CTradingConfig {
+ public:
+  explicit CTradingConfig(CPelomarEngine& engine) : m_engine(engine) {}
+  CTradingConfig(const CTradingConfig&) = delete;
+  CTradingConfig& operator=(const CTradingConfig&) = delete;
+
+  // A copy of the live record, taken under the view lock (what an editor starts from).
+  stock_option_s CopyOptions();
+  // Puts an edited configuration in force in one step under the view lock. The broker slots'
+  // instance and login flags are the engine's own and keep their live values.
+  void ReplaceOptions(const stock_option_s& options);
+  // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
+  // the account items; a mark already asking for a whole save stays.
+  void MarkOptionsChanged(uint8_t mark);
+  // Hands the stock lists what they take from the configuration: the per-stock budget (the
+  // per-stock buy limit, in won) that sizes a new own-list entry, and the value every new
+  // master record starts with. Call with the view lock held.
+  void SyncStockListOptions();
+  // Opens the plug-in's own connection to the catalogue at `utf8Path` (an open one is kept).
+  // Returns 1 when a connection is open afterwards.
+  int OpenOptionsDb(const std::string& utf8Path);
+  sqlite3* OptionsDb() const { return m_db; }
+  // Closes the connection (the engine's end); a second call does nothing.
+  void CloseOptionsDb();
+  // Loads the configuration (application 1, site 1) over the live one and puts it in force in
+  // one step under the view lock; answers what the loader answers (1 loaded, 0 none stored, -1
+  // error or no connection).
+  int LoadStockOption();
+  // Saves by the change mark: 2 only the account items, any other non-zero value everything;
+  // then clears the mark and writes the trading-log line "STK.OPT.SAVE" (kind 66). An
+  // unchanged configuration saves nothing and writes nothing. Returns 0 when nothing needed
+  // saving or the save succeeded, else the store's error code; a failed save keeps the mark.
+  int SaveChangedStockOption();
+
+ private:
+  CPelomarEngine& m_engine;
+  sqlite3* m_db = nullptr;
+};
