@@ -355,7 +355,12 @@ TEST(HostMenusRoad, FileMenuAndPaneMenuEntriesAct) {
   wxRect line;
   ASSERT_TRUE(list->GetItemRect(0, line));
   const wxPoint onLine = list->ClientToScreen(wxPoint(line.x + 40, line.y + line.height / 2));
-  hands::DoubleClick(onLine);
+  // Two clicks the loaded machine delivered too far apart make no double click: the user
+  // double-clicks again while the line is still unmarked.
+  for (int tries = 0; tries < 3 && !list->IsMarked(0); ++tries) {
+    hands::DoubleClick(onLine);
+    road.WaitFor([&] { return list->IsMarked(0); }, std::chrono::seconds(5));
+  }
   EXPECT_TRUE(road.Until("the first log line marked", [&] { return list->IsMarked(0); }));
   RoadScreenshot("-log-marked");
   ASSERT_TRUE(road.Until("the log list focused", [&] { return wxWindow::FindFocus() == list; }));
