@@ -583,7 +583,7 @@ TEST_F(DataSteps, AHoldingAtQuantityZeroIsSoldOutAndLeftOutOfTheTotals) {
   EXPECT_EQ(held->sold_out, 1);
   EXPECT_DOUBLE_EQ(held->valuation, 0);
   EXPECT_DOUBLE_EQ(buy, 3 * 150000 + 2 * 150.0);
-  EXPECT_DOUBLE_EQ(engine_.QuotePass().TotalValuation(), 3 * 160000 + 2 * 180.0);
+  EXPECT_DOUBLE_EQ(engine_.Quotes().TotalValuation(), 3 * 160000 + 2 * 180.0);
 }
 
 TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
@@ -628,7 +628,7 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
 
   // No overseas or coin agent: only the two domestic stocks are charted.
   EXPECT_EQ(engine_.QueryHeldStockCharts(curl_), 2);
-  EXPECT_EQ(engine_.HeldCharts().ChartRequestCount(), 6);
+  EXPECT_EQ(engine_.ChartPass().Requests(), 6);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDayChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kMinuteChartPath), 2u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kInvestorPath), 2u);

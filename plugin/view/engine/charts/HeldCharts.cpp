@@ -184,8 +184,6 @@ int CHeldCharts::QueryHeldStockCharts(CURL* curl) {
   return result;
 }
 
-int CHeldCharts::ChartRequestCount() const { return m_engine.ChartPass().Requests(); }
-
 int CPelomarEngine::QueryHeldStockCharts(CURL* curl) {
   return m_heldCharts.QueryHeldStockCharts(curl);
 }

@@ -28,8 +28,6 @@ class CHeldCharts {
   int QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBase* agent, StockMap* list);
   // The data agent while it is still one of the view's agents (null otherwise).
   CStockAgentBase* LiveDataAgent() const;
-  // Calls counted by QueryStockListCharts/QueryHeldStockCharts (GetChartData + GetBuyTrendData).
-  int ChartRequestCount() const;
 
  private:
   CPelomarEngine& m_engine;

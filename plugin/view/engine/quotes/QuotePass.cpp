@@ -61,8 +61,6 @@ void CQuotePass::RefreshAllStockGrids() {
   RebuildQuoteLists(0, 0);
 }
 
-double CQuotePass::TotalValuation() const { return Quotes().TotalValuation(); }
-
 int CQuotePass::RebuildQuoteLists(int selector, int force) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (!force && !Quotes().ListsChanged()) return 0;

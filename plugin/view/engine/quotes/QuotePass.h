@@ -59,7 +59,6 @@ class CQuotePass {
   // Asks for the stock grids to be rebuilt and merges the changed own lists into the poll
   // lists at once (after the split-buy board saved its stocks).
   void RefreshAllStockGrids();
-  double TotalValuation() const;
 
   // --- Real-time quotes (WebSocketQuotes.cpp) ---
   // Starts (start 1) the quote client of the agent's broker over its WebSocket host, or, when
