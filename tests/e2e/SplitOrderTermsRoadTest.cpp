@@ -110,8 +110,18 @@ TEST(SplitOrderTermsRoad, ASplitBuyKeepsBuyingWhileTheUserEditsTheFormAndARefuse
   const auto search = [&](const char* code, const wchar_t* name) {
     if (!hands::TypeInto(form.code, code)) return false;
     hands::Key("Return");
-    return road.Until(std::string("the searched stock ") + code,
-                      [&] { return form.name->GetValue() == wxString(name); });
+    // The user orders once the searched stock's name and price are shown: without a price
+    // (its quote not in yet) the form refuses the order.
+    const bool shown = road.Until(std::string("the searched stock ") + code, [&] {
+      wxString price = form.price->GetValue();
+      price.Replace(",", "");
+      long value = 0;
+      return form.name->GetValue() == wxString(name) && price.ToLong(&value) && value > 0;
+    });
+    if (!shown)
+      ADD_FAILURE() << "the form shows \"" << form.name->GetValue().utf8_string() << "\" at \""
+                    << form.price->GetValue().utf8_string() << "\"";
+    return shown;
   };
   ASSERT_TRUE(search(kSplitCode, L"카카오"));
   ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
@@ -130,7 +140,8 @@ TEST(SplitOrderTermsRoad, ASplitBuyKeepsBuyingWhileTheUserEditsTheFormAndARefuse
     user.AnswerBox("INFORMATION", "Return");
     hands::ClickWindow(form.order);
     ASSERT_TRUE(road.Until("the first part at the broker",
-                           [&] { return SplitOrders(broker, firstRequest).size() == 1; }));
+                           [&] { return SplitOrders(broker, firstRequest).size() == 1; }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
     ASSERT_TRUE(road.Until("the first part's outcome answered", [&] { return user.Done(); }))
         << "steps not taken: " << testing::PrintToString(user.Pending());
   }

@@ -1,4 +1,5 @@
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
 
 #include "tests/probe/ProbeHarness.h"
 
@@ -23,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -613,8 +616,26 @@ void Responder::Then(std::string name, std::function<bool()> when, std::function
 
 void Responder::AnswerBox(const std::string& caption, const char* keysym, unsigned modifiers) {
   std::string key = keysym;
+  // A box the window manager shows without giving it the keyboard (a loaded machine can leave
+  // it so) is clicked on its text, as a user would, once it has waited a while unfocused.
+  auto unfocusedSince = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
   Then(
-      "answer the box \"" + caption + "\" with " + key, [caption] { return TitledWindowFocused(caption); },
+      "answer the box \"" + caption + "\" with " + key,
+      [caption, unfocusedSince] {
+        if (TitledWindowFocused(caption)) return true;
+        if (!TitledWindowShown(caption)) {
+          unfocusedSince->reset();
+          return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!*unfocusedSince) {
+          *unfocusedSince = now;
+        } else if (now - **unfocusedSince > std::chrono::seconds(1) * RoadSlowdown()) {
+          ClickTitledWindow(caption);
+          *unfocusedSince = now;
+        }
+        return false;
+      },
       [key, modifiers] { Key(key.c_str(), modifiers); });
 }
 

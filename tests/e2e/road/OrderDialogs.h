@@ -53,18 +53,20 @@ inline wxDialog* OpenOrderDialogFromHolding(RoadHost& road, const char* code) {
 struct OrderDialogControls {
   wxTextCtrl* code = nullptr;      // 2123
   wxTextCtrl* name = nullptr;      // 2126
+  wxTextCtrl* price = nullptr;     // 2194, the price the order is checked at
   wxTextCtrl* quantity = nullptr;  // 2128
   wxRadioButton* buy = nullptr;    // 1312
   wxWindow* order = nullptr;       // 2108, the order button
   wxWindow* status = nullptr;      // 2131, the split status
   wxTextCtrl* message = nullptr;   // 2168, the result line
-  bool Found() const { return code && name && quantity && buy && order && status && message; }
+  bool Found() const { return code && name && price && quantity && buy && order && status && message; }
 };
 
 inline OrderDialogControls OrderDialogControlsOf(wxDialog* dialog) {
   OrderDialogControls c;
   c.code = FindById<wxTextCtrl>(dialog, 2123);
   c.name = FindById<wxTextCtrl>(dialog, 2126);
+  c.price = FindById<wxTextCtrl>(dialog, 2194);
   c.quantity = FindById<wxTextCtrl>(dialog, 2128);
   c.buy = FindById<wxRadioButton>(dialog, 1312);
   c.order = FindById<wxWindow>(dialog, 2108);

@@ -364,7 +364,8 @@ bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound)
                     << std::chrono::duration_cast<std::chrono::seconds>(kGrace).count()
                     << " s after the wait for "
                     << (waitingFor_.empty() ? std::string("a condition") : waitingFor_)
-                    << " ran out; the road closes it. The screen then: "
+                    << " ran out; the road closes it (" << DescribeModalWindows()
+                    << "). The screen then: "
                     << (SaveScreen(shot) ? shot : std::string("(no screenshot)"));
     }
     CloseModalWindows();
@@ -376,6 +377,21 @@ bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound)
   waits_.pop_back();
   // What the road closed did not come about by itself.
   return !reported && (met || done());
+}
+
+std::string RoadHost::DescribeModalWindows() const {
+  std::string open;
+  const auto add = [&open](const std::string& what) { open += (open.empty() ? "" : ", ") + what; };
+  if (hands::PopupMenuOpen()) add("a popup menu");
+  for (const win::MessageBoxCall& box : Boxes())
+    if (hands::TitledWindowShown(box.caption))
+      add("the box \"" + box.caption + "\" saying \"" + box.text + "\"" +
+          (hands::TitledWindowFocused(box.caption) ? "" : " without the keyboard"));
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    if (dialog && dialog->IsModal()) add("the modal dialog \"" + dialog->GetTitle().utf8_string() + "\"");
+  }
+  return open.empty() ? "no modal window found" : "open: " + open;
 }
 
 void RoadHost::CloseModalWindows() {

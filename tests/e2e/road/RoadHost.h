@@ -113,6 +113,8 @@ class RoadHost {
   bool StageProgramFolder(std::string* error);
   // Ends one modal window the road left open: the popup menu, a message box, a dialog.
   void CloseModalWindows();
+  // What modal windows are open (menu, boxes, dialogs), for a failure message.
+  std::string DescribeModalWindows() const;
 
   RoadPaths paths_;
   std::string root_;
