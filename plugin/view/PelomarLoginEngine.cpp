@@ -169,7 +169,7 @@ void CPelomarLoginEngine::UserChanged() {
   m_engine.Clock().PublishRunSetting(m_view.m_pRunSetting);
 }
 
-void CPelomarLoginEngine::ClearBalanceQueryArea() { m_engine.m_accountRefresh.store(0); }
+void CPelomarLoginEngine::ClearBalanceQueryArea() { m_engine.AccountPass().m_accountRefresh.store(0); }
 
 int CPelomarLoginEngine::ApplyAutoStopLossRates() {
   const int userIdx = m_view.m_pLoginInfo ? m_view.m_pLoginInfo->nUserIdx : 0;

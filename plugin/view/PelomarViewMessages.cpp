@@ -138,7 +138,7 @@ void CPelomarView::SetCurBranchIdx(int company, int branch) {
   m_curBranch = branch;
 }
 
-int CPelomarView::AllStockCount() const { return m_engine->m_masterCodeCount.load(); }
+int CPelomarView::AllStockCount() const { return m_engine->MasterCodes().m_masterCodeCount.load(); }
 
 void CPelomarView::RefreshAllStockTab() {
   if (m_cafeDataView) m_cafeDataView->FetchClientList(this);
@@ -160,7 +160,7 @@ void CPelomarView::OnHostRefreshMsg(WPARAM command, LPARAM lParam) {
 }
 
 void CPelomarView::PostGridRedraw() {
-  if (m_engine->m_redrawPending.exchange(1) == 0)
+  if (m_engine->ViewFlags().m_redrawPending.exchange(1) == 0)
     orv::ui::PostMessage(ViewHandle(), WM_REDRAW_GRID);
 }
 
@@ -184,7 +184,7 @@ bool CPelomarView::OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       return true;
     case WM_GRID_UPDATE:
       if (m_myStockGrid) m_myStockGrid->Populate();
-      m_engine->m_gridUpdatePending.store(0);
+      m_engine->ViewFlags().m_gridUpdatePending.store(0);
       return true;
     case WM_ADD_SPARE_STOCK:
       // A message without a stock is ignored.
@@ -197,7 +197,7 @@ bool CPelomarView::OnViewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
       }
       for (int id : {IDC_ALL_STOCK_GRID, IDC_ORDER_HISTORY_GRID})
         if (auto* grid = Grid(id)) grid->RedrawControl();
-      m_engine->m_redrawPending.store(0);
+      m_engine->ViewFlags().m_redrawPending.store(0);
       return true;
     case WM_STAIR_RESET:
       m_engine->ResetAllStockStairs();

@@ -192,7 +192,7 @@ void CPelomarView::RefreshOwnGridTotals() {
   m_myStockGrid->RedrawControl();
   const DWORD taken = orv::win::TickElapsed(start, orv::win::GetTickCount());
   m_ownTotalsMs = taken;
-  m_engine->m_gridRefreshMs.store(taken);
+  m_engine->ViewFlags().m_gridRefreshMs.store(taken);
 }
 
 int CPelomarView::ShowQuotes(std::shared_ptr<const QuotesSnapshot_s> quotes) {

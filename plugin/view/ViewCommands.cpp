@@ -609,7 +609,7 @@ void CPelomarView::ToggleNewBuyAutoSell() {
             .c_str());
     m_engine->WriteNoticeTradingLine(30, L"잔고편입(신규매수).자동매도.설정");
   }
-  m_engine->m_newHoldingAutoTrade.store(m_newStockStopLoss);
+  m_engine->AccountPass().m_newHoldingAutoTrade.store(m_newStockStopLoss);
   check->SetValue(m_newStockStopLoss != 0);
 }
 

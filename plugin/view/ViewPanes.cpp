@@ -294,7 +294,7 @@ constexpr int kComboButtonRoom = 60;
 
 void CPelomarView::FillOptionLists() {
   if (!m_commandBar) return;
-  m_engine->m_popupMode.store(m_notiPopupFlags);
+  m_engine->ViewFlags().m_popupMode.store(m_notiPopupFlags);
   for (const ToolbarOptionList_s& list :
        ToolbarOptionLists(m_engine->Options(), m_notiPopupFlags, m_nationSelection)) {
     auto* combo = dynamic_cast<wxComboBox*>(m_commandBar->Control(list.controlId));
@@ -346,7 +346,7 @@ bool CPelomarView::OnToolbarControl(int id) {
     case 1316:
       if (!hasValue) return true;
       m_notiPopupFlags = value;
-      m_engine->m_popupMode.store(value);
+      m_engine->ViewFlags().m_popupMode.store(value);
       orv::win::WriteProfileInt(kSettingsSection, "STOCK_NotiPopupFlags", value);
       return true;
     case 3350: {

@@ -57,6 +57,7 @@
 #include "plugin/view/engine/simulation/SimulationState.h"
 #include "plugin/view/engine/window/EngineWindow.h"
 #include "plugin/view/engine/window/HoldingsHandOver.h"
+#include "plugin/view/engine/window/ViewFlags.h"
 #include "plugin/view/engine/window/ViewSnapshotsPart.h"
 #include "plugin/view/engine/workers/SideThread.h"
 #include "plugin/view/engine/workers/TradingTimer.h"
@@ -195,6 +196,8 @@ class CPelomarEngine {
   CStockLists& Stocks() { return m_stocks; }
   CDailyLogs& Logs() { return m_logs; }
   IEngineWindow* Window() const { return m_window; }
+  // The flags the window side and the workers set for each other (window/ViewFlags.h).
+  CViewFlags& ViewFlags() { return m_viewFlags; }
   // A poll list (under the view lock).
   StockViewMap& QuoteList(int index) { return m_quotes.List(index); }
   StockViewMap& SpareStocks() { return m_spareStocks; }
@@ -363,19 +366,6 @@ class CPelomarEngine {
   virtual int QueryHeldStockCharts(CURL* curl);
   CHeldCharts& HeldCharts() { return m_heldCharts; }
 
-  // The view's popup-mode byte: popups show only when one of its three low bits is set.
-  std::atomic<int> m_popupMode{7};
-  // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the balance
-  // after an agent's first pass under automatic trading. Read by the account worker.
-  std::atomic<int> m_newHoldingAutoTrade{0};
-
-  // --- Shared flags ---
-  std::atomic<uint8_t> m_gridRebuildRequest{1};
-  std::atomic<uint8_t> m_gridUpdatePending{0};
-  std::atomic<uint8_t> m_redrawPending{0};
-  std::atomic<uint32_t> m_lastAccountQueryTick{0};
-  std::atomic<int> m_masterCodeCount{0};
-
  private:
   // The held-stock chart pass's own state (HeldCharts.cpp).
   CChartPass m_charts;
@@ -385,10 +375,6 @@ class CPelomarEngine {
   // workers' steps and a log-out change it.
   CChartPass& ChartPass() { return m_charts; }
   const CChartPass& ChartPass() const { return m_charts; }
-  std::atomic<int> m_accountRefresh{0};  // set by the account worker, consumed by the tick
-  // Set after every account pass; the tick hands the account summary over.
-  std::atomic<int> m_accountSummaryDue{0};
-  std::atomic<uint32_t> m_lastCafeListTick{0};
 
  private:
   // The price simulation's own state (PriceSimulation.cpp).
@@ -399,13 +385,6 @@ class CPelomarEngine {
   // only arming and ending a run change it (under the view lock).
   CSimulationState& Simulation() { return m_simulation; }
   const CSimulationState& Simulation() const { return m_simulation; }
-  std::atomic<int> m_signedInUser{0};     // the host's user index, as the tick last read it
-  std::atomic<int> m_tokenRenewal{0};  // set by the tick, served by the account worker
-  // Duration (ms) of the last grid value refresh (the rule check's is the rule part's).
-  std::atomic<uint32_t> m_gridRefreshMs{0};
-  static constexpr int kChartPassNone = CChartPass::kNone;
-  static constexpr int kChartPassRunning = CChartPass::kRunning;
-  static constexpr int kChartPassDone = CChartPass::kDone;
   // A trading-log line that names no stock: `text` stands in the name and result columns.
   void WriteNoticeTradingLine(int code, const wchar_t* text);
 
@@ -439,6 +418,7 @@ class CPelomarEngine {
   // Declared first: the stock lists keep a reference to it, and it outlives all users.
   orv::win::CCriticalSection m_viewLock;
   IEngineWindow* m_window;
+  CViewFlags m_viewFlags;
 
   stock_option_s m_option;
   // The configuration's store; it reaches the engine's log and notice line.
@@ -492,7 +472,6 @@ class CPelomarEngine {
   CHeldCharts m_heldCharts{*this};
   // The AI analysis with its request, answer and token count.
   CAiAnalysis m_aiAnalysis{*this};
-  std::atomic<int> m_allStockGridBusy{0};
   // The order desk; declared after everything it and its order worker use, so that it ends
   // before them.
   COrderDesk m_desk{*this};

@@ -184,7 +184,7 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   engine.ChartPass().Finish(0);
   const int agents = static_cast<int>(engine.Agents().size());
   EXPECT_EQ(engine.BrokerLogins().LogoutAllStockAgents(), agents);
-  EXPECT_EQ(engine.ChartPass().State(), CPelomarEngine::kChartPassNone);
+  EXPECT_EQ(engine.ChartPass().State(), CChartPass::kNone);
   EXPECT_EQ(engine.BrokerLogins().DeleteAllStockAgents(), agents);
   EXPECT_TRUE(engine.Agents().empty());
   EXPECT_EQ(engine.Sessions().NextInstance(11), 1) << "the instance numbers start again";

@@ -130,20 +130,20 @@ TEST_F(DataSteps, MasterCodesLoadTheDomesticListAndTheThreeOverseasListsOnce) {
   // A second DB agent: the overseas lists still load once.
   ASSERT_NE(engine_.BrokerLogins().GetStockAgent(1, 11, 0, nullptr, L"DB2"), nullptr);
   engine_.Options().overseas_on = 1;
-  engine_.m_gridRebuildRequest.store(0);
+  engine_.ViewFlags().m_gridRebuildRequest.store(0);
 
   EXPECT_EQ(engine_.LoadMasterCodes(curl_, 0, 0), 5);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kOverseasTickerPath), 3u);
   EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticTickerPath), 2u) << "two pages, loaded once";
-  EXPECT_EQ(engine_.m_masterCodeCount.load(), 5);
-  EXPECT_EQ(engine_.m_gridRebuildRequest.load(), 1);
+  EXPECT_EQ(engine_.MasterCodes().m_masterCodeCount.load(), 5);
+  EXPECT_EQ(engine_.ViewFlags().m_gridRebuildRequest.load(), 1);
   EXPECT_EQ(CountContaining(window_.Logs(), L"> Master 코드 수신 (종목수 : 5)"), 1);
   EXPECT_EQ(CountContaining(window_.popups, L"종목 마스터 코드를 표시중"), 1);
 
   // The same count again: the rebuild is left to the tick, nothing is "shown" here.
-  engine_.m_gridRebuildRequest.store(0);
+  engine_.ViewFlags().m_gridRebuildRequest.store(0);
   EXPECT_EQ(engine_.LoadMasterCodes(curl_, 5, 0), 5);
-  EXPECT_EQ(engine_.m_gridRebuildRequest.load(), 1);
+  EXPECT_EQ(engine_.ViewFlags().m_gridRebuildRequest.load(), 1);
   EXPECT_EQ(CountContaining(window_.popups, L"종목 마스터 코드를 표시중"), 1);
 
   // Without the overseas switch only the domestic list is asked for.
@@ -248,12 +248,12 @@ TEST_F(DataSteps, OnlyAStockBoughtAfterTheFirstPassWithTheNewBuySwitchStartsTrad
     const StockTrade_s* h = engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, code, 0);
     return h ? int{h->auto_trade} : -1;
   };
-  engine_.m_newHoldingAutoTrade.store(1);
+  engine_.AccountPass().m_newHoldingAutoTrade.store(1);
   SetBalances(0);
   BalancePass();
   EXPECT_EQ(autoTrade(L"000660"), 0) << "held at the first pass: not a new buy";
 
-  engine_.m_newHoldingAutoTrade.store(0);
+  engine_.AccountPass().m_newHoldingAutoTrade.store(0);
   SetBalances(10);
   BalancePass();
   EXPECT_EQ(autoTrade(L"005930"), 0) << "bought with the switch off";
@@ -262,7 +262,7 @@ TEST_F(DataSteps, OnlyAStockBoughtAfterTheFirstPassWithTheNewBuySwitchStartsTrad
   SetBalances(0);
   BalancePass();
   EXPECT_EQ(autoTrade(L"005930"), -1);
-  engine_.m_newHoldingAutoTrade.store(1);
+  engine_.AccountPass().m_newHoldingAutoTrade.store(1);
   SetBalances(10);
   BalancePass();
   EXPECT_EQ(autoTrade(L"005930"), 1);
@@ -593,7 +593,7 @@ TEST_F(DataSteps, QuotePassesAskForARowRebuildOnlyWhenTheGridsRowSetChanges) {
   ASSERT_NE(held, nullptr);
   auto rebuildsAfterPass = [&] {
     window_.posted.clear();
-    engine_.m_redrawPending.store(0);  // the view's handler ran
+    engine_.ViewFlags().m_redrawPending.store(0);  // the view's handler ran
     engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 1, nullptr, 1);
     return std::count(window_.posted.begin(), window_.posted.end(), WM_REDRAW_GRID);
   };

@@ -215,7 +215,7 @@ TEST_F(GridEditsTest, MinTakeProfitRefusedNearOrBelowTheCurrentProfit) {
 }
 
 TEST_F(GridEditsTest, MinTakeProfitNoticesFollowThePopupFlags) {
-  engine_.m_popupMode.store(0);
+  engine_.ViewFlags().m_popupMode.store(0);
   const HoldingKey_s key = Held(L"000500", 2);
   EXPECT_FALSE(engine_.HoldingEditor().ValidateMinTakeProfit(key, 0.5, kOtherGrid).applied);
   EXPECT_TRUE(window_.popups.empty());

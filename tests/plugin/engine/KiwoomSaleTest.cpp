@@ -59,7 +59,7 @@ class KiwoomSale : public ::testing::Test {
     e.Logs().SetLogFolder(broker_.folder.WidePath());
     e.Clock().PublishLogin(&login_);
     e.Clock().PublishRunSetting(&run_);
-    e.m_signedInUser.store(login_.nUserIdx);
+    e.Clock().m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
     agent_ = e.BrokerLogins().GetStockAgent(marketKind_, kKiwoomBrokerId, 1, nullptr, L"키움");
     ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(agent_), nullptr);

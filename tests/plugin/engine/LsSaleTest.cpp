@@ -54,7 +54,7 @@ class LsSale : public ::testing::Test {
     e.Logs().SetLogFolder(broker_.folder.WidePath());
     e.Clock().PublishLogin(&login_);
     e.Clock().PublishRunSetting(&run_);
-    e.m_signedInUser.store(login_.nUserIdx);
+    e.Clock().m_signedInUser.store(login_.nUserIdx);
     ASSERT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + dataFile), 1);
     agent_ = e.BrokerLogins().GetStockAgent(1, kLsBrokerId, 1, nullptr, L"LS");
     ASSERT_NE(dynamic_cast<CLsSecuAgent*>(agent_), nullptr);

@@ -67,7 +67,7 @@ class OrderOnce : public ::testing::Test {
     e.Logs().SetLogFolder(broker_.folder.WidePath());
     e.Clock().PublishLogin(&login_);
     e.Clock().PublishRunSetting(&run_);
-    e.m_signedInUser.store(login_.nUserIdx);
+    e.Clock().m_signedInUser.store(login_.nUserIdx);
     EXPECT_EQ(e.OrderDesk().OpenDataDb(broker_.folder.Path() + "data.db"), 1);
     program->agent = e.BrokerLogins().GetStockAgent(1, 11, 1, nullptr, L"DB");
     int code = 0;

@@ -52,7 +52,7 @@ class PriceSimulation : public ::testing::Test {
   PriceSimulation() : clock_(1000000), scoped_(clock_), engine_(&window_) {
     engine_.Logs().SetLogFolder(data_.WidePath());
     engine_.CreateEvents();
-    engine_.m_signedInUser.store(1);
+    engine_.Clock().m_signedInUser.store(1);
   }
   Stock_s* Listed(const wchar_t* code, double price) {
     bool added = false;

@@ -209,9 +209,9 @@ TEST_F(SellPass, OrdersEachQueuedHoldingAtMarketPriceSpacedAndReportsTheMoneyLog
   // Sold out: the popup, a grid update and the account query at once.
   ASSERT_EQ(window_.popups.size(), 1u);
   EXPECT_EQ(window_.popups[0], L"000660 매도 완료(잔고 소진)\n");
-  EXPECT_EQ(engine_.m_gridUpdatePending.load(), 1);
+  EXPECT_EQ(engine_.ViewFlags().m_gridUpdatePending.load(), 1);
   EXPECT_TRUE(engine_.WorkEvent(EngineWorker::kAccount)->IsSet());
-  EXPECT_EQ(engine_.m_lastAccountQueryTick.load(), clock_.NowTick());
+  EXPECT_EQ(engine_.AccountPass().m_lastAccountQueryTick.load(), clock_.NowTick());
 
   // One report with both lines of 52 fields.
   const auto reports = Reports();

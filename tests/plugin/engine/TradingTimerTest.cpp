@@ -136,8 +136,8 @@ TEST_F(TradingTick, WritesMarketAndSessionAndResetsStairsOnEveryChange) {
 TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   const std::atomic<int>& accountRefreshes = window_.accountRefreshes;
   AddAgent(200);  // a due token: looked at only while signed in
-  engine_.m_lastAccountQueryTick.store(clock_.NowTick() - 40000);
-  engine_.m_lastCafeListTick.store(clock_.NowTick() - 40000);
+  engine_.AccountPass().m_lastAccountQueryTick.store(clock_.NowTick() - 40000);
+  engine_.Clock().m_lastCafeListTick.store(clock_.NowTick() - 40000);
   At(10, 0);
   EXPECT_FALSE(EventSet(EngineWorker::kAccount));
   EXPECT_FALSE(EventSet(EngineWorker::kCafeList));
@@ -145,8 +145,8 @@ TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   EXPECT_EQ(engine_.Agents().begin()->second->m_remainingTicks, 0);
 
   SignIn();
-  engine_.m_lastAccountQueryTick.store(clock_.NowTick() - 29999);
-  engine_.m_lastCafeListTick.store(clock_.NowTick() - 30000);
+  engine_.AccountPass().m_lastAccountQueryTick.store(clock_.NowTick() - 29999);
+  engine_.Clock().m_lastCafeListTick.store(clock_.NowTick() - 30000);
   At(10, 0);
   EXPECT_FALSE(EventSet(EngineWorker::kCafeList)) << "the cafe worker waits for the master list";
   engine_.Stocks().AddMasterStock(kMarketDomestic, L"005930", L"삼성전자", 1, 0, 0, 0, 0, 0, 0);
@@ -157,15 +157,15 @@ TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   clock_.Advance(1);
   At(10, 0);
   EXPECT_TRUE(EventSet(EngineWorker::kAccount));
-  EXPECT_EQ(engine_.m_lastAccountQueryTick.load(), clock_.NowTick());
+  EXPECT_EQ(engine_.AccountPass().m_lastAccountQueryTick.load(), clock_.NowTick());
 
   // A pending account refresh takes the tick; the query waits for the next one.
   engine_.ResetWorkEvent(EngineWorker::kAccount);
-  engine_.m_accountRefresh.store(1);
+  engine_.AccountPass().m_accountRefresh.store(1);
   clock_.Advance(30000);
   At(10, 1);
   EXPECT_EQ(accountRefreshes, 1);
-  EXPECT_EQ(engine_.m_accountRefresh.load(), 0);
+  EXPECT_EQ(engine_.AccountPass().m_accountRefresh.load(), 0);
   EXPECT_FALSE(EventSet(EngineWorker::kAccount));
   At(10, 1);
   EXPECT_TRUE(EventSet(EngineWorker::kAccount));
@@ -181,7 +181,7 @@ class TradingTickWithoutServices : public TradingTick {
 TEST_F(TradingTickWithoutServices, WakesNoCafeWorker) {
   SignIn();
   engine_.Stocks().AddMasterStock(kMarketDomestic, L"005930", L"삼성전자", 1, 0, 0, 0, 0, 0, 0);
-  engine_.m_lastCafeListTick.store(clock_.NowTick() - 40000);
+  engine_.Clock().m_lastCafeListTick.store(clock_.NowTick() - 40000);
   At(10, 0);
   EXPECT_FALSE(EventSet(EngineWorker::kCafeList));
 }
@@ -199,10 +199,10 @@ TEST_F(TradingTick, SaysWhenItChangedMoreThanStatusTextsAndQuotes) {
       {"nothing new", [] {}, 10, 0, false},
       {"quotes applied", [this] { engine_.Quotes().MarkApplied(); }, 10, 0, false},
       {"the session countdown turned", [this] { clock_.Advance(1000); }, 10, 0, false},
-      {"the account summary", [this] { engine_.m_accountSummaryDue.store(1); }, 10, 0, true},
+      {"the account summary", [this] { engine_.AccountPass().m_accountSummaryDue.store(1); }, 10, 0, true},
       {"the session closed", [] {}, 15, 31, true},
-      {"the grids rebuilt", [this] { engine_.m_gridRebuildRequest.store(1); }, 15, 31, true},
-      {"the holdings refreshed", [this] { engine_.m_accountRefresh.store(1); }, 15, 31, true},
+      {"the grids rebuilt", [this] { engine_.ViewFlags().m_gridRebuildRequest.store(1); }, 15, 31, true},
+      {"the holdings refreshed", [this] { engine_.AccountPass().m_accountRefresh.store(1); }, 15, 31, true},
       {"still nothing new", [] {}, 15, 31, false},
       {"signed out", [this] { engine_.Clock().PublishLogin(nullptr); }, 15, 31, true},
   };
@@ -218,13 +218,13 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   const std::atomic<int>& rebuilds = window_.gridRebuilds;
   SignIn();
   engine_.Quotes().MarkApplied();
-  engine_.m_gridUpdatePending.store(1);
-  engine_.m_lastAccountQueryTick.store(clock_.NowTick() - 12000);
+  engine_.ViewFlags().m_gridUpdatePending.store(1);
+  engine_.AccountPass().m_lastAccountQueryTick.store(clock_.NowTick() - 12000);
   At(10, 0);
   EXPECT_EQ(gridRefreshes, 1);
   EXPECT_FALSE(engine_.Quotes().AppliedPending());
   EXPECT_EQ(rebuilds, 1);
-  EXPECT_EQ(engine_.m_gridRebuildRequest.load(), 0);
+  EXPECT_EQ(engine_.ViewFlags().m_gridRebuildRequest.load(), 0);
   ASSERT_EQ(window_.posted.size(), 1u);
   EXPECT_EQ(window_.posted[0], WM_USER + 0x1F8);
 
@@ -241,7 +241,7 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
 
   engine_.Rules().NoteCheckMs(5);
   engine_.Quotes().SetApplyMs(7);
-  engine_.m_gridRefreshMs.store(9);
+  engine_.ViewFlags().m_gridRefreshMs.store(9);
   engine_.ReportTimings();
   EXPECT_EQ(engine_.Clock().TimerState().statusText, L"%계산:5/7, R:9");
   EXPECT_EQ(window_.notices.back().code, 12);
@@ -250,7 +250,7 @@ TEST_F(TradingTick, HandsWorkerResultsToTheGridsAndReportsPanes) {
   const size_t sent = window_.notices.size();
   engine_.ReportTimings();
   EXPECT_EQ(window_.notices.size(), sent) << "same timings: nothing sent again";
-  engine_.m_gridRefreshMs.store(11);
+  engine_.ViewFlags().m_gridRefreshMs.store(11);
   engine_.ReportTimings();
   ASSERT_EQ(window_.notices.size(), sent + 1);
   EXPECT_EQ(window_.notices.back().text, L"%계산:5/7, R:11");
@@ -362,7 +362,7 @@ TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {
 
   now64_ += CBrokerLogins::kTokenRetryFirstMs - 301;
   ASSERT_TRUE(tickAndRenew());
-  EXPECT_EQ(engine_.m_tokenRenewal.load(), 0) << "the retry's time has not come";
+  EXPECT_EQ(engine_.BrokerLogins().m_tokenRenewal.load(), 0) << "the retry's time has not come";
   now64_ += 1;
   ASSERT_TRUE(tickAndRenew());
   EXPECT_EQ(failing->logins, 2);
@@ -465,5 +465,5 @@ TEST_F(TradingTick, HandsOverTheHoldingsTheAccountPassCopied) {
   EXPECT_EQ(window_.lastHoldings->rows[0].valuation, 710000);
   ASSERT_NE(window_.lastQuotes, nullptr);
   EXPECT_TRUE(window_.lastQuotes->holdings.empty());
-  EXPECT_EQ(engine_.m_accountRefresh.load(), 0);
+  EXPECT_EQ(engine_.AccountPass().m_accountRefresh.load(), 0);
 }

@@ -59,7 +59,7 @@ class WorkerChain : public ::testing::Test {
     ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
   }
   void SignIn() {
-    engine_.m_signedInUser.store(1);
+    engine_.Clock().m_signedInUser.store(1);
     engine_.Quotes().SetPolling(true);
   }
 
@@ -113,7 +113,7 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsThenQuotesRulesAndSalesWhileTheCharts
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("charts-done") == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("quote-9") == 1; }));
   ASSERT_TRUE(
-      WaitUntil([&] { return engine_.ChartPass().State() == CPelomarEngine::kChartPassDone; }));
+      WaitUntil([&] { return engine_.ChartPass().State() == CChartPass::kDone; }));
   EXPECT_TRUE(engine_.StopWorkerThreads());
 
   // The chart pass starts beside the first quote passes (in either order); take the chart and
@@ -133,7 +133,7 @@ TEST_F(WorkerChain, RunsMasterCodesAccountsThenQuotesRulesAndSalesWhileTheCharts
             expected);
   EXPECT_EQ(rec_.Count("charts"), 1) << "the chart pass runs once";
   EXPECT_EQ(engine_.ChartPass().Result(), 5);
-  EXPECT_EQ(engine_.m_accountRefresh.load(), 1) << "the account step reported changes";
+  EXPECT_EQ(engine_.AccountPass().m_accountRefresh.load(), 1) << "the account step reported changes";
   const auto logs = window_.Logs();
   EXPECT_NE(std::find(logs.begin(), logs.end(), L"> 계좌 조회 수행 완료 (종목수 : 3)"), logs.end());
 }
@@ -158,14 +158,14 @@ TEST_F(WorkerChain, ARefreshBeforeTheLoginLeavesTheChartPassToTheLogin) {
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("accounts") == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(rec_.Count("charts"), 0);
-  EXPECT_EQ(engine_.ChartPass().State(), CPelomarEngine::kChartPassNone);
+  EXPECT_EQ(engine_.ChartPass().State(), CChartPass::kNone);
 
   SignIn();
   engine_.SetWorkEvent(EngineWorker::kMasterCode);
   ASSERT_TRUE(WaitUntil([&] { return rec_.Count("charts") == 1; }));
   EXPECT_EQ(rec_.Steps(), (std::vector<std::string>{"accounts", "master", "accounts", "charts"}));
   EXPECT_TRUE(
-      WaitUntil([&] { return engine_.ChartPass().State() == CPelomarEngine::kChartPassDone; }));
+      WaitUntil([&] { return engine_.ChartPass().State() == CChartPass::kDone; }));
 
   engine_.BrokerLogins().LogoutUser(nullptr, 0);
   engine_.SetWorkEvent(EngineWorker::kAccount);
@@ -282,7 +282,7 @@ TEST(WorkerStop, StopDuringAQuoteTransferAbortsItAndEndsTheWorkers) {
   };
   ASSERT_EQ(engine->CreateEvents(), 1);
   ASSERT_EQ(engine->StartWorkerThreads(), kEngineWorkerCount);
-  engine->m_signedInUser.store(1);
+  engine->Clock().m_signedInUser.store(1);
   engine->Quotes().SetPolling(true);
   engine->SetWorkEvent(EngineWorker::kQuote);
   ASSERT_TRUE(WaitUntil([&] { return inTransfer.load() == 1; }));

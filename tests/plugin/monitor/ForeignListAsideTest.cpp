@@ -88,7 +88,7 @@ TEST(ForeignListAside, BalanceAndQuotesArriveWhileThePortalListsStillLoad) {
   engine.masterCodes = [](CURL*) { return 0; };
   ASSERT_EQ(engine.CreateEvents(), 1);
   ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
-  engine.m_signedInUser.store(login.nUserIdx);
+  engine.Clock().m_signedInUser.store(login.nUserIdx);
 
   // The log-in's master-code event starts the chain.
   engine.SetWorkEvent(EngineWorker::kMasterCode);

@@ -372,12 +372,12 @@ TEST_F(OrderDlg2Test, ButtonsReachTheViewsServices) {
 
   // The refresh wakes the account worker: it runs an account pass at once.
   CPelomarEngine& engine = view_->Engine();
-  engine.m_lastAccountQueryTick.store(0);
+  engine.AccountPass().m_lastAccountQueryTick.store(0);
   panel_->Form().SendCommand(IDC_AP_REFRESH);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (engine.m_lastAccountQueryTick.load() == 0 && std::chrono::steady_clock::now() < until)
+  while (engine.AccountPass().m_lastAccountQueryTick.load() == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(engine.m_lastAccountQueryTick.load(), 0u) << "no account pass after the refresh";
+  EXPECT_NE(engine.AccountPass().m_lastAccountQueryTick.load(), 0u) << "no account pass after the refresh";
 
   // The password button opens the account-password dialog.
   panel_->Form().SendCommand(IDC_AP_PASSWORD);

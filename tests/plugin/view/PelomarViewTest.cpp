@@ -918,8 +918,8 @@ TEST_F(PelomarViewTest, ALongerTabCaptionLaysTheTabsOutAgain) {
 
   // The master list's count comes in the first tab's caption with the next grid rebuild.
   CPelomarEngine& engine = view->Engine();
-  engine.m_masterCodeCount.store(123456789);
-  engine.m_gridRebuildRequest.store(1);
+  engine.MasterCodes().m_masterCodeCount.store(123456789);
+  engine.ViewFlags().m_gridRebuildRequest.store(1);
   engine.OnTradingTick();
   EXPECT_EQ(tabs->GetPageText(0), wxString(L"전종목 시세 (123456789 개)"));
   PumpFor(300);
@@ -1538,7 +1538,7 @@ TEST_F(PelomarViewTest, AHoldingTheAccountWorkerFreesWhileTheGridRefreshesIsNeve
 
   AccountWorker accountWorker([&](uint32_t pass) {
     merge(pass, pass % 2 == 0);
-    engine.m_accountRefresh.store(1);
+    engine.AccountPass().m_accountRefresh.store(1);
   });
   const std::atomic<int>& merges = accountWorker.merges;
   for (int i = 0; i < 300 || merges.load() < 50; ++i) {
@@ -1743,10 +1743,10 @@ TEST_F(PelomarViewTest, TheTickFillsTheAllStockGridAfterTheMasterCodesAndALogout
     s->change = l.change;
   }
   // What the master-code download leaves: its count and a rebuild request for the tick.
-  engine.m_masterCodeCount.store(4);
-  engine.m_gridRebuildRequest.store(1);
+  engine.MasterCodes().m_masterCodeCount.store(4);
+  engine.ViewFlags().m_gridRebuildRequest.store(1);
   engine.OnTradingTick();
-  EXPECT_EQ(engine.m_gridRebuildRequest.load(), 0);
+  EXPECT_EQ(engine.ViewFlags().m_gridRebuildRequest.load(), 0);
   orv::ui::CMyReportCtrl* grid = view->Grid(IDC_ALL_STOCK_GRID);
   ASSERT_EQ(grid->GetRecordCount(), 3);
   EXPECT_EQ(grid->GetRowCount(), 3);  // the preferred share 005935 too
@@ -1762,7 +1762,7 @@ TEST_F(PelomarViewTest, TheTickFillsTheAllStockGridAfterTheMasterCodesAndALogout
   EXPECT_EQ(AllStockRowOf(samsung, *grid), grid->GetRowRecord(1));  // 000660 comes first
 
   // A second rebuild replaces the rows rather than adding to them.
-  engine.m_gridRebuildRequest.store(1);
+  engine.ViewFlags().m_gridRebuildRequest.store(1);
   engine.OnTradingTick();
   EXPECT_EQ(grid->GetRecordCount(), 3);
   EXPECT_EQ(grid->GetFooterRecordCount(), 1);
@@ -1771,7 +1771,7 @@ TEST_F(PelomarViewTest, TheTickFillsTheAllStockGridAfterTheMasterCodesAndALogout
   engine.Window()->ClearViewAfterLogout();
   EXPECT_EQ(grid->GetRecordCount(), 0);
   EXPECT_EQ(AllStockRowOf(samsung, *grid), nullptr);
-  engine.m_gridRebuildRequest.store(1);
+  engine.ViewFlags().m_gridRebuildRequest.store(1);
   engine.OnTradingTick();
   ASSERT_EQ(grid->GetRecordCount(), 3);
   // The view's end frees the rows while their stocks still exist.
@@ -1896,7 +1896,7 @@ TEST_F(PelomarViewTest, NewBuyAutoSellCheckReachesTheBalanceReads) {
   for (const Step& step : {Step{true, 0}, Step{true, 1}, Step{false, 0}}) {
     check->SetValue(step.ticked);
     EXPECT_TRUE(view->OnToolbarExecute(2239));
-    EXPECT_EQ(view->Engine().m_newHoldingAutoTrade.load(), step.expected);
+    EXPECT_EQ(view->Engine().AccountPass().m_newHoldingAutoTrade.load(), step.expected);
     EXPECT_EQ(check->GetValue(), step.expected != 0);
   }
   const auto boxes = orv::win::ScriptedMessageBoxCalls();

@@ -87,7 +87,7 @@ class EngineWithCatalogue : public ::testing::Test {
 TEST(PelomarEngine, ConstructionStateAndSmallLookups) {
   FakeWindow window;
   CPelomarEngine engine(&window);
-  EXPECT_EQ(engine.m_gridRebuildRequest.load(), 1);
+  EXPECT_EQ(engine.ViewFlags().m_gridRebuildRequest.load(), 1);
   EXPECT_FALSE(engine.ThreadsStarted());
   EXPECT_TRUE(engine.ThreadsRunning());
   EXPECT_FALSE(engine.HasEvents());

@@ -8,6 +8,7 @@
 // state of its own: the holdings, the accounts, the configuration and the rule state it works
 // on are the engine's, under the engine's view lock.
 
+#include <atomic>
 #include <curl/curl.h>
 
 #include <cstdint>
@@ -66,6 +67,17 @@ class CAccountPass {
                                  const wchar_t* code, const wchar_t* name, uint8_t letter,
                                  double price, double price2, double value3, double holdingIndex,
                                  int int1, int int2, int int3, void* scratch);
+
+  // What the account passes and the trading tick tell each other.
+  // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the
+  // balance after an agent's first pass under automatic trading. Read by the account worker.
+  std::atomic<int> m_newHoldingAutoTrade{0};
+  // Set by the account worker when a pass changed the holdings; the tick takes it.
+  std::atomic<int> m_accountRefresh{0};
+  // Set after every account pass; the tick hands the account summary over.
+  std::atomic<int> m_accountSummaryDue{0};
+  // The tick of the last account query.
+  std::atomic<uint32_t> m_lastAccountQueryTick{0};
 
  private:
   CPelomarEngine& m_engine;

@@ -88,7 +88,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     if (outTotal) *outTotal = 0;
     return 0;
   }
-  const bool popups = popupSwitch != 0 && (m_engine.m_popupMode.load() & 7) != 0;
+  const bool popups = popupSwitch != 0 && (m_engine.ViewFlags().m_popupMode.load() & 7) != 0;
   auto popup = [&](const std::wstring& text, const wchar_t* caption, DWORD timeoutMs) {
     if (popups && m_engine.Window())
       m_engine.Window()->ShowWaitingPopup(true, text.c_str(), caption, timeoutMs);
@@ -128,7 +128,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     args.runningIndex = total;
     args.separator = L',';
     args.tick = tick;
-    args.newHoldingAutoTrade = m_engine.m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
+    args.newHoldingAutoTrade = m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
     args.callbackContext = &m_engine;
     args.callback = &CAccountPass::OnBalanceStockFound;
     // The request goes out without the view lock: the agent merges the reply through
@@ -197,7 +197,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
       orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
       m_engine.Rules().NoteAppliedRuleByte(m_engine.Options().rule_byte);
     }
-    if (m_engine.Window() && m_engine.m_redrawPending.exchange(1) == 0)
+    if (m_engine.Window() && m_engine.ViewFlags().m_redrawPending.exchange(1) == 0)
       m_engine.Window()->PostViewMessage(WM_REDRAW_GRID, 0, 0);
   } else {
     popup(

@@ -53,7 +53,7 @@ int CHeldCharts::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBas
     for (const auto& entry : *list) stocks.push_back(entry.second);
   }
   CStockAgentBase* dataAgent = LiveDataAgent();
-  const bool popups = (m_engine.m_popupMode.load() & 7) != 0;
+  const bool popups = (m_engine.ViewFlags().m_popupMode.load() & 7) != 0;
   const DWORD pause = agent->m_chartPause > 0 ? static_cast<DWORD>(agent->m_chartPause) : 0;
   EnvelopeSettings envelope;
   {
@@ -117,7 +117,7 @@ int CHeldCharts::QueryStockListCharts(CURL* curl, uint8_t market, CStockAgentBas
 }
 
 int CHeldCharts::QueryHeldStockCharts(CURL* curl) {
-  const bool popups = (m_engine.m_popupMode.load() & 7) != 0 && m_engine.Window();
+  const bool popups = (m_engine.ViewFlags().m_popupMode.load() & 7) != 0 && m_engine.Window();
   const std::wstring user = FieldText(m_engine.Clock().User()->login.szUserId);
   if (popups)
     m_engine.Window()->ShowWaitingPopup(

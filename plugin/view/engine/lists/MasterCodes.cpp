@@ -32,7 +32,7 @@ char ListLetter(const CStockAgentBase& agent) {
 }  // namespace
 
 int CMasterCodes::LoadMasterCodes(CURL* curl, int previousCount, int force) {
-  const bool popups = (m_engine.m_popupMode.load() & 7) != 0;
+  const bool popups = (m_engine.ViewFlags().m_popupMode.load() & 7) != 0;
   auto popup = [&](const wchar_t* text, const wchar_t* caption, DWORD timeoutMs) {
     if (popups && m_engine.Window())
       m_engine.Window()->ShowWaitingPopup(true, text, caption, timeoutMs);
@@ -51,7 +51,7 @@ int CMasterCodes::LoadMasterCodes(CURL* curl, int previousCount, int force) {
     if (agent->m_brokerId == kKiwoomBrokerId) load(agent, 1, kSecondDomesticLetter);
   };
 
-  m_engine.m_masterCodeCount.store(0);
+  m_masterCodeCount.store(0);
   popup(L"(전체) 종목 마스터 코드 조회중입니다.\r\n잠시만 기다려 주세요\n",
         L"(전체)마스터 코드 조회", 0);
   bool domesticLoaded = false;
@@ -105,14 +105,14 @@ int CMasterCodes::LoadMasterCodes(CURL* curl, int previousCount, int force) {
 
   const int size = static_cast<int>(master.size());
   if (!force && size == previousCount) {
-    m_engine.m_gridRebuildRequest.store(size > 0 ? 1 : 0);
+    m_engine.ViewFlags().m_gridRebuildRequest.store(size > 0 ? 1 : 0);
   } else {
     // The grid belongs to the user-interface thread: the next tick fills it.
     popup(L"종목 마스터 코드를 표시중. 잠시만 기다려 주세요\n", L"마스터 코드 표시중",
           kShowingPopupMs);
-    m_engine.m_gridRebuildRequest.store(1);
+    m_engine.ViewFlags().m_gridRebuildRequest.store(1);
   }
-  m_engine.m_masterCodeCount.store(size);
+  m_masterCodeCount.store(size);
   m_engine.Logs().AddLogMsg(0, kMasterLogKind, 0, L"",
                             StrPrintfW(L"> Master 코드 수신 (종목수 : %d)", size).c_str(), 0);
   popup(L"종목 마스터 코드 조회 완료했습니다\n", L"마스터 코드 조회 완료", kDonePopupMs);

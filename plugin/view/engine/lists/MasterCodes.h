@@ -9,6 +9,7 @@
 // thread at a time; its generation is atomic (workers/SideThread.h). The master list, the
 // agents and the configuration the download reads are the engine's.
 
+#include <atomic>
 #include <curl/curl.h>
 
 #include "platform/win/WinTypes.h"
@@ -49,6 +50,10 @@ class CMasterCodes {
   bool JoinForeignListDownload(DWORD timeoutMs);
   // Ends the download at its next progress report, without waiting for it.
   void EndForeignListDownload() { m_foreignList.NextGeneration(); }
+
+  // Stocks in the master list after the last load (0 while one runs); read by the worker
+  // chain and the all-stock tab's count.
+  std::atomic<int> m_masterCodeCount{0};
 
  private:
   CPelomarEngine& m_engine;

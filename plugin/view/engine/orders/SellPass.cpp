@@ -230,7 +230,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
       snapshot = *target;
     }
     if (args.side == kSideSell && placed && snapshot.quantity <= 0) {
-      m_engine.m_gridUpdatePending.store(1);
+      m_engine.ViewFlags().m_gridUpdatePending.store(1);
       if (window) {
         const std::wstring text =
             Utf8ToWide(StrPrintf("%s 매도 완료(잔고 소진)\n", WideToUtf8(args.code).c_str()));
@@ -253,7 +253,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
                                                  WideToUtf8(firstCode).c_str())));
   if (!moneyLog.empty() && window) window->UploadMoneyLog(curl, moneyLog, lineCount);
   if (soldOut) {
-    m_engine.m_lastAccountQueryTick.store(orv::win::GetTickCount());
+    m_engine.AccountPass().m_lastAccountQueryTick.store(orv::win::GetTickCount());
     m_engine.SetWorkEvent(EngineWorker::kAccount);
   }
   m_engine.Orders().CountSellOrders(lineCount);

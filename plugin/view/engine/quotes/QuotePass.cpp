@@ -56,7 +56,7 @@ const CQuoteState& CQuotePass::Quotes() const { return m_engine.Quotes(); }
 void CQuotePass::MarkQuoteListsChanged() { Quotes().MarkListsChanged(); }
 
 void CQuotePass::RefreshAllStockGrids() {
-  m_engine.m_gridRebuildRequest.store(1);
+  m_engine.ViewFlags().m_gridRebuildRequest.store(1);
   MarkQuoteListsChanged();
   RebuildQuoteLists(0, 0);
 }
@@ -223,7 +223,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
 }
 
 void CQuotePass::RunQuoteCycle(CURL* curl, int market) {
-  if (m_engine.m_signedInUser.load() <= 0) {
+  if (m_engine.Clock().m_signedInUser.load() <= 0) {
     m_engine.PauseWorker(kNobodySignedInPauseMs);
     return;
   }
@@ -314,7 +314,7 @@ int CQuotePass::ApplyQuotesToHoldings(double* outBuy, double* outDay, double* ou
 
   // Rows are the user-interface thread's: a changed row set is one rebuild request there;
   // otherwise the tick redraws the values once it sees the quotes applied.
-  if (redraw && rowsChanged > 0 && m_engine.Window() && m_engine.m_redrawPending.exchange(1) == 0)
+  if (redraw && rowsChanged > 0 && m_engine.Window() && m_engine.ViewFlags().m_redrawPending.exchange(1) == 0)
     m_engine.Window()->PostViewMessage(WM_REDRAW_GRID, 0, 0);
   if (outBuy) *outBuy = buyTotal;
   if (outDay) *outDay = dayTotal;

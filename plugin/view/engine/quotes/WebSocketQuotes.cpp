@@ -124,7 +124,7 @@ int CQuotePass::RestartQuoteWebSockets(CStockAgentBase* agent) {
 }
 
 void CQuotePass::RefreshQuoteStream() {
-  if (m_engine.m_signedInUser.load() <= 0 || !m_engine.IsRunning()) return;
+  if (m_engine.Clock().m_signedInUser.load() <= 0 || !m_engine.IsRunning()) return;
   if (CStockAgentBase* primary = m_engine.Sessions().Roles().primary)
     StartQuoteWebSockets(primary, 1);
 }

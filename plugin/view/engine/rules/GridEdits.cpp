@@ -169,7 +169,7 @@ CHoldingEdits::GridEdit_s CHoldingEdits::ValidateMinTakeProfit(const HoldingKey_
   edit.found = true;
   const double current = before.profitRate;
   const double d = value - current;
-  const bool popups = (m_engine.m_popupMode.load() & 7) != 0 && m_window;
+  const bool popups = (m_engine.ViewFlags().m_popupMode.load() & 7) != 0 && m_window;
   auto warn = [&](const std::string& text) {
     if (popups) m_window->ShowWaitingPopup(true, Utf8ToWide(text).c_str(), L"WARNING", kWarningMs);
   };

@@ -101,6 +101,9 @@ class CBrokerLogins {
   // The user-interface thread's HTTP handle (made on first use).
   CURL* UiCurl();
 
+  // Set by the trading tick when a token is due; the account worker serves it (RenewDueLogins).
+  std::atomic<int> m_tokenRenewal{0};
+
  private:
   CAgentSessions& Sessions() const;
   std::unique_ptr<CStockAgentBase> MakeAgent(uint8_t marketKind, uint8_t brokerId, uint8_t instance,

@@ -67,6 +67,12 @@ class CMarketClock {
   // The trading-hour bounds (HHMM), kTradingHourCount of them.
   int* TradingHours() { return m_tradingHours; }
 
+  // The host's user index, as the tick last read it (0: nobody signed in); the workers stop
+  // their passes without one.
+  std::atomic<int> m_signedInUser{0};
+  // The tick of the last cafe list request.
+  std::atomic<uint32_t> m_lastCafeListTick{0};
+
  private:
   IEngineWindow* m_window;
   TradingTimerState_s m_timer;

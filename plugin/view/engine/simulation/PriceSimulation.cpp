@@ -149,7 +149,7 @@ void CPriceSimulation::PauseSimulation(DWORD ms) {
 
 void CPriceSimulation::ShowSimulationPopup(const wchar_t* text, const wchar_t* caption,
                                            DWORD timeoutMs) {
-  if ((m_engine.m_popupMode.load() & 7) != 0 && m_engine.Window())
+  if ((m_engine.ViewFlags().m_popupMode.load() & 7) != 0 && m_engine.Window())
     m_engine.Window()->ShowWaitingPopup(true, text, caption, timeoutMs);
 }
 
@@ -193,7 +193,7 @@ void CPriceSimulation::RunReplaySimulation(int run) {
     DWORD lastReport = orv::win::GetTickCount();
     int64_t previous = 0;
     for (int position = 0; position < count; ++position) {
-      if (!SimulationGoesOn(run) || m_engine.m_signedInUser.load() <= 0) break;
+      if (!SimulationGoesOn(run) || m_engine.Clock().m_signedInUser.load() <= 0) break;
       const PriceLogRecord_s& record = records[position];
       m_engine.Simulation().Position().store(position);
       const int64_t stamp = RecordMs(record);

@@ -338,7 +338,7 @@ void CViewSnapshots::PrepareHoldingsForWindow() {
     // over these.
     m_engine.Quotes().DropReadyHoldings();
   }
-  m_engine.m_accountRefresh.store(1);
+  m_engine.AccountPass().m_accountRefresh.store(1);
 }
 
 void CViewSnapshots::PublishHoldings() {

@@ -81,19 +81,19 @@ bool CPelomarEngine::OnTradingTick() {
   }
 
   const int user = m_clock.User()->login.nUserIdx;
-  if (m_signedInUser.exchange(user) != user) changed = true;
+  if (m_clock.m_signedInUser.exchange(user) != user) changed = true;
   const bool signedIn = user > 0;
   if (signedIn && m_clock.TimerState().viewUserIndex >= 1 && m_clock.TimerState().tickGuard == 0 &&
       ThirtySecondBlock(now))
     changed = true;
 
   HandOverAppliedQuotes();
-  if (m_accountSummaryDue.exchange(0) == 1) {
+  if (m_accountPass.m_accountSummaryDue.exchange(0) == 1) {
     m_viewSnapshots.PublishAccountSummary();
     changed = true;
   }
-  if (m_gridRebuildRequest.load() != 0 && m_window) {
-    m_gridRebuildRequest.store(0);
+  if (m_viewFlags.m_gridRebuildRequest.load() != 0 && m_window) {
+    m_viewFlags.m_gridRebuildRequest.store(0);
     m_viewSnapshots.PublishMasterList();
     changed = true;
   }
@@ -114,22 +114,22 @@ bool CPelomarEngine::ThirtySecondBlock(DWORD now) {
                                  NationText(m_clock.TimerState().shownNation), L"");
   }
   m_clock.TimerState().sinceAccountQuery =
-      orv::win::TickElapsed(m_lastAccountQueryTick.load(), now);
-  m_clock.TimerState().sinceCafeListRequest = orv::win::TickElapsed(m_lastCafeListTick.load(), now);
-  if (m_gridUpdatePending.load() != 0 && m_window) m_window->PostViewMessage(WM_GRID_UPDATE, 0, 0);
-  if (m_accountRefresh.load() != 0) {
+      orv::win::TickElapsed(m_accountPass.m_lastAccountQueryTick.load(), now);
+  m_clock.TimerState().sinceCafeListRequest = orv::win::TickElapsed(m_clock.m_lastCafeListTick.load(), now);
+  if (m_viewFlags.m_gridUpdatePending.load() != 0 && m_window) m_window->PostViewMessage(WM_GRID_UPDATE, 0, 0);
+  if (m_accountPass.m_accountRefresh.load() != 0) {
     // The refresh takes this tick; the account query waits for the next one.
-    m_accountRefresh.store(0);
+    m_accountPass.m_accountRefresh.store(0);
     m_viewSnapshots.PublishHoldings();
     changed = true;
   } else if (m_clock.TimerState().sinceAccountQuery >= kWakeIntervalMs) {
-    m_lastAccountQueryTick.store(now);
+    m_accountPass.m_lastAccountQueryTick.store(now);
     SetWorkEvent(EngineWorker::kAccount);
   }
   // The cafe downloads want the master list: the recommended stocks are looked up in it.
   if (m_services.cafe && m_clock.TimerState().sinceCafeListRequest >= kWakeIntervalMs &&
       MasterStockCount() > 0) {
-    m_lastCafeListTick.store(now);
+    m_clock.m_lastCafeListTick.store(now);
     m_services.cafe->Wake();
   }
   m_clock.TimerState().tickGuard = 0;
@@ -144,14 +144,14 @@ bool CPelomarEngine::CheckTokens(DWORD) {
   const int64_t seconds =
       smallest > 0 ? smallest / 1000 : m_clock.TimerState().sinceAccountQuery / 1000;
 
-  if (due > 0 && m_quotes.Polling() && m_charts.State() != kChartPassNone) {
+  if (due > 0 && m_quotes.Polling() && m_charts.State() != CChartPass::kNone) {
     m_quotes.SetPolling(false);
     if (m_window)
       m_window->ShowWaitingPopup(true, L"다시 로그인중.\r\n잠시만 기다려 주세요\n", L"재 로그인중",
                                  kRenewPopupMs);
     // The logins go out on the account worker; polling stays off (so no second request is
     // made) until it has renewed them.
-    m_tokenRenewal.store(1);
+    m_logins.m_tokenRenewal.store(1);
     SetWorkEvent(EngineWorker::kAccount);
     changed = true;
   }
@@ -184,7 +184,7 @@ void CPelomarEngine::RenewDueLogins(CURL* curl) {
 void CPelomarEngine::ReportTimings() {
   wchar_t text[100];
   const uint32_t apply = m_quotes.ApplyMs();
-  const uint32_t grid = m_gridRefreshMs.load();
+  const uint32_t grid = m_viewFlags.m_gridRefreshMs.load();
   std::swprintf(text, sizeof text / sizeof text[0], L"%%계산:%d/%d, R:%d",
                 static_cast<int>(m_rules.LastCheckMs()), static_cast<int>(apply),
                 static_cast<int>(grid));

@@ -39,9 +39,9 @@ int CPelomarEngine::AccountStep(CURL* curl, int accountsEmpty, int* changeCount)
   const int result = QueryAccountsAndBalances(curl, 1, &held, accountsEmpty);
   if (changeCount) *changeCount = static_cast<int>(held);
   OrderDesk().SettleOpenOrders(readStart, passes);
-  m_lastAccountQueryTick.store(orv::win::GetTickCount());
+  m_accountPass.m_lastAccountQueryTick.store(orv::win::GetTickCount());
   // The side panel shows every pass, also one that changed no holding.
-  m_accountSummaryDue.store(1);
+  m_accountPass.m_accountSummaryDue.store(1);
   wchar_t line[100];
   std::swprintf(line, sizeof line / sizeof line[0], L"> 계좌 조회 수행 완료 (종목수 : %d)", result);
   LogApp(line);
@@ -54,7 +54,7 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       ResetWorkEvent(worker);
       // A token renewal the tick asked for goes first: the account query then sends the
       // renewed tokens.
-      if (m_tokenRenewal.exchange(0) != 0) RenewDueLogins(curl);
+      if (m_logins.m_tokenRenewal.exchange(0) != 0) RenewDueLogins(curl);
       bool accountsEmpty;
       {
         orv::win::CSingleLock lock(&m_viewLock, TRUE);
@@ -66,10 +66,10 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
       // Before the master codes of a login (a refresh pressed before it) there is nothing to
       // chart or poll: both wait for the account pass the master codes start.
       const int chart = m_charts.State();
-      if (chart != kChartPassDone && !m_charts.Armed()) break;
+      if (chart != CChartPass::kDone && !m_charts.Armed()) break;
       // The held-stock charts take about a second a stock: they load beside the quotes, so the
       // quote passes (and the stop-losses their rule checks watch) start with this pass.
-      if (chart == kChartPassNone) SetWorkEvent(EngineWorker::kChart);
+      if (chart == CChartPass::kNone) SetWorkEvent(EngineWorker::kChart);
       SetWorkEvent(EngineWorker::kQuote);
       SetWorkEvent(EngineWorker::kCoinQuote);
       break;
@@ -113,8 +113,8 @@ void CPelomarEngine::RunWorkerStep(EngineWorker worker, CURL* curl) {
     case EngineWorker::kMasterCode:
       // Reset before the work, so a login during it runs the work once more.
       ResetWorkEvent(worker);
-      LoadMasterCodes(curl, m_masterCodeCount.load(), 0);
-      m_lastAccountQueryTick.store(orv::win::GetTickCount());
+      LoadMasterCodes(curl, m_masterCodes.m_masterCodeCount.load(), 0);
+      m_accountPass.m_lastAccountQueryTick.store(orv::win::GetTickCount());
       m_charts.Arm();
       SetWorkEvent(EngineWorker::kAccount);
       // Trading goes first: the board's portal lists load aside, while balances and quotes run.
