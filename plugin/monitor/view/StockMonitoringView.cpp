@@ -331,7 +331,7 @@ void CStockMonitoringView::OnInitialUpdate() {
   };
   conditionHooks.isHeld = [engine](const std::wstring& code) {
     orv::win::CSingleLock lock(&engine->ViewLock(), TRUE);
-    return engine->IsHeldStock(code.c_str()) != 0;
+    return engine->Stocks().IsHeldStock(code.c_str()) != 0;
   };
   conditionHooks.log = [engine](const std::wstring& text) {
     engine->Logs().AddLogMsg(0, 5, 0, L"", text.c_str(), 0);
@@ -814,7 +814,7 @@ void CStockMonitoringView::OnToggleAutoBuy() {
     input.mode = m_mode;
     input.knownConditions = m_conditions ? m_conditions->KnownConditions() : 0;
     wchar_t summary[512] = {};
-    input.ownStockCount = m_view.Engine().GetMyStockCount(summary, std::size(summary));
+    input.ownStockCount = m_view.Engine().Stocks().MyStockCount(summary, std::size(summary));
     input.ownSummary = summary;
     input.userName = m_view.WebUserName();
     if (input.userName.empty() && m_view.LoginInfo())
@@ -1007,7 +1007,7 @@ LRESULT CStockMonitoringView::OnGridNotify(orv::ui::ReportNotify& nm) {
                                                                                      : 1;
   if (nm.code == orv::ui::REPORT_NM_CHECKED && nm.column == CFilteredStockRecord::kItemWatch) {
     const std::wstring name = row->GetTextValue(CFilteredStockRecord::kItemName);
-    if (m_view.Engine().GetMyStockCount() >= kMonitorWatchLimit) {
+    if (m_view.Engine().Stocks().MyStockCount() >= kMonitorWatchLimit) {
       ShowError(WatchLimitText());
     } else if (AskYesNo(WatchAddQuestion(name, code))) {
       if (m_view.Engine().HoldingEditor().AddMyStockByCode(market, code.c_str(), 1, 0, true) > 0)

@@ -195,28 +195,6 @@ const std::wstring& CPelomarEngine::ResolveCaCertPath() {
   return m_caCertPath;
 }
 
-int CPelomarEngine::GetMyStockCount(wchar_t* buffer, size_t bufferLen) {
-  CSingleLock lock(&m_viewLock, TRUE);
-  StockViewMap& list = m_stocks.MyList(CStockLists::kMyDomestic);
-  const int count = static_cast<int>(list.size());
-  if (buffer && bufferLen > 0 && count > 0) {
-    const Stock_s* first = list.begin()->second;
-    const std::wstring text =
-        first->name + L"(" + first->code + L")외 총 " + std::to_wstring(count) + L"개";
-    StrSafeCopyW(buffer, bufferLen, text.c_str());
-  }
-  return count;
-}
-
-int CPelomarEngine::IsHeldStock(const wchar_t* code) const {
-  if (!code) return 0;
-  for (const auto& entry : const_cast<CStockLists&>(m_stocks).Holdings()) {
-    const StockTrade_s* holding = entry.first;
-    if (holding->quantity > 0 && std::wcscmp(holding->code, code) == 0) return 1;
-  }
-  return 0;
-}
-
 StockTrade_s* CHoldingEdits::FindHeldHolding(const HoldingKey_s& key) const {
   for (const auto& entry : const_cast<CStockLists&>(m_stocks).Holdings()) {
     StockTrade_s* holding = entry.first;
@@ -267,13 +245,6 @@ double CHoldingEdits::HeldQuantity(const HoldingKey_s& key) {
   CSingleLock lock(&m_viewLock, TRUE);
   const StockTrade_s* holding = FindHeldHolding(key);
   return holding ? holding->quantity : 0;
-}
-
-StockTrade_s* CPelomarEngine::FindQueuedOrder(int marketKind, int cashCredit, int reverse,
-                                              const wchar_t* code, int accountIndex) {
-  if (!code || !*code) return nullptr;
-  CSingleLock lock(&m_viewLock, TRUE);
-  return m_orders.FindQueued(marketKind, cashCredit, reverse, code, accountIndex);
 }
 
 std::wstring CPelomarEngine::FormatToday() const {

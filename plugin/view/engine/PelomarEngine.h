@@ -209,13 +209,6 @@ class CPelomarEngine {
   CAccountBook& AccountBook() { return m_accounts; }
   std::vector<AlertSound_s>& AlertSounds() { return m_alertSounds; }
 
-  // The agent map: key = market kind << 16 | broker id << 8 | instance.
-  static uint32_t MakeAgentKey(uint8_t marketKind, uint8_t brokerId, uint8_t instance) {
-    return CAgentSessions::MakeKey(marketKind, brokerId, instance);
-  }
-  CAgentSessions::AgentList Agents() const { return m_sessions.Agents(); }
-  CStockAgentBase* FindAgent(uint32_t key) const { return m_sessions.Find(key); }
-
   // Folders and the CA file handed to the agents.
   void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
   const std::wstring& ProgramFolder() const { return m_programFolder; }
@@ -244,20 +237,9 @@ class CPelomarEngine {
   uint64_t HoldingEdits() const { return m_holdingsHandOver.Edits(); }
 
   // --- Small lookups ---
-  // The account of a number compared case-insensitively; null for a null or empty number.
-  group_info_s* FindAccount(const wchar_t* accountNo) const { return m_accounts.Find(accountNo); }
-  // Entries of the domestic own list; with a buffer and a non-empty list writes
-  // "<name>(<code>)외 총 <n>개" into it (bounded).
-  int GetMyStockCount(wchar_t* buffer = nullptr, size_t bufferLen = 0);
-  // 1 when a holding whose held flag (quantity above 0) is set has exactly this code.
-  int IsHeldStock(const wchar_t* code) const;
   int OnMonitorStockOut(const wchar_t* code) const { return -1; }
   int IsStockLinkEnabled() const { return 0; }
   int SetLinkedStock(const wchar_t* code) const { return IsStockLinkEnabled(); }
-  // A queued order of (market kind, cash/credit kind, reverse flag, code, account index);
-  // null when the code is missing or empty or no such order is queued. Takes the view lock.
-  StockTrade_s* FindQueuedOrder(int marketKind, int cashCredit, int reverse, const wchar_t* code,
-                                int accountIndex);
   // Today's local date as "yyyymmdd".
   std::wstring FormatToday() const;
   void ClearAlertSounds() { m_alertSounds.clear(); }

@@ -75,7 +75,7 @@ TEST(AgentFactory, TheTokenCheckWalksTheAgentsWhileALoginMakesThem) {
     int64_t smallest = 0;
     const int due = engine.BrokerLogins().RenewBrokerLogins(nullptr, &smallest, 0, 0);
     if (due > 0 && smallest != 100) ++unready;
-    for (const auto& entry : engine.Agents())
+    for (const auto& entry : engine.Sessions().Agents())
       if (entry.second->m_key != entry.first || entry.second->m_masterStocks == nullptr) ++unready;
     if (const CStockAgentBase* primary = engine.BrokerLogins().AgentRoles().primary)
       if (!engine.Sessions().Holds(primary)) ++unready;
@@ -110,7 +110,7 @@ TEST(AgentFactory, ExchangesGetTheirAgents) {
     EXPECT_EQ(agent->m_classLetter, 'b');
     EXPECT_EQ(agent->m_marketId, 5);
     EXPECT_EQ(agent->m_brokerId, row.broker);
-    EXPECT_EQ(agent->m_key, CPelomarEngine::MakeAgentKey(5, row.broker, 1));
+    EXPECT_EQ(agent->m_key, CAgentSessions::MakeKey(5, row.broker, 1));
     EXPECT_STREQ(agent->m_brokerName, row.name);
     EXPECT_STREQ(agent->m_label, row.label);
     EXPECT_EQ(agent->m_accounts, &engine.Accounts());
@@ -150,12 +150,12 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
     EXPECT_EQ(agent->m_brokerId, hanguk ? kHangukBrokerId : kDbBrokerId) << int(row.broker);
     const uint32_t key = (uint32_t(row.kind) << 16) | (uint32_t(row.broker) << 8) | row.instance;
     EXPECT_EQ(agent->m_key, key);
-    EXPECT_EQ(engine.FindAgent(key), agent);
+    EXPECT_EQ(engine.Sessions().Find(key), agent);
     EXPECT_EQ(agent->m_accounts, &engine.Accounts());
     EXPECT_EQ(agent->m_masterStocks, &engine.Stocks().Master());
   }
   EXPECT_EQ(engine.BrokerLogins().FindStockAgentByMarket(3),
-            engine.FindAgent(CPelomarEngine::MakeAgentKey(3, 11, 3)));
+            engine.Sessions().Find(CAgentSessions::MakeKey(3, 11, 3)));
   EXPECT_EQ(engine.BrokerLogins().FindStockAgentByMarket(9), nullptr);
 
   // Kiwoom has its own agent, which becomes the view's data agent.
@@ -164,7 +164,7 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   ASSERT_NE(dynamic_cast<CKiwoomSecuAgent*>(kiwoom), nullptr);
   EXPECT_EQ(kiwoomInstance, 1);
   EXPECT_EQ(kiwoom->m_brokerId, kKiwoomBrokerId);
-  EXPECT_EQ(kiwoom->m_key, CPelomarEngine::MakeAgentKey(1, 1, 1));
+  EXPECT_EQ(kiwoom->m_key, CAgentSessions::MakeKey(1, 1, 1));
   EXPECT_EQ(kiwoom->m_accounts, &engine.Accounts());
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().data, kiwoom);
 
@@ -182,11 +182,11 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   engine.Options().domestic.instance[0] = 2;
   engine.Options().domestic.logged_in[3] = 1;
   engine.ChartPass().Finish(0);
-  const int agents = static_cast<int>(engine.Agents().size());
+  const int agents = static_cast<int>(engine.Sessions().Agents().size());
   EXPECT_EQ(engine.BrokerLogins().LogoutAllStockAgents(), agents);
   EXPECT_EQ(engine.ChartPass().State(), CChartPass::kNone);
   EXPECT_EQ(engine.BrokerLogins().DeleteAllStockAgents(), agents);
-  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
   EXPECT_EQ(engine.Sessions().NextInstance(11), 1) << "the instance numbers start again";
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().firstCoin, b) << "kept as the logout leaves it";
@@ -307,7 +307,7 @@ TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuc
   EXPECT_EQ(setup_.peer.RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size(), 2u);
   ASSERT_EQ(checks_.size(), 1u);
   EXPECT_EQ(checks_[0], "11/orvella.auto.dbstock.pc/11112222");
-  CStockAgentBase* first = engine_.FindAgent(CPelomarEngine::MakeAgentKey(1, 11, 1));
+  CStockAgentBase* first = engine_.Sessions().Find(CAgentSessions::MakeKey(1, 11, 1));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->m_userCheck[0], 42);
   EXPECT_EQ(first->m_userCheck[1], 42);
@@ -352,12 +352,12 @@ TEST_F(SlotLogins, CoinSlotsLogTheirExchangeAgentsInWithTheSlotsKeys) {
   EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
   EXPECT_EQ(coin.logged_in[0], 1);
   EXPECT_EQ(coin.logged_in[1], 0);
-  CStockAgentBase* upbit = engine_.FindAgent(CPelomarEngine::MakeAgentKey(5, kUpBitBrokerId, 1));
+  CStockAgentBase* upbit = engine_.Sessions().Find(CAgentSessions::MakeKey(5, kUpBitBrokerId, 1));
   ASSERT_NE(dynamic_cast<CUpBitAgent*>(upbit), nullptr);
   EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
   EXPECT_STREQ(upbit->GetAccountNoA(), "upbit-account");
   CStockAgentBase* bithumb =
-      engine_.FindAgent(CPelomarEngine::MakeAgentKey(5, kBithumbBrokerId, 1));
+      engine_.Sessions().Find(CAgentSessions::MakeKey(5, kBithumbBrokerId, 1));
   ASSERT_NE(dynamic_cast<CBithumbAgent*>(bithumb), nullptr);
   EXPECT_STREQ(bithumb->m_appKey, "") << "refused keys are not kept";
 
@@ -455,7 +455,7 @@ TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
     EXPECT_TRUE(engine.BrokerLogins().LogoutRunning());
     EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0),
               0);  // a second one meanwhile does nothing
-    EXPECT_EQ(engine.Agents().size(), 1u);
+    EXPECT_EQ(engine.Sessions().Agents().size(), 1u);
   };
   engine.BrokerLogins().LogoutUser(nullptr, 0);
   EXPECT_EQ(seen.logouts, 1);
@@ -464,7 +464,7 @@ TEST(UserLogout, TheBrokersLogoutRunsOffTheWindowThreadBeforeTheAgentIsFreed) {
   EXPECT_EQ(window.steps, std::vector<std::wstring>{L"로그아웃중..."});
   EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
   EXPECT_FALSE(engine.BrokerLogins().AgentsReplacing());
-  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
 }
 
 TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
@@ -485,7 +485,7 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   EXPECT_EQ(viewCleared, 1);
   EXPECT_EQ(engine.Clock().User()->login.szToken[0], 0) << "the workers' copy has no token";
   EXPECT_EQ(engine.Clock().User()->login.nTokenValue, 0);
-  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
 
@@ -552,7 +552,7 @@ TEST(UserLogout, AWorkerThatDoesNotEndKeepsTheSessionUntilItHasEnded) {
 
   EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting);
   EXPECT_EQ(seen.logouts, 0) << "the broker session stays while a worker may use the agent";
-  EXPECT_EQ(engine.Agents().size(), 1u);
+  EXPECT_EQ(engine.Sessions().Agents().size(), 1u);
   EXPECT_EQ(engine.Stocks().Master().size(), 1u);
   EXPECT_EQ(window.viewClears.load(), 0);
   EXPECT_TRUE(engine.BrokerLogins().LogoutRunning()) << "logins and market switches wait";
@@ -566,7 +566,7 @@ TEST(UserLogout, AWorkerThatDoesNotEndKeepsTheSessionUntilItHasEnded) {
   stuck.ReleaseAndWaitOut();
   EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), 0);
   EXPECT_EQ(seen.logouts, 1);
-  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
   EXPECT_TRUE(engine.Stocks().Master().empty());
   EXPECT_EQ(window.viewClears.load(), 1);
   EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
@@ -658,7 +658,7 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
 
   EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), CBrokerLogins::kLogoutWaiting);
   EXPECT_EQ(seen.logouts, 0) << "the broker session stays while the order is out";
-  EXPECT_EQ(engine.Agents().size(), 1u);
+  EXPECT_EQ(engine.Sessions().Agents().size(), 1u);
   EXPECT_EQ(engine.Accounts().size(), 1u);
   EXPECT_EQ(engine.Stocks().Master().size(), 1u);
   EXPECT_EQ(window.viewClears.load(), 0);
@@ -681,7 +681,7 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   EXPECT_TRUE(
       StuckWorker::WaitFor([&] { return engine.BrokerLogins().LogoutUser(nullptr, 0) == 0; }));
   EXPECT_EQ(seen.logouts, 1);
-  EXPECT_TRUE(engine.Agents().empty());
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
   EXPECT_EQ(window.viewClears.load(), 1);
   EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
   const auto all = replies.Seen();

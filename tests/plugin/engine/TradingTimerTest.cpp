@@ -58,7 +58,7 @@ class TradingTick : public ::testing::Test {
     auto agent = std::make_unique<TokenAgent>(std::move(onLogin));
     agent->m_tokenExpiry = now64_ + remainingMs;
     TokenAgent* raw = agent.get();
-    engine_.Sessions().Add(CPelomarEngine::MakeAgentKey(1, 11, ++agentCount_), std::move(agent));
+    engine_.Sessions().Add(CAgentSessions::MakeKey(1, 11, ++agentCount_), std::move(agent));
     return raw;
   }
   bool EventSet(EngineWorker worker) { return engine_.WorkEvent(worker)->IsSet(); }
@@ -142,7 +142,7 @@ TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   EXPECT_FALSE(EventSet(EngineWorker::kAccount));
   EXPECT_FALSE(EventSet(EngineWorker::kCafeList));
   EXPECT_TRUE(window_.notices.empty()) << "no pane and no token check without a user";
-  EXPECT_EQ(engine_.Agents().begin()->second->m_remainingTicks, 0);
+  EXPECT_EQ(engine_.Sessions().Agents().begin()->second->m_remainingTicks, 0);
 
   SignIn();
   engine_.AccountPass().m_lastAccountQueryTick.store(clock_.NowTick() - 29999);
@@ -153,7 +153,7 @@ TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {
   At(10, 0);
   EXPECT_FALSE(EventSet(EngineWorker::kAccount));
   EXPECT_TRUE(EventSet(EngineWorker::kCafeList));
-  EXPECT_EQ(engine_.Agents().begin()->second->m_remainingTicks, 200);
+  EXPECT_EQ(engine_.Sessions().Agents().begin()->second->m_remainingTicks, 200);
   clock_.Advance(1);
   At(10, 0);
   EXPECT_TRUE(EventSet(EngineWorker::kAccount));

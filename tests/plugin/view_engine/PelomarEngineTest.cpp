@@ -98,25 +98,25 @@ TEST(PelomarEngine, ConstructionStateAndSmallLookups) {
 
   group_info_s account;
   engine.Accounts()[L"ABC"] = &account;
-  EXPECT_EQ(engine.FindAccount(L"abc"), &account);
-  EXPECT_EQ(engine.FindAccount(L""), nullptr);
-  EXPECT_EQ(engine.FindAccount(nullptr), nullptr);
-  EXPECT_EQ(engine.FindAccount(L"ABD"), nullptr);
+  EXPECT_EQ(engine.AccountBook().Find(L"abc"), &account);
+  EXPECT_EQ(engine.AccountBook().Find(L""), nullptr);
+  EXPECT_EQ(engine.AccountBook().Find(nullptr), nullptr);
+  EXPECT_EQ(engine.AccountBook().Find(L"ABD"), nullptr);
 
   wchar_t buffer[64] = L"untouched";
-  EXPECT_EQ(engine.GetMyStockCount(buffer, 64), 0);
+  EXPECT_EQ(engine.Stocks().MyStockCount(buffer, 64), 0);
   EXPECT_STREQ(buffer, L"untouched");
   Stock_s* stock = engine.Stocks().AddMasterStock(1, L"005930", L"삼성전자", 0, 0, 0, 0, 0, 0, 0);
   ASSERT_NE(stock, nullptr);
   engine.Stocks().MyList(CStockLists::kMyDomestic)[L"005930"] = stock;
-  EXPECT_EQ(engine.GetMyStockCount(buffer, 64), 1);
+  EXPECT_EQ(engine.Stocks().MyStockCount(buffer, 64), 1);
   EXPECT_STREQ(buffer, L"삼성전자(005930)외 총 1개");
 
   EXPECT_EQ(engine.IsStockLinkEnabled(), 0);
   EXPECT_EQ(engine.SetLinkedStock(L"005930"), 0);
   EXPECT_EQ(engine.OnMonitorStockOut(L"005930"), -1);
   EXPECT_EQ(CPelomarEngine::MapOrderSide(2), 2);
-  EXPECT_EQ(CPelomarEngine::MakeAgentKey(9, 0x21, 2), 0x092102u);
+  EXPECT_EQ(CAgentSessions::MakeKey(9, 0x21, 2), 0x092102u);
   EXPECT_EQ(engine.FormatToday().size(), 8u);
 }
 
@@ -133,12 +133,12 @@ TEST(PelomarEngine, HeldStockAndQueuedOrdersPointIntoTheHoldings) {
   engine.Stocks().Holdings()[holding] = 0;
   engine.OrderQueue()[holding] = 9999;
 
-  EXPECT_EQ(engine.IsHeldStock(L"000660"), 1);
-  EXPECT_EQ(engine.IsHeldStock(L"00066"), 0);
-  EXPECT_EQ(engine.FindQueuedOrder(1, 2, 0, L"000660", 1), holding);
-  EXPECT_EQ(engine.FindQueuedOrder(1, 1, 0, L"000660", 1), nullptr);
-  EXPECT_EQ(engine.FindQueuedOrder(1, 2, 0, L"", 1), nullptr);
-  EXPECT_EQ(engine.FindQueuedOrder(1, 2, 0, nullptr, 1), nullptr);
+  EXPECT_EQ(engine.Stocks().IsHeldStock(L"000660"), 1);
+  EXPECT_EQ(engine.Stocks().IsHeldStock(L"00066"), 0);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"000660", 1), holding);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 1, 0, L"000660", 1), nullptr);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"", 1), nullptr);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, nullptr, 1), nullptr);
 
   // The queue shares its holdings with the holdings map: a teardown (twice) frees each once.
   engine.ReleaseEngineData();

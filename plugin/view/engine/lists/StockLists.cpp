@@ -283,3 +283,24 @@ int CStockLists::InsertStockIntoList(StockMap* list, Stock_s* stock) {
   return list->emplace(stock->code, stock).second ? 1 : 0;
 }
 
+int CStockLists::MyStockCount(wchar_t* buffer, size_t bufferLen) {
+  orv::win::CSingleLock lock(&m_viewLock, TRUE);
+  StockViewMap& list = MyList(kMyDomestic);
+  const int count = static_cast<int>(list.size());
+  if (buffer && bufferLen > 0 && count > 0) {
+    const Stock_s* first = list.begin()->second;
+    const std::wstring text =
+        first->name + L"(" + first->code + L")외 총 " + std::to_wstring(count) + L"개";
+    StrSafeCopyW(buffer, bufferLen, text.c_str());
+  }
+  return count;
+}
+
+int CStockLists::IsHeldStock(const wchar_t* code) const {
+  if (!code) return 0;
+  for (const auto& entry : m_holdings) {
+    const StockTrade_s* holding = entry.first;
+    if (holding->quantity > 0 && std::wcscmp(holding->code, code) == 0) return 1;
+  }
+  return 0;
+}

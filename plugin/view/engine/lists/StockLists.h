@@ -107,6 +107,12 @@ class CStockLists {
   // Sets the current price of the master record of `code`; false when the list lacks it.
   bool SetMasterStockPrice(const wchar_t* code, double price);
 
+  // Entries of the domestic own list, under the view lock; with a buffer and a non-empty list
+  // writes "<name>(<code>)외 총 <n>개" into it (bounded).
+  int MyStockCount(wchar_t* buffer = nullptr, size_t bufferLen = 0);
+  // 1 when a holding whose held flag (quantity above 0) is set has exactly this code.
+  int IsHeldStock(const wchar_t* code) const;
+
   // The own list of a market (1, 2, 9 or 10), or null.
   StockViewMap* MyListOf(uint8_t market);
   StockViewMap& MyList(MyListIndex index) { return m_myLists[index]; }

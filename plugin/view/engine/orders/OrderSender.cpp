@@ -111,7 +111,7 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     stock = m_engine.Stocks().FindStockByCode(static_cast<uint8_t>(order.market),
                                               order.code.c_str(), nullptr, true, nullptr);
     group_info_s* account = order.account.empty() ? nullptr
-                                                  : m_engine.FindAccount(order.account.c_str());
+                                                  : m_engine.AccountBook().Find(order.account.c_str());
     if (!account && order.account.empty()) {
       // The market's default broker agent and its account.
       CStockAgentBase* agent =

@@ -153,7 +153,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
                                &agent->m_pollCode, priceLog.get());
   };
   auto stillThere = [&](CStockAgentBase* agent) {
-    return m_engine.IsRunning() && m_engine.FindAgent(agent->m_key);
+    return m_engine.IsRunning() && m_engine.Sessions().Find(agent->m_key);
   };
 
   if (market == 1 || market == 2) {

@@ -51,6 +51,13 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
   return verdict.rate;
 }
 
+StockTrade_s* COrderDesk::FindQueuedOrder(int marketKind, int cashCredit, int reverse,
+                                           const wchar_t* code, int accountIndex) {
+  if (!code || !*code) return nullptr;
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  return m_engine.Orders().FindQueued(marketKind, cashCredit, reverse, code, accountIndex);
+}
+
 void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   if (m_engine.Orders().SellPassRunning()) return;
   // A holding whose last order the broker's balance has not settled is held: the broker may
@@ -62,7 +69,7 @@ void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   const std::string name = WideToUtf8(stock->name);
   const int market = stock->market;
 
-  if (StockTrade_s* queued = m_engine.FindQueuedOrder(
+  if (StockTrade_s* queued = FindQueuedOrder(
           market, holding->holding_kind, holding->reverse, stock->code, holding->account_index)) {
     LogAppKind(kRulesLogKind,
                Utf8ToWide(StrPrintf("● 이미 등록됨...(현금/신용:%d) [%s %s] SKIP",

@@ -191,8 +191,8 @@ CStockAgentBase* CBrokerLogins::GetStockAgent(uint8_t marketKind, uint8_t broker
   if (instance < 1) instance = Sessions().NextInstance(brokerId);
   const auto instanceByte = static_cast<uint8_t>(instance & 0xFF);
   if (outInstance) *outInstance = instanceByte;
-  const uint32_t key = m_engine.MakeAgentKey(marketKind, brokerId, instanceByte);
-  if (CStockAgentBase* found = m_engine.FindAgent(key)) return found;
+  const uint32_t key = CAgentSessions::MakeKey(marketKind, brokerId, instanceByte);
+  if (CStockAgentBase* found = m_engine.Sessions().Find(key)) return found;
 
   std::unique_ptr<CStockAgentBase> made =
       MakeAgent(marketKind, brokerId, instanceByte, displayName);

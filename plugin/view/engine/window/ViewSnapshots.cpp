@@ -447,7 +447,7 @@ std::vector<std::wstring> CViewSnapshots::AccountLabelList() {
 
 bool CViewSnapshots::HasAccountLabel(const std::wstring& label) {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  return m_engine.FindAccount(label.c_str()) != nullptr;
+  return m_engine.AccountBook().Find(label.c_str()) != nullptr;
 }
 
 bool CViewSnapshots::FirstAccountKey(uint32_t* key) {
