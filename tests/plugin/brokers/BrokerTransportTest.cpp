@@ -54,6 +54,10 @@ Sent Send(const Request& r, CURL* curl = nullptr) {
   BrokerRequestState state;
   std::strcpy(state.contKey, s.contKey);
   state.transfer = s.transfer;
+  // The handshake may take as long as the whole request: these tests are about what a peer
+  // answers, and a loaded machine (or a sanitizer's slow allocations while the system's CA
+  // store loads) can make a handshake outlast the program's 5-second connect bound.
+  state.connectTimeoutMs = r.timeoutMs;
   char* reply =
       SendBrokerRequest(curl, r.base.c_str(), r.path.c_str(), r.post, r.query.c_str(), r.body,
                         r.extra, r.further, 0, r.key.c_str(), r.secret.c_str(), r.bearer, r.json,
