@@ -1,12 +1,9 @@
 #include "plugin/view/engine/PelomarEngine.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <memory>
 #include <thread>
 
