@@ -137,6 +137,16 @@ void CPelomarView::ShowGridEdit(Row& row, int item, const CHoldingEdits::GridEdi
   }
 }
 
+CRurezOzadoResultRecord* CPelomarView::RowAfterQuestion(const orv::ui::CMyReportCtrl& grid,
+                                                        uint64_t rowId) const {
+  return dynamic_cast<Row*>(grid.FindRecordById(rowId));
+}
+
+void CPelomarView::ShowGridEditAfterQuestion(const orv::ui::CMyReportCtrl& grid, uint64_t rowId,
+                                             int item, const CHoldingEdits::GridEdit_s& edit) {
+  if (Row* row = RowAfterQuestion(grid, rowId)) ShowGridEdit(*row, item, edit);
+}
+
 void CPelomarView::ShowStockComment(const std::wstring& code, const std::wstring& comment,
                                     bool inHoldings, bool inAllStocks) {
   if (inHoldings && m_myStockGrid) {
@@ -194,6 +204,7 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
   auto* row = dynamic_cast<Row*>(nm.grid->GetRowRecord(nm.row));
   if (!row || row->IsBlankRow()) return 0;
   const HoldingKey_s key = KeyOf(*row);
+  const uint64_t rowId = row->GetRecordId();
   const double value = row->GetNumberValue(item);
   switch (item) {
     case Row::kColComment: {
@@ -227,10 +238,13 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       nm.grid->RedrawControl();
       break;
     }
-    case Row::kColStopLoss:
-      ShowGridEdit(*row, item,
-                   m_engine->HoldingEditor().ValidateStopLossRate(key, value, nm.ctrlId));
+    case Row::kColStopLoss: {
+      // A stop-loss at or above the profit is asked about first.
+      const CHoldingEdits::GridEdit_s edit =
+          m_engine->HoldingEditor().ValidateStopLossRate(key, value, nm.ctrlId);
+      ShowGridEditAfterQuestion(*nm.grid, rowId, item, edit);
       break;
+    }
     case Row::kColMinProfit:
       ShowGridEdit(*row, item,
                    m_engine->HoldingEditor().ValidateMinTakeProfit(key, value, nm.ctrlId));
@@ -295,15 +309,15 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
   auto* row = dynamic_cast<Row*>(nm.grid->GetRowRecord(nm.row));
   if (!row || row->IsBlankRow()) return 0;
   const HoldingKey_s key = KeyOf(*row);
+  const uint64_t rowId = row->GetRecordId();
   switch (item) {
     case Row::kColBaseRange: {
       if (nm.grid != m_myStockGrid.get() || !m_myStockGridWnd) break;
       // The "EQ." button: a one-line box for the band text. Its store is the one edit the
       // column takes; the row is found again by its id, as the grid may have been rebuilt.
-      const uint64_t id = row->GetRecordId();
       orv::ui::CMyReportCtrl* grid = m_myStockGrid.get();
       orv::ui::EditPopupRow findRow;
-      findRow.find = [this, grid, id]() -> orv::ui::CMyReportRecordBase* {
+      findRow.find = [this, grid, id = rowId]() -> orv::ui::CMyReportRecordBase* {
         for (int i = 0; i < grid->GetRecordCount(); ++i) {
           orv::ui::CMyReportRecordBase* record = grid->GetRecord(i);
           if (record && record->GetRecordId() == id) {
@@ -330,9 +344,11 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
       }
       break;
     case Row::kColStopLoss: {
+      // Each way may ask (the down button always does): the row is found again after.
       if (icon == 0) {
-        ShowGridEdit(*row, item,
-                     m_engine->HoldingEditor().ValidateStopLossRate(key, kNoStopLoss, nm.ctrlId));
+        const CHoldingEdits::GridEdit_s edit =
+            m_engine->HoldingEditor().ValidateStopLossRate(key, kNoStopLoss, nm.ctrlId);
+        ShowGridEditAfterQuestion(*nm.grid, rowId, item, edit);
         break;
       }
       HoldingRow_s now;
@@ -346,9 +362,12 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
           "[주의 필요]\n손절 기준을 %.1f%%로 설정할까요?\n---------\n* 현재 수익률 : %.1f%%보다 "
           "%.1f%%보다 낮게 설정하시겠습니까?\n",
           base, now.profitRate, base - now.profitRate);
-      if (orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        ShowGridEdit(*row, item,
-                     m_engine->HoldingEditor().ValidateStopLossRate(key, base, nm.ctrlId));
+      if (orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) break;
+      // A row gone meanwhile (a log-out) takes no answer: it was given for the row then shown.
+      if (!RowAfterQuestion(*nm.grid, rowId)) break;
+      const CHoldingEdits::GridEdit_s edit =
+          m_engine->HoldingEditor().ValidateStopLossRate(key, base, nm.ctrlId);
+      ShowGridEditAfterQuestion(*nm.grid, rowId, item, edit);
       break;
     }
     case Row::kColMinProfit: {
@@ -431,16 +450,19 @@ LRESULT CPelomarView::OnSummaryRowChecked(ReportNotify& nm) {
     return 1;
   }
   const bool ticked = row->GetCheckValue(Row::kColCloseOut);
-  if (ticked &&
-      orv::win::MessageBox(CloseOutQuestion(m_engine->Options().close_out_time, "", ""),
-                           "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  const bool declined =
+      ticked && orv::win::MessageBox(CloseOutQuestion(m_engine->Options().close_out_time, "", ""),
+                                     "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES;
+  // The question let the window's messages run: the summary row is taken again.
+  summary = m_holdingsRows ? m_holdingsRows->SummaryRow() : nullptr;
+  if (declined) {
     // Declined: the all-stocks switch is off and every stock keeps its own switch.
     m_engine->HoldingEditor().SetCloseOutForAll(false, false);
-    SetCloseOutCell(*row, false);
+    if (summary) SetCloseOutCell(*summary, false);
     return 1;
   }
   m_engine->HoldingEditor().SetCloseOutForAll(ticked, true);
-  SetCloseOutCell(*row, ticked);
+  if (summary) SetCloseOutCell(*summary, ticked);
   for (Row* held : m_holdingsRows->HeldRows()) {
     SetCloseOutCell(*held, ticked);
     if (m_myStockGrid) m_myStockGrid->NoteRecordChanged(held);
@@ -464,6 +486,7 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
   auto* row = dynamic_cast<Row*>(nm.grid->GetRowRecord(nm.row));
   if (!row || row->IsBlankRow()) return 0;
   const HoldingKey_s key = KeyOf(*row);
+  const uint64_t rowId = row->GetRecordId();
   const bool on = row->GetCheckValue(item);
   auto tell = [&](const CHoldingEdits::HoldingCheck_s& check, const char* format) {
     const std::string text = StrPrintf(format, WideToUtf8(check.name).c_str(),
@@ -478,6 +501,8 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
       if (check.found && !check.priced) {
         orv::win::MessageBox("실시간 시세가 수신되지 않아서,\n자동매매 설정을 할 수 없습니다.",
                              "ERROR", MB_OK | MB_ICONERROR);
+        row = RowAfterQuestion(*nm.grid, rowId);
+        if (!row) return 1;
         SetAutoTradeCell(*row, false);
         break;
       }
@@ -516,6 +541,9 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
                              WideToUtf8(row->GetTextValue(Row::kColName)),
                              WideToUtf8(row->GetCode()));
         set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        // A row gone meanwhile (a log-out) takes no answer: it was given for the row then shown.
+        row = RowAfterQuestion(*nm.grid, rowId);
+        if (!row) return 1;
       }
       m_engine->HoldingEditor().SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kCloseOut, set);
       SetCloseOutCell(*row, set);

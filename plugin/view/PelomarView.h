@@ -848,6 +848,14 @@ class CPelomarView : public CDbBaseNormalView,
   void ShowAutoTradeCheck();
   // A grid edit's outcome in its row: the cell's value and colour, the holding's values.
   void ShowGridEdit(CRurezOzadoResultRecord& row, int item, const CHoldingEdits::GridEdit_s& edit);
+  // A row of a holdings-type grid found again by its id after a modal box (a question, an
+  // error): the box let the window's messages run, and a log-out finishing meanwhile frees the
+  // rows. Null when the row is gone; a handler then writes nothing to any row.
+  CRurezOzadoResultRecord* RowAfterQuestion(const orv::ui::CMyReportCtrl& grid,
+                                            uint64_t rowId) const;
+  // The same for an edit that may have asked first: its outcome in the row found again.
+  void ShowGridEditAfterQuestion(const orv::ui::CMyReportCtrl& grid, uint64_t rowId, int item,
+                                 const CHoldingEdits::GridEdit_s& edit);
   // An action on a holdings row whose holding the latest balance no longer holds: nothing was
   // changed, and the log says so.
   void ReportHoldingGone(const CRurezOzadoResultRecord& row);

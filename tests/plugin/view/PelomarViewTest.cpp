@@ -3419,6 +3419,77 @@ TEST_F(PelomarViewTest, TheSummaryRowsChecksActOnEveryHolding) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// A log-out that finishes while a box about a holdings row is open (the box lets the window's
+// messages run) frees the rows and their holdings: the answer then writes to no row and changes
+// no holding. Each handler finds its row again after the box (an ASan build reports a write
+// through the freed row).
+TEST_F(PelomarViewTest, AnAnswerGivenAfterALogoutFreedTheRowsWritesToNoRow) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  using Row = CRurezOzadoResultRecord;
+  struct Case {
+    const char* what;
+    int answer;
+    std::function<void(StockTrade_s&)> prepare;
+    std::function<bool(int row)> act;
+  };
+  const Case cases[] = {
+      // At a loss of 5 %, a stop-loss of 3 % is asked about by the engine.
+      {"stop-loss typed above the loss", IDYES, [](StockTrade_s& h) { h.profit_rate = -5; },
+       [&](int row) { return grid->OnCommitEdit(row, Row::kColStopLoss, L"3"); }},
+      {"stop-loss down button", IDYES, [](StockTrade_s&) {},
+       [&](int row) { return grid->OnCellButton(row, Row::kColStopLoss, 1); }},
+      {"automatic trading without a price", IDOK,
+       [](StockTrade_s& h) { h.stock->cur_price = 0; },
+       [&](int row) { return grid->OnToggleCheck(row, Row::kColAutoTrade); }},
+      {"close-out sale", IDYES, [](StockTrade_s&) {},
+       [&](int row) { return grid->OnToggleCheck(row, Row::kColCloseOut); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
+    h->rules_ready = 1;
+    c.prepare(*h);
+    engine.ViewSnapshots().PublishHoldings();
+    const int shown = grid->GetRowIndex(RowOf(view, h));
+    ASSERT_GE(shown, 0);
+    int logouts = 0;
+    orv::win::ScriptMessageBoxes({c.answer});
+    orv::win::SetMessageBoxObserver([&](const orv::win::MessageBoxCall&) {
+      if (logouts++ > 0) return;
+      // The log-out's view step, then its data step: the rows go, then the holdings.
+      engine.Window()->ClearViewAfterLogout();
+      engine.FreeStockData();
+    });
+    EXPECT_TRUE(c.act(shown));
+    orv::win::SetMessageBoxObserver(nullptr);
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    EXPECT_EQ(asked.size(), 1u) << "one box, and none asked again for the answer";
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(grid->GetRecordCount(), 0);
+    EXPECT_TRUE(view->HoldingsRows()->HeldRows().empty());
+    EXPECT_TRUE(engine.Stocks().Holdings().empty());
+  }
+  // Logged in again, the same holding's new row takes the same answers.
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 10200, 2);
+  engine.ViewSnapshots().PublishHoldings();
+  const int shown = grid->GetRowIndex(RowOf(view, h));
+  ASSERT_GE(shown, 0);
+  orv::win::ScriptMessageBoxes({IDYES, IDYES});
+  ASSERT_TRUE(grid->OnToggleCheck(shown, Row::kColCloseOut));
+  ASSERT_TRUE(grid->OnCellButton(shown, Row::kColStopLoss, 1));
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 2u);
+  orv::win::StopScriptingMessageBoxes();
+  EXPECT_EQ(h->close_out_on, 1);
+  EXPECT_TRUE(RowOf(view, h)->GetCheckValue(Row::kColCloseOut));
+  EXPECT_DOUBLE_EQ(h->stop_loss_rate, -6);
+  EXPECT_DOUBLE_EQ(RowOf(view, h)->GetNumberValue(Row::kColStopLoss), -6);
+  EXPECT_TRUE(view->Destroy());
+}
+
 // A quote pass on a worker that moved a price has the window thread show it soon, not at the
 // next trading tick; passes right after a hand-over are handed over together a little later.
 // With the trading timers switched off the rows wait for the tick, as they always did.
