@@ -30,10 +30,9 @@ CPelomarLoginEngine::CPelomarLoginEngine(CPelomarView& view)
       m_engine(view.Engine()),
       m_web(std::make_unique<CWebLogin>(*this, *view.m_pRunSetting, *view.m_pLoginInfo)) {}
 
-CPelomarLoginEngine::~CPelomarLoginEngine() {
-  // The handlers reach the web login: they go before it does.
-  m_view.SetLoginHandlers(nullptr, nullptr);
-}
+// The view takes its login handlers back before it lets this go; the last holder may be a worker
+// still in the service check after the view went, so nothing of the view is touched here.
+CPelomarLoginEngine::~CPelomarLoginEngine() = default;
 
 void CPelomarLoginEngine::Install() {
   // Every web request of the plug-in verifies TLS with the program's CA file.

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/support/HttpForm.h"
+#include "platform/support/LibraryPin.h"
 #include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/Dispatcher.h"
@@ -398,24 +399,26 @@ class CPelomarView::EngineWindow : public IEngineWindow {
   }
 
   // The services of the web login and its reports; both are made at the initial update,
-  // before the workers start, and freed after they stop. Their requests run without a hold on
-  // the link.
+  // before the workers start. Their requests run without a hold on the link: the caller holds
+  // what it calls until its call returns, so a worker still out when the view goes (the stop's
+  // waits ran out) finds them still there.
   bool CheckServiceUser(CURL* curl, int brokerId, const char* clientName, const wchar_t* account,
                         int* userIndex) override {
-    CPelomarLoginEngine* login = nullptr;
-    link_.With([&](CPelomarView& view) { login = view.m_loginEngine.get(); });
+    std::shared_ptr<CPelomarLoginEngine> login;
+    link_.With([&](CPelomarView& view) { login = view.m_loginEngine; });
     if (!login) return false;
     *userIndex = login->CheckServiceUser(curl, brokerId, clientName, account);
     return true;
   }
   void UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineCount) override {
-    if (CWebReports* reports = Reports()) reports->UploadMoneyLog(curl, lines, lineCount);
+    if (const std::shared_ptr<CWebReports> reports = Reports())
+      reports->UploadMoneyLog(curl, lines, lineCount);
   }
   int UploadAiComment(CURL* curl, const Stock_s* stock, const std::wstring& answer,
                       const std::string& priceData, const std::string& envelopeData,
                       const std::string& investorData, const std::string& shortData,
                       uint8_t shortOn, int usedTokens, int usedTokensTotal) override {
-    CWebReports* reports = Reports();
+    const std::shared_ptr<CWebReports> reports = Reports();
     return reports ? reports->UploadAiComment(curl, stock, answer, priceData, envelopeData,
                                               investorData, shortData, shortOn, usedTokens,
                                               usedTokensTotal)
@@ -454,9 +457,9 @@ class CPelomarView::EngineWindow : public IEngineWindow {
       view.m_messageSink->RunOnUi([&view, task = std::move(task)] { task(view); }, quiet);
     });
   }
-  CWebReports* Reports() {
-    CWebReports* reports = nullptr;
-    link_.With([&](CPelomarView& view) { reports = view.m_webReports.get(); });
+  std::shared_ptr<CWebReports> Reports() {
+    std::shared_ptr<CWebReports> reports;
+    link_.With([&](CPelomarView& view) { reports = view.m_webReports; });
     return reports;
   }
   // One WM_USER+0x1FB at a time reaches the view.
@@ -522,13 +525,21 @@ CPelomarView::~CPelomarView() {
   m_engine->CloseEvents();
   ReleaseViewData();
   // The view's parts go from here on: a thread of the engine that still posts (a late worker,
-  // the engine's own teardown) posts to nothing.
+  // the engine's own teardown) posts to nothing, and the reports such a thread may still be in
+  // reach the view no more.
   m_engineWindow->Detach();
+  if (m_reportsEngine) m_reportsEngine->Cut();
+  // The login handlers and the cafe downloads reach the web login; a thread in the login's
+  // service check may keep the login itself a while longer.
+  SetLoginHandlers(nullptr, nullptr);
+  if (m_cafe) m_cafe->SetWebLogin(nullptr);
   // A worker that is out even after the longer wait still uses the engine and its data: they
-  // are left to the process's end rather than freed under it (the log names the worker).
+  // are left to the process's end rather than freed under it (the log names the worker), and so
+  // is the plug-in's code it runs (the host unloads the plug-ins at its end).
   if (m_engine->WorkersOut()) {
     (void)m_engine.release();
     (void)m_engineWindow.release();
+    orv::support::KeepLibraryLoaded(&kPelomarViewClass);
   }
 }
 

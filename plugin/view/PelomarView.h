@@ -394,8 +394,9 @@ class CPelomarView : public CDbBaseNormalView,
 
   // --- Web engine (WebEngineBridge.cpp) ---
   IWebEngine& WebEngine() override;
-  // The web login the page commands use; the view makes its page and menu handlers with it.
-  void AttachWebLogin(CWebLogin* web);
+  // The user login's web login, which the page commands and the reports use: the view makes its
+  // page and report handlers with it (once, before the workers start).
+  void AttachWebLogin();
   CStockGridMenu& GridMenu();
   ViewHooks_s& Hooks() { return m_hooks; }
   // The company and branch numbers the host refreshes the view with.
@@ -695,6 +696,7 @@ class CPelomarView : public CDbBaseNormalView,
   class EngineWindow;
   class MessageSink;
   class WebEngineBridge;
+  class ReportsWebEngine;
 
   // Start-up pieces, in the order the initial update runs them.
   void SetQueryPeriod();
@@ -887,8 +889,12 @@ class CPelomarView : public CDbBaseNormalView,
   std::map<int, orv::ui::COptionList> m_toolbarOptions;
   std::unique_ptr<WebEngineBridge> m_webBridge;
   std::unique_ptr<CWebPages> m_webPages;
-  // The order reports of the sell passes (the engine's UploadMoneyLog hook).
-  std::unique_ptr<CWebReports> m_webReports;
+  // The order reports of the sell passes and the AI analysis (the engine's UploadMoneyLog and
+  // UploadAiComment hooks). A worker calling them holds them (and the user login whose web login
+  // they read) until its call returns, also when the view goes meanwhile; their way to the view
+  // (ReportsWebEngine) is cut when the view goes.
+  std::shared_ptr<CWebReports> m_webReports;
+  std::shared_ptr<ReportsWebEngine> m_reportsEngine;
   // The holdings rows of the own-stock grid, made at the first account refresh.
   std::unique_ptr<CHoldingsGrid> m_holdingsRows;
   // The account labels the grids' account columns show.
@@ -906,7 +912,8 @@ class CPelomarView : public CDbBaseNormalView,
   int m_pageEntry = 0;         // the page combo's entry plus one
   double m_ownTotalsMs = 0;
   OwnGridTotals_s m_ownTotals;
-  // The user login (web login and its engine side); made at start-up, gone first.
-  std::unique_ptr<CPelomarLoginEngine> m_loginEngine;
+  // The user login (web login and its engine side); made at start-up, gone first. A thread in
+  // its service check (a worker, the login's network step) holds it until the check returns.
+  std::shared_ptr<CPelomarLoginEngine> m_loginEngine;
   friend class CPelomarLoginEngine;
 };

@@ -216,7 +216,7 @@ void CPelomarView::InitWindowParts() {
   });
   UpdateUiModeVisibility(nullptr, true);
   UpdateCheckColours();
-  if (m_loginEngine) AttachWebLogin(&m_loginEngine->WebLogin());
+  AttachWebLogin();
   // The language texts of the menus and the tooltips made above.
   RefreshHeaderMenuTexts(m_languageId);
   RefreshToolbarTooltips(m_languageId);

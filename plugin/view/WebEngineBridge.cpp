@@ -8,6 +8,7 @@
 #include "plugin/community/web/WebLogin.h"
 #include "plugin/community/web/WebPages.h"
 #include "plugin/community/web/WebReports.h"
+#include "plugin/view/PelomarLoginEngine.h"
 
 StockOrderInsert_s OrderRowOfReport(const TradeOrderReport_s& report) {
   StockOrderInsert_s row;
@@ -36,15 +37,20 @@ IWebEngine& CPelomarView::WebEngine() {
   return *m_webBridge;
 }
 
-void CPelomarView::AttachWebLogin(CWebLogin* web) {
+void CPelomarView::AttachWebLogin() {
   // The sell worker reports each pass's orders through the reports (IEngineWindow's
   // UploadMoneyLog): they are made here, at the initial update, before the workers start, and
   // never replaced while the workers run.
-  if (m_engine->ThreadsStarted() || m_webReports) return;
-  m_webPages = web ? std::make_unique<CWebPages>(*web, WebEngine()) : nullptr;
-  m_webReports = web ? std::make_unique<CWebReports>(*web, WebEngine()) : nullptr;
+  if (m_engine->ThreadsStarted() || m_webReports || !m_loginEngine) return;
+  CWebLogin& web = m_loginEngine->WebLogin();
+  m_webPages = std::make_unique<CWebPages>(web, WebEngine());
+  // The reports read the user login's web login: they keep the login for as long as they live.
+  m_reportsEngine = std::make_shared<ReportsWebEngine>(WebEngine());
+  m_webReports = std::shared_ptr<CWebReports>(
+      new CWebReports(web, *m_reportsEngine),
+      [login = m_loginEngine, engine = m_reportsEngine](CWebReports* reports) { delete reports; });
   // The cafe worker asks for the cafe data as the signed-in user of the same web login.
-  Cafe().SetWebLogin(web);
+  Cafe().SetWebLogin(&web);
 }
 
 CStockGridMenu& CPelomarView::GridMenu() {

@@ -20,6 +20,7 @@
 #include "plugin/view/HoldingsGrid.h"
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/StockRecord.h"
+#include "plugin/view/ViewLink.h"
 #include "shared/StockRecords.h"
 
 // The order-table row of a per-order report.
@@ -173,4 +174,137 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
   std::map<int, std::unique_ptr<wxTimer>> timers_;
   intptr_t webWindow_ = 0;
   DWORD buyPresetTick_ = 0;
+};
+
+// The view's web engine as the reports see it. The reports outlive the view while a worker is in
+// one of their calls; from the view's end (Cut) every call reaches nothing: a log line is
+// dropped, a question answers as without a view. A worker's call holds the link while it runs,
+// so the view does not go under it.
+class CPelomarView::ReportsWebEngine : public IWebEngine {
+ public:
+  explicit ReportsWebEngine(IWebEngine& bridge) : link_(&bridge) {}
+  // On the view's thread, before the bridge goes.
+  void Cut() { link_.Detach(); }
+
+  intptr_t SendNotifyMsgToMainFrame(int kind, int code, double val1, double val2,
+                                    const wchar_t* text1, const wchar_t* text2, const char* extra,
+                                    int n1, int n2, bool withCallback, int slot) override {
+    intptr_t answer = 0;
+    link_.With([&](IWebEngine& e) {
+      answer = e.SendNotifyMsgToMainFrame(kind, code, val1, val2, text1, text2, extra, n1, n2,
+                                          withCallback, slot);
+    });
+    return answer;
+  }
+  void OpenInSystemBrowser(const std::wstring& url) override {
+    link_.With([&](IWebEngine& e) { e.OpenInSystemBrowser(url); });
+  }
+  void SetNoticeText(const wchar_t* text) override {
+    link_.With([&](IWebEngine& e) { e.SetNoticeText(text); });
+  }
+  void AddLogMsg(const wchar_t* text) override {
+    link_.With([&](IWebEngine& e) { e.AddLogMsg(text); });
+  }
+  void ShowParentMaximized() override {
+    link_.With([](IWebEngine& e) { e.ShowParentMaximized(); });
+  }
+  void SelectViewTab(int tab) override {
+    link_.With([&](IWebEngine& e) { e.SelectViewTab(tab); });
+  }
+  void SetViewTimer(int timerId, unsigned int ms) override {
+    link_.With([&](IWebEngine& e) { e.SetViewTimer(timerId, ms); });
+  }
+  void SetCurrentWebWindow(intptr_t window) override {
+    link_.With([&](IWebEngine& e) { e.SetCurrentWebWindow(window); });
+  }
+  std::wstring EventPageText() override {
+    std::wstring text;
+    link_.With([&](IWebEngine& e) { text = e.EventPageText(); });
+    return text;
+  }
+  TradeOrderSettings_s TradeOrderSettings() override {
+    TradeOrderSettings_s settings;
+    link_.With([&](IWebEngine& e) { settings = e.TradeOrderSettings(); });
+    return settings;
+  }
+  int CafeAdminValue() override {
+    int value = 0;
+    link_.With([&](IWebEngine& e) { value = e.CafeAdminValue(); });
+    return value;
+  }
+  int InsertStockOrder(const TradeOrderReport_s& order) override {
+    int result = -1;
+    link_.With([&](IWebEngine& e) { result = e.InsertStockOrder(order); });
+    return result;
+  }
+  std::string StockCodeSuffix(const Stock_s& stock) override {
+    std::string suffix;
+    link_.With([&](IWebEngine& e) { suffix = e.StockCodeSuffix(stock); });
+    return suffix;
+  }
+  bool GetStockGridRow(int gridId, int row, StockGridRow_s* out) override {
+    bool found = false;
+    link_.With([&](IWebEngine& e) { found = e.GetStockGridRow(gridId, row, out); });
+    return found;
+  }
+  void SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
+    link_.With([&](IWebEngine& e) { e.SetStockGridRowAutoTrade(gridId, row, on, colour); });
+  }
+  void RedrawGrid(int gridId) override {
+    link_.With([&](IWebEngine& e) { e.RedrawGrid(gridId); });
+  }
+  int TrackStockGridMenu(void* menu, POINT point) override {
+    int chosen = 0;
+    link_.With([&](IWebEngine& e) { chosen = e.TrackStockGridMenu(menu, point); });
+    return chosen;
+  }
+  void ApplyMinProfitPreset(int command, int apply) override {
+    link_.With([&](IWebEngine& e) { e.ApplyMinProfitPreset(command, apply); });
+  }
+  int AutoTradeAllFlag() override {
+    int flag = 0;
+    link_.With([&](IWebEngine& e) { flag = e.AutoTradeAllFlag(); });
+    return flag;
+  }
+  void SetAutoTradeAll(int gridId, int on) override {
+    link_.With([&](IWebEngine& e) { e.SetAutoTradeAll(gridId, on); });
+  }
+  void ShowStockChartDlg(uint8_t market, const wchar_t* code) override {
+    link_.With([&](IWebEngine& e) { e.ShowStockChartDlg(market, code); });
+  }
+  void ShowStairWatchDlg(int gridId, int row) override {
+    link_.With([&](IWebEngine& e) { e.ShowStairWatchDlg(gridId, row); });
+  }
+  void RequestStockSelect(const wchar_t* code, int how) override {
+    link_.With([&](IWebEngine& e) { e.RequestStockSelect(code, how); });
+  }
+  void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity,
+                    double price) override {
+    link_.With([&](IWebEngine& e) { e.SetOrderForm(side, market, code, quantity, price); });
+  }
+  void NoteBuyPresetTime() override {
+    link_.With([](IWebEngine& e) { e.NoteBuyPresetTime(); });
+  }
+  bool ResetStockStairs(const wchar_t* code, uint8_t market) override {
+    bool listed = false;
+    link_.With([&](IWebEngine& e) { listed = e.ResetStockStairs(code, market); });
+    return listed;
+  }
+  void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) override {
+    link_.With([&](IWebEngine& e) { e.SetStockAutoTrade(code, market, on); });
+  }
+  void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
+    link_.With([&](IWebEngine& e) { e.ShowCafeRecommendDlg(market, code, kind); });
+  }
+  int AddMyStock(const wchar_t* code, uint8_t market, int a, int b, int c) override {
+    int added = 0;
+    link_.With([&](IWebEngine& e) { added = e.AddMyStock(code, market, a, b, c); });
+    return added;
+  }
+  void ShowCafeDlg(int tab) override {
+    link_.With([&](IWebEngine& e) { e.ShowCafeDlg(tab); });
+  }
+
+ private:
+  ViewLink<IWebEngine> link_;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "shared/SearchCondition.h"
 #include "shared/SharedWnds.h"
 #include "tests/peers/ExchangePeer.h"
+#include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/peers/WebServerPeer.h"
 #include "tests/plugin/view/ViewStage.h"
@@ -326,4 +328,62 @@ TEST_F(ViewLoginServicesTest, CafeDownloadsFillTheCafeDialogsGrids) {
   }
   EXPECT_EQ(grids.CurrentCafe(), 7);
   EXPECT_EQ(grids.CafePicker().entries.ToText(), L"7:가치투자;");
+}
+
+// A thread still in the web server's service check or in an order report when the view goes (a
+// worker the stop's waits did not see end, the login's network step) keeps the user login and
+// the reports it is in: its call ends as it would have, and the report's failure line goes
+// nowhere. An ASan build reports a thread reading the freed login or reports.
+TEST_F(ViewLoginServicesTest, AThreadInTheServiceCheckOrAReportOutlivesTheViewSafely) {
+  orv::test::HttpPeer server;
+  std::promise<void> viewGone;
+  const std::shared_future<void> gone = viewGone.get_future().share();
+  // Whatever happens below, the server's held requests are let go before it stops.
+  struct Release {
+    std::promise<void>& promise;
+    bool done = false;
+    void operator()() {
+      if (!done) promise.set_value();
+      done = true;
+    }
+    ~Release() { (*this)(); }
+  } release{viewGone};
+  server.On("POST", "/stock/id_check3", [gone](const orv::test::RecordedRequest&) {
+    gone.wait();
+    return orv::test::PeerReply{200, R"({"err":"0","idx":"77"})"};
+  });
+  // The report's request is cut: the reports log the failed transfer.
+  server.On("POST", "/stock/order_up3", [gone](const orv::test::RecordedRequest&) {
+    gone.wait();
+    orv::test::PeerReply reply;
+    reply.wire = orv::test::PeerReply::Wire::kReset;
+    return reply;
+  });
+  ASSERT_TRUE(server.Start());
+  std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "%s", server.BaseUrl().c_str());
+  Web().PublishUser();
+
+  IEngineWindow* window = view_->Engine().Window();
+  ASSERT_NE(window, nullptr);
+  int userIndex = -1;
+  bool checked = false;
+  std::thread check([&] {
+    checked = window->CheckServiceUser(nullptr, 1, "client", L"user01", &userIndex);
+  });
+  std::thread report([&] { window->UploadMoneyLog(nullptr, L"1,005930,매도,10", 1); });
+  if (!server.WaitForRequests(2, std::chrono::seconds(60))) {
+    release();
+    check.join();
+    report.join();
+    FAIL() << "the check and the report never reached the server";
+  }
+  EXPECT_TRUE(view_->Destroy());
+  view_ = nullptr;
+  for (int i = 0; i < 5; ++i) wxTheApp->ProcessPendingEvents();
+  release();
+  check.join();
+  report.join();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(userIndex, 77);
+  server.Stop();
 }
