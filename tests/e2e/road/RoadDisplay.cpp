@@ -209,6 +209,23 @@ void ReleaseStandardError() {
 
 }  // namespace
 
+// Starts the road's session bus and answers its address (empty when it did not start). The bus
+// is never stopped by the road: it ends after the road's process (the child's parent-death
+// signal), when no connection of the road's toolkit is left to see it close.
+std::string StartSessionBus() {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t bus = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                           "--print-address=" + std::to_string(fds[1])},
+                          fds[1], "");
+  close(fds[1]);
+  std::string address;
+  char c = 0;
+  while (bus > 0 && read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+  close(fds[0]);
+  return address;
+}
+
 // A sanitizer that stops the program calls this after its report, where no exit handler runs.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
@@ -260,6 +277,13 @@ bool StartRoadDisplay(int width, int height, std::string* error) {
     *error = "openbox did not start on " + name;
     return false;
   }
+  const std::string bus = StartSessionBus();
+  if (bus.empty()) {
+    StopDisplay();
+    *error = "dbus-daemon did not start the road's session bus (scripts/install-deps)";
+    return false;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   s.name = name;
   s.width = width;
   s.height = height;
@@ -274,6 +298,8 @@ bool StartRoadDisplay(int width, int height, std::string* error) {
 }
 
 const std::string& RoadDisplayName() { return State().name; }
+
+void StopRoadDisplay() { StopDisplay(); }
 
 void CollectToolkitWarnings() {
   static bool once = [] {

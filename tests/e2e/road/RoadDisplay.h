@@ -4,6 +4,11 @@
 // when the test process ends. A road never shares its pointer, focus or clipboard with
 // another test running at the same time.
 //
+// It has a session bus of its own too (a dbus-daemon the road starts, which ends after the
+// road's process): without one the toolkit may launch a bus bound to the road's display, and
+// stopping the display as the road ends would close that bus, which the toolkit answers by
+// ending the road with SIGTERM.
+//
 // The toolkit's own complaints (Gtk-CRITICAL, Gtk-WARNING and the like: a negative size
 // request, an allocation below the minimum) are collected while the road runs; a road fails
 // on any of them.
@@ -23,9 +28,13 @@ namespace orv::test {
 bool StopRoadChild(pid_t pid);
 
 // Starts the display (once per process; later calls with another size fail) and points
-// DISPLAY at it. False, with the reason in `error`, when the server or the manager did not
-// start. Must run before the toolkit is initialised.
+// DISPLAY at it, and starts the road's session bus and points DBUS_SESSION_BUS_ADDRESS at it.
+// False, with the reason in `error`, when the server, the manager or the bus did not start.
+// Must run before the toolkit is initialised.
 bool StartRoadDisplay(int width, int height, std::string* error);
+// Stops the display's window manager and server, as the process's end does (the session bus
+// stays: it ends after the process).
+void StopRoadDisplay();
 // The display's name (":N"), or empty before it started.
 const std::string& RoadDisplayName();
 
