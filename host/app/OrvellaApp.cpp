@@ -2,6 +2,8 @@
 // steps (splash, main frame with the shared-window block and the plug-in loader, show).
 #include <unistd.h>
 #include <wx/wx.h>
+// After the toolkit's main header, which it needs.
+#include <wx/weakref.h>
 
 #include <memory>
 #include <string>
@@ -52,6 +54,11 @@ class OrvellaApp : public wxApp {
       app_->ExitInstance();
       return false;
     }
+    // The session manager ends the desktop session: the frame closes as for SIGTERM.
+    frame_ = windows_.frame;
+    Bind(wxEVT_END_SESSION, [this](wxCloseEvent&) {
+      if (frame_) frame_->EndSession();
+    });
     return true;
   }
 
@@ -100,6 +107,7 @@ class OrvellaApp : public wxApp {
  private:
   std::unique_ptr<CVarqoMainApp> app_;
   HostWindows windows_;
+  wxWeakRef<CMainFrame> frame_;
   orv::ui::CommandStatePacer commandStates_;
 };
 

@@ -369,11 +369,25 @@ bool CVarqoMainApp::SaveSettings(int ribbonStyle, bool force) {
   return written;
 }
 
-bool CVarqoMainApp::SaveApplicationRow() {
-  if (orv::host::GfxSaveProjectUISettingsOnly(m_pCatalogueDb, m_runSettings) == 1) return true;
-  orv::win::MessageBox("설정을 저장하지 못했습니다.\n" + m_folders.catalogPath, "ERROR",
-                       MB_OK | MB_ICONERROR);
+bool CVarqoMainApp::SaveSettingsOrSay(int ribbonStyle, bool force) {
+  if (SaveSettings(ribbonStyle, force)) return true;
+  orv::win::MessageBox(ProfileSaveFailure(), "ERROR", MB_OK | MB_ICONERROR);
   return false;
+}
+
+std::string CVarqoMainApp::ProfileSaveFailure() const {
+  return "설정을 저장하지 못했습니다.\n" + orv::win::AppRegistry().Path();
+}
+
+bool CVarqoMainApp::SaveApplicationRow(bool sayFailure) {
+  if (orv::host::GfxSaveProjectUISettingsOnly(m_pCatalogueDb, m_runSettings) == 1) return true;
+  if (sayFailure)
+    orv::win::MessageBox(ApplicationRowSaveFailure(), "ERROR", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+std::string CVarqoMainApp::ApplicationRowSaveFailure() const {
+  return "설정을 저장하지 못했습니다.\n" + m_folders.catalogPath;
 }
 
 int CVarqoMainApp::SaveWindowPos(const RECT* rect, int showMode) {

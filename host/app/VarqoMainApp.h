@@ -45,10 +45,16 @@ class CVarqoMainApp {
   void LoadSettings(bool withAppDataFile);
   // False when a value could not be written to the profile.
   bool SaveSettings(int ribbonStyle, bool force);
+  // SaveSettings; a profile that could not be written is shown to the user.
+  bool SaveSettingsOrSay(int ribbonStyle, bool force);
+  // What the user is told of a profile save that failed: the profile file is named.
+  std::string ProfileSaveFailure() const;
   // Writes the switches the application row holds back to it (start-up loads the row after
-  // the profile, so the row has the last word); a write that fails is shown to the user.
-  // True when the row was written.
-  bool SaveApplicationRow();
+  // the profile, so the row has the last word); a write that fails is shown to the user unless
+  // `sayFailure` is false. True when the row was written.
+  bool SaveApplicationRow(bool sayFailure = true);
+  // What the user is told of an application row that could not be written.
+  std::string ApplicationRowSaveFailure() const;
   int SaveWindowPos(const RECT* rect, int showMode);
   // Writes the auto-start choice and tells the user the result; the write's result.
   BOOL SetAutoStartOnBoot(int value);

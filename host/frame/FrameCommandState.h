@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "host/frame/FrameTimerLogic.h"
+#include "platform/ui/SessionEndSignals.h"
 #include "platform/win/WinTypes.h"
 
 class CCaptionBar;
@@ -33,6 +35,10 @@ struct FrameCommandState {
   bool exited = false;
   // The close steps ran; a second close request does nothing.
   bool closing = false;
+  // The desktop session is ending: the close asks nothing and hides nothing.
+  bool sessionEnding = false;
+  // SIGTERM and SIGHUP, taken from the frame's creation to its end: they end the session.
+  std::unique_ptr<orv::ui::SessionEndSignals> sessionSignals;
   // The language in use (the caption bar's choice may change it).
   int appliedLanguage = 0;
   // Switches without a run-settings field (ids 227, 234, 236, 257, 269).

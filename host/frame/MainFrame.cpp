@@ -66,6 +66,8 @@ search_condition_s& HostSearchCondition() {
 CMainFrame::CMainFrame(CVarqoMainApp& app) : app_(app), frameTimer_(this, kFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // From here SIGTERM and SIGHUP end the program at once again: there is no frame to close.
+  if (commandState_) commandState_->sessionSignals.reset();
   // A second start wakes this frame from the instance guard's listener thread: once the handler
   // is cleared (which waits for a wake-up in progress) none can reach the frame that goes.
   app_.InstanceGuard().SetWakeHandler(nullptr);

@@ -193,6 +193,11 @@ class CMainFrame : public wxFrame,
   int ExitApplication(int waitMs, bool ask);
   // The close question; true on yes.
   bool AskExit();
+  // The desktop session ends (SIGTERM, SIGHUP, the session manager): the close runs its saves
+  // and ends the program as the window's close does, without the question and without hiding
+  // the window instead (nobody answers while the desktop goes). Modal windows open are
+  // cancelled first. Once; nothing when the close or the exit already ran.
+  void EndSession();
   // Applies a theme command id (1245 to 1259) and makes it the current theme.
   void ApplyTheme(int commandId);
   // Applies the run settings' theme (the default one when none is stored), as start-up does:
@@ -331,6 +336,9 @@ class CMainFrame : public wxFrame,
   void SaveAll();
   void RunLoginCommand();
   void StopModules(int pauseMs);
+  // The close's and the exit's saves of the profile and the application row; a save that
+  // fails is told in a box, or in the log while the desktop session ends.
+  void SaveSettingsAtEnd(bool force);
   void RememberWindowRect();
 
   CVarqoMainApp& app_;

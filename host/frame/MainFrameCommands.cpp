@@ -5,6 +5,8 @@
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/bar.h>
 #include <wx/wx.h>
+// After the toolkit's main header, which it needs.
+#include <wx/weakref.h>
 
 #include <cmath>
 #include <cstdio>
@@ -134,6 +136,9 @@ void CMainFrame::BindFrameCommands() {
   if (!state.cursorSource) SetCursorSource(nullptr);
   if (!state.saverStarter) SetScreenSaverStarter(nullptr);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+  if (!state.sessionSignals)
+    state.sessionSignals =
+        std::make_unique<orv::ui::SessionEndSignals>([this](int) { EndSession(); });
   Bind(wxEVT_SIZE, &CMainFrame::OnFrameSize, this);
   // Ids outside the ranges below (the switch range also holds exit, hide, show, settings,
   // the language combo and the saver combo).
@@ -401,7 +406,7 @@ void CMainFrame::OnFrameCommand(wxCommandEvent& event) {
       rs.dwSaverIdleMs = static_cast<uint32_t>(event.GetExtraLong());
       rs.bySaverOn = rs.dwSaverIdleMs != 0 ? 1 : 0;
       rs.dwChangedFlags |= SETTINGS_CHANGED_FLAG;
-      app_.SaveSettings(themeId_, false);
+      app_.SaveSettingsOrSay(themeId_, false);
       return;
     case kCmdAbout1:
       ShowAboutBox(1);
@@ -439,7 +444,7 @@ void CMainFrame::OnFrameCommand(wxCommandEvent& event) {
     case kCmdShutdownCombo:
       app_.m_nShutdownPcOn = static_cast<int>(event.GetExtraLong());
       orv::win::WriteProfileInt(kSettingsSection, "APP-ShutdownPC-On", app_.m_nShutdownPcOn);
-      app_.SaveSettings(themeId_, false);
+      app_.SaveSettingsOrSay(themeId_, false);
       if (app_.m_nShutdownPcOn >= 1) {
         orv::win::MessageBox(
             "선택한 시간에 자동으로 컴퓨터를 끄도록 설정되었습니다.\n(주의사항)\n1. 일부 PC에서는 "
@@ -750,12 +755,12 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
     return;
   }
   const app_run_setting_s& rs = app_.RunSettings();
-  if (rs.byHideOnExit != 0 && event.CanVeto()) {
+  if (rs.byHideOnExit != 0 && event.CanVeto() && !state.sessionEnding) {
     Hide();
     event.Veto();
     return;
   }
-  if (!AskExit()) {
+  if (!state.sessionEnding && !AskExit()) {
     if (event.CanVeto()) {
       event.Veto();
       return;
@@ -763,14 +768,45 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
   }
   state.closing = true;
   // An app-data file found shorter than its block at start is written whole again.
-  app_.SaveSettings(themeId_, app_.AppData().fileWasShort);
-  app_.SaveApplicationRow();
+  SaveSettingsAtEnd(app_.AppData().fileWasShort);
   orv::host::GfxSaveProjectAppVersionUp(app_.CatalogueDb(), rs);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
   StopLogUpdates();
   orv::win::Sleep(kCloseSecondPauseMs);
   event.Skip();
+}
+
+void CMainFrame::SaveSettingsAtEnd(bool force) {
+  if (!CommandState().sessionEnding) {
+    app_.SaveSettingsOrSay(themeId_, force);
+    app_.SaveApplicationRow();
+    return;
+  }
+  // Nobody answers a box while the desktop goes: the log and the standard error keep what
+  // could not be saved.
+  auto tell = [this](const std::string& failure) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    if (logHub_)
+      logHub_->AddLinesAndWrite(Utf8ToWide(failure) + L"\r\n", false, 0, 0, 0, 0, 0, 0,
+                                nullptr);
+  };
+  if (!app_.SaveSettings(themeId_, force)) tell(app_.ProfileSaveFailure());
+  if (!app_.SaveApplicationRow(false)) tell(app_.ApplicationRowSaveFailure());
+}
+
+void CMainFrame::EndSession() {
+  FrameCommandState& state = CommandState();
+  if (state.exited || state.closing || state.sessionEnding) return;
+  state.sessionEnding = true;
+  // Saved at once, whatever is open: the system may end the process before the windows go.
+  SaveSettingsAtEnd(app_.AppData().fileWasShort);
+  orv::ui::CancelModalWindows();
+  // The frame goes once the cancelled dialogs' loops have returned to their callers.
+  wxWeakRef<CMainFrame> self(this);
+  orv::ui::WhenNoModalDialogIsShown([self] {
+    if (self) self->Close(true);
+  });
 }
 
 int CMainFrame::ExitApplication(int waitMs, bool ask) {
@@ -800,10 +836,9 @@ int CMainFrame::ExitApplication(int waitMs, bool ask) {
   ribbonState.themeId = themeId_;
   ribbonState.dockingLayout = perspective;
   orv::host::SaveRibbonLayoutFile(RibbonLayoutPath(), ribbonState);
-  app_.SaveSettings(themeId_, false);
   // The switches the user set (no-sleep, screen saver, hide on start, single instance, side
   // panes, the exit question) live in the application row, as the close keeps them.
-  app_.SaveApplicationRow();
+  SaveSettingsAtEnd(false);
 
   // The module windows go with their libraries: the view forgets them first.
   if (mainView_ != nullptr) mainView_->ForgetModuleWindows();

@@ -287,10 +287,7 @@ wxWindow* CHostUserServices::ShowWebPage(const wchar_t* title, const std::string
 int CHostUserServices::ShowConfiguration(void* ctx, ConfigSavedCallback callback, bool report) {
   if (!configDlg_) {
     auto dlg = std::make_unique<CConfigDlg>(app_.RunSettings(), [this] {
-      if (!app_.SaveSettings(0, false)) {
-        orv::win::MessageBox("설정을 저장하지 못했습니다.\n" + orv::win::AppRegistry().Path(),
-                             "ERROR", MB_OK | MB_ICONERROR);
-      }
+      app_.SaveSettingsOrSay(0, false);
       // The exit question, the screen saver and the side panes are kept in the application
       // row, which start-up reads after the profile.
       app_.SaveApplicationRow();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/KnownFolders.h"
 #include "platform/win/MessageBox.h"
 
 namespace orv::win {
@@ -64,6 +65,20 @@ std::string LockFileName(const std::string& name) {
   return file;
 }
 
+// Makes `folder` (mode 0700) when it is missing; true when it is then a real folder of this
+// user's that nobody else may enter (a looser mode is tightened). A folder or link another user
+// made under that name in a shared place is never taken.
+bool MakeOwnFolder(std::string folder) {
+  // Without its trailing slash, so that a link is seen as the link and not followed.
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  mkdir(folder.c_str(), 0700);
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    return false;
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 SingleInstanceGuard::~SingleInstanceGuard() { Release(); }
@@ -76,9 +91,20 @@ std::string SingleInstanceGuard::MutexName(const std::string& instanceName,
 std::string SingleInstanceGuard::LockFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime == '/') return std::string(runtime) + "/";
-  const std::string folder = "/tmp/orvella-" + std::to_string(getuid()) + "/";
-  mkdir(folder.c_str(), 0700);
-  return folder;
+  return PrivateLockFolder("/tmp", GetHomeFolder() + "/.cache");
+}
+
+std::string SingleInstanceGuard::PrivateLockFolder(const std::string& tempRoot,
+                                                   const std::string& ownRoot) {
+  auto in = [](const std::string& root, const std::string& name) {
+    return root + (!root.empty() && root.back() == '/' ? "" : "/") + name + "/";
+  };
+  const std::string shared = in(tempRoot, "orvella-" + std::to_string(geteuid()));
+  if (MakeOwnFolder(shared)) return shared;
+  const std::string own = in(ownRoot, "orvella-lock");
+  CreateFolders(ownRoot);
+  MakeOwnFolder(own);
+  return own;
 }
 
 bool SingleInstanceGuard::Acquire(const std::string& folder, const std::string& name) {

@@ -29,8 +29,15 @@ class SingleInstanceGuard {
   static std::string MutexName(const std::string& instanceName, const std::string& versionText,
                                bool elevated);
 
-  // The folder the lock files live in: $XDG_RUNTIME_DIR, else a private folder under /tmp.
+  // The folder the lock files live in: $XDG_RUNTIME_DIR, else PrivateLockFolder("/tmp", the
+  // user's cache folder).
   static std::string LockFolder();
+  // A lock folder only this user can reach, ending in "/": "orvella-<uid>" in `tempRoot`, made
+  // 0700; a folder of that name is taken only when it is a real folder (not a link) owned by
+  // this user, and is then closed to others. When another user holds the name (or it is no
+  // folder), "orvella-lock" in `ownRoot` (a folder of the user's own) takes its place, so that
+  // no other user can keep the program from starting or stand in for its running instance.
+  static std::string PrivateLockFolder(const std::string& tempRoot, const std::string& ownRoot);
 
   // Takes the lock file `folder`/`name`. True when this process is the only holder (and then
   // listens for wake-up messages); false when another process holds it or it cannot be made.

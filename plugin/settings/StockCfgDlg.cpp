@@ -38,10 +38,12 @@ constexpr int kValueColumnPixels = 320;
 
 const wchar_t kCaption[] = L"환경설정";
 const wchar_t kTabCaption[] = L"환경설정 및  자동매수 조건식 설정";
+// What the save does: the edits are stored and put in force at once; nothing is restarted and
+// automatic buying is not switched on by it.
 const wchar_t kSaveQuestion[] =
-    L"설정을 저장할까요?\n조건식 자동매수/모니터링은 다시 시작됩니다.\n\n저장+종목 수신만 되며, "
-    L"자동매수는 별도로 체크해 주세요.\n(일부 설정은 변경하면 바로 적용됩니다)\n\n설정을 "
-    L"저장할까요?";
+    L"설정을 저장할까요?\n저장하면 바뀐 설정이 바로 매매에 적용됩니다.\n(조건식 자동매수/"
+    L"모니터링은 다시 시작되지 않습니다)\n\n자동매수는 저장으로 켜지지 않으니, 별도로 체크해 "
+    L"주세요.\n\n설정을 저장할까요?";
 const wchar_t kSavedFormat[] =
     L"설정이 저장 되었습니다.\n--------\nLen : %d\n%ls\n--------\n\n자동매수 설정은 %d초후에 "
     L"적용됩니다.(증권사 1분 제한)\n\n설정값은 본인에 맞게 적절하게 설정해 주세요.";
@@ -327,10 +329,12 @@ void CStockCfgDlg::SetOwnerWnd(wxWindow* owner, bool modal) {
   m_modal = modal;
 }
 
+bool CStockCfgDlg::IsOpen() const { return m_options && m_window && m_window->IsShown(); }
+
 void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
   m_db = db;
   // An open dialog keeps the user's unsaved edits.
-  if (m_options && m_window && m_window->IsShown()) return;
+  if (IsOpen()) return;
   // Copied into the same record: the rows keep pointing at it until the grid is built again.
   if (m_options)
     *m_options = options;
@@ -341,6 +345,9 @@ void CStockCfgDlg::SetOptions(const stock_option_s& options, sqlite3* db) {
 
 void CStockCfgDlg::FillSelectorConstraints(const std::map<std::wstring, int>& conditions,
                                            int refresh) {
+  // Setting a selector's choices again resets its value: an open dialog keeps the lists it
+  // shows, with the user's choices.
+  if (IsOpen()) return;
   m_conditions = conditions;
   if (!refresh || m_conditions.empty() || !m_grid) return;
   int count = 0;
@@ -433,10 +440,13 @@ void CStockCfgDlg::FitToLabels() {
 
 void CStockCfgDlg::ShowDialog(wxWindow* owner, bool modal, bool reload, int) {
   if (!m_window) return;
+  // Shown again while open (its command chosen once more), it comes to the front where and as
+  // it stands: a rebuilt grid would drop what the user typed and has not saved.
+  const bool open = IsOpen();
+  if (reload && !open) BuildSettingsGrid();
   m_shown = true;
-  if (reload) BuildSettingsGrid();
   m_window->Show();
-  m_window->CentreOnScreen();
+  if (!open) m_window->CentreOnScreen();
   m_window->Raise();
   m_owner = owner ? owner : m_window->GetParent();
   m_modal = modal;

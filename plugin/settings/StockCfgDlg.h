@@ -68,6 +68,8 @@ class CStockCfgDlg : public CPelomarSettingsDialog {
 
  private:
   class Window_;
+  // Shown with a copy to edit: what the user typed there is not to be replaced.
+  bool IsOpen() const;
   void RepositionControls();
   void FitToLabels();
   void OnGridChanging(wxPropertyGridEvent& event);

@@ -248,9 +248,6 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
     options->split_sell_amount_won = options->split_sell_amount > 0
                                          ? options->split_sell_amount * 10000.0
                                          : static_cast<double>(options->split_sell_amount);
-  // The dialog offers 10 to 20 seconds between split orders.
-  if (options->split_sell_interval < 5) options->split_sell_interval = 10;
-  if (options->split_sell_interval > 20) options->split_sell_interval = 20;
   options->buy_condition_sets = options->sell_condition_sets = 0;
   m_settingsDialog->SetOptions(*options, m_engine->Config().OptionsDb());
   m_settingsDialog->SetOwnerWnd(this, false);

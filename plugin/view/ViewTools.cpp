@@ -178,9 +178,16 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     body = StrPrintfW(L"앱 로그 분석 요청(%d)<br>{IMG}", userIndex);
   }
   if (withScreen && result == 0) {
+    // The pictures of an earlier request (perhaps one the user declined to send) go first:
+    // only this capture may be sent.
+    std::filesystem::remove(bmpPath, ec);
+    std::filesystem::remove(pngPath, ec);
     if (!window || bmpPath.empty()) {
       result = kPackageNoWindow;
-    } else if (GfxCaptureScreenToBmpFile(window, bmpPath)) {
+    } else if (!GfxCaptureScreenToBmpFile(window, bmpPath)) {
+      // No capture, nothing sent: the user asked for the logs with the screen.
+      result = kPackageNoPicture;
+    } else {
       std::wstring site = m_pRunSetting ? m_pRunSetting->szHomePage : L"";
       if (site.empty() && m_pRunSetting) site = Utf8ToWide(m_pRunSetting->szWebApiBase);
       const std::wstring caption = L" 주식자동매매 -> " + site + L" ";
@@ -205,9 +212,7 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     record.contents = body;
     record.dataFile = zipPath;
     record.filePassword = password;
-    // A capture that failed leaves no picture: the logs go without one.
-    if (!pngPath.empty() && std::filesystem::is_regular_file(pngPath, ec))
-      record.imageFile = pngPath;
+    if (!pngPath.empty()) record.imageFile = pngPath;
     record.resultType = kind;
     record.nth = value;
     record.fileCount = static_cast<int>(files.size());

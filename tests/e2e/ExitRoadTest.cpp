@@ -5,6 +5,8 @@
 // for idle time and the process's own end (static destructors) all run; a window or handler of
 // the plug-in that outlived its library would crash one of them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -197,6 +199,42 @@ TEST(ExitKeepsRoad, SwitchesSetBeforeAnExitHoldAtTheNextStart) {
   const size_t boxesAfterStart = road.Boxes().size();
   ASSERT_TRUE(road.CloseWithYes(kStepBound));
   EXPECT_EQ(road.Boxes().size(), boxesAfterStart) << "closing asked: " << road.Boxes().back().text;
+}
+
+}  // namespace
+
+namespace {
+
+// The user switches "no-sleep" off on the ribbon and leaves the program running; the desktop
+// session then ends and the system sends the program SIGTERM. The program ends on its own,
+// asking nothing (the exit question is still ticked), and, started again from the same folder,
+// the switch holds.
+TEST(SessionEndRoad, ASwitchChangedBeforeTheSessionEndsHoldsAtTheNextStart) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  Start(road, false);
+  CMainFrame* frame = road.Frame();
+  ASSERT_EQ(road.App().RunSettings().byHibernateOff, 1);
+  ASSERT_EQ(road.App().RunSettings().byConfirmOnExit, 1);
+  ASSERT_TRUE(road.Until("the no-sleep switch clicked",
+                         [&] { return road.ClickRibbonButton(kSwNoSleep); }));
+  ASSERT_TRUE(road.Until("no-sleep switched off",
+                         [&] { return road.App().RunSettings().byHibernateOff == 0; }));
+
+  const size_t boxesBefore = road.Boxes().size();
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  ASSERT_TRUE(road.Until(
+      "the main window closed by the session's end", [&] { return !IsShownTopLevel(frame); },
+      kStepBound));
+  EXPECT_EQ(road.Boxes().size(), boxesBefore) << "the end asked: " << road.Boxes().back().text;
+
+  std::string error;
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  EXPECT_EQ(road.App().RunSettings().byHibernateOff, 0);
+  bool checked = true;
+  EXPECT_TRUE(road.Frame()->GetCommandState(kSwNoSleep, nullptr, &checked));
+  EXPECT_FALSE(checked) << "the ribbon shows no-sleep on";
+  orv::test::RoadScreenshot("-session-end-restarted");
+  ASSERT_TRUE(road.CloseWithYes(kStepBound));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // Each test starts its own host; message boxes are scripted.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/aui/aui.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -414,6 +416,96 @@ TEST(FrameQuit, TheSwitchesTheUserSetComeBackAtTheNextStartHoweverTheProgramEnds
     }
     ASSERT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u) << "only the question was asked";
     EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
+  }
+}
+
+// The desktop session ends while the program runs: the system sends SIGTERM (or SIGHUP when
+// the terminal goes). The close runs as the window's close does, with its saves, and the program
+// ends; nothing is asked (the exit question stays ticked) and "hide on exit" does not keep the
+// program alive. A modal window open at that moment is cancelled first.
+TEST(FrameQuit, TheSessionsEndSavesTheSwitchesAndEndsTheProgramWithoutAsking) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool modalOpen;
+  };
+  for (const Case& c : {Case{"SIGTERM", SIGTERM, false}, Case{"SIGHUP", SIGHUP, false},
+                        Case{"SIGTERM over a modal dialog", SIGTERM, true}}) {
+    SCOPED_TRACE(c.what);
+    StartedHost host;
+    CMainFrame& frame = host.frame();
+    app_run_setting_s& rs = host.app().RunSettings();
+    ASSERT_EQ(rs.byConfirmOnExit, 1);
+    rs.byHideOnExit = 1;
+    const NextStart before = SwitchesOf(rs);
+    for (int id : {int{kSwNoSleep}, int{kSwCustomSaver}, int{kSwHideOnStart}})
+      frame.RunCommand(id);
+    frame.RunCommand(kCmdSaverCombo, 0, 120000);
+    ASSERT_NE(SwitchesOf(rs).noSleep, before.noSleep);
+
+    orv::win::ScriptMessageBoxes({});
+    int modalResult = 0;
+    if (c.modalOpen) {
+      // The signal comes while the user has a modal dialog of the frame open.
+      wxDialog dialog(&frame, wxID_ANY, "modal");
+      dialog.CallAfter([] { kill(getpid(), SIGTERM); });
+      modalResult = dialog.ShowModal();
+      EXPECT_EQ(modalResult, wxID_CANCEL);
+    } else {
+      ASSERT_EQ(kill(getpid(), c.signal), 0);
+    }
+    for (int i = 0; i < 500 && IsTopLevel(&frame); ++i) Pump(10);
+    ASSERT_FALSE(IsTopLevel(&frame)) << "the program did not end";
+    EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "something was asked";
+    EXPECT_EQ(host.log().LinesStartingWith("cmd kind=2 code=21").size(), 1u);
+    ExpectStopThenDestroyThenUnload(host.log().Lines());
+    EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
+  }
+}
+
+// A profile that cannot be written at the close or the exit is told to the user, as the
+// settings dialog's save tells it; while the session ends, the log keeps it instead of a box
+// nobody would answer.
+TEST(FrameQuit, AProfileTheCloseOrTheExitCannotWriteIsTold) {
+  enum class Way { kExitCommand, kWindowClose, kSessionEnd };
+  for (const Way way : {Way::kExitCommand, Way::kWindowClose, Way::kSessionEnd}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    StartedHost host;
+    CMainFrame& frame = host.frame();
+    // The theme changed in the session: the profile is to be written at the end.
+    host.app().RunSettings().dwRibbonStyle += 1;
+    // A folder where the profile file should be: it can be neither read nor replaced.
+    const std::string profile = orv::win::AppRegistry().Path();
+    fs::remove(profile);
+    fs::create_directories(profile);
+    orv::win::ScriptMessageBoxes({IDYES, IDOK});
+    if (way == Way::kExitCommand) {
+      frame.RunCommand(kCmdAppExit);
+    } else if (way == Way::kWindowClose) {
+      frame.Close(false);
+    } else {
+      ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    }
+    for (int i = 0; i < 500 && IsTopLevel(&frame); ++i) Pump(10);
+    EXPECT_FALSE(IsTopLevel(&frame));
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    const std::string failure = "설정을 저장하지 못했습니다.\n" + profile;
+    if (way == Way::kSessionEnd) {
+      EXPECT_TRUE(calls.empty());
+      std::string logs;
+      for (const auto& entry : fs::recursive_directory_iterator(host.program() + "Logs")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        logs.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      EXPECT_NE(logs.find("설정을 저장하지 못했습니다."), std::string::npos) << logs;
+    } else {
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0].caption, "QUESTION");
+      EXPECT_EQ(calls[1].caption, "ERROR");
+      EXPECT_EQ(calls[1].text, failure);
+    }
+    fs::remove_all(profile);
   }
 }
 

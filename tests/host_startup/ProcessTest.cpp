@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -189,6 +192,78 @@ TEST(SingleInstanceGuard, ALockThatCannotBeMadeIsItsOwnError) {
   EXPECT_NE(calls[0].text.find(dir.path() + "missing/Orvella_1.0_0: No such file or directory"),
             std::string::npos)
       << calls[0].text;
+}
+
+// Without XDG_RUNTIME_DIR the guard's folder is "orvella-<uid>" in the shared temp folder, made
+// the user's own. Another local user who took that name first (a folder of theirs holding the
+// lock, a link, a file) cannot keep the program from starting: a folder in the user's own
+// cache takes its place, and the guard is taken there.
+TEST(SingleInstanceGuard, TheLockFolderIsTheUsersOwn) {
+  enum class Before { kNothing, kOwnOpenFolder, kOtherUsersFolder, kLink, kFile };
+  struct Case {
+    const char* what;
+    Before before;
+    bool shared;  // the shared temp folder's name is used, else the user's own folder
+  };
+  const Case cases[] = {
+      {"nothing there", Before::kNothing, true},
+      {"the user's own folder, open to all", Before::kOwnOpenFolder, true},
+      {"another user's folder holding the lock", Before::kOtherUsersFolder, false},
+      {"a link to a folder", Before::kLink, false},
+      {"a file", Before::kFile, false},
+  };
+  const std::string name = SingleInstanceGuard::MutexName("Orvella", "1.0", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string tmp = dir.path() + "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+    chmod(tmp.c_str(), 01777);
+    const std::string shared = tmp + "/orvella-" + std::to_string(geteuid()) + "/";
+    const std::string own = dir.path() + "home/.cache";
+    SingleInstanceGuard squatter;
+    switch (c.before) {
+      case Before::kNothing:
+        break;
+      case Before::kOwnOpenFolder:
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        chmod(shared.c_str(), 0777);
+        break;
+      case Before::kOtherUsersFolder:
+        if (geteuid() != 0) {
+          std::printf("[  SKIPPED ] %s: only root can make another user's folder\n", c.what);
+          continue;
+        }
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        chmod(shared.c_str(), 0777);
+        ASSERT_TRUE(squatter.Acquire(shared, name));
+        ASSERT_EQ(chown(shared.c_str(), 4242, 4242), 0);
+        ASSERT_EQ(chown((shared + name).c_str(), 4242, 4242), 0);
+        break;
+      case Before::kLink:
+        ASSERT_EQ(mkdir((dir.path() + "elsewhere").c_str(), 0700), 0);
+        ASSERT_EQ(symlink((dir.path() + "elsewhere").c_str(),
+                          shared.substr(0, shared.size() - 1).c_str()),
+                  0);
+        break;
+      case Before::kFile:
+        orv::test::WriteFileText(shared.substr(0, shared.size() - 1), "x");
+        break;
+    }
+    const std::string folder = SingleInstanceGuard::PrivateLockFolder(tmp, own);
+    EXPECT_EQ(folder, c.shared ? shared : own + "/orvella-lock/");
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    orv::win::ScriptMessageBoxes({});
+    SingleInstanceGuard guard;
+    EXPECT_TRUE(orv::win::EnforceSingleInstance(guard, folder, name)) << guard.LockError();
+    EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty());
+    orv::win::StopScriptingMessageBoxes();
+  }
 }
 
 TEST(CrashReport, NameAndMessage) {

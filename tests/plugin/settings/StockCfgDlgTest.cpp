@@ -496,3 +496,62 @@ TEST_F(StockCfgDlgTest, ASaveTakesOverOnlyWhatTheDialogEditedAndKeepsChangesMade
   EXPECT_EQ(dialog->EditedOptions()->per_stock_buy_limit, buyLimitShown + 7);
   EXPECT_EQ(dialog->EditedOptions()->split_sell_amount, 80);
 }
+
+// The user chooses "환경설정" again while the dialog is open: it comes to the front with what
+// the user typed and has not saved, the rows of the configuration (A6) and the dialog's own
+// values (A9, A19-1) alike, and a save then stores those edits.
+TEST_F(StockCfgDlgTest, ChosenAgainWhileOpenItKeepsTheUnsavedEdits) {
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  const wchar_t kQuery[] = L"A6. 보유 종목 조회 간격 (비트코인은 필수)";
+  const wchar_t kWiden[] = L"A9. 스탑로스 간격 상단 구간 배로 확장(코인: 2배 이상 권장)";
+  const wchar_t kMainCode[] = L"A19-1. 핵심/대장(Main) 종목 코드";
+  stock_option_s& engine = view_->Engine().Options();
+  ASSERT_NE(engine.holdings_query_ms, 60000);
+  ASSERT_NE(engine.wide_step_factor, 2.0);
+  ASSERT_TRUE(Edit(dialog, kQuery, 60000L));
+  ASSERT_TRUE(Edit(dialog, kWiden, 20L));
+  ASSERT_TRUE(Edit(dialog, kMainCode, wxString("005930")));
+
+  ASSERT_TRUE(view_->OnCommand(3386));
+  EXPECT_TRUE(dialog->Window()->IsShown());
+  EXPECT_EQ(Property(dialog, kQuery)->GetValue().GetLong(), 60000);
+  EXPECT_EQ(Property(dialog, kWiden)->GetValue().GetLong(), 20);
+  EXPECT_EQ(Property(dialog, kMainCode)->GetValueAsString(), wxString("005930"));
+
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  ASSERT_TRUE(dialog->OnSaveSettings());
+  EXPECT_EQ(engine.holdings_query_ms, 60000);
+  EXPECT_DOUBLE_EQ(engine.wide_step_factor, 2.0);
+  EXPECT_STREQ(engine.main_code, L"005930");
+}
+
+// The toolbar's split-order interval may be longer than the 20 seconds the dialog once held it
+// to: the dialog works on the interval in force, and a save leaves it as it is. The save's
+// question says what the save does: the edits go into force at once, nothing restarts, and
+// automatic buying is not switched on by it.
+TEST_F(StockCfgDlgTest, TheDialogWorksOnTheSplitIntervalInForceAndItsQuestionSaysWhatTheSaveDoes) {
+  before_ = [](stock_option_s& o) { o.split_sell_interval = 30; };
+  CStockCfgDlg* dialog = OpenSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->EditedOptions()->split_sell_interval, 30);
+  ASSERT_TRUE(Edit(dialog, L"A6. 보유 종목 조회 간격 (비트코인은 필수)", 60000L));
+
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  ASSERT_TRUE(dialog->OnSaveSettings());
+  EXPECT_EQ(view_->Engine().Options().split_sell_interval, 30);
+  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+  ASSERT_NE(db, nullptr);
+  stock_option_s loaded;
+  EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &loaded), 1);
+  sqlite3_close(db);
+  EXPECT_EQ(loaded.split_sell_interval, 30);
+
+  const auto calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].caption, "QUESTION");
+  const std::string& question = calls[0].text;
+  EXPECT_NE(question.find("바로 매매에 적용됩니다"), std::string::npos) << question;
+  EXPECT_NE(question.find("다시 시작되지 않습니다"), std::string::npos) << question;
+  EXPECT_EQ(question.find("다시 시작됩니다"), std::string::npos) << question;
+}

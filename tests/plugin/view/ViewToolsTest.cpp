@@ -344,6 +344,28 @@ TEST_F(ViewTools, ScreenPackageZipsTheLogsWithItsPasswordAndUploadsThemWithThePi
   EXPECT_EQ(picture.GetHeight(), frame_->GetScreenRect().height);
 }
 
+// The user asks for the logs with the screen and declines to send them: the picture stays in
+// the temp folder. Asked again while the screen cannot be captured (the window is not on
+// screen), the request stops with the capture's error: nothing is asked and nothing goes out,
+// least of all the declined picture.
+TEST_F(ViewTools, AFailedCaptureSendsNothingOfAnEarlierPicture) {
+  Start();
+  const std::string png = Temp() + "capture_app_screen.png";
+  orv::win::ScriptMessageBoxes({IDNO});
+  view_->OnCommand(1325);
+  ASSERT_EQ(Texts().size(), 1u);
+  ASSERT_TRUE(fs::exists(png)) << "the declined capture";
+  ASSERT_TRUE(Uploads().empty());
+
+  frame_->Hide();
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  view_->OnCommand(1325);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"캡쳐를 하지 못했습니다"});
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().at(0).caption, "ERROR");
+  EXPECT_TRUE(Uploads().empty());
+  EXPECT_FALSE(fs::exists(png)) << "the declined picture was left to be sent later";
+}
+
 TEST_F(ViewTools, AFailedUploadIsReportedWithItsCode) {
   Start();
   web_.On("POST", "/stock/user_eq_pr_up", [](const orv::test::RecordedRequest&) {
