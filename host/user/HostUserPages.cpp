@@ -108,6 +108,8 @@ std::string MakeServerPageUrl(const app_run_setting_s& settings, const login_inf
   const std::string script = ScriptUrl(settings, path);
   if (script.empty()) return {};
   const std::string account = Enc(accountText);
+  // The page opens in a browser view, whose address can be logged, kept in history or shown:
+  // the web-API key stays out of it.
   Query q(script);
   q.Add("rsp", "html")
       .Add("all", allValue == 1 ? 0 : 1)
@@ -129,7 +131,6 @@ std::string MakeServerPageUrl(const app_run_setting_s& settings, const login_inf
       .Add("acc_num", account)
       .Add("chk4", Enc(login.szCheck2))
       .Add("chk5", Enc(login.szCheck3))
-      .Add("key", Enc(settings.szWebApiKey))
       .Add("spw", Enc(login.szToken2));
   return q.Text();
 }

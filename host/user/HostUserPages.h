@@ -30,7 +30,8 @@ const wchar_t* ServerPagePath(int pageKind);
 
 // The address of a server page (order list, event list): the script address of the page's
 // path with the query rsp, all, trade_corp, gdp, deployer, macid, macid2, ip, co, uidx, uid,
-// agc, b2b, b2buidx, b2buid, tk, gcd, acc_num, chk4, chk5, key, spw in that order. all is 0
+// agc, b2b, b2buidx, b2buid, tk, gcd, acc_num, chk4, chk5, spw in that order (never the web-API
+// key). all is 0
 // when allValue is 1, else 1; tradeCorp is the request's sub-code; b2b the narrow text the
 // module handed (null: empty); gcd and acc_num are accountText (null: empty). Text values are
 // URL-encoded. Empty for an unknown page kind or without a web-API base.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
@@ -315,6 +317,13 @@ bool CStockBoard::HasStockRow(int nation, const std::wstring& code) const {
   return false;
 }
 
+bool CStockBoard::ShownByAnotherRow(const CStockBuyItemRecord* row,
+                                    const std::wstring& code) const {
+  for (const auto& [other, shown] : m_rowCodes)
+    if (other != row && shown == code) return true;
+  return false;
+}
+
 void CStockBoard::ReloadBuyItems() {
   LoadStrategyWorkbook();
   // Rows are numbered per nation group: nation 1, nation 9, all others. A stock the workbook
@@ -528,6 +537,12 @@ void CStockBoard::OnValueChanged(CStockBuyItemRecord* row, int column) {
             &found);
       }
       if (have) {
+        // A stock the row showed before, which no other row shows, leaves the view's own list
+        // as the row takes another.
+        auto before = m_rowCodes.find(row);
+        if (before != m_rowCodes.end() && before->second != found.code &&
+            !ShownByAnotherRow(row, before->second))
+          m_host.RemoveFromAutoBuyList(nation, before->second);
         ShowStockInRow(found, row);
         ApplyBuyBands(&found, row, BasePriceOf(&found, found.nation), kCodeEntryPreset, false);
         m_rowCodes[row] = found.code;
@@ -676,7 +691,10 @@ void CStockBoard::SaveBuyItems(bool force, bool ask) {
     if (watched == 0) {
       if (ask) ShowError(kTextNoStocks);
     } else if (!ask || Ask(FormatInts(kTextSaveQuestion, autoBuy, watched))) {
-      m_host.ClearMyStockList(false);
+      // The rows' stocks are listed (again) with their automatic-buy checks. The own list is
+      // not emptied first: it holds stocks the board does not show (beyond the ten domestic
+      // rows, or of a market whose list is not loaded this run), which the save keeps. A stock
+      // the user took off a row left the list already then.
       int added = 0;
       for (int i = 0; i < m_grid.GetRecordCount(); ++i) {
         CStockBuyItemRecord* row = Row(i);
@@ -700,7 +718,34 @@ void CStockBoard::SaveBuyItems(bool force, bool ask) {
   orv::win::WriteProfileInt(kSettingsSection, orv::win::UserIndexKey(kSearchModeKey, m_host.UserIndex()), m_searchMode);
 }
 
+std::vector<std::map<int, orv::xl::Cell>> CStockBoard::UnshownWorkbookRows(
+    const std::string& path) const {
+  std::vector<std::map<int, orv::xl::Cell>> rows;
+  orv::xl::CXlBook book;
+  if (!book.LoadXlsx(path)) return rows;
+  const int index = book.FindSheet(kStrategySheetName);
+  const orv::xl::CXlSheet* sheet = index >= 0 ? book.Sheet(index) : nullptr;
+  if (!sheet) return rows;
+  for (const auto& [r, cells] : sheet->Rows()) {
+    if (r < 1) continue;
+    const std::wstring code = Utf8ToWide(CellText(*sheet, r, 6));
+    if (code.size() <= 3) continue;
+    bool shown = false;
+    for (int i = 0; i < m_grid.GetRecordCount() && !shown; ++i)
+      shown = Row(i)->GetTextValue(CStockBuyItemRecord::kColCode) == code;
+    const auto nation = static_cast<uint8_t>(std::atoi(CellText(*sheet, r, 3).c_str()));
+    // A stock the lists know was there to be shown: the board's rows decide about it.
+    if (shown || m_host.CopyMasterStock(nation, code, nullptr)) continue;
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
 bool CStockBoard::ExportStrategyWorkbook(const std::string& path, std::string* error) {
+  // The rows of the file the board could not show (their market's list is not loaded this
+  // run: overseas stocks with foreign trading off, coins without a coin log-in) go on as the
+  // file holds them, after the grid's rows.
+  const std::vector<std::map<int, orv::xl::Cell>> unshown = UnshownWorkbookRows(path);
   orv::xl::CXlBook book;
   int index = -1;
   bool added = false;
@@ -742,6 +787,11 @@ bool CStockBoard::ExportStrategyWorkbook(const std::string& path, std::string* e
           break;
       }
     }
+  }
+  int next = m_grid.GetRecordCount() + 1;
+  for (const std::map<int, orv::xl::Cell>& cells : unshown) {
+    for (const auto& [c, cell] : cells) sheet->SetCell(next, c, cell);
+    ++next;
   }
   // The program folder's template folder may not exist yet.
   const size_t slash = path.rfind('/');

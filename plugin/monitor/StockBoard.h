@@ -12,13 +12,10 @@
 #include <vector>
 
 #include "platform/ui/model/ReportCtrl.h"
+#include "platform/xl/XlBook.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/StockRecords.h"
 
-namespace orv::xl {
-class CXlBook;
-class CXlSheet;
-}
 class CStockBuyItemRecord;
 
 // A master stock as the board shows it: a copy taken under the view lock. The records belong
@@ -66,8 +63,6 @@ class IStockBoardHost {
   // follows); false when the master list lacks it.
   virtual bool AddToAutoBuyList(uint8_t market, const std::wstring& code, bool autoBuy) = 0;
   virtual void RemoveFromAutoBuyList(uint8_t market, const std::wstring& code) = 0;
-  // Empties the domestic list when it differs from its saved code text (or with force).
-  virtual void ClearMyStockList(bool force) = 0;
   virtual void RefreshAllStockGrids() = 0;
   virtual void SetCurStock(uint8_t market, const std::wstring& code) = 0;
   virtual void RequestStockSelect(const std::wstring& code, int mode) = 0;
@@ -188,6 +183,11 @@ class CStockBoard {
                                       bool creditCheck);
   // Whether a row already shows the stock of (nation, code).
   bool HasStockRow(int nation, const std::wstring& code) const;
+  // Whether a row other than `row` took the stock of `code`.
+  bool ShownByAnotherRow(const CStockBuyItemRecord* row, const std::wstring& code) const;
+  // The rows of the strategy workbook at `path` (their cells by column) whose stock no row
+  // shows and the lists do not know: the board could not show them this run.
+  std::vector<std::map<int, orv::xl::Cell>> UnshownWorkbookRows(const std::string& path) const;
   void ShowStockInRow(const BoardStock_s& stock, CStockBuyItemRecord* row);
   void ClearRowStock(CStockBuyItemRecord* row);
   // Checks and stores a band-1 edit. Answers the row as found after any question it asked,

@@ -112,9 +112,6 @@ class CStockMonDlg::ViewHost : public IStockBoardHost {
     m_view.Engine().AutoBuyPass().SetAutoBuyStock(market, code.c_str(), false);
     Lists().FindMyStock(market, code.c_str(), true, true);
   }
-  void ClearMyStockList(bool force) override {
-    m_view.Engine().AutoBuyPass().ClearMyStockList(force);
-  }
   void RefreshAllStockGrids() override { m_view.Engine().QuotePass().RefreshAllStockGrids(); }
   void SetCurStock(uint8_t market, const std::wstring& code) override {
     m_view.SetCurStock(market, code);

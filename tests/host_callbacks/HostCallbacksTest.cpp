@@ -732,7 +732,7 @@ TEST_F(HostWebServerTest, ServerPagesAreFetchedWithTheirQueryKeysInOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "rsp", "all",     "trade_corp", "gdp",  "deployer", "macid",   "macid2", "ip",
                       "co",  "uidx",    "uid",        "agc",  "b2b",      "b2buidx", "b2buid", "tk",
-                      "gcd", "acc_num", "chk4",       "chk5", "key",      "spw"}));
+                      "gcd", "acc_num", "chk4",       "chk5", "spw"}));
   EXPECT_EQ(r.Param("trade_corp"), "5");
   EXPECT_EQ(r.Param("b2b"), "corp");
   EXPECT_EQ(r.Param("gcd"), "acc-1");

@@ -95,11 +95,13 @@ TEST(HostServerPageUrl, QueryKeysInOrderWithEncodedValues) {
             "http://127.0.0.1:9/app/event/event_list2?rsp=html&all=1&trade_corp=9&gdp=3&"
             "deployer=4&macid=11&macid2=12&ip=10.1.2.3&co=5&uidx=7&uid=kim%40x.com&agc=2&b2b=corp&"
             "b2buidx=21&b2buid=b2b%20user&tk=tok&gcd=%EA%B3%84%EC%A2%8C%201&"
-            "acc_num=%EA%B3%84%EC%A2%8C%201&chk4=c4&chk5=c5&key=k%26y&spw=sp");
+            "acc_num=%EA%B3%84%EC%A2%8C%201&chk4=c4&chk5=c5&spw=sp");
   // Pages 1 and 2 are the order list; all is 0 only for the value 1.
   const std::string order = MakeServerPageUrl(rs, li, 1, 1, 0, nullptr, nullptr);
   EXPECT_EQ(order.rfind("http://127.0.0.1:9/app/order/order_list?rsp=html&all=0&", 0), 0u) << order;
   EXPECT_NE(order.find("&b2b=&"), std::string::npos);
+  // The web-API key never rides in a page address.
+  EXPECT_EQ(order.find("k%26y"), std::string::npos) << order;
   EXPECT_NE(MakeServerPageUrl(rs, li, 2, 0, 0, nullptr, nullptr).find("order_list?rsp=html&all=1"),
             std::string::npos);
   EXPECT_EQ(MakeServerPageUrl(rs, li, 3, 0, 0, nullptr, nullptr), "");

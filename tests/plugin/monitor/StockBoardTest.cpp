@@ -99,10 +99,6 @@ class FakeHost : public IStockBoardHost {
   void RemoveFromAutoBuyList(uint8_t market, const std::wstring& code) override {
     list_.erase({market, code});
   }
-  void ClearMyStockList(bool force) override {
-    ++clears;
-    list_.clear();
-  }
   void RefreshAllStockGrids() override { ++refreshes; }
   void SetCurStock(uint8_t market, const std::wstring& code) override { curStock = code; }
   void RequestStockSelect(const std::wstring&, int) override {}
@@ -117,7 +113,6 @@ class FakeHost : public IStockBoardHost {
   std::map<std::pair<uint8_t, std::wstring>, Stock_s*> list_;
   std::wstring curStock;
   bool autoBuy = false;
-  int clears = 0;
   int refreshes = 0;
   int32_t buyAmount = 0;  // the configuration's buy amount per stock (10,000 won)
   int changes = 0;
@@ -379,7 +374,6 @@ TEST_F(StockBoardTest, SavingWithoutStocksSaysSoAndStillKeepsTheSearchMode) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "종목이 없습니다");
   EXPECT_EQ(asked[0].caption, "ERROR");
-  EXPECT_EQ(host_.clears, 0);
   EXPECT_EQ(orv::win::GetProfileInt("Settings", "Stock-BuyItemSearchMode-7", 0), 3);
   // Without force and without a changed row nothing is asked.
   orv::win::ScriptMessageBoxes({});
@@ -735,4 +729,112 @@ TEST_F(StockBoardTest, ListedStocksAndAnOlderWorkbooksRowsShowAndSaveTheirBoardN
   // the domestic list (asked for under the row's nation, which is its market).
   Edit(listed, Col::kColCode, L"999999");
   EXPECT_EQ(host_.list_.count({1, L"005930"}), 0u);
+}
+
+// The save writes the board's rows, and the file's rows the board could not show (a market
+// whose list this run did not load) after them, cell for cell; a stock the lists know and the
+// user took off the board is gone from the file.
+TEST_F(StockBoardTest, ASaveKeepsTheWorkbookRowsOfMarketsNotLoaded) {
+  const std::string path = StrategyWorkbookPath(dir_.Path() + "/");
+  {
+    orv::xl::CXlBook book;
+    orv::xl::CXlSheet* sheet = book.AddSheet("매수 전략");
+    for (int c = 0; c < 29; ++c) sheet->SetString(0, c, kStrategyHeader[c]);
+    struct Row {
+      double nation;
+      const char* code;
+      double low;
+    } rows[] = {{1, "005930", 65000}, {2, "AAPL", 180.25}, {1, "000660", 190000},
+                {9, "KRW-ETH", 4000000}};
+    for (int r = 1; r <= 4; ++r) {
+      sheet->SetNumber(r, 1, r);
+      sheet->SetNumber(r, 3, rows[r - 1].nation);
+      sheet->SetString(r, 6, rows[r - 1].code);
+      sheet->SetNumber(r, 21, rows[r - 1].low);
+      sheet->SetString(r, 24, "10:15:20");
+      sheet->SetString(r, 30, "메모");  // a column of the user's own, past the board's
+    }
+    std::filesystem::create_directories(dir_.Path() + "/template");
+    ASSERT_TRUE(book.SaveXlsx(path));
+  }
+  board_.ReloadBuyItems();
+  // The user takes SK하이닉스 off the board; the overseas and coin rows are not shown (their
+  // lists are not loaded).
+  CStockBuyItemRecord* hynix = nullptr;
+  for (int i = 0; i < board_.Grid().GetRecordCount(); ++i) {
+    const std::wstring code = board_.Row(i)->GetTextValue(Col::kColCode);
+    EXPECT_TRUE(code != L"AAPL" && code != L"KRW-ETH");
+    if (code == L"000660") hynix = board_.Row(i);
+  }
+  ASSERT_NE(hynix, nullptr);
+  orv::win::ScriptMessageBoxes({IDYES});
+  ASSERT_TRUE(board_.RemoveRowStock(hynix));
+  // Two saves, a reload between them: the unshown rows are carried once each time.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass == 1) board_.ReloadBuyItems();
+    board_.SaveBuyItems(true, false);
+    orv::xl::CXlBook book;
+    ASSERT_TRUE(book.LoadXlsx(path));
+    const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet("매수 전략"));
+    ASSERT_NE(sheet, nullptr);
+    std::map<std::string, int> rowOf;
+    std::map<std::string, int> count;
+    for (int r = 1; r < sheet->LastRow(); ++r)
+      if (const orv::xl::Cell* cell = sheet->CellAt(r, 6); cell && !cell->text.empty()) {
+        rowOf[cell->text] = r;
+        ++count[cell->text];
+      }
+    EXPECT_EQ(count, (std::map<std::string, int>{{"005930", 1}, {"AAPL", 1}, {"KRW-ETH", 1}}));
+    const struct {
+      const char* code;
+      double number;
+      double low;
+    } carried[] = {{"AAPL", 2, 180.25}, {"KRW-ETH", 4, 4000000}};
+    for (const auto& c : carried) {
+      SCOPED_TRACE(c.code);
+      const int r = rowOf[c.code];
+      ASSERT_GT(r, 0);
+      const orv::xl::Cell* number = sheet->CellAt(r, 1);
+      const orv::xl::Cell* low = sheet->CellAt(r, 21);
+      const orv::xl::Cell* time = sheet->CellAt(r, 24);
+      const orv::xl::Cell* note = sheet->CellAt(r, 30);
+      ASSERT_TRUE(number && low && time && note);
+      EXPECT_EQ(number->type, orv::xl::CellType::kNumber);
+      EXPECT_DOUBLE_EQ(number->number, c.number);
+      EXPECT_DOUBLE_EQ(low->number, c.low);
+      EXPECT_EQ(time->text, "10:15:20");
+      EXPECT_EQ(note->text, "메모");
+      EXPECT_EQ(sheet->CellAt(r, 8), nullptr) << "no cell the file did not hold";
+    }
+  }
+}
+
+// The save lists the board's stocks without emptying the own list first: stocks the board
+// does not show stay listed with their own automatic-buy flags. A stock a row showed leaves the
+// list when the user gives the row another code.
+TEST_F(StockBoardTest, ASaveKeepsTheOwnListStocksTheBoardDoesNotShow) {
+  for (int i = 0; i < 12; ++i) {
+    wchar_t code[8];
+    std::swprintf(code, 8, L"1000%02d", i);
+    host_.AddStock(1, code, L"종목", 1000);
+    host_.AddToAutoBuyList(1, code, i == 11);
+  }
+  host_.AddToAutoBuyList(9, L"KRW-BTC", true);
+  board_.ReloadBuyItems();  // ten domestic rows; the rest is not shown
+  board_.SaveBuyItems(true, false);
+  EXPECT_EQ(host_.list_.size(), 13u);
+  EXPECT_EQ(host_.list_.at({1, L"100011"})->auto_buy, 1);
+  EXPECT_EQ(coin_->auto_buy, 1);
+
+  // The user types SK하이닉스 over the first row's stock: that stock leaves the list.
+  CStockBuyItemRecord* first = nullptr;
+  for (int i = 0; i < board_.Grid().GetRecordCount() && !first; ++i)
+    if (board_.Row(i)->GetTextValue(Col::kColCode) == L"100000") first = board_.Row(i);
+  ASSERT_NE(first, nullptr);
+  Edit(first, Col::kColCode, L"000660");
+  board_.SaveBuyItems(true, false);
+  EXPECT_EQ(host_.list_.count({1, L"100000"}), 0u);
+  EXPECT_EQ(host_.list_.count({1, L"000660"}), 1u);
+  EXPECT_EQ(host_.list_.size(), 13u);
 }

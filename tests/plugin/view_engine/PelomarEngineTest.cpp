@@ -11,10 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/Encryption.h"
 #include "platform/support/StockOptionStore.h"
+#include "platform/win/MessageBox.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/options/TradingOptions.h"
 #include "tests/probe/ProbeHarness.h"
@@ -34,10 +36,17 @@ class FakeWindow : public IEngineWindow {
   void MarkStockGridRedraw() override {}
   void PostViewMessage(UINT, WPARAM, LPARAM) override {}
   void ShowWaitingPopup(bool, const wchar_t*, const wchar_t*, DWORD) override {}
-  int ShowMessageBox(const wchar_t*, const wchar_t*, UINT) override { return 0; }
+  int ShowMessageBox(const wchar_t* text, const wchar_t*, UINT) override {
+    boxes.push_back(text ? text : L"");
+    return boxAnswer;
+  }
   void NotifyHost(int, int, const wchar_t*, const wchar_t*) override {}
   void RefreshRows() override {}
+  void ForgetAutoLogin() override { ++autoLoginsForgotten; }
   std::atomic<int> logLines{0};
+  int boxAnswer = 0;
+  std::vector<std::wstring> boxes;
+  int autoLoginsForgotten = 0;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -354,6 +363,36 @@ TEST_F(EngineWithCatalogue, AFailedSaveKeepsTheChangeMark) {
   engine.Options().changed = 1;
   EXPECT_NE(engine.Config().SaveChangedStockOption(), 0);
   EXPECT_EQ(engine.Options().changed, 1);
+}
+
+// A log-out whose "forget the automatic log-in" question is answered yes forgets the account
+// passwords kept for the next runs with it; a no keeps them.
+TEST_F(EngineWithCatalogue, ForgettingTheAutoLoginAtLogoutForgetsTheKeptAccountPasswords) {
+  struct Case {
+    int answer;
+    size_t keptAfter;
+  } cases[] = {{IDNO, 2u}, {IDYES, 0u}};
+  for (const Case& c : cases) {
+    {
+      CPelomarEngine engine(&window_);
+      ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+      engine.AccountBook().SetKeptPasswords({{L"acc-1", "pw-1"}, {L"acc-2", "pw-2"}});
+      ASSERT_EQ(engine.AccountPass().KeepAccountPasswords(true), 1);
+      engine.BrokerLogins().SetAutoLoginOn(true);
+      window_.boxAnswer = c.answer;
+      window_.boxes.clear();
+      window_.autoLoginsForgotten = 0;
+      engine.BrokerLogins().LogoutUser(nullptr, 1);
+      ASSERT_EQ(window_.boxes.size(), 1u) << "only the question, no failure";
+      EXPECT_EQ(window_.autoLoginsForgotten, c.answer == IDYES ? 1 : 0);
+      EXPECT_EQ(engine.AccountPass().AccountPasswordsKept(), c.keptAfter != 0);
+    }
+    // The next start reads what the log-out left.
+    CPelomarEngine next(&window_);
+    ASSERT_EQ(next.Config().OpenOptionsDb(catalogue_), 1);
+    EXPECT_EQ(next.AccountPass().LoadKeptAccountPasswords(), static_cast<int>(c.keptAfter))
+        << "answer " << c.answer;
+  }
 }
 
 TEST(PelomarEngine, CaCertPathOnlyWhenTheFileExists) {
