@@ -250,8 +250,10 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   m_partsPlaced = 1;
   m_partOut = false;
   m_cancelled = false;
+  m_cancelledPart = 0;
   m_unknownPart = 0;
   m_refusedPart = 0;
+  m_unsentPart = 0;
   m_desk.ShowProgress(1, m_partsPlanned);
   m_countdown = m_remaining > 0 ? reload : 0;
   m_reload = m_remaining > 0 ? reload : 0;
@@ -332,21 +334,35 @@ void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
       m_countdown = 0;
       m_unknownPart = ticket.part;
       ShowCountdownStatus();
-    } else if (reply.kind == OrderReplyKind::kRefused && SplitRunning()) {
-      stopped = StopRefusedSplit(ticket, reply);
+    } else if ((reply.kind == OrderReplyKind::kRefused ||
+                reply.kind == OrderReplyKind::kNotSent) &&
+               SplitRunning()) {
+      stopped = StopSplitAt(ticket, reply);
     }
   }
   WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), firstPart, placed, stopped);
 }
 
-std::wstring COrderEntry::StopRefusedSplit(const Ticket& ticket, const OrderReply_s& reply) {
-  // The broker said no with its code: the same part would be refused again at every expiry.
-  // The split stops here and the user is told why; what is left is not ordered.
+std::wstring COrderEntry::StopSplitAt(const Ticket& ticket, const OrderReply_s& reply) {
+  // The broker said no with its code, or the part reached no broker at all (no account or
+  // agent, the order worker stopped, a market the broker does not trade): the same part would
+  // fail again at every expiry, or go out long after the user was told it failed. The split
+  // stops here and the user is told why; what is left is ordered only when the user orders
+  // again.
   m_countdown = 0;
-  m_refusedPart = ticket.part;
+  m_partOut = false;
+  if (reply.kind == OrderReplyKind::kRefused)
+    m_refusedPart = ticket.part;
+  else
+    m_unsentPart = ticket.part;
   ShowCountdownStatus();
   std::wstring text = L"\n";
-  if (!reply.message.empty()) text += reply.message + L"\n";
+  if (!reply.message.empty())
+    text += reply.message + L"\n";
+  else if (reply.kind != OrderReplyKind::kRefused)
+    text += W("주문이 증권사에 전송되지 않았습니다.\n");
+  if (reply.retryAsked)
+    text += W("증권사가 주문을 다시 요청했습니다. 주문은 다시 보내지 않았습니다.\n");
   return text +
          W(StrPrintf("분할 주문을 중지했습니다. 남은 %.0f주는 주문하지 않습니다.", m_orderQty));
 }
@@ -400,11 +416,19 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
         auto live = alive.lock();
         if (live && *live) FinishSplitPart(ticket, part, reply);
       })) {
+    // The view's order worker does not run (logged out, the workers stopped): the part was not
+    // sent, and the split stops rather than send it whenever the worker runs again.
     m_remaining = q;
+    OrderReply_s notSent;
+    notSent.message = W("주문 작업이 중지되어 주문이 전송되지 않았습니다.");
+    const std::wstring stopped = StopSplitAt(ticket, notSent);
+    WriteResultLine(ticket, kEntryNoOrder, OutcomeWord(OrderReplyKind::kNotSent), part, false,
+                    stopped);
     return kEntryNoOrder;
   }
   ++m_inFlight;
   m_partOut = true;
+  m_partOutQty = part;
   return 0;
 }
 
@@ -412,6 +436,7 @@ void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const Order
   m_inFlight = std::max(0, m_inFlight - 1);
   const bool unknown = reply.kind == OrderReplyKind::kUnknown;
   const bool refused = reply.kind == OrderReplyKind::kRefused;
+  const bool notSent = reply.kind == OrderReplyKind::kNotSent;
   const bool current = ticket.generation == m_generation;
   std::wstring stopped;
   if (current) {
@@ -428,19 +453,19 @@ void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const Order
       // The broker may have executed the part: it is not sent again, nor is any further part.
       m_countdown = 0;
       m_unknownPart = ticket.part;
-    } else if (refused) {
-      stopped = StopRefusedSplit(ticket, reply);
+    } else if (refused || notSent) {
+      stopped = StopSplitAt(ticket, reply);
     } else if (!m_cancelled && m_remaining >= 1) {
-      // Placed, or not sent at all (nothing reached a broker): the next expiry follows.
+      // Placed: the next expiry follows.
       m_countdown = m_reload;
     } else {
       m_countdown = 0;
     }
     ShowCountdownStatus();
   }
-  // An unknown or refused outcome is told like the first part's, even once another order has
-  // followed.
-  if (unknown || refused)
+  // An unknown, refused or unsent outcome is told like the first part's, even once another
+  // order has followed.
+  if (unknown || refused || notSent)
     WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), part, false, stopped);
 }
 
@@ -453,13 +478,14 @@ void COrderEntry::OnTimer() {
     m_desk.ShowCodeAndPrice(m_stock.code, m_stock.price);
   }
   if (m_countdown == 0) return;
+  // While the user is asked whether to stop, no part goes out.
+  if (m_asking) return;
   // The next part waits for the answer to the one that is out.
   if (m_countdown == 1 && m_inFlight > 0) return;
   if (--m_countdown == 0) {
     ++m_partsPlaced;
-    // A part the view did not take was not sent: like a refused part it is ordered again at
-    // the next expiry (its reply, which would reload the countdown, never comes).
-    if (PlaceNextSplitPart(0) == kEntryNoOrder) m_countdown = m_reload;
+    // A part the view did not take stops the split (PlaceNextSplitPart says so).
+    if (PlaceNextSplitPart(0) == kEntryNoOrder) return;
   }
   ShowCountdownStatus();
 }
@@ -480,11 +506,24 @@ void COrderEntry::ShowCountdownStatus() {
     m_desk.ShowStatus(W(StrPrintf("%d회째 주문 거부로 분할 중지(%s)", m_refusedPart, code.c_str())),
                       kStatusWhite, kStatusMagenta);
     m_desk.ShowProgress(m_refusedPart, m_partsPlanned);
+  } else if (m_unsentPart > 0) {
+    m_desk.ShowStatus(
+        W(StrPrintf("%d회째 주문 미전송으로 분할 중지(%s)", m_unsentPart, code.c_str())),
+        kStatusWhite, kStatusMagenta);
+    m_desk.ShowProgress(m_unsentPart, m_partsPlanned);
+  } else if (m_cancelled) {
+    // Stopped by the user: never "done". A part that was at the broker then stays ordered.
+    m_desk.ShowStatus(CancelledStatus(), kStatusWhite, kStatusMagenta);
   } else if (m_inFlight == 0) {
     m_desk.ShowStatus(W(StrPrintf("%d회 완료(%s)", m_partsPlanned, code.c_str())), kStatusWhite,
                       kStatusBlue);
     m_desk.ShowProgress(m_partsPlanned, m_partsPlanned);
   }
+}
+
+std::wstring COrderEntry::CancelledStatus() const {
+  if (m_cancelledPart <= 0) return L"*취소됨*";
+  return W(StrPrintf("*취소됨* (%d회째 주문은 이미 전송됨)", m_cancelledPart));
 }
 
 void COrderEntry::OnCancel() {
@@ -497,15 +536,31 @@ void COrderEntry::OnCancel() {
     return;
   }
   // The question names the stock whose part is due, whatever the form shows by now.
-  if (m_countdown >= 1 && !m_terms.stock.code.empty()) {
-    const std::wstring question = W(StrPrintf(
-        "%d초 후에, 종목(%s/%s) %.0f주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?",
-        m_countdown, N(m_terms.stock.name).c_str(), N(m_terms.stock.code).c_str(), m_remaining));
-    if (m_desk.Box(question, L"QUESTION", kBoxYesNo | kBoxQuestion) == kBoxAnswerYes) {
-      m_countdown = 0;
-      m_cancelled = true;
-      m_desk.ShowStatus(L"*취소됨*", kStatusWhite, kStatusMagenta);
-    }
+  if (SplitRunning() && !m_terms.stock.code.empty()) {
+    // A part at the broker (its reply not in yet) is not withdrawn: the stop keeps every later
+    // part from going out, and the question and the status say so.
+    const bool partOut = m_countdown == 0 && m_partOut;
+    const std::wstring question =
+        partOut ? W(StrPrintf("%d회째 주문(%s/%s %.0f주)은 이미 증권사로 전송되어 취소할 수 "
+                              "없습니다.\n\n남은 %.0f주의 분할 주문을 중지할까요?",
+                              m_partsPlaced, N(m_terms.stock.name).c_str(),
+                              N(m_terms.stock.code).c_str(), m_partOutQty, m_remaining))
+                : W(StrPrintf("%d초 후에, 종목(%s/%s) %.0f주의 주문이 접수될 예정입니다.\n\n주문을 "
+                              "취소할까요?",
+                              m_countdown, N(m_terms.stock.name).c_str(),
+                              N(m_terms.stock.code).c_str(), m_remaining));
+    const int generation = m_generation;
+    // No part goes out while the user is asked; a reply may come in meanwhile.
+    m_asking = true;
+    const int answer = m_desk.Box(question, L"QUESTION", kBoxYesNo | kBoxQuestion);
+    m_asking = false;
+    // A reply that came in meanwhile may have ended the split (unknown, refused, not sent, or
+    // the last part placed): its status stands.
+    if (answer != kBoxAnswerYes || generation != m_generation || !SplitRunning()) return;
+    m_cancelledPart = m_partOut ? m_partsPlaced : 0;
+    m_countdown = 0;
+    m_cancelled = true;
+    m_desk.ShowStatus(CancelledStatus(), kStatusWhite, kStatusMagenta);
     return;
   }
   m_desk.Box(W("주문이 접수되어 있지 않거나, 이미 주문 완료되었습니다.\n취소할 주문이 없습니다."),

@@ -50,6 +50,9 @@ struct OrderReply_s {
   OrderReplyKind kind = OrderReplyKind::kNotSent;
   double cut = 0;  // the part the per-order limit cut off (not ordered)
   std::wstring message;
+  // Refused with a code by which the broker asks for the order again: it was sent once, and
+  // goes again only when the user orders again.
+  bool retryAsked = false;
 };
 
 // Controls the model names (focus after a failed check).
@@ -178,6 +181,11 @@ class COrderEntry {
   int UnknownPart() const { return m_unknownPart; }
   // The number of the part the broker refused, which stopped the running order; 0 when none.
   int RefusedPart() const { return m_refusedPart; }
+  // The number of the part that reached no broker, which stopped the running order; 0 when
+  // none did.
+  int UnsentPart() const { return m_unsentPart; }
+  // True once the user stopped the running order with the cancel button.
+  bool Cancelled() const { return m_cancelled; }
 
   // Whole-number formatting with thousands separators (the support library's number text
   // with no decimals).
@@ -224,16 +232,18 @@ class COrderEntry {
   // stays below it.
   static double BelowOnceCap(double shares, double price);
   bool RefuseOverCap(const std::string& sideText, bool confirm);
-  // A split order counts down, or one of its parts is out.
-  bool SplitRunning() const { return m_countdown > 0 || m_partOut; }
+  // A split order counts down, or one of its parts is out and the user has not stopped it.
+  bool SplitRunning() const { return !m_cancelled && (m_countdown > 0 || m_partOut); }
   void FinishFirstPart(const Ticket& ticket, double firstPart, const OrderReply_s& reply);
   void FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply);
   // The result line in the log; with confirm also in a box, followed there by `more`.
   void WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
                        double quantity, bool success, const std::wstring& more = L"");
-  // Stops the running split at a part the broker refused; answers what the box adds to the
-  // part's result line.
-  std::wstring StopRefusedSplit(const Ticket& ticket, const OrderReply_s& reply);
+  // Stops the running split at a part the broker refused or that reached no broker; answers
+  // what the box adds to the part's result line.
+  std::wstring StopSplitAt(const Ticket& ticket, const OrderReply_s& reply);
+  // The status of an order the user stopped (naming the part that was at the broker then).
+  std::wstring CancelledStatus() const;
   void ShowCountdownStatus();
   bool Fail(const char* message, OrderField field);
 
@@ -260,9 +270,13 @@ class COrderEntry {
   int m_generation = 0;  // each new running order; replies of an older one change no quantity
   int m_inFlight = 0;    // orders handed to the view and not answered yet
   bool m_partOut = false;  // a later part of the running split is out
+  double m_partOutQty = 0;  // its quantity
   bool m_cancelled = false;
+  int m_cancelledPart = 0;  // the part that was at the broker when the user stopped the order
+  bool m_asking = false;    // the cancel question is open: no part goes out
   int m_unknownPart = 0;
   int m_refusedPart = 0;
+  int m_unsentPart = 0;
   std::wstring m_lastResultLine;
   std::function<void()> m_ticksWanted;
   void WantTicks() {

@@ -1,5 +1,6 @@
 #include "plugin/community/web/WebReports.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/support/Encoding.h"
@@ -7,6 +8,7 @@
 #include "platform/support/LoginForm.h"
 #include "platform/support/TextConv.h"
 #include "platform/support/TextScan.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/community/web/RequestHandle.h"
 #include "plugin/community/web/WebEngine.h"
@@ -117,8 +119,18 @@ int CWebReports::UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineC
   const std::shared_ptr<const WebUser_s> user = m_web.User();
   const std::wstring b2b = B2bText(user->run);
   bool allAccepted = true;
-  // Every part goes out even when an earlier one failed: a placed order must reach the log.
-  for (const MoneyLogPart_s& part : parts) {
+  // The sell worker waits for the report: the whole report has one time-out. Every part goes
+  // out even when the server refused an earlier one (a placed order must reach the log), but
+  // not after a transfer that failed or once the time is spent: the server does not answer.
+  const DWORD start = orv::win::GetTickCount();
+  const DWORD budget = static_cast<DWORD>(std::max(1, m_orderReportTimeoutMs));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const MoneyLogPart_s& part = parts[i];
+    const DWORD spent = orv::win::GetTickCount() - start;
+    if (i > 0 && spent >= budget) {
+      ReportUnsentMoneyLog(parts, i);
+      return kUploadFailed;
+    }
     curl_mime* form = curl_mime_init(handle.get());
     GfxHttpFillLoginDataMimePtr(form, &user->login, -1, -1, 0, -1, -1, -1, -1, -1);
     CURL_MIMEADD_TEXTA(form, "rsp", "json");
@@ -129,12 +141,24 @@ int CWebReports::UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineC
     CURL_MIMEADD_INT(form, "op_cnt", part.lines);
     ReplyBuffer reply;
     int status = 0;
-    Post(handle.get(), *user, L"stock/order_up3", form, 0, kOrderReportTimeoutMs, &reply.text,
-         &status);
+    const int transfer = Post(handle.get(), *user, L"stock/order_up3", form, 0,
+                              static_cast<int>(budget - spent), &reply.text, &status);
     curl_mime_free(form);
     if (!ReplyAccepted(reply.text, status)) allAccepted = false;
+    if (transfer != 0 && i + 1 < parts.size()) {
+      ReportUnsentMoneyLog(parts, i + 1);
+      return kUploadFailed;
+    }
   }
   return allAccepted ? kUploadSent : kUploadFailed;
+}
+
+void CWebReports::ReportUnsentMoneyLog(const std::vector<MoneyLogPart_s>& parts, size_t from) {
+  int lines = 0;
+  for (size_t i = from; i < parts.size(); ++i) lines += parts[i].lines;
+  m_engine.AddLogMsg(Utf8ToWide("주문 보고 " + std::to_string(lines) +
+                                "줄을 보내지 못했습니다 (웹 서버 응답 없음)")
+                         .c_str());
 }
 
 int CWebReports::UploadAiComment(CURL* curl, const Stock_s* stock, const std::wstring& text,

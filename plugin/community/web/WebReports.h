@@ -114,8 +114,13 @@ class CWebReports {
 
   // The order report of a sell pass: the gathered order lines (joined with line feeds) and
   // their number; posted to "stock/order_up3", in parts of at most 8,000 characters. Runs on
-  // the sell worker with its own handle (null: one is made for the report). kUpload... result.
+  // the sell worker with its own handle (null: one is made for the report). The whole report
+  // waits at most the report's time-out: a part whose transfer failed (no answer in time, no
+  // connection), or no time left, leaves the parts after it unsent (logged), so a web server
+  // that hangs holds the sell worker once per pass. kUpload... result.
   int UploadMoneyLog(CURL* curl, const std::wstring& lines, int lineCount);
+  // The order report's time-out, for the whole report (tests shorten it).
+  void SetOrderReportTimeout(int ms) { m_orderReportTimeoutMs = ms; }
 
   // The AI analysis of a stock ("stock/ai_cmt_up"). 1 when the server took it, else 0.
   int UploadAiComment(CURL* curl, const Stock_s* stock, const std::wstring& text,
@@ -171,6 +176,8 @@ class CWebReports {
   void ReportFailedTransfer(const std::string& script);
   // Logs a reply whose numbers were bad (BadReplyText).
   void ReportBadReply(const char* script, const std::string& problems);
+  // Logs the order-report lines of `parts` from `from` on, which were not sent.
+  void ReportUnsentMoneyLog(const std::vector<MoneyLogPart_s>& parts, size_t from);
   // Every request of one report reads the one copy of the signed-in user it took (WebUser_s).
   static std::string ScriptUrl(const WebUser_s& user, const wchar_t* path);
   int Post(CURL* curl, const WebUser_s& user, const wchar_t* path, curl_mime* form, int freeForm,
@@ -179,4 +186,5 @@ class CWebReports {
 
   CWebLogin& m_web;
   IWebEngine& m_engine;
+  int m_orderReportTimeoutMs = kOrderReportTimeoutMs;
 };

@@ -290,6 +290,7 @@ bool CViewOrderDesk::SendOrder(const OrderSend_s& order,
                                        reply.success = r.success;
                                        reply.cut = r.cut;
                                        reply.message = r.message;
+                                       reply.retryAsked = r.retryAsked != 0;
                                        switch (r.outcome) {
                                          case OrderOutcome::kPlaced:
                                            reply.kind = OrderReplyKind::kPlaced;

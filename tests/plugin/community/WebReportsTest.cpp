@@ -154,6 +154,45 @@ TEST_F(WebReportsTest, FailedOrderReportIsReportedAsFailed) {
   EXPECT_EQ(kUploadFailed, reports.UploadMoneyLog(nullptr, L"x", 1));
 }
 
+// A web server that takes the report and never answers holds the sell worker for one
+// time-out of the whole report, not one per part: after the part that got no answer the rest
+// is not sent, and the log says how many lines were not reported. A server that answers slowly
+// shares the one time-out among the parts.
+TEST_F(WebReportsTest, AHangingServerCostsTheOrderReportOneTimeOut) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds delay;  // before each answer
+    size_t requests;                  // parts the server received
+  };
+  const Case cases[] = {
+      {"never answers", std::chrono::milliseconds(30000), 1},
+      {"answers each part after most of the time-out", std::chrono::milliseconds(1200), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.Http().ClearRequests();
+    engine.log.clear();
+    PeerReply slow = Json("{\"err\":0}");
+    slow.delay = c.delay;
+    peer.Http().On("POST", "/stock/order_up3", slow);
+    CWebReports reports(web, engine);
+    reports.SetOrderReportTimeout(2000);
+    // Three parts of whole lines.
+    std::wstring lines;
+    for (int i = 0; i < 600; ++i) lines += (i ? L"\n" : L"") + std::wstring(39, L'가');
+    ASSERT_EQ(SplitMoneyLog(lines).size(), 3u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kUploadFailed, reports.UploadMoneyLog(nullptr, lines, 600));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(spent, std::chrono::milliseconds(3500)) << "more than one time-out";
+    EXPECT_EQ(To("/stock/order_up3").size(), c.requests);
+    bool told = false;
+    for (const std::wstring& line : engine.log)
+      told |= line.find(L"줄을 보내지 못했습니다") != std::wstring::npos;
+    EXPECT_TRUE(told) << "the unsent lines are not in the log";
+  }
+}
+
 TEST_F(WebReportsTest, AiCommentUploadSendsTheStockAndTheAnalysis) {
   peer.Http().On("POST", "/stock/ai_cmt_up", Json("{\"err\":0,\"msg\":\"saved\"}"));
   CWebReports reports(web, engine);

@@ -19,6 +19,7 @@
 #include "platform/win/Clock.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
@@ -196,6 +197,31 @@ TEST_F(OrderOnce, ABalanceThatLagsBehindThePlacedSaleSellsNothingTwice) {
   EXPECT_DOUBLE_EQ(PeerHolds(), 0);
 }
 
+// A sale the user placed by hand holds its holding as a sale of the rules does: a balance read
+// that still lists the sold shares does not let the stop-loss sell them again; once the
+// broker's balance shows the sale, the rules sell what is left.
+TEST_F(OrderOnce, AManualSaleHoldsTheHoldingUntilTheBalanceShowsIt) {
+  auto program = Start();
+  UserOrder_s sale;
+  sale.account = program->agent->m_accountRecord.label;
+  sale.code = L"005930";
+  sale.side = 2;
+  sale.quantity = 4;
+  COrderSender sender(*program->engine);
+  ASSERT_EQ(sender.Place(program->curl, sale).outcome, OrderOutcome::kPlaced);
+  ASSERT_DOUBLE_EQ(PeerHolds(), 6);
+  broker_.peer.SetRawReply(
+      DbBrokerPeer::kDomesticBalancePath,
+      DbBrokerPeer::DomesticBalanceBody({}, {{"A005930", "삼성전자", 10, -1, 10000, 9000}}));
+  Run(*program, 8);  // the stop-loss, and a balance read that still lists all 10 shares
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "the rules sold the shares sold by hand";
+  broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
+  Run(*program, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+}
+
 // The order whose reply was lost is in data.db: the next start holds the holding until the
 // balance settles it, then sells only what is left.
 TEST_F(OrderOnce, ARestartAfterAnUnknownOutcomeKeepsTheSaleOnce) {
@@ -218,35 +244,24 @@ TEST_F(OrderOnce, ARestartAfterAnUnknownOutcomeKeepsTheSaleOnce) {
   EXPECT_EQ(broker_.peer.OrdersReceived(), 3) << "nothing left to settle or sell";
 }
 
-// The broker's "not accepted, send again" codes are answered once, after a pause; other
-// refusals are not sent again by the order routine.
-TEST_F(OrderOnce, TheBrokersSendAgainCodeIsHonouredOnceAfterAPause) {
-  struct RetryCase {
-    const char* code;
-    std::vector<Fault> faults;
-    int received;
-    int executed;
-  };
-  const RetryCase cases[] = {
-      {"08819", {Fault::kNotAccepted}, 2, 1},
-      {"02297", {Fault::kNotAccepted, Fault::kNotAccepted}, 2, 0},
-      {"02110", {Fault::kNotAccepted}, 1, 0},
-  };
-  for (const RetryCase& c : cases) {
-    SCOPED_TRACE(c.code);
+// The broker's "not accepted, send again" codes (8819, 2297) are a refusal like any other to
+// the order routine: the sale goes out once and is not sent again after a pause; the rules
+// decide the sale again on their own later.
+TEST_F(OrderOnce, TheBrokersSendAgainCodeIsNotSentAgainByTheOrderRoutine) {
+  const char* const codes[] = {"08819", "02297", "02110"};
+  for (const char* code : codes) {
+    SCOPED_TRACE(code);
     broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 10000, 9000}});
     auto program = Start();
-    broker_.peer.QueueOrderFaults(c.faults, c.code);
+    broker_.peer.QueueOrderFaults({Fault::kNotAccepted, Fault::kNotAccepted}, code);
     const int receivedBefore = broker_.peer.OrdersReceived();
     const int executedBefore = broker_.peer.OrdersExecuted();
     const uint64_t sleptBefore = clock_.SleptMs();
     Run(*program, 1);
-    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.received);
-    EXPECT_EQ(broker_.peer.OrdersExecuted() - executedBefore, c.executed);
-    EXPECT_EQ(Logged(*program, L"주문 재전송"), c.received == 2);
-    if (c.received == 2) {
-      EXPECT_GE(clock_.SleptMs() - sleptBefore, COrderDesk::kOrderRetryPauseMs);
-    }
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, 1) << "sent again";
+    EXPECT_EQ(broker_.peer.OrdersExecuted() - executedBefore, 0);
+    EXPECT_FALSE(Logged(*program, L"주문 재전송"));
+    EXPECT_LT(clock_.SleptMs() - sleptBefore, 1000u) << "the pass waited to send it again";
     EXPECT_FALSE(Logged(*program, L"▶ 주문 결과 미확인")) << "a refusal is an answer";
     broker_.peer.QueueOrderFaults({});
     Run(*program, kQuotePasses);  // a refused sale is tried again by the rules, not resent

@@ -125,6 +125,24 @@ TEST_F(OrderSenderTest, EachOrderGoesOutOnceAndItsOutcomeComesBack) {
   }
 }
 
+// A refusal whose code asks for the order again (8819, 2297) comes back to the dialog with
+// that flag, the order sent once; any other refusal without it.
+TEST_F(OrderSenderTest, ASendAgainRefusalIsHandedBackNotSentAgain) {
+  const std::pair<const char*, int> cases[] = {{"08819", 1}, {"02297", 1}, {"02110", 0}};
+  for (const auto& [code, asked] : cases) {
+    SCOPED_TRACE(code);
+    const int receivedBefore = broker_.peer.OrdersReceived();
+    broker_.peer.QueueOrderFaults({Fault::kNotAccepted, Fault::kNotAccepted}, code);
+    const UserOrderReply_s reply = SendAndWait(Buy(L"005930", 2));
+    EXPECT_EQ(reply.outcome, OrderOutcome::kRefused);
+    EXPECT_EQ(reply.retryAsked, asked);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, 1) << "sent again";
+    // The second refusal queued is used up by an order of the test's own.
+    SendAndWait(Buy(L"005930", 1));
+  }
+}
+
 TEST_F(OrderSenderTest, AnUnknownCodeOrAStoppedWorkerSendsNothing) {
   const UserOrderReply_s reply = SendAndWait(Buy(L"999999", 1));
   EXPECT_EQ(reply.result, kOrderNoStock);

@@ -31,6 +31,8 @@ class FakeDesk : public IOrderDesk {
   std::vector<std::wstring> statuses;  // every status shown, in order
   uint32_t statusBack = 0;
   bool handOver = true;
+  // Runs while a box is open (the window's timer and the worker's replies go on meanwhile).
+  std::function<void()> duringBox;
 
   OrderStock_s FindStock(int market, const std::wstring& text) override {
     for (auto& [code, stock] : stocks)
@@ -57,6 +59,11 @@ class FakeDesk : public IOrderDesk {
   void AddLogLine(const std::wstring& line) override { log.push_back(line); }
   int Box(const std::wstring& text, const std::wstring& caption, unsigned) override {
     boxes.push_back({caption, text});
+    if (duringBox) {
+      auto during = std::move(duringBox);
+      duringBox = nullptr;
+      during();
+    }
     if (answers.empty()) return kBoxAnswerYes;
     const int a = answers.front();
     answers.pop_front();
@@ -284,9 +291,8 @@ TEST_F(OrderEntryTest, SplitBuyPlacesItsPartsOnTheCountdown) {
 }
 
 // Ten parts of 10 shares; each reply changes what is left as the table says. A part cut by
-// the per-order limit keeps the cut shares; parts answered while the simulation runs are not
-// sent and are ordered again at the next expiry; an unknown outcome stops the order.
-TEST_F(OrderEntryTest, SplitScheduleWithLimitCutsRefusalsSimulationAndAnUnknownPart) {
+// the per-order limit keeps the cut shares; an unknown outcome stops the order.
+TEST_F(OrderEntryTest, SplitScheduleWithLimitCutsAndAnUnknownPart) {
   desk.splitBuy = 100000;
   ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"100"), 1, 5, false));
   EXPECT_EQ(entry.PartsPlanned(), 10);
@@ -299,8 +305,6 @@ TEST_F(OrderEntryTest, SplitScheduleWithLimitCutsRefusalsSimulationAndAnUnknownP
   const Step steps[] = {
       {OrderReplyKind::kPlaced, 0, 10, 90},   // the first part
       {OrderReplyKind::kPlaced, 4, 10, 84},   // the limit cut 4: 6 ordered
-      {OrderReplyKind::kNotSent, 0, 10, 84},  // the simulation ran: nothing leaves the order
-      {OrderReplyKind::kNotSent, 0, 10, 84},
       {OrderReplyKind::kPlaced, 0, 10, 74},
       {OrderReplyKind::kUnknown, 0, 10, 74},  // may be executed: nothing more goes out
   };
@@ -389,6 +393,103 @@ TEST_F(OrderEntryTest, CancelStopsTheCountdownOrTheSimulation) {
   EXPECT_TRUE(desk.sent.empty());
 }
 
+// 주문 중지 while a later part is at the broker (its reply not in yet): the part is not
+// withdrawn, the question and the status say so, and whatever its reply, no later part goes
+// out. Declined, the split goes on.
+TEST_F(OrderEntryTest, CancelWhileAPartIsAtTheBrokerStopsEveryLaterPart) {
+  struct Case {
+    const char* name;
+    int answer;
+    OrderReplyKind partReply;
+    const wchar_t* statusAfter;  // once the part's reply is in
+    double orderAfter;
+    int partsAfter;  // parts sent after the one that was out
+  };
+  const Case cases[] = {
+      {"stopped, the part placed", kBoxAnswerYes, OrderReplyKind::kPlaced,
+       L"*취소됨* (2회째 주문은 이미 전송됨)", 10, 0},
+      {"stopped, the part's outcome unknown", kBoxAnswerYes, OrderReplyKind::kUnknown,
+       L"2회째 주문 결과 미확인(005930)", 20, 0},
+      {"declined", 7, OrderReplyKind::kPlaced, L"5(10주 : 005930)", 10, 1},
+  };
+  desk.splitBuy = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.boxes.clear();
+    COrderEntry split(desk);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));
+    desk.Reply(OrderReplyKind::kPlaced);
+    for (int i = 0; i < 5; ++i) split.OnTimer();
+    ASSERT_EQ(desk.sent.size(), 1u) << "the second part is out";
+    ASSERT_EQ(split.Countdown(), 0);
+
+    desk.answers = {c.answer};
+    split.OnCancel();
+    EXPECT_EQ(desk.boxes.back(),
+              std::make_pair(std::wstring(L"QUESTION"),
+                             std::wstring(L"2회째 주문(삼성전자/005930 10주)은 이미 증권사로 "
+                                          L"전송되어 취소할 수 없습니다.\n\n남은 10주의 분할 "
+                                          L"주문을 중지할까요?")));
+    const bool stopped = c.answer == kBoxAnswerYes;
+    EXPECT_EQ(split.Cancelled(), stopped);
+    if (stopped) {
+      EXPECT_EQ(desk.status, L"*취소됨* (2회째 주문은 이미 전송됨)");
+    }
+    desk.Reply(c.partReply, 0, c.partReply == OrderReplyKind::kPlaced ? 0 : -1);
+    EXPECT_EQ(desk.status, c.statusAfter);
+    EXPECT_EQ(split.OrderQuantity(), c.orderAfter);
+    int later = 0;
+    for (int i = 0; i < 60; ++i) {
+      split.OnTimer();
+      if (!desk.sent.empty()) {
+        ++later;
+        desk.Reply(OrderReplyKind::kPlaced);
+      }
+    }
+    EXPECT_EQ(later, c.partsAfter);
+    EXPECT_EQ(desk.status.find(L"완료") != std::wstring::npos, !stopped)
+        << testing::PrintToString(desk.status);
+    if (stopped) {
+      // Nothing is left to stop.
+      split.OnCancel();
+      EXPECT_NE(desk.boxes.back().second.find(L"취소할 주문이 없습니다"), std::wstring::npos);
+    }
+  }
+}
+
+// While the cancel question is open the window's timer goes on: no part goes out meanwhile,
+// and a reply that ends the split meanwhile keeps its status when the user then says yes.
+TEST_F(OrderEntryTest, NoPartGoesOutWhileTheCancelQuestionIsOpen) {
+  desk.splitBuy = 100000;
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));
+  desk.Reply(OrderReplyKind::kPlaced);
+  Tick(4);
+  ASSERT_EQ(entry.Countdown(), 1);
+  desk.duringBox = [this] { Tick(10); };
+  desk.answers = {7};
+  entry.OnCancel();
+  EXPECT_TRUE(desk.sent.empty()) << "a part went out while the user was asked";
+  EXPECT_EQ(entry.Countdown(), 1);
+  desk.duringBox = [this] { Tick(10); };
+  entry.OnCancel();
+  EXPECT_TRUE(desk.sent.empty());
+  EXPECT_EQ(desk.status, L"*취소됨*");
+  Tick(30);
+  EXPECT_TRUE(desk.sent.empty());
+
+  // The part out is answered "unknown" while the user is asked: the split stopped on its own.
+  COrderEntry split(desk);
+  ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));
+  desk.Reply(OrderReplyKind::kPlaced);
+  for (int i = 0; i < 5; ++i) split.OnTimer();
+  ASSERT_EQ(desk.sent.size(), 1u);
+  desk.duringBox = [this] { desk.Reply(OrderReplyKind::kUnknown, 0, -1); };
+  split.OnCancel();
+  EXPECT_FALSE(split.Cancelled());
+  EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
+}
+
 TEST_F(OrderEntryTest, AnOrderNotHandedOverOrAnsweredLateChangesNothing) {
   desk.handOver = false;
   EXPECT_FALSE(entry.PlaceOrder(Form(L"005930", L"5"), 1, 0, false));
@@ -403,24 +504,27 @@ TEST_F(OrderEntryTest, AnOrderNotHandedOverOrAnsweredLateChangesNothing) {
   desk.Reply(OrderReplyKind::kPlaced);  // the dialog is gone: the reply is dropped
   EXPECT_TRUE(desk.log.empty());
 
-  // A later part the view does not take (its order worker stopped) is not done: the next
-  // expiry orders it again.
+  // A later part the view does not take (its order worker stopped: logged out) stops the
+  // split with its line; the rest never goes out once the worker runs again (the next log-in).
   desk.splitBuy = 100000;
   ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"20"), 1, 5, false));
   desk.Reply(OrderReplyKind::kPlaced);
   desk.handOver = false;
   desk.statuses.clear();
+  desk.log.clear();
   Tick(5);
-  EXPECT_EQ(entry.Countdown(), 5);
-  EXPECT_EQ(desk.status, L"5(10주 : 005930)");
+  EXPECT_EQ(entry.Countdown(), 0);
+  EXPECT_EQ(entry.UnsentPart(), 2);
+  EXPECT_EQ(desk.status, L"2회째 주문 미전송으로 분할 중지(005930)");
+  ASSERT_EQ(desk.log.size(), 1u);
+  EXPECT_EQ(desk.log[0],
+            L"주문 결과[실패]:-998(0xFFFFFC1A) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n");
   desk.handOver = true;
-  Tick(5);
-  ASSERT_EQ(desk.sent.size(), 1u);
-  EXPECT_EQ(desk.sent[0].order.quantity, 10);
-  desk.Reply(OrderReplyKind::kPlaced);
-  EXPECT_EQ(desk.status, L"2회 완료(005930)");
-  for (size_t i = 0; i + 1 < desk.statuses.size(); ++i)
-    EXPECT_EQ(desk.statuses[i].find(L"완료"), std::wstring::npos) << i;
+  Tick(30);
+  EXPECT_TRUE(desk.sent.empty()) << "the part went out once the worker ran again";
+  EXPECT_EQ(entry.OrderQuantity(), 10);
+  for (const std::wstring& shown : desk.statuses)
+    EXPECT_EQ(shown.find(L"완료"), std::wstring::npos) << testing::PrintToString(shown);
 }
 
 // The user searches another stock while an order is out: the result line, its box, the
@@ -459,8 +563,8 @@ TEST_F(OrderEntryTest, TheOrderedStockIsNamedWhateverTheFormShowsLater) {
 }
 
 // What each kind of reply to a later part of a split does: a placed part counts down to the
-// next, an unsent one (nothing reached a broker) is ordered again at the next expiry, a part the
-// broker refused stops the order with its own result line, and a part whose outcome is unknown
+// next, an unsent one (nothing reached a broker) and a part the broker refused stop the order
+// with their own result line, and a part whose outcome is unknown
 // (reset, time-out, HTTP 500, cut reply: the broker may have executed it) is told as unknown in
 // its own result line and stops the order; the status never calls a stopped order done.
 TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
@@ -478,7 +582,9 @@ TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
       {"refused", OrderReplyKind::kRefused, 0, 20,
        L"주문 결과[실패]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n",
        L"2회째 주문 거부로 분할 중지(005930)", kStatusMagenta},
-      {"not sent", OrderReplyKind::kNotSent, 5, 20, nullptr, nullptr, 0},
+      {"not sent", OrderReplyKind::kNotSent, 0, 20,
+       L"주문 결과[실패]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n",
+       L"2회째 주문 미전송으로 분할 중지(005930)", kStatusMagenta},
       {"unknown", OrderReplyKind::kUnknown, 0, 20,
        L"주문 결과[미확인]:-1(0xFFFFFFFF) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n",
        L"2회째 주문 결과 미확인(005930)", kStatusOrange},
@@ -503,6 +609,7 @@ TEST_F(OrderEntryTest, EachReplyToASplitPartIsToldAsItCame) {
       EXPECT_EQ(desk.log[0], c.line);
       EXPECT_EQ(split.UnknownPart(), c.kind == OrderReplyKind::kUnknown ? 2 : 0);
       EXPECT_EQ(split.RefusedPart(), c.kind == OrderReplyKind::kRefused ? 2 : 0);
+      EXPECT_EQ(split.UnsentPart(), c.kind == OrderReplyKind::kNotSent ? 2 : 0);
       EXPECT_EQ(desk.status, c.status);
       EXPECT_EQ(desk.statusBack, c.statusBack);
     } else {
@@ -724,8 +831,29 @@ TEST_F(OrderEntryTest, APartTheBrokerRefusesStopsTheSplitAndSaysSo) {
     const char* name;
     int refusedPart;  // 1 the first part
     double left;      // what is left unordered
+    OrderReplyKind kind;
+    bool retryAsked;  // the broker's code asks for the order again
+    const wchar_t* word;    // the result line's outcome
+    const wchar_t* reason;  // what the box adds before the stop
+    const wchar_t* status;  // after the part's number
   };
-  const Case cases[] = {{"the first part", 1, 30}, {"a later part", 2, 20}};
+  const std::wstring refusal = L"\n주문가능금액을 초과하였습니다.\n";
+  const Case cases[] = {
+      {"the first part", 1, 30, OrderReplyKind::kRefused, false, L"실패", refusal.c_str(),
+       L"회째 주문 거부로 분할 중지(005930)"},
+      {"a later part", 2, 20, OrderReplyKind::kRefused, false, L"실패", refusal.c_str(),
+       L"회째 주문 거부로 분할 중지(005930)"},
+      // 8819 and 2297: the broker asks for the order again; it is not sent again by itself.
+      {"a later part the broker asks for again", 2, 20, OrderReplyKind::kRefused, true, L"실패",
+       L"\n주문가능금액을 초과하였습니다.\n증권사가 주문을 다시 요청했습니다. 주문은 다시 "
+       L"보내지 않았습니다.\n",
+       L"회째 주문 거부로 분할 중지(005930)"},
+      // No agent, a market the broker does not trade: it reached no broker.
+      {"the first part, never sent", 1, 30, OrderReplyKind::kNotSent, false, L"실패",
+       refusal.c_str(), L"회째 주문 미전송으로 분할 중지(005930)"},
+      {"a later part, never sent", 3, 10, OrderReplyKind::kNotSent, false, L"실패",
+       refusal.c_str(), L"회째 주문 미전송으로 분할 중지(005930)"},
+  };
   desk.splitBuy = 100000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -744,23 +872,24 @@ TEST_F(OrderEntryTest, APartTheBrokerRefusesStopsTheSplitAndSaysSo) {
     Sent refused = std::move(desk.sent.front());
     desk.sent.pop_front();
     OrderReply_s reply;
-    reply.kind = OrderReplyKind::kRefused;
+    reply.kind = c.kind;
     reply.result = 2111;
     reply.message = L"주문가능금액을 초과하였습니다.";
+    reply.retryAsked = c.retryAsked;
     refused.done(reply);
 
     EXPECT_EQ(split.Countdown(), 0);
-    EXPECT_EQ(split.RefusedPart(), c.refusedPart);
+    EXPECT_EQ(split.RefusedPart(), c.kind == OrderReplyKind::kRefused ? c.refusedPart : 0);
+    EXPECT_EQ(split.UnsentPart(), c.kind == OrderReplyKind::kNotSent ? c.refusedPart : 0);
     EXPECT_EQ(split.OrderQuantity(), c.left);
-    EXPECT_EQ(desk.status,
-              L"" + std::to_wstring(c.refusedPart) + L"회째 주문 거부로 분할 중지(005930)");
-    const std::wstring line =
-        L"주문 결과[실패]:2111(0x83F) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n";
+    EXPECT_EQ(desk.status, std::to_wstring(c.refusedPart) + c.status);
+    const std::wstring line = L"주문 결과[" + std::wstring(c.word) +
+                              L"]:2111(0x83F) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n";
     EXPECT_EQ(desk.log.back(), line);
     ASSERT_FALSE(desk.boxes.empty());
     EXPECT_EQ(desk.boxes.back().first, L"ERROR");
     EXPECT_EQ(desk.boxes.back().second,
-              line + L"\n주문가능금액을 초과하였습니다.\n분할 주문을 중지했습니다. 남은 " +
+              line + c.reason + L"분할 주문을 중지했습니다. 남은 " +
                   std::to_wstring(static_cast<int>(c.left)) + L"주는 주문하지 않습니다.");
     for (int i = 0; i < 60; ++i) split.OnTimer();
     EXPECT_TRUE(desk.sent.empty()) << "a part went out after the refusal";

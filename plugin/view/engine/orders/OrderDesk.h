@@ -31,10 +31,8 @@ class COrderSender;
 class COrderDesk {
  public:
   // How long after an order the broker's balance is trusted to show it: a balance read that
-  // begins later settles the order. A broker's "send again" refusal is answered once, after
-  // the retry pause.
+  // begins later settles the order.
   static constexpr int64_t kOrderSettleMs = 10000;
-  static constexpr DWORD kOrderRetryPauseMs = 1000;
 
   // `engine` must outlive the desk.
   explicit COrderDesk(CPelomarEngine& engine);
@@ -63,10 +61,10 @@ class COrderDesk {
   static std::string OpenOrderKey(const StockTrade_s& holding);
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
   static int64_t WallClockMs();
-  // A user's order of a held stock whose outcome is unknown: kept and stored as an open order
-  // of the holding, which the rules and the sell pass then leave alone until a balance read
-  // settles it, as they do for a sale of their own.
-  void HoldUnknownUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
+  // A user's order of a held stock whose outcome is unknown, or a sale of it the broker
+  // placed: kept and stored as an open order of the holding, which the rules and the sell pass
+  // then leave alone until a balance read settles it, as they do for a sale of their own.
+  void HoldUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
   // The money-log line of one order (52 fields).
   std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
                                   const TradeOrderResult_s& order) const;

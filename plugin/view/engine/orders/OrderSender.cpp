@@ -164,23 +164,28 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
   } else {
     reply.result = m_engine.OrderDesk().SendTradeOrder(curl, args, &result);
   }
-  if (!heldKey.empty() && result.outcome == OrderOutcome::kUnknown) {
-    // The broker may have taken it: the holding waits for the balance, as after a sale the
-    // outcome of which the sell pass could not read.
+  const bool unknown = result.outcome == OrderOutcome::kUnknown;
+  const bool soldNow = result.outcome == OrderOutcome::kPlaced && order.side == 2;
+  if (!heldKey.empty() && (unknown || soldNow)) {
+    // The broker may have taken it, or placed a sale of the held shares: the holding waits for
+    // the balance, as after a sale of the sell pass, so that the rules queue no sale of the
+    // same shares before the balance shows what the broker did.
     OpenOrder_s open;
     open.key = heldKey;
     open.code = WideToUtf8(args.code);
     open.side = order.side;
     open.quantity = order.quantity - reply.cut;
     open.heldBefore = heldQuantity;
-    open.unknown = 1;
+    open.unknown = unknown ? 1 : 0;
+    open.orderNo = result.orderNo;
     open.sentMs = COrderDesk::WallClockMs();
-    m_engine.OrderDesk().HoldUnknownUserOrder(open);
+    m_engine.OrderDesk().HoldUserOrder(open);
   }
   if (claimed) m_engine.Orders().ReleaseSend(heldKey);
   reply.success = result.success;
   reply.outcome = result.outcome;
   reply.message = result.message;
+  reply.retryAsked = result.retryAsked;
   return reply;
 }
 

@@ -42,6 +42,8 @@ struct UserOrderReply_s {
   OrderOutcome outcome = OrderOutcome::kNotSent;
   double cut = 0;  // the part the per-order limit cut off
   std::wstring message;
+  // The broker refused it with a code that asks for the order again: it was not sent again.
+  int retryAsked = 0;
 };
 
 class COrderSender {

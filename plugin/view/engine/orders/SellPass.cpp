@@ -402,16 +402,9 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
         result.outcome = OrderOutcome::kUnknown;
     };
     send();
-    if (result.outcome == OrderOutcome::kRefused && retryAsked) {
-      // The broker did not take the order and asks for it again: once, after a pause.
-      LogAppKind(kOrderLogKind,
-                 Utf8ToWide(StrPrintf(UserText("주문 재전송 (거부 코드 %d) [%s]\n",
-                                               "Order sent again (refusal code %d) [%s]\n"),
-                                      result.result, WideToUtf8(args.code).c_str())));
-      orv::win::Sleep(kOrderRetryPauseMs);
-      send();
-      result.retried = 1;
-    }
+    // A refusal whose code asks for the order again goes back to the caller as it came: the
+    // order went out once, and only the caller (the rules' next check, the user) orders again.
+    result.retryAsked = result.outcome == OrderOutcome::kRefused && retryAsked ? 1 : 0;
     if (result.outcome == OrderOutcome::kUnknown) {
       result.success = 0;
       const std::wstring why = result.message;

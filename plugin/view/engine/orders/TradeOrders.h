@@ -95,7 +95,9 @@ struct TradeOrderResult_s {
   std::string orderNo;
   OrderOutcome outcome = OrderOutcome::kNotSent;
   double orderPrice = 0;  // the stock's price when the order went out
-  int retried = 0;        // 1 when the broker asked for the order again and it was sent again
+  // 1 when the broker refused it with a code that asks for the order again (8819, 2297): the
+  // order routine never sends it again itself.
+  int retryAsked = 0;
 };
 
 // An order whose effect the broker's balance has not shown yet: a placed sale, or an order
