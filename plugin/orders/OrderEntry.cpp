@@ -16,6 +16,7 @@ constexpr size_t kResultLineLen = 999;
 constexpr int kSideBuy = 1;
 constexpr int kSideSell = 2;
 constexpr int kMarketOrderType = 3;
+constexpr int kLimitOrderType = 0;
 
 // printf into a UTF-8 text.
 __attribute__((format(printf, 1, 2))) std::string StrPrintf(const char* format, ...) {
@@ -118,7 +119,8 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   const std::string sideText = terms.side == kSideSell ? "매도 주문" : "매수 주문";
   const double orderQty = static_cast<double>(LeadingNumber(form.quantity));
   if (orderQty < 1) return Fail("주문수량을 0보다 큰 수로 입력 해 주세요~!", OrderField::kQuantity);
-  if (form.orderType == kMarketOrderType) {
+  terms.orderType = form.orderType == kMarketOrderType ? kMarketOrderType : kLimitOrderType;
+  if (terms.orderType == kMarketOrderType) {
     terms.orderPrice = 0;
   } else {
     terms.orderPrice = checkPrice;
@@ -296,6 +298,7 @@ OrderSend_s COrderEntry::MakeOrder(const Terms& terms, double quantity, double a
   order.side = terms.side;
   order.credit = terms.credit;
   order.quantity = quantity;
+  order.priceType = terms.orderType;
   order.price = terms.orderPrice;
   order.amount = amount;
   order.loanDate = terms.loanDate;

@@ -27,6 +27,7 @@ struct OrderSend_s {
   int side = 1;    // 1 buy, 2 sell
   int credit = 1;  // 1 cash, 2 credit
   double quantity = 0;
+  int priceType = 3;  // the order-type list's value: 3 market price, 0 a limit at `price`
   double price = 0;   // 0: market price
   double amount = 0;  // what the dialog worked the order out at
   int loanDate = 0;
@@ -206,6 +207,7 @@ class COrderEntry {
     int side = 1;
     int credit = 1;
     int loanDate = 0;
+    int orderType = 3;      // the form's order type (3 market price)
     double orderPrice = 0;  // 0: a market order
     double refPrice = 0;    // the unit price of the order's amounts
     double capPrice = 0;    // the highest unit price the order was worked out at

@@ -352,6 +352,9 @@ void CPelomarView::ApplyStockOptions(bool refreshCombo) {
   m_sellOneByOne = options.sell_one_by_one;
   m_splitOrderBase = options.split_sell_amount;
   m_splitOrderWon = static_cast<int>(options.split_sell_amount_won);
+  // The order forms split in the amount in force.
+  if (m_orderPanel) m_orderPanel->SetSplitOrderBaseMoney(m_splitOrderBase);
+  if (m_orderPopup) m_orderPopup->SetSplitOrderBaseMoney(m_splitOrderBase);
   m_splitInterval = options.split_sell_interval;
   m_splitIntervalMs = options.split_sell_interval * 1000;
   if (refreshCombo) UpdateUiModeVisibility(nullptr, true);

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/radiobut.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
-#include <wx/textctrl.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +27,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -303,6 +304,94 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
                          [&] { return result->GetLabel() == wxString("OK"); }))
       << result->GetLabel().utf8_string();
   orv::test::RoadScreenshot("-password");
+
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
+
+// The user searches 005930 in the panel, chooses "0:지정가", types a price under the market and a
+// quantity, and buys at once: the broker receives one limit buy at the typed price, and the
+// price box keeps the typed price while the form follows the stock's quote each second.
+TEST(AccountPanelRoad, ALimitBuyFromThePanelReachesTheBrokerAtTheTypedPrice) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  wxWindow* panel = FindById<wxWindow>(road.Frame(), kPanelId);
+  ASSERT_NE(panel, nullptr) << "no side panel";
+  ASSERT_TRUE(road.WaitFor([&] { return panel->IsShownOnScreen() && panel->GetSize().x > 100; },
+                           kStepBound));
+  wxGrid* grid = PanelGrid(panel);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(road.WaitFor([&] { return grid->GetNumberRows() == 1; }, kStepBound))
+      << "no account row";
+  auto* code = FindById<wxTextCtrl>(panel, 2123);
+  auto* name = FindById<wxTextCtrl>(panel, 2126);
+  auto* price = FindById<wxTextCtrl>(panel, 2125);
+  auto* quantity = FindById<wxTextCtrl>(panel, 2128);
+  auto* message = FindById<wxTextCtrl>(panel, 2168);
+  auto* orderType = FindById<wxComboBox>(panel, 2117);
+  wxWindow* order = FindById<wxButton>(panel, 2108);
+  ASSERT_TRUE(code && name && price && quantity && message && orderType && order);
+
+  // The search: the form shows the stock and its price.
+  ASSERT_TRUE(road.Until("the code box scrolled into the panel",
+                         [&] { return ScrollIntoPanel(road, panel, code); }));
+  ASSERT_TRUE(hands::TypeInto(code, "005930"));
+  hands::Key("Return");
+  ASSERT_TRUE(road.Until("the searched stock in the form",
+                         [&] {
+                           wxString shown = price->GetValue();
+                           shown.Replace(",", "");
+                           long value = 0;
+                           return name->GetValue() == wxString(L"삼성전자") &&
+                                  shown.ToLong(&value) && value > 0;
+                         }))
+      << name->GetValue().utf8_string() << " " << price->GetValue().utf8_string();
+
+  // "0:지정가" opens the price box; the user types 68,000 and 3 shares.
+  ASSERT_TRUE(road.Until("the order type scrolled into the panel",
+                         [&] { return ScrollIntoPanel(road, panel, orderType); }));
+  ASSERT_TRUE(PickInCombo(road, orderType, 0)) << "지정가 could not be picked";
+  ASSERT_TRUE(road.Until("the price box open", [&] { return price->IsEnabled(); }));
+  ASSERT_TRUE(hands::TypeInto(price, "68000")) << "the price did not take 68000";
+  ASSERT_TRUE(hands::TypeInto(quantity, "3")) << "the quantity did not take 3";
+
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
+  hands::Responder buyer;
+  buyer.ChooseInMenu(0);
+  buyer.AnswerBox("QUESTION", "Return");
+  buyer.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
+  ASSERT_TRUE(road.WaitFor([&] { return broker.OrdersReceived() > ordersBefore; }, kStepBound))
+      << "the buy never reached the broker; steps not taken: "
+      << testing::PrintToString(buyer.Pending());
+  EXPECT_TRUE(road.Until("the outcome box answered", [&] { return buyer.Done(); }))
+      << "steps not taken: " << testing::PrintToString(buyer.Pending());
+  EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << message->GetValue().utf8_string();
+  EXPECT_TRUE(Asked(road, "QUESTION", "전체 금액:204,000원"))
+      << "the question named another amount";
+
+  const auto bodies = broker.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+  ASSERT_FALSE(bodies.empty());
+  const std::string body = bodies.back().body;
+  EXPECT_NE(body.find("\"IsuNo\":\"005930\""), std::string::npos) << body;
+  EXPECT_NE(body.find("\"OrdQty\":3,"), std::string::npos) << body;
+  EXPECT_NE(body.find("\"OrdPrc\":68000,"), std::string::npos)
+      << "not at the typed price: " << body;
+  EXPECT_NE(body.find("\"BnsTpCode\":\"2\""), std::string::npos) << "not a buy: " << body;
+  EXPECT_NE(body.find("\"OrdprcPtnCode\":\"00\""), std::string::npos)
+      << "not a limit order: " << body;
+  orv::test::RoadScreenshot("-limit-buy");
+  orv::test::PumpEvents(3000);
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
+  EXPECT_EQ(price->GetValue(), wxString("68000")) << "the typed limit price was overwritten";
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -25,6 +25,7 @@ constexpr const char* kIpRefusalNames[] = {"no_authorization_ip", "no_authorizat
                                            "NotAllowIP"};
 constexpr size_t kMaxErrorText = 499;
 constexpr size_t kMaxOrderIdText = 49;
+constexpr int kMarketPriceType = 3;  // the order's price type: 3 market, others limit
 
 bool ParseJson(const char* reply, size_t len, rapidjson::Document* doc) {
   if (!reply || len == 0) return false;
@@ -430,10 +431,11 @@ int CExchangeAgent::QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, 
 }
 
 int CExchangeAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int side, int reverse,
-                                const char* code, double qty, double price, int, int, int, int, int,
-                                double v1, double, double, int, int, int, char* outOrderNoText,
-                                int64_t* outOrderNo, int* outResult, int* outSuccess,
-                                int* outCodeFlag, wchar_t* outMsg, wchar_t* outResultText) {
+                                const char* code, double qty, double price, int, int priceType, int,
+                                int, int, double v1, double, double, int, int, int,
+                                char* outOrderNoText, int64_t* outOrderNo, int* outResult,
+                                int* outSuccess, int* outCodeFlag, wchar_t* outMsg,
+                                wchar_t* outResultText) {
   constexpr int kMessageLen = 256;
   constexpr size_t kResultTextLen = 20;
   if (outOrderNoText) outOrderNoText[0] = 0;
@@ -444,9 +446,19 @@ int CExchangeAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, in
   std::string orderId;
   int success = 0;
   wchar_t message[kMessageLen] = {};
-  const int result = TradeCoinOrderA(curl, market, exchange, side, reverse, code, qty, price, v1,
-                                     nullptr, nullptr, nullptr, 0, &success, message, kMessageLen,
-                                     errorName, sizeof errorName, &orderId);
+  // A market order goes out without a price, whatever price came with it; a limit order
+  // without its price is not sent (the exchange would take it as a market order).
+  const bool limit = priceType != kMarketPriceType;
+  if (limit && !(price > 0)) {
+    if (outResult) *outResult = kAgentOrderNotAvailable;
+    if (outSuccess) *outSuccess = 0;
+    if (outMsg) CopyMessage(outMsg, kMessageLen, "limit order without a price");
+    return kAgentOrderNotAvailable;
+  }
+  const double limitPrice = limit ? price : 0.0;
+  const int result = TradeCoinOrderA(curl, market, exchange, side, reverse, code, qty, limitPrice,
+                                     v1, nullptr, nullptr, nullptr, 0, &success, message,
+                                     kMessageLen, errorName, sizeof errorName, &orderId);
   if (outOrderNoText) StrSafeCopyA(outOrderNoText, kMaxOrderIdText + 1, orderId.c_str());
   if (outResult) *outResult = result;
   if (outSuccess) *outSuccess = success;
@@ -554,8 +566,12 @@ int CExchangeAgent::SetServerUrl(const wchar_t* url) {
 namespace {
 
 const char* SideName(int side) { return side == 1 ? "bid" : "ask"; }
-// A buy spends an amount ("price"); a sell sells a volume at the market ("market").
-const char* OrderTypeName(int side) { return side == 1 ? "price" : "market"; }
+// A market buy spends an amount ("price"); a market sell sells a volume ("market"); an order
+// with a price is a limit order of that volume at that price ("limit").
+const char* OrderTypeName(int side, double price) {
+  if (price > 0) return "limit";
+  return side == 1 ? "price" : "market";
+}
 
 const CExchangeAgent::Traits kBithumbTraits{
     L"빗썸", "orvella.auto.bithumb.pc", kBithumbDefaultHost, "invalid_access_key",
@@ -583,7 +599,7 @@ ExchangeOrderRequest CBithumbAgent::OrderRequest(const char* code, int side, dou
   ExchangeOrderRequest request;
   request.mode = kExchangeJsonPost;
   request.signingOption = 1;
-  const char* type = OrderTypeName(side);
+  const char* type = OrderTypeName(side, price);
   const char* sideName = SideName(side);
   if (price > 0) {
     request.body = Printf(
@@ -654,7 +670,7 @@ ExchangeOrderRequest CUpBitAgent::OrderRequest(const char* code, int side, doubl
   } else {
     members.emplace_back("price", number(amount));
   }
-  members.emplace_back("ord_type", OrderTypeName(side));
+  members.emplace_back("ord_type", OrderTypeName(side, price));
   members.emplace_back("identifier", std::to_string(identifier));
 
   ExchangeOrderRequest request;

@@ -257,7 +257,8 @@ class CExchangeAgent : public CStockAgentBase {
   int QueryBalance(CURL* curl, uint8_t market, uint8_t priceSlot, int filter,
                    const BalanceQueryArgs_s& args) override;
   // An order through TradeCoinOrderA: the market code (e.g. "KRW-BTC"), the side (1 buy), the
-  // volume, the price (0: at the market) and, for a market buy, the amount in v1. The exchange's
+  // volume, the price (a limit order's; price type 3, a market order, goes out without it) and,
+  // for a market buy, the amount in v1. The exchange's
   // order id goes to outOrderNoText; a refusal's code (701 to 710) to outResultText.
   int TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int side, int reverse,
                   const char* code, double qty, double price, int creditFlag, int priceType,
@@ -279,13 +280,14 @@ class CExchangeAgent : public CStockAgentBase {
   // Writes the wide URL over the base URL; 1.
   int SetServerUrl(const wchar_t* url) override;
 
-  // Places an order with a signed POST to "/v1/orders": a buy ("bid", "price") or a sell
-  // ("ask", "market"). Returns 0 placed, 701 to 710 refused (by the error's name), -1 when no
-  // readable answer came (the outcome is unknown: the order may have been executed). outSuccess
-  // is 1 exactly for 0; outA and outB are set to none. The exchange's message goes to outMsg
-  // (msgLen characters), the error name to outErrorName, the order id ("uuid") to outOrderId.
-  // `identifier` is the caller's order identifier for the exchanges that take one; 0 or below:
-  // the agent makes a new one.
+  // Places an order with a signed POST to "/v1/orders": with a price a limit order ("limit") of
+  // the volume at that price, else a market buy ("bid", "price") of the amount or a market sell
+  // ("ask", "market") of the volume. Returns 0 placed, 701 to 710 refused (by the error's name), -1
+  // when no readable answer came (the outcome is unknown: the order may have been executed).
+  // outSuccess is 1 exactly for 0; outA and outB are set to none. The exchange's message goes to
+  // outMsg (msgLen characters), the error name to outErrorName, the order id ("uuid") to
+  // outOrderId. `identifier` is the caller's order identifier for the exchanges that take one; 0 or
+  // below: the agent makes a new one.
   virtual int TradeCoinOrderA(CURL* curl, uint8_t market, uint8_t exchange, int side, int reverse,
                               const char* code, double volume, double price, double amount,
                               void** outA, void** outB, const char* orderText, int64_t identifier,

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/support/NumberText.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "plugin/community/recommend/RecommendComposer.h"
 #include "plugin/community/web/WebText.h"
 #include "plugin/rows/CafeStockRecord.h"
 
@@ -135,12 +135,13 @@ std::wstring MakeCafeRecStatusText(const std::vector<CMyReportRecordBase*>& rows
     if (!host.FindStockByCode(static_cast<uint8_t>(v.nation), v.code, &stock)) continue;
     if (v.tradeSide != kTradeSideBuy) continue;
     ++count;
+    // Each price in its stock's currency: an overseas one in dollars with its cents.
     text += FormatW(
-        L"▶종목 %d : %ls(%ls)\n◈현재가 : %ls원 (%ls : %.1f%%)\n♥추천가 : %ls원(최저익절:%.1f%% / "
+        L"▶종목 %d : %ls(%ls)\n◈현재가 : %ls (%ls : %.1f%%)\n♥추천가 : %ls(최저익절:%.1f%% / "
         L"손절: %.1f%%)\n\n",
-        count, stock.name.c_str(), stock.code.c_str(), StrFormatNumber2(stock.curPrice, 0).c_str(),
-        kStatusProfitLabel, v.profit, StrFormatNumber2(v.recPrice, 0).c_str(), v.takeProfitRate1,
-        v.stopLossRate);
+        count, stock.name.c_str(), stock.code.c_str(),
+        RecPriceText(stock.curPrice, stock.marketLetter).c_str(), kStatusProfitLabel, v.profit,
+        RecPriceText(v.recPrice, stock.marketLetter).c_str(), v.takeProfitRate1, v.stopLossRate);
   }
   if (count == 0) return std::wstring();
   return text + L"\n\n" + footer;

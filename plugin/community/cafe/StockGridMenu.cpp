@@ -19,9 +19,10 @@ bool IsPresetCommand(int commandId) {
 
 }  // namespace
 
-double PresetBuyQuantity(double price) {
-  if (!(price > 0)) return 1;
-  const double quantity = static_cast<double>(static_cast<long long>(kPresetBuyAmount / price));
+double PresetBuyQuantity(double price, double wonPerPriceUnit) {
+  if (!(price > 0) || !(wonPerPriceUnit > 0)) return 1;
+  const double quantity =
+      static_cast<double>(static_cast<long long>(kPresetBuyAmount / wonPerPriceUnit / price));
   return quantity < 1 ? 1 : quantity;
 }
 
@@ -51,7 +52,7 @@ bool CStockGridMenu::RunStockGridCommand(int gridId, int row, int commandId) {
   // The menu works from the row's own values; the engine finds the stock by code when asked.
   const wchar_t* code = gridRow.code.c_str();
   const double price = gridRow.price;
-  const double buyQuantity = PresetBuyQuantity(price);
+  const double buyQuantity = PresetBuyQuantity(price, gridRow.wonPerPriceUnit);
 
   if (IsPresetCommand(commandId)) {
     if (!holdings) return false;

@@ -40,9 +40,10 @@ constexpr double kPresetBuyAmount = 500000.0;
 constexpr COLORREF kAutoTradeOnColour = 255;
 constexpr COLORREF kAutoTradeOffColour = 15130658;
 
-// The preset buy quantity at a price: the preset amount divided by the price, cut to an
-// integer and at least 1; 1 without a price.
-double PresetBuyQuantity(double price);
+// The preset buy quantity at a price: the preset amount in the price's own currency (won
+// divided by what one unit of the price is worth in won) divided by the price, cut to an
+// integer and at least 1; 1 without a price or without the currency's worth in won.
+double PresetBuyQuantity(double price, double wonPerPriceUnit);
 
 class CStockGridMenu {
  public:

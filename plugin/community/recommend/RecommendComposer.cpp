@@ -45,6 +45,8 @@ struct Derived {
   double price = 0;
   double profitRate = 0;
   double minProfit = 0, lossCut = 0;
+  // An amount text followed by its currency: "71,500원", "187.45$".
+  std::wstring Money(const std::wstring& amount) const { return amount + U; }
 };
 
 std::wstring Price(const Derived& d, double value) { return RecFormatNumber(value, d.decimals); }
@@ -137,33 +139,35 @@ void Briefing(const Derived& d, const std::wstring& comment, const RecSender_s& 
 std::wstring HoldShort(const Derived& d, const RecStock_s& s, const std::wstring& R,
                        const std::wstring& comment, int weight, int days,
                        const RecSender_s& sender) {
-  return Cut(FormatW(L"%ls◆홀딩◆ 신호 (by %ls)\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원\n유효 "
-                     L"매수구간 : %ls원\n최저익절 : %.0f%% 이상(%ls)\n손절가 : %.0f%% "
+  return Cut(FormatW(L"%ls◆홀딩◆ 신호 (by %ls)\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls\n유효 "
+                     L"매수구간 : %ls\n최저익절 : %.0f%% 이상(%ls)\n손절가 : %.0f%% "
                      L"이하(%ls)\n비중:%d%% /투자기간 : %d일\n▶홀딩사유 : %ls\n\n%ls",
                      d.H.c_str(), sender.authorName.c_str(), s.name.c_str(), s.code.c_str(),
-                     d.P.c_str(), R.c_str(), d.minProfit, d.T1.c_str(), d.lossCut, d.SP.c_str(),
-                     weight, days, comment.c_str(), sender.smsFooter.c_str()),
+                     d.Money(d.P).c_str(), d.Money(R).c_str(), d.minProfit, d.T1.c_str(), d.lossCut,
+                     d.SP.c_str(), weight, days, comment.c_str(), sender.smsFooter.c_str()),
              kShortLimit);
 }
 
 void Review(const Derived& d, const RecStock_s& s, const std::wstring& comment,
             const RecSender_s& sender, RecComposed_s* out) {
   const wchar_t* PL = ProfitLabel(kRecKindReview, d.profitRate);
-  out->title = Cut(FormatW(L"%ls(%ls)/현재가 : %ls원/♥추천가 : %ls원/리뷰 : %ls", s.name.c_str(),
-                           s.code.c_str(), d.P.c_str(), d.RP.c_str(), comment.c_str()),
-                   kTitleLimit);
+  out->title =
+      Cut(FormatW(L"%ls(%ls)/현재가 : %ls/♥추천가 : %ls/리뷰 : %ls", s.name.c_str(), s.code.c_str(),
+                  d.Money(d.P).c_str(), d.Money(d.RP).c_str(), comment.c_str()),
+          kTitleLimit);
   out->shortText =
-      Cut(FormatW(L"%ls◆리뷰◆ (by %ls)\n\n종목 : %ls(%ls)\n◈현재가 : %ls원\n♥추천가 : %ls원\n%ls "
+      Cut(FormatW(L"%ls◆리뷰◆ (by %ls)\n\n종목 : %ls(%ls)\n◈현재가 : %ls\n♥추천가 : %ls\n%ls "
                   L"리뷰 : %ls\n\n%ls",
                   d.H.c_str(), sender.authorName.c_str(), s.name.c_str(), s.code.c_str(),
-                  d.P.c_str(), d.RP.c_str(), PL, comment.c_str(), sender.smsFooter.c_str()),
+                  d.Money(d.P).c_str(), d.Money(d.RP).c_str(), PL, comment.c_str(),
+                  sender.smsFooter.c_str()),
           kShortLimit);
   out->longText = FormatW(L"@@%ls종목 리뷰\n", d.H.c_str()) + d.link +
                   FormatW(
-                      L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원 (%ls : %.1f%%)\n♥추천가 : "
-                      L"%ls원\n%ls 리뷰 : %ls",
-                      s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, d.profitRate, d.RP.c_str(),
-                      PL, comment.c_str());
+                      L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls (%ls : %.1f%%)\n♥추천가 : "
+                      L"%ls\n%ls 리뷰 : %ls",
+                      s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), PL, d.profitRate,
+                      d.Money(d.RP).c_str(), PL, comment.c_str());
 }
 
 }  // namespace
@@ -257,6 +261,11 @@ int RecNegativeRate(int rate) { return rate > 0 ? -rate : rate; }
 
 bool RecIsOverseasMarket(char marketLetter) {
   return marketLetter == 'A' || marketLetter == 'D' || marketLetter == 'H' || marketLetter == 'N';
+}
+
+std::wstring RecPriceText(double value, char marketLetter) {
+  const bool overseas = RecIsOverseasMarket(marketLetter);
+  return RecFormatNumber(value, overseas ? 2 : 0) + (overseas ? L"$" : L"원");
 }
 
 std::wstring RecFormatNumber(double value, int decimals) {
@@ -421,26 +430,28 @@ int ComposeMessages(const RecComposeInput_s& in, int kind, int recomputeFlags, R
       composed.longText =
           FormatW(L"@@%ls%ls종목 매도\n", d.H.c_str(), d.M.c_str()) + d.link +
           FormatW(
-              L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원 (%ls : %.1f%%)\n♥추천가 : %ls원\n매도 "
+              L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls (%ls : %.1f%%)\n♥추천가 : %ls\n매도 "
               L"실시(특허등록된 오르벨라 매도 권장)\n▶매도사유 : %ls",
-              s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, PR, d.RP.c_str(), comment.c_str());
+              s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), PL, PR, d.Money(d.RP).c_str(),
+              comment.c_str());
       break;
     }
     case kRecKindHold: {
       const wchar_t* PL = ProfitLabel(kind, PR);
       composed.title =
-          Cut(FormatW(L"%ls(%ls)/현재가 : %ls원/홀딩/유효 매수구간 : %ls원/최저익절 : %.0f%% "
+          Cut(FormatW(L"%ls(%ls)/현재가 : %ls/홀딩/유효 매수구간 : %ls/최저익절 : %.0f%% "
                       L"이상(%ls)/손절가 : %.0f%% 이하(%ls)/비중:%d%% /기간 : %d일 이내",
-                      s.name.c_str(), s.code.c_str(), d.P.c_str(), R.c_str(), d.minProfit,
-                      d.T1.c_str(), d.lossCut, d.SP.c_str(), weight, days),
+                      s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), d.Money(R).c_str(),
+                      d.minProfit, d.T1.c_str(), d.lossCut, d.SP.c_str(), weight, days),
               kTitleLimit);
       composed.shortText = HoldShort(d, s, R, comment, weight, days, in.sender);
       composed.longText =
           FormatW(L"@@%ls종목 홀딩\n", d.H.c_str()) + d.link +
           FormatW(
-              L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원 (%ls : %.1f%%)\n매수구간 : %ls원\n홀딩 "
+              L"\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls (%ls : %.1f%%)\n매수구간 : %ls\n홀딩 "
               L"실시\n(적은 금액(50만원)으로 시장가 분할 매수/매도 권장)\n▶홀딩사유 : %ls",
-              s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, PR, R.c_str(), comment.c_str());
+              s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), PL, PR, d.Money(R).c_str(),
+              comment.c_str());
       break;
     }
     case kRecKindReview:
@@ -489,12 +500,12 @@ int ComposeCafeMessages(const RecCafeComposeInput_s& in, RecComposed_s* out) {
 
   switch (in.kind) {
     case kRecKindBuy: {
-      composed.title = Cut(
-          FormatW(L"%ls(%ls)/현재가 : %ls원/매수구간 : %ls/최저익절 : %.0f%% 이상(%ls)/손절가 : "
-                  L"%.0f%% 이하(%ls)/비중:%d%% /기간 : %d일 이내",
-                  s.name.c_str(), s.code.c_str(), d.P.c_str(), R.c_str(), d.minProfit, d.T1.c_str(),
-                  d.lossCut, d.SP.c_str(), weight, days),
-          kTitleLimit);
+      composed.title =
+          Cut(FormatW(L"%ls(%ls)/현재가 : %ls/매수구간 : %ls/최저익절 : %.0f%% 이상(%ls)/손절가 : "
+                      L"%.0f%% 이하(%ls)/비중:%d%% /기간 : %d일 이내",
+                      s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), R.c_str(), d.minProfit,
+                      d.T1.c_str(), d.lossCut, d.SP.c_str(), weight, days),
+              kTitleLimit);
       composed.shortText =
           Cut(FormatW(L"%ls매수:%ls %ls\n*%ls(%ls)\n현재: %ls(%ls)\n최저익: %.0f%%", d.S.c_str(),
                       d.M.c_str(), host, s.name.c_str(), s.code.c_str(), d.P.c_str(), R.c_str(),
@@ -502,10 +513,10 @@ int ComposeCafeMessages(const RecCafeComposeInput_s& in, RecComposed_s* out) {
               kShortLimit);
       const LongPrices lp(d, free);
       composed.longText = FormatW(
-          L"@@%ls매수 종목 추천\nhttp://%ls/cafe/?man=%d\n\n%ls◈현재가 : %ls원\n매수구간 : "
+          L"@@%ls매수 종목 추천\nhttp://%ls/cafe/?man=%d\n\n%ls◈현재가 : %ls\n매수구간 : "
           L"%ls\n※최저익절 : %.0f%% 이상(%ls)\n손절가 : %.0f%% 이하(%ls)\n비중:%d%% /투자기간 : "
           L"%d일\n▶추천사유 : %ls",
-          d.H.c_str(), host, man, d.SL.c_str(), lp.P.c_str(),
+          d.H.c_str(), host, man, d.SL.c_str(), d.Money(lp.P).c_str(),
           LongBand(d, in.kind, free, low, high, R).c_str(), d.minProfit, lp.T1.c_str(), d.lossCut,
           lp.SP.c_str(), weight, days, comment.c_str());
       break;
@@ -513,36 +524,37 @@ int ComposeCafeMessages(const RecCafeComposeInput_s& in, RecComposed_s* out) {
     case kRecKindSell: {
       const wchar_t* PL = CafeSellLabel(PR);
       composed.title =
-          Cut(FormatW(L"%ls(%ls)/◈현재가 : %.0f원/♥추천가 : %.0f원/ 매도 실시 (특허등록된 "
+          Cut(FormatW(L"%ls(%ls)/◈현재가 : %.*f%ls/♥추천가 : %.*f%ls/ 매도 실시 (특허등록된 "
                       L"오르벨라 매도 권장)",
-                      s.name.c_str(), s.code.c_str(), price, recommended),
+                      s.name.c_str(), s.code.c_str(), d.decimals, price, d.U.c_str(), d.decimals,
+                      recommended, d.U.c_str()),
               kTitleLimit);
       composed.shortText =
           Cut(FormatW(L"매도:%ls %ls\n*%ls(%ls)\n매도: %ls(%ls: %.1f%%)\n추천가: %ls", d.M.c_str(),
                       host, s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, PR, d.RP.c_str()),
               kShortLimit);
       composed.longText = FormatW(
-          L"@@%ls종목 매도\nhttp://%ls/cafe/?man=%d\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원 (%ls : "
-          L"%.1f%%)\n♥추천가 : %ls원\n매도 실시(특허등록된 오르벨라 매도 권장)\n▶매도사유 : %ls",
-          d.H.c_str(), host, man, s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, PR, d.RP.c_str(),
-          comment.c_str());
+          L"@@%ls종목 매도\nhttp://%ls/cafe/?man=%d\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls (%ls : "
+          L"%.1f%%)\n♥추천가 : %ls\n매도 실시(특허등록된 오르벨라 매도 권장)\n▶매도사유 : %ls",
+          d.H.c_str(), host, man, s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), PL, PR,
+          d.Money(d.RP).c_str(), comment.c_str());
       break;
     }
     case kRecKindHold: {
       const wchar_t* PL = ProfitLabel(kRecKindHold, PR);
       composed.title =
-          Cut(FormatW(L"%ls(%ls)/현재가 : %ls원/홀딩/유효 매수구간 : %ls/최저익절 : %.0f%% "
+          Cut(FormatW(L"%ls(%ls)/현재가 : %ls/홀딩/유효 매수구간 : %ls/최저익절 : %.0f%% "
                       L"이상(%ls)/손절가 : %.0f%% 이하(%ls)/비중:%d%% /기간 : %d일 이내",
-                      s.name.c_str(), s.code.c_str(), d.P.c_str(), R.c_str(), d.minProfit,
+                      s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), R.c_str(), d.minProfit,
                       d.T1.c_str(), d.lossCut, d.SP.c_str(), weight, days),
               kTitleLimit);
       composed.shortText = HoldShort(d, s, R, comment, weight, days, in.sender);
       composed.longText = FormatW(
-          L"@@%ls종목 홀딩\nhttp://%ls/cafe/?man=%d\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls원 (%ls : "
-          L"%.1f%%)\n매수구간 : %ls원\n홀딩 실시\n(적은 금액(50만원)으로 시장가 분할 매수/매도 "
+          L"@@%ls종목 홀딩\nhttp://%ls/cafe/?man=%d\n\n▶종목 : %ls(%ls)\n◈현재가 : %ls (%ls : "
+          L"%.1f%%)\n매수구간 : %ls\n홀딩 실시\n(적은 금액(50만원)으로 시장가 분할 매수/매도 "
           L"권장)\n▶홀딩사유 : %ls",
-          d.H.c_str(), host, man, s.name.c_str(), s.code.c_str(), d.P.c_str(), PL, PR, R.c_str(),
-          comment.c_str());
+          d.H.c_str(), host, man, s.name.c_str(), s.code.c_str(), d.Money(d.P).c_str(), PL, PR,
+          d.Money(R).c_str(), comment.c_str());
       break;
     }
     case kRecKindReview:

@@ -60,6 +60,9 @@ bool RecIsOverseasMarket(char marketLetter);
 
 // A number with thousands separators and `decimals` decimals ("71,500", "1,234.56").
 std::wstring RecFormatNumber(double value, int decimals);
+// A price in its market's currency, as the texts sent to members write it: won without
+// decimals ("71,500원"), an overseas price in dollars with its cents ("187.45$").
+std::wstring RecPriceText(double value, char marketLetter);
 // The number of a price text ("71,500" -> 71500); 0 when it holds none.
 double RecParsePrice(const std::wstring& text);
 // The text with its first character replaced by "*" (VIP masking); empty stays empty.

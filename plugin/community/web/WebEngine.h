@@ -20,6 +20,10 @@ struct StockGridRow_s {
   bool autoTrade = false;  // the row's auto-trade check
   std::wstring name;       // the stock's name as the row shows it
   double price = 0;        // the row's current price
+  // What one unit of the row's price is worth in won: 1 for a won price, the dollar's rate for
+  // an overseas stock, the currency's won price for a coin quoted in another (BTC-...); 0 when
+  // it is not known.
+  double wonPerPriceUnit = 1;
 };
 
 // Order sides of the order side panel.

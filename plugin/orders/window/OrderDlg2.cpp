@@ -759,15 +759,7 @@ bool COrderDlg2::CreditOrderAllowed(int side) {
     return false;
   }
   // A buy opens a new loan; a sell repays the loan of its date (yyyymmdd).
-  const long long loanDate = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_AP_LOAN_DATE));
-  const bool dated = loanDate >= 10000000 && loanDate <= 99999999;
-  if (side == 2 && !dated) {
-    Box(L"신용 매도할 대출일(예: 20240105)을 입력해 주세요.", L"ERROR", kBoxOk | kBoxError);
-    if (wxWindow* box = m_form.GetDlgItem(IDC_AP_LOAN_DATE)) box->SetFocus();
-    return false;
-  }
-  m_entry->SetLoanDate(dated ? static_cast<int>(loanDate) : 0);
-  return true;
+  return TakeLoanDate(m_form, IDC_AP_LOAN_DATE, *m_entry, *this, side == 2);
 }
 
 void COrderDlg2::OnSearch() {
@@ -839,9 +831,7 @@ void COrderDlg2::RunOrderCommand(int command) {
   form.sell = m_form.IsDlgButtonChecked(IDC_AP_SELL);
   form.orderType = m_orderType;
   // The credit commands order on credit whatever the form shows.
-  const bool creditCommand = command == ID_CREDIT_ORDER_NOW || command == ID_CREDIT_ORDER_SPLIT5 ||
-                             command == ID_CREDIT_ORDER_SPLIT10 ||
-                             command == ID_CREDIT_ORDER_SPLIT20;
+  const bool creditCommand = IsCreditOrderCommand(command);
   if ((creditCommand || m_credit == kCreditKind) && !CreditOrderAllowed(form.sell ? 2 : 1)) return;
   ::RunOrderCommand(*m_entry, form, m_credit, command);
   if (m_entry->SelectedStock().found)
@@ -943,8 +933,8 @@ void COrderDlg2::ShowAutoTradeSwitch(bool on) {
 }
 
 void COrderDlg2::SetSplitOrderBaseMoney(int amountManWon) {
-  m_splitBase = amountManWon;
-  m_splitBaseWon = amountManWon * 10000;
+  // The form's split orders are the entry's: it splits in the amount in force.
+  m_entry->SetSplitBase(amountManWon);
 }
 
 void COrderDlg2::SetServerMode(uint32_t flags, const wchar_t* text) {

@@ -138,8 +138,6 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   orv::ui::CControlDialog& Form() { return m_form; }
   orv::ui::CMyReportCtrl& Grid() { return m_grid; }
   const std::wstring& AccountText() const { return m_accountText; }
-  int SplitBase() const { return m_splitBase; }
-  int SplitBaseWon() const { return m_splitBaseWon; }
   // Chart values in 10,000-won units: total purchase, credit loan, fees and taxes, estimated
   // assets; US: total purchase, fees, estimated assets.
   const std::array<double, 4>& DomesticChartValues() const { return m_domestic; }
@@ -210,8 +208,6 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   int m_side = 1;
   int m_credit = 1;
   int m_showAccountInfo = 1;
-  int m_splitBase = 50;
-  int m_splitBaseWon = 500000;
   std::array<double, 4> m_domestic{};
   std::array<double, 3> m_us{};
   bool m_inLayOut = false;

@@ -272,6 +272,24 @@ void CViewOrderDesk::StopSimulation() { m_deskView.StopPriceSimulation(); }
 
 double CViewOrderDesk::SplitBuyAmountWon() { return m_deskView.SplitBuyAmountWon(); }
 
+bool IsCreditOrderCommand(int command) {
+  return command == ID_CREDIT_ORDER_NOW || command == ID_CREDIT_ORDER_SPLIT5 ||
+         command == ID_CREDIT_ORDER_SPLIT10 || command == ID_CREDIT_ORDER_SPLIT20;
+}
+
+bool TakeLoanDate(orv::ui::CControlDialog& form, int loanBoxId, COrderEntry& entry,
+                  IOrderDesk& desk, bool sale) {
+  const long long date = COrderEntry::LeadingNumber(form.GetDlgItemText(loanBoxId));
+  const bool dated = date >= 10000000 && date <= 99999999;
+  if (sale && !dated) {
+    desk.Box(L"신용 매도할 대출일(예: 20240105)을 입력해 주세요.", L"ERROR", kBoxOk | kBoxError);
+    if (wxWindow* box = form.GetDlgItem(loanBoxId)) box->SetFocus();
+    return false;
+  }
+  entry.SetLoanDate(dated ? static_cast<int>(date) : 0);
+  return true;
+}
+
 bool CViewOrderDesk::SendOrder(const OrderSend_s& order,
                                std::function<void(const OrderReply_s&)> done) {
   UserOrder_s user;
@@ -280,6 +298,7 @@ bool CViewOrderDesk::SendOrder(const OrderSend_s& order,
   user.side = order.side;
   user.credit = order.credit;
   user.quantity = order.quantity;
+  user.priceType = order.priceType == kOrderPriceMarket ? kOrderPriceMarket : kOrderPriceLimit;
   user.price = order.price;
   user.loanDate = order.loanDate;
   user.splitPart = order.splitPart;

@@ -47,6 +47,8 @@ int PickOrderCommand(wxWindow* window, wxMenu& orderMenu, int side);
 // confirmation boxes, the credit ones without. False for a command that is none of them or an
 // order that did not go out.
 bool RunOrderCommand(COrderEntry& entry, const OrderForm_s& form, int credit, int command);
+// True for the credit commands, which order on credit whatever the form shows.
+bool IsCreditOrderCommand(int command);
 
 // Binds the order commands (wxEVT_MENU with the ids above, from the order menu or sent to the
 // window) to `run`, and starts the form's one-second timer, which drives the entry's price
@@ -88,6 +90,12 @@ void ClearPriceOfAnotherStock(orv::ui::CControlDialog& form, const OrderStock_s&
 void ClearPriceWhileCodeIsTyped(orv::ui::CControlDialog& form, const COrderEntry& entry,
                                 const std::shared_ptr<bool>& alive, int codeId,
                                 std::initializer_list<int> priceIds);
+
+// A credit order's loan date, from the form's loan-date box (yyyymmdd): a sale repays the loan
+// of that date, so a credit sale without one is refused with an ERROR box (the focus in the box)
+// and false comes back; otherwise the entry takes the box's date (0 when it shows none) and true.
+bool TakeLoanDate(orv::ui::CControlDialog& form, int loanBoxId, COrderEntry& entry,
+                  IOrderDesk& desk, bool sale);
 
 // The value of a combo's selection, or `fallback` when nothing is selected.
 int ComboValueOr(const orv::ui::CControlDialog& form, int id, int fallback);

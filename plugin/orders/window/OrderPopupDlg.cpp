@@ -309,6 +309,11 @@ void COrderPopupDlg::RunOrderCommand(int command) {
   form.quantity = m_form.GetDlgItemText(IDC_OP_QUANTITY);
   form.sell = m_form.IsDlgButtonChecked(IDC_OP_SELL);
   form.orderType = m_orderType;
+  // A credit order names the loan date the form shows.
+  const bool creditCommand = IsCreditOrderCommand(command);
+  if ((creditCommand || m_entry->CreditKind() == 2) &&
+      !TakeLoanDate(m_form, IDC_OP_LOAN_DATE, *m_entry, *this, form.sell))
+    return;
   ::RunOrderCommand(*m_entry, form, m_entry->CreditKind(), command);
   // The stock named by the order stays the form's stock.
   if (m_entry->SelectedStock().found) m_form.SetDlgItemText(IDC_OP_NAME, m_entry->SelectedStock().name);

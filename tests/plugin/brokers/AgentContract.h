@@ -18,8 +18,9 @@
 // the agent must report, SetDepositAmount(double), SetHoldings(vector<ContractHolding>),
 // NeverAnswerBalance(), Requests(), SetListPages(pages of broker codes) -> the number of
 // requests the pages take, SetQuotes(vector<ContractQuote>), RefuseOrders() -> the code the
-// agent must report, AnswerOrdersWithErrorPage(), OrderRequests() (the order members only when
-// the traits do not declare kPlacesOrders false).
+// agent must report, AnswerOrdersWithErrorPage(), OrderRequests(), LastOrder() -> the last order
+// as the broker read it (ContractOrder) (the order members only when the traits do not declare
+// kPlacesOrders false).
 //
 // Price polls that get no answer: AnswerPrices(PeerReply) makes the peer answer every price
 // inquiry with that reply (only when the traits do not declare kNamesPollFailures false).
@@ -31,8 +32,10 @@
 //   static constexpr bool kOrderNumberIsText = true;  // the order id is text (outOrderNoText)
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -55,6 +58,44 @@ struct ContractHolding {
   double avgPrice = 0;
   double nowPrice = 0;
 };
+
+// One order request as the broker read it.
+struct ContractOrder {
+  bool limit = false;  // a limit order (else one at the market)
+  double price = 0;    // the price it names; 0 when it names none
+  double quantity = 0;
+};
+
+// A member of a JSON order body, at its top level or in an object one level down, as a number
+// (a number or the text of one); 0 when absent. `text` takes its text when it is a string.
+inline double OrderBodyMember(const std::string& body, const char* name,
+                              std::string* text = nullptr) {
+  rapidjson::Document doc;
+  doc.Parse(body.c_str());
+  if (doc.HasParseError() || !doc.IsObject()) return 0;
+  auto read = [&](const rapidjson::Value& value) {
+    if (value.IsNumber()) return value.GetDouble();
+    if (!value.IsString()) return 0.0;
+    if (text) *text = value.GetString();
+    return std::atof(value.GetString());
+  };
+  if (doc.HasMember(name)) return read(doc[name]);
+  for (const auto& member : doc.GetObject())
+    if (member.value.IsObject() && member.value.HasMember(name)) return read(member.value[name]);
+  return 0;
+}
+
+// The order of a body whose price type is "OrdprcPtnCode" ("00" limit, "03" market) with
+// "OrdPrc" and "OrdQty" (the DB format and LS's domestic order).
+inline ContractOrder PriceCodeOrder(const std::string& body) {
+  ContractOrder order;
+  std::string code;
+  OrderBodyMember(body, "OrdprcPtnCode", &code);
+  order.limit = code == "00";
+  order.price = OrderBodyMember(body, "OrdPrc");
+  order.quantity = OrderBodyMember(body, "OrdQty");
+  return order;
+}
 
 struct ContractQuote {
   std::string code;  // as the broker writes it
@@ -428,6 +469,40 @@ TYPED_TEST_P(AgentContractTest, OrdersArePlacedOrFailNeverBoth) {
   }
 }
 
+// An order goes out as the price type it was given: a limit order names its price, a market
+// order none, whatever price came with it (the broker would otherwise take a limit at 0 or a
+// market order at a price the user never typed).
+TYPED_TEST_P(AgentContractTest, OrdersGoOutAsTheirPriceTypeWithItsPrice) {
+  if constexpr (PlacesOrders<TypeParam>::value) {
+    ASSERT_NE(this->LogIn(), 0);
+    constexpr int kLimit = 0, kMarket = 3;
+    const struct {
+      const char* what;
+      int side, priceType;
+      double price, quantity;
+      bool limit;
+      double sentPrice;
+    } cases[] = {
+        {"limit buy", 1, kLimit, 1000, 3, true, 1000},
+        {"limit sell", 2, kLimit, 1200, 1, true, 1200},
+        {"market sell with a price beside it", 2, kMarket, 1200, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(this->agent_->TradeOrderA(nullptr, TypeParam::Market(), 1, c.side, 0, "005930",
+                                          c.quantity, c.price, 0, c.priceType, 0, 0, 1, 0, 0, 0, 0,
+                                          0, 0, this->orderNoText_, &this->orderNo_,
+                                          &this->orderResult_, &this->orderSuccess_,
+                                          &this->codeFlag_, this->orderMessage_, this->resultText_),
+                0);
+      const ContractOrder sent = this->peer_->LastOrder();
+      EXPECT_EQ(sent.limit, c.limit);
+      EXPECT_DOUBLE_EQ(sent.price, c.sentPrice);
+      EXPECT_DOUBLE_EQ(sent.quantity, c.quantity);
+    }
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(AgentContractTest, LoginSucceedsWithAcceptedCredentials,
                             RefusedLoginReportsTheBrokersCode, EmptyCredentialsSendNothing,
                             DepositIsFiledUnderTheAgentsLabel,
@@ -436,6 +511,7 @@ REGISTER_TYPED_TEST_SUITE_P(AgentContractTest, LoginSucceedsWithAcceptedCredenti
                             ServerThatNeverAnswersFailsAndKeepsHoldings,
                             PeerCertifiedByAnotherCaIsRefused, ListPagingLoadsEveryPage,
                             PricePollUpdatesEveryRecordOfTheMarket,
-                            APricePollWithoutAnAnswerSaysWhy, OrdersArePlacedOrFailNeverBoth);
+                            APricePollWithoutAnAnswerSaysWhy, OrdersArePlacedOrFailNeverBoth,
+                            OrdersGoOutAsTheirPriceTypeWithItsPrice);
 
 }  // namespace orv::test

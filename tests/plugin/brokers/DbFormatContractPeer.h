@@ -57,6 +57,10 @@ class DbFormatContractPeer : public BrokerPeer {
                       "text/html");
   }
   size_t OrderRequests() const { return this->RequestsTo(DbBrokerPeer::kDomesticOrderPath).size(); }
+  ContractOrder LastOrder() const {
+    const auto sent = this->RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+    return sent.empty() ? ContractOrder() : PriceCodeOrder(sent.back().body);
+  }
 };
 
 }  // namespace orv::test

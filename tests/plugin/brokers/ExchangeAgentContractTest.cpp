@@ -1,6 +1,7 @@
 // The agent contract, run against the Bithumb and Upbit agents and their exchange peers.
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ class ExchangeContractPeer : public ExchangePeer {
     SetRawOrderReply("<html><body>502 Bad Gateway</body></html>", 502);
   }
   size_t OrderRequests() const { return RequestsTo(kOrdersPath).size(); }
+  // "ord_type" "limit" names its price; a market sell ("market") none.
+  ContractOrder LastOrder() const {
+    const std::vector<ExchangeOrder> orders = Orders();
+    ContractOrder order;
+    if (orders.empty()) return order;
+    order.limit = orders.back().Member("ord_type") == "limit";
+    order.price = std::atof(orders.back().Member("price").c_str());
+    order.quantity = std::atof(orders.back().Member("volume").c_str());
+    return order;
+  }
 
  private:
   void Publish() {

@@ -101,11 +101,13 @@ class ExchangeAgentTest : public ::testing::TestWithParam<ExchangePeer::Kind> {
   }
 
   // A coin order through the interface's TradeOrderA (amount in v1).
+  // A limit order at `price`, or a market order without one.
   int Order(int side, const char* code, double qty, double price, double amount) {
     orderNo_[0] = 0;
-    return agent_->TradeOrderA(nullptr, kExchangeMarketKind, 1, side, 0, code, qty, price, 0, 0, 0,
-                               0, 0, amount, 0, 0, 0, 0, 0, orderNo_, &orderNumber_, &result_,
-                               &success_, &codeFlag_, orderMessage_, resultText_);
+    const int priceType = price > 0 ? 0 : 3;
+    return agent_->TradeOrderA(nullptr, kExchangeMarketKind, 1, side, 0, code, qty, price, 0,
+                               priceType, 0, 0, 0, amount, 0, 0, 0, 0, 0, orderNo_, &orderNumber_,
+                               &result_, &success_, &codeFlag_, orderMessage_, resultText_);
   }
 
   ExchangePeer peer_;
@@ -339,11 +341,17 @@ TEST_P(ExchangeAgentTest, OrderBodiesAndSignedQueries) {
        "{\"market\":\"KRW-BTC\", \"ord_type\":\"price\", \"price\":10000.00000, \"side\":\"bid\"}",
        "market=KRW-BTC&ord_type=price&price=10000.00000&side=bid",
        "market=KRW-BTC&side=bid&price=10000.00000000&ord_type=price"},
+      // A limit buy: the volume at the price (as "price", the exchange would spend the price).
       {1, 0.002, 51000000, 0,
-       "{\"market\":\"KRW-BTC\", \"ord_type\":\"price\", \"price\":51000000.00000000, "
+       "{\"market\":\"KRW-BTC\", \"ord_type\":\"limit\", \"price\":51000000.00000000, "
        "\"side\":\"bid\", \"volume\":0.00200}",
-       "market=KRW-BTC&ord_type=price&price=51000000.00000000&side=bid&volume=0.00200",
-       "market=KRW-BTC&side=bid&price=51000000.00000000&volume=0.00200000&ord_type=price"},
+       "market=KRW-BTC&ord_type=limit&price=51000000.00000000&side=bid&volume=0.00200",
+       "market=KRW-BTC&side=bid&price=51000000.00000000&volume=0.00200000&ord_type=limit"},
+      {2, 0.01, 52000000, 0,
+       "{\"market\":\"KRW-BTC\", \"ord_type\":\"limit\", \"price\":52000000.00000000, "
+       "\"side\":\"ask\", \"volume\":0.01000}",
+       "market=KRW-BTC&ord_type=limit&price=52000000.00000000&side=ask&volume=0.01000",
+       "market=KRW-BTC&side=ask&price=52000000.00000000&volume=0.01000000&ord_type=limit"},
       // Bithumb's five decimals cut the volume of a whole holding; they never round it up.
       {2, 0.123456, 0, 0,
        "{\"market\":\"KRW-BTC\", \"ord_type\":\"market\", \"side\":\"ask\", \"volume\":0.12345}",

@@ -62,6 +62,21 @@ class KiwoomContractPeer : public KiwoomBrokerPeer {
     SetRawReply("kt10000", "<html><body>503 Service Unavailable</body></html>", 503, "text/html");
   }
   size_t OrderRequests() const { return static_cast<size_t>(OrdersReceived()); }
+  // "trde_tp" 0 is a limit order at "ord_uv", 3 one at the market.
+  ContractOrder LastOrder() const {
+    const RecordedRequest* last = nullptr;
+    const auto requests = Requests();
+    for (const RecordedRequest& r : requests)
+      if (r.path == kCashOrderPath) last = &r;
+    ContractOrder order;
+    if (!last) return order;
+    std::string type;
+    OrderBodyMember(last->body, "trde_tp", &type);
+    order.limit = type == "0";
+    order.price = OrderBodyMember(last->body, "ord_uv");
+    order.quantity = OrderBodyMember(last->body, "ord_qty");
+    return order;
+  }
 };
 
 struct KiwoomAgentTraits {

@@ -50,6 +50,10 @@ class LsContractPeer : public LsBrokerPeer {
     SetRawReply(kDomesticOrderPath, "<html><body>503</body></html>", 503, "text/html");
   }
   size_t OrderRequests() const { return RequestsTo(kDomesticOrderPath).size(); }
+  ContractOrder LastOrder() const {
+    const auto sent = RequestsTo(kDomesticOrderPath);
+    return sent.empty() ? ContractOrder() : PriceCodeOrder(sent.back().body);
+  }
 };
 
 struct LsAgentTraits {

@@ -266,6 +266,36 @@ TEST_F(CafeGridActionsTest, SmsStatusSendsTheSelectedBuyRowsOnce) {
   EXPECT_EQ(actions.BuildRecStatusText(Grid(), nullptr, true, false), 1);
 }
 
+// The status sent by SMS and the one copied give an overseas stock's prices in dollars with
+// their cents, a domestic one's in won.
+TEST_F(CafeGridActionsTest, TheStatusKeepsEachStocksCurrency) {
+  CafeStockInfo_s apple = Listed(L"AAPL", L"애플", 187.45);
+  apple.marketLetter = 'N';
+  host.stocks[L"AAPL"] = apple;
+  AddRow(kSamsungBuy);
+  AddRow({L"AAPL", L"애플", 6, 1, 1, 150.5, 24.56, 10, 5});
+  const std::wstring apples =
+      L"▶종목 2 : 애플(AAPL)\n◈현재가 : 187.45$ (수익률 : 24.6%)\n"
+      L"♥추천가 : 150.50$(최저익절:10.0% / 손절: 5.0%)\n\n";
+  for (int command : {ID_REC_MENU_STATUS, ID_REC_MENU_SMS}) {
+    SCOPED_TRACE(command);
+    host.clipboard.clear();
+    host.sms.clear();
+    Grid().SelectRow(0);
+    Grid().SelectRow(1, true);
+    host.menuChoice = command;
+    actions.ShowRecMenu(Grid(), *Grid().GetRecord(0), POINT{});
+    ASSERT_EQ(host.clipboard.size(), 1u);
+    EXPECT_NE(host.clipboard[0].find(L"◈현재가 : 71,500원 ("), std::wstring::npos)
+        << WideToUtf8(host.clipboard[0]);
+    EXPECT_NE(host.clipboard[0].find(apples), std::wstring::npos) << WideToUtf8(host.clipboard[0]);
+    if (command == ID_REC_MENU_SMS) {
+      ASSERT_EQ(host.sms.size(), 1u);
+      EXPECT_EQ(host.sms[0].text, host.clipboard[0]);
+    }
+  }
+}
+
 TEST_F(CafeGridActionsTest, StatusSkipsUnlistedStocksAndIsOnlyForManagers) {
   AddRow(kSamsungBuy);
   AddRow({L"999999", L"없는 종목", 9, 1, 1, 1000, 1, 1, 1});

@@ -98,7 +98,7 @@ const KindCase kKindCases[] = {
      L"해외주식매도: cafe.example.com\n*애플(AAPL)\n매도: 200.00(손실: -20.0%)\n추천: "
      L"250.00\n비중:100%",
      L"@@(VIP 해외주식) 해외주식종목 매도\nhttp://cafe.example.com/cafe/?man=501\n\n▶종목 : "
-     L"애플(AAPL)\n◈현재가 : 200.00원 (손실 : -20.0%)\n♥추천가 : 250.00원\n매도 실시(특허등록된 "
+     L"애플(AAPL)\n◈현재가 : 200.00$ (손실 : -20.0%)\n♥추천가 : 250.00$\n매도 실시(특허등록된 "
      L"오르벨라 매도 권장)\n▶매도사유 : 손절하여 죄송합니다"},
     {"hold, domestic", kSamsung, kRecKindHold, 1, 50000, L"실적 개선",
      L"삼성전자(005930)/현재가 : 70,000원/홀딩/유효 매수구간 : ±3 %원/최저익절 : 5% "
@@ -125,11 +125,11 @@ const KindCase kKindCases[] = {
      L"@@(주식) 종목 리뷰\nhttp://cafe.example.com/cafe/?man=501\n\n▶종목 : 삼성전자(005930)\n"
      L"◈현재가 : 70,000원 (수익중 : 40.0%)\n♥추천가 : 50,000원\n수익중 리뷰 : 목표 근접"},
     {"review, overseas, even", kApple, kRecKindReview, 0, 200, L"목표 근접",
-     L"애플(AAPL)/현재가 : 200.00원/♥추천가 : 200.00원/리뷰 : 목표 근접",
-     L"(VIP 해외주식) ◆리뷰◆ (by 홍길동)\n\n종목 : 애플(AAPL)\n◈현재가 : 200.00원\n♥추천가 : "
-     L"200.00원\n보합 리뷰 : 목표 근접\n\n[오르벨라]",
+     L"애플(AAPL)/현재가 : 200.00$/♥추천가 : 200.00$/리뷰 : 목표 근접",
+     L"(VIP 해외주식) ◆리뷰◆ (by 홍길동)\n\n종목 : 애플(AAPL)\n◈현재가 : 200.00$\n♥추천가 : "
+     L"200.00$\n보합 리뷰 : 목표 근접\n\n[오르벨라]",
      L"@@(VIP 해외주식) 종목 리뷰\nhttp://cafe.example.com/cafe/?man=501\n\n▶종목 : 애플(AAPL)\n"
-     L"◈현재가 : 200.00원 (보합 : 0.0%)\n♥추천가 : 200.00원\n보합 리뷰 : 목표 근접"},
+     L"◈현재가 : 200.00$ (보합 : 0.0%)\n♥추천가 : 200.00$\n보합 리뷰 : 목표 근접"},
 };
 
 TEST(RecommendComposer, ComposesTheExactTextsOfEveryKind) {
@@ -279,6 +279,45 @@ TEST(RecommendComposer, CafeMessagesUseTheirOwnTemplates) {
   in.stock = Stock(L"000001", L"무가", '1', 0);
   in.recommended = 0;
   EXPECT_EQ(ComposeCafeMessages(in, &out), 0);
+}
+
+// The messenger texts of an overseas stock give its prices in dollars with their cents, as
+// its header names it overseas; no price of it is written in won.
+TEST(RecommendComposer, CafeMessagesOfAnOverseasStockKeepItsCurrency) {
+  RecCafeComposeInput_s in;
+  in.stock = Stock(L"AAPL", L"애플", 'N', 187.45);
+  in.freeFlag = 1;
+  in.comment = L"실적 개선";
+  in.recommended = 150.5;
+  in.sender.host = L"cafe.example.com";
+  in.sender.managerIndex = 501;
+  const struct {
+    int kind;
+    std::vector<std::wstring> shown;  // in the title or the long text
+  } cases[] = {
+      {kRecKindBuy, {L"현재가 : 187.45$/", L"◈현재가 : 187.45$\n"}},
+      {kRecKindSell,
+       {L"◈현재가 : 187.45$/♥추천가 : 150.50$/", L"◈현재가 : 187.45$ (", L"♥추천가 : 150.50$\n"}},
+      {kRecKindHold,
+       {L"현재가 : 187.45$/", L"◈현재가 : 187.45$ (", L"매수구간 : 181.83~193.07$\n"}},
+      {kRecKindReview, {L"현재가 : 187.45$/♥추천가 : 150.50$/", L"♥추천가 : 150.50$\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    in.kind = c.kind;
+    RecComposed_s out;
+    ASSERT_EQ(ComposeCafeMessages(in, &out), 1);
+    const std::wstring all = out.title + L"|" + out.shortText + L"|" + out.longText;
+    EXPECT_EQ(WideToUtf8(out.longText).find("(해외주식)"), 0u + 2) << WideToUtf8(out.longText);
+    for (const std::wstring& text : c.shown)
+      EXPECT_NE(all.find(text), std::wstring::npos) << WideToUtf8(text) << "\n" << WideToUtf8(all);
+    // Only the hold text's advice names won ("50만원"): no price is in won.
+    std::wstring prices = all;
+    for (size_t at; (at = prices.find(L"50만원")) != std::wstring::npos;) prices.erase(at, 4);
+    EXPECT_EQ(prices.find(L"원"), std::wstring::npos) << WideToUtf8(all);
+  }
+  EXPECT_EQ(RecPriceText(187.45, 'N'), L"187.45$");
+  EXPECT_EQ(RecPriceText(71500, '1'), L"71,500원");
 }
 
 TEST(RecommendComposer, KindsNumbersAndAddresses) {

@@ -323,6 +323,37 @@ TEST_F(StockGridMenuTest, OrderPresetsUseTheBuyQuantityOrTheHolding) {
   EXPECT_EQ(std::vector<std::string>{"autoall 2212 0"}, engine.calls);
 }
 
+// A preset buy spends the preset's won in the stock's own currency: a dollar price at the
+// dollar's rate, a BTC-market coin at the won price of BTC; without that rate one unit.
+TEST_F(StockGridMenuTest, ThePresetBuySizesARowInItsOwnCurrency) {
+  const struct {
+    const char* what;
+    StockGridRow_s row;
+    const char* call;
+  } cases[] = {
+      {"a US stock at $18.50, 1,350 won to the dollar",
+       {L"AAPL", 2, 0, false, L"애플", 18.5, 1350},
+       "order 1 AAPL 20 18"},
+      {"a US stock dearer than the preset",
+       {L"MSFT", 2, 0, false, L"MS", 420, 1350},
+       "order 1 MSFT 1 420"},
+      {"a BTC-market coin at 0.0002 BTC, BTC at 50,000,000 won",
+       {L"BTC-ETH", 9, 0, false, L"이더리움", 0.0002, 50000000},
+       "order 1 BTC-ETH 50 0"},
+      {"a row whose currency's won price is not known",
+       {L"BTC-XRP", 9, 0, false, L"리플", 0.00001, 0},
+       "order 1 BTC-XRP 1 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.AddStock(c.row.code.c_str(), c.row.name.c_str(), c.row.price);
+    engine.rows[{kGridStockList, 9}] = c.row;
+    EXPECT_EQ(ID_GRID_BUY, Choose(kGridStockList, 9, ID_GRID_BUY));
+    ASSERT_FALSE(engine.calls.empty());
+    EXPECT_EQ(engine.calls.front(), c.call);
+  }
+}
+
 TEST_F(StockGridMenuTest, CommandsOutsideTheirGridsDoNothing) {
   EXPECT_EQ(0, Choose(2300, 0, ID_GRID_BUY));
   EXPECT_EQ(0, Choose(kGridStockList, 0, 3186));

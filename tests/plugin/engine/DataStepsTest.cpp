@@ -792,8 +792,8 @@ TEST_F(DataSteps, AReplacedConfigurationReachesTheWorkersWholeAndKeepsTheEngines
       signalSeen.insert({signal.env_day_period, signal.env_day_width});
       double cut = 0;
       TradeOrderResult_s result;
-      engine_.OrderDesk().PlaceUserOrder(curl, 1, nullptr, stock, &cut, 1, 1, 1, 100000, 10, 0,
-                                         &result, nullptr);
+      engine_.OrderDesk().PlaceUserOrder(curl, 1, nullptr, stock, &cut, 1, 1, 1, kOrderPriceMarket,
+                                         100000, 10, 0, &result, nullptr);
       cutsSeen.insert(std::round(cut * 1000) / 1000);
       uint32_t total = 0;
       engine_.QueryAccountsAndBalances(curl, 1, &total, 0);
@@ -902,8 +902,8 @@ TEST_F(DataSteps, UserOrdersFindTheirAccountWhileTheAccountWorkerChangesTheMap) 
   int placed = 0;
   for (int i = 0; i < 20; ++i) {
     TradeOrderResult_s result;
-    if (engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"acc-1", stock, nullptr, 1, 1, 1, 60000, 1, 0,
-                                           &result, nullptr) == 0)
+    if (engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"acc-1", stock, nullptr, 1, 1, 1,
+                                           kOrderPriceMarket, 60000, 1, 0, &result, nullptr) == 0)
       ++placed;
   }
   stop = true;

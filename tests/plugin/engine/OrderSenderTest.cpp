@@ -191,6 +191,77 @@ TEST_F(OrderSenderTest, ASplitPartIsCutByThePerOrderLimitAndTheCutComesBack) {
   EXPECT_EQ(broker_.peer.OrdersReceived(), 1);
 }
 
+// A user's order goes out at the price type the user chose, whether it is the first part or a
+// later part of a split: a limit order at its price, a market order without one, whatever price
+// came with it. The history row records the price that went out (the stock's own price for a
+// market order). A limit order without a price reaches no broker.
+TEST_F(OrderSenderTest, AnOrderGoesOutAtItsPriceTypeAndItsHistoryRecordsWhatWasSent) {
+  double stockPrice = 0;
+  {
+    orv::win::CSingleLock lock(&engine_->ViewLock(), TRUE);
+    stockPrice = engine_->Stocks().FindStockByCode(1, L"005930", nullptr, true, nullptr)->cur_price;
+  }
+  const struct {
+    const char* what;
+    bool splitPart;
+    int priceType;
+    double price;
+    const char* body;  // what the order body names
+    double recorded;   // the history row's price
+  } cases[] = {
+      {"limit", false, kOrderPriceLimit, 9500, "\"OrdPrc\":9500,", 9500},
+      {"limit, a split part", true, kOrderPriceLimit, 9500, "\"OrdPrc\":9500,", 9500},
+      {"market", false, kOrderPriceMarket, 0, "\"OrdPrc\":0,", stockPrice},
+      {"market with a price beside it", true, kOrderPriceMarket, 9500, "\"OrdPrc\":0,", stockPrice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserOrder_s order = Buy(L"005930", 2);
+    order.splitPart = c.splitPart;
+    order.priceType = c.priceType;
+    order.price = c.price;
+    const size_t rows = window_.historyRows.size();
+    EXPECT_EQ(SendAndWait(order).outcome, OrderOutcome::kPlaced);
+    const auto sent = broker_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+    ASSERT_FALSE(sent.empty());
+    const std::string type =
+        c.priceType == kOrderPriceLimit ? "\"OrdprcPtnCode\":\"00\"" : "\"OrdprcPtnCode\":\"03\"";
+    EXPECT_NE(sent.back().body.find(type), std::string::npos) << sent.back().body;
+    EXPECT_NE(sent.back().body.find(c.body), std::string::npos) << sent.back().body;
+    ASSERT_EQ(window_.historyRows.size(), rows + 1);
+    EXPECT_DOUBLE_EQ(window_.historyRows.back().price, c.recorded);
+  }
+  const int received = broker_.peer.OrdersReceived();
+  UserOrder_s unpriced = Buy(L"005930", 2);
+  unpriced.priceType = kOrderPriceLimit;
+  const UserOrderReply_s reply = SendAndWait(unpriced);
+  EXPECT_EQ(reply.outcome, OrderOutcome::kNotSent);
+  EXPECT_EQ(reply.result, kOrderRefused);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), received);
+}
+
+// Every part of a buy of a US stock goes to the US market, a later part of a split as the first.
+TEST_F(OrderSenderTest, EveryPartOfAUsBuyGoesToTheUsMarket) {
+  {
+    orv::win::CSingleLock lock(&engine_->ViewLock(), TRUE);
+    engine_->Stocks().AddMasterStock(2, L"AAPL", L"애플", 2, 0, 'N', 0, 190, 0, 0);
+  }
+  const std::wstring account = agent_->m_accountRecord.label;
+  for (bool splitPart : {false, true}) {
+    SCOPED_TRACE(splitPart ? "a later part" : "the first part");
+    UserOrder_s order = Buy(L"AAPL", 3);
+    order.market = 2;
+    order.account = account;
+    order.splitPart = splitPart;
+    EXPECT_EQ(SendAndWait(order).outcome, OrderOutcome::kPlaced);
+  }
+  const auto overseas = broker_.peer.RequestsTo(DbBrokerPeer::kOverseasOrderPath);
+  ASSERT_EQ(overseas.size(), 2u);
+  for (const auto& request : overseas)
+    EXPECT_NE(request.body.find("\"AstkIsuNo\": \"AAPL\""), std::string::npos) << request.body;
+  EXPECT_TRUE(broker_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath).empty());
+}
+
 // The order dialog's split order over the order worker and the broker: the test's thread is
 // the user-interface thread, on which the worker's replies run.
 class SenderDesk : public IOrderDesk {

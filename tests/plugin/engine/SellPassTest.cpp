@@ -337,8 +337,8 @@ TEST_F(SellPass, AnOrderRefusedForTheSimulationIsNotReportedAndSetsNoTimeGate) {
   const size_t rowsBefore = window_.historyRows.size();
   const size_t noticesBefore = window_.notices.size();
   Stock_s* stock = engine_.Stocks().FindMasterStock(1, L"005930");
-  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, nullptr, 2, 1, 1, 0, 1, 0,
-                                               &result, &notice),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, nullptr, 2, 1, 1,
+                                               kOrderPriceMarket, 0, 1, 0, &result, &notice),
             kOrderSimulationOn);
   EXPECT_EQ(result.result, kOrderSimulationOn);
   EXPECT_EQ(notice, L"unset");
@@ -450,8 +450,8 @@ TEST_F(SellPass, UserOrderIsCutToWholeSharesWithinThePerOrderLimit) {
   double cut = -1;
   TradeOrderResult_s result;
   std::wstring notice;
-  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", nullptr, &cut, 1, 1, 1, 60000,
-                                               10, 0, &result, &notice),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", nullptr, &cut, 1, 1, 1,
+                                               kOrderPriceMarket, 60000, 10, 0, &result, &notice),
             kOrderNoStock);
   // What goes out is what the cut says: the whole shares the 500,000-won limit buys, at least
   // one share; the quantity is never rounded up past the limit.
@@ -465,8 +465,9 @@ TEST_F(SellPass, UserOrderIsCutToWholeSharesWithinThePerOrderLimit) {
   size_t orders = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
-    EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, c.price,
-                                                 c.quantity, 0, &result, &notice),
+    EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1,
+                                                 kOrderPriceMarket, c.price, c.quantity, 0, &result,
+                                                 &notice),
               0);
     EXPECT_DOUBLE_EQ(cut, c.quantity - c.sent);
     ASSERT_EQ(Orders().size(), ++orders);
@@ -494,8 +495,8 @@ TEST_F(SellPass, AQuantityThatIsNotWholeIsCutDownByTheBroker) {
   engine_.Options().per_order_limit = 0;
   TradeOrderResult_s result;
   double cut = -1;
-  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1, 60000, 7.6,
-                                               0, &result, nullptr),
+  EXPECT_EQ(engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", stock, &cut, 1, 1, 1,
+                                               kOrderPriceMarket, 60000, 7.6, 0, &result, nullptr),
             0);
   ASSERT_EQ(Orders().size(), 1u);
   EXPECT_NE(Orders()[0].body.find("\"OrdQty\":7,"), std::string::npos) << Orders()[0].body;
@@ -602,10 +603,12 @@ TEST_F(SellPass, TheUsersOrdersWriteOneRowEach) {
   buy.side = 1;
   buy.quantity = 2;
   EXPECT_EQ(sender.Place(curl_, buy).outcome, OrderOutcome::kPlaced);
-  // A split part at 50,000 a share, cut to the 500,000 per-order limit: 10 of 12 go out.
+  // A split part, a limit at 50,000 a share, cut to the 500,000 per-order limit: 10 of 12 go
+  // out.
   UserOrder_s part = buy;
   part.splitPart = true;
   part.quantity = 12;
+  part.priceType = kOrderPriceLimit;
   part.price = 50000;
   const UserOrderReply_s cut = sender.Place(curl_, part);
   EXPECT_EQ(cut.outcome, OrderOutcome::kPlaced);

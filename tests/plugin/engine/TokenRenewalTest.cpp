@@ -130,8 +130,8 @@ class TokenRenewal : public ::testing::Test {
     double cut = 0;
     TradeOrderResult_s result;
     std::wstring notice;
-    engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", found->second, &cut, 1, 1, 1, 72000, 1,
-                                       0, &result, &notice);
+    engine_.OrderDesk().PlaceUserOrder(curl_, 1, L"ACC-1", found->second, &cut, 1, 1, 1,
+                                       kOrderPriceMarket, 72000, 1, 0, &result, &notice);
   }
 
   orv::win::FakeClock clock_;

@@ -934,6 +934,42 @@ TEST_F(OrderDlg2Test, CashOrCreditReachesTheOrderAndCreditBuysNeedTheSetting) {
   view_->Engine().Options().credit_buy = 0;
 }
 
+// The panel's split orders split in the amount in force, as the order dialog's do: the toolbar's
+// 분할 and, after it, the settings' amount; the question names the amount and the first part.
+TEST_F(OrderDlg2Test, SplitOrdersSplitInTheAmountInForce) {
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1)}));
+  view_->Engine().Options().split_buy_amount_won = 0;
+  view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
+  Type(IDC_AP_QUANTITY, L"100");
+  wxWindow* host = panel_->GetWindow();
+  const auto askedFirst = [&] {
+    orv::win::ScriptMessageBoxes({IDNO});
+    wxCommandEvent split(wxEVT_MENU, ID_ORDER_SPLIT20);
+    host->GetEventHandler()->ProcessEvent(split);
+    for (const auto& call : orv::win::ScriptedMessageBoxCalls())
+      if (call.caption == "QUESTION") return call.text;
+    return std::string();
+  };
+
+  // The toolbar's 분할: 100만원 parts of a 7,000,000-won buy at 70,000.
+  orv::win::ScriptMessageBoxes({IDYES});
+  view_->SetSplitOrderBase(100);
+  std::string asked = askedFirst();
+  EXPECT_NE(asked.find("전체 100주 중, 14주를 먼저 주문"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("분할 금액 : 100만원"), std::string::npos) << asked;
+
+  // The settings' amount, once saved, is the one in force.
+  stock_option_s options = view_->Engine().Config().CopyOptions();
+  options.split_sell_amount = 30;
+  options.split_sell_amount_won = 300000;
+  view_->ReplaceOptions(options);
+  view_->ApplyStockOptions(false);
+  asked = askedFirst();
+  EXPECT_NE(asked.find("전체 100주 중, 4주를 먼저 주문"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("분할 금액 : 30만원"), std::string::npos) << asked;
+  EXPECT_FALSE(panel_->Entry().OrderInFlight()) << "a declined order went out";
+}
+
 // The auto-trading check shows the view's all-stock auto-trading switch, whoever changes it,
 // and switches it through the view as the view's own check box does: off at once, on only
 // after the user says yes.

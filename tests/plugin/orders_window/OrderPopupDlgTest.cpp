@@ -205,6 +205,40 @@ TEST_F(OrderPopupDlgTest, AnOrderTheViewCannotSendIsReportedAsNotPlaced) {
   EXPECT_EQ(calls.back().caption, "ERROR");
 }
 
+// A credit sale repays the loan of the date the form shows (box 2141): the question names that
+// date, and a credit sale without one is not ordered. A cash sale names no loan.
+TEST_F(OrderPopupDlgTest, ACreditSaleCarriesTheLoanDateTheFormShows) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  view_->OpenOrderPopup(2, 1, L"005930", 2, 0);
+  orv::ui::CControlDialog& form = popup_->Form();
+  const struct {
+    const char* what;
+    int credit;
+    const wchar_t* loanDate;
+    const char* caption;
+    const char* text;  // the start of the first box
+  } cases[] = {
+      {"credit sale of a dated loan", 2, L"20240105", "QUESTION",
+       "신용 매도 주문\n-----------------\n대출일 : 20240105\n"},
+      {"credit sale without a date", 2, L"00000000", "ERROR", "신용 매도할 대출일"},
+      {"cash sale", 1, L"20240105", "QUESTION", "현금 매도 주문\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.SelectComboByValue(IDC_OP_CREDIT, c.credit);
+    form.SendCommand(IDC_OP_CREDIT);
+    FindById<wxTextCtrl>(dialog, IDC_OP_LOAN_DATE)->ChangeValue(c.loanDate);
+    orv::win::ScriptMessageBoxes({IDNO});
+    popup_->RunOrderCommand(ID_ORDER_NOW);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().caption, c.caption);
+    EXPECT_EQ(calls.front().text.rfind(c.text, 0), 0u) << calls.front().text;
+    EXPECT_FALSE(popup_->Entry().OrderInFlight()) << "a declined order went out";
+  }
+}
+
 // The shown form's timer makes the code box follow the selected stock each second; a code the
 // user is typing for the next search stays as typed until the form takes it (Enter, the search
 // button or an order), and from then on the box follows the stock again.

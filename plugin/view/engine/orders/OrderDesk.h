@@ -50,12 +50,13 @@ class COrderDesk {
   // One order through the account's agent, with its log lines, sound and history row.
   // Answers the agent's result (-1 when no agent was called, -307 while the simulation runs).
   int SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out);
-  // An order of the order panel or dialog: the per-order limit cuts the quantity
+  // An order of the order panel or dialog, on the order's own market at its price type and
+  // price (kOrderPriceLimit, kOrderPriceMarket): the per-order limit cuts the quantity
   // (*quantityCut takes the cut), then SendTradeOrder. -998 without a stock. *outNotice takes
   // the notice text.
   int PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
-                     double* quantityCut, int side, int cashCredit, int intValue, double price,
-                     double quantity, int orderNumber, TradeOrderResult_s* out,
+                     double* quantityCut, int side, int cashCredit, int intValue, int priceType,
+                     double price, double quantity, int orderNumber, TradeOrderResult_s* out,
                      std::wstring* outNotice);
   // A holding's identity as text: broker, account, cash/credit kind, loan date, kind, code.
   static std::string OpenOrderKey(const StockTrade_s& holding);

@@ -128,6 +128,7 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
       args.stock = stock;
       args.code = stock->code;
       args.quantity = order.quantity;
+      args.priceType = order.priceType;
       args.price = order.price;
       if (account && account->agent) args.accountText = account->agent->AccountNumber();
       if (order.credit == 2) args.orderCondition = Utf8ToWide(StrPrintf("%08d", order.loanDate));
@@ -159,7 +160,7 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
         args.account ? args.account->label : std::wstring(order.account);
     reply.result = m_engine.OrderDesk().PlaceUserOrder(
         curl, order.market, account.c_str(), stock, &cut, order.side, order.credit, order.credit,
-        order.price, order.quantity, order.loanDate, &result, nullptr);
+        order.priceType, order.price, order.quantity, order.loanDate, &result, nullptr);
     reply.cut = cut;
   } else {
     reply.result = m_engine.OrderDesk().SendTradeOrder(curl, args, &result);

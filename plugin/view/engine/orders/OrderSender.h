@@ -28,7 +28,8 @@ struct UserOrder_s {
   int side = 1;    // 1 buy, 2 sell
   int credit = 1;  // 1 cash, 2 credit
   double quantity = 0;
-  double price = 0;  // 0: market price
+  int priceType = kOrderPriceMarket;  // kOrderPriceLimit: at `price`
+  double price = 0;                   // a limit order's price
   int loanDate = 0;
   // A later part of a split order: placed through PlaceUserOrder (the per-order limit may cut
   // it); else the order routine as it is.

@@ -27,7 +27,6 @@ constexpr DWORD kOrderSpacingMs = 100;
 constexpr size_t kMoneyLogLimit = 8000;
 constexpr int kSideBuy = 1;
 constexpr int kSideSell = 2;
-constexpr int kMarketPriceType = 3;
 constexpr DWORD kSoldOutPopupMs = 2000;
 constexpr size_t kOrderMessageLen = 256;
 constexpr size_t kResultTextLen = 20;
@@ -352,6 +351,16 @@ std::wstring COrderDesk::FormatMoneyLogLine(const StockTrade_s& holding, double 
 // ---------------------------------------------------------------------------------------
 // One order
 
+namespace {
+
+// The price an order goes out with: a limit order's own, none for a market order. The order's
+// rows record this price (the stock's price when none), never one the broker was not sent.
+double SentPrice(const TradeOrderArgs_s& args) {
+  return args.priceType == kOrderPriceMarket ? 0 : args.price;
+}
+
+}  // namespace
+
 int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out) {
   IEngineWindow* const window = m_engine.Window();
   const DWORD start = orv::win::GetTickCount();
@@ -365,9 +374,16 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
   // No order decided on simulated prices, nor any order while a simulation runs, reaches a
   // broker, whoever asks.
   const int simulation = args.simulation != 0 ? args.simulation : m_engine.Simulation().Mode();
+  const bool limit = args.priceType != kOrderPriceMarket;
+  const double sentPrice = SentPrice(args);
   if (simulation != 0) {
     result.result = kOrderSimulationOn;
     result.message = kSimulationRefusal;
+  } else if (limit && !(sentPrice > 0)) {
+    // A limit order without its price would go out at whatever the broker makes of 0.
+    result.result = kOrderRefused;
+    result.message =
+        Utf8ToWide(UserText("지정가 주문에 가격이 없습니다", "A limit order without a price"));
   } else if (agent) {
     const int conditionNumber =
         args.orderCondition.empty()
@@ -384,9 +400,9 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
       result.result = agent->TradeOrder(
           curl, static_cast<uint8_t>(args.market == 0 ? 1 : args.market),
           static_cast<uint8_t>(args.session), args.side, args.reverse, args.code.c_str(),
-          args.quantity, args.price, args.cashCredit, kMarketPriceType, 0, conditionNumber,
-          args.intValue, args.reserved1, 0, 0, static_cast<int>(start), 0, nullptr, orderNo,
-          &orderNumber, &code, &success, &retryAsked, message, resultText);
+          args.quantity, sentPrice, args.cashCredit, limit ? kOrderPriceLimit : kOrderPriceMarket,
+          0, conditionNumber, args.intValue, args.reserved1, 0, 0, static_cast<int>(start), 0,
+          nullptr, orderNo, &orderNumber, &code, &success, &retryAsked, message, resultText);
       result.success = success;
       result.message = message;
       result.orderNo = orderNo;
@@ -432,7 +448,7 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
   line.order_qty = args.quantity;
   line.remaining_qty = result.remaining;
   line.total_qty = values ? values->quantity : args.quantity;
-  line.buy_price = values ? values->avg_price : args.price;
+  line.buy_price = values ? values->avg_price : sentPrice;
   line.stock_price = quote.cur_price;
   m_engine.Logs().WriteTradingLine(values, args.stock, line);
   LogAppKind(
@@ -447,7 +463,7 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
     if (window) window->PlayAlertSound(sound);
   }
   if ((args.flags & kOrderFlagHistory) && window && args.stock) {
-    const double price = args.price > 0 ? args.price : quote.cur_price;
+    const double price = sentPrice > 0 ? sentPrice : quote.cur_price;
     const double qty = args.holding ? args.quantity : std::trunc(args.quantity);
     OrderHistoryRow_s row = MakeOrderHistoryRow(values, args.stock, args.side, args.intValue,
                                                 args.cashCredit == 2, qty, price, quote);
@@ -487,7 +503,7 @@ void COrderDesk::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s
     }
   }
   const bool buy = args.side == kSideBuy;
-  const double price = args.price > 0 ? args.price : stockPrice;
+  const double price = SentPrice(args) > 0 ? SentPrice(args) : stockPrice;
   const double avg = values ? values->avg_price : heldAvg;
   StockOrderInsert_s row;
   row.creditFlag = args.cashCredit == 2 ? 1 : 0;
@@ -562,7 +578,7 @@ OrderHistoryRow_s COrderDesk::MakeOrderHistoryRow(const StockTrade_s* holding, c
 
 int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
                                double* quantityCut, int side, int cashCredit, int intValue,
-                               double price, double quantity, int orderNumber,
+                               int priceType, double price, double quantity, int orderNumber,
                                TradeOrderResult_s* out, std::wstring* outNotice) {
   IEngineWindow* const window = m_engine.Window();
   if (out) *out = TradeOrderResult_s();
@@ -597,13 +613,15 @@ int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo,
     if (quantityCut) *quantityCut = std::max(0.0, quantity - qty);
   }
 
-  args.market = side == kSideBuy ? m_engine.Rules().DefaultBuyMarket() : market;
+  // Every part goes to the order's own market, a buy as a sale.
+  args.market = market;
   args.session = m_engine.Clock().SessionState();
   args.side = side;
   args.cashCredit = cashCredit;
   args.stock = stock;
   args.code = stock->code;
   args.quantity = qty;
+  args.priceType = priceType;
   args.price = price;
   if (side != kSideBuy && cashCredit != 1) {
     // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the

@@ -15,6 +15,10 @@ struct group_info_s;
 // SendTradeOrder's flags.
 constexpr int kOrderFlagSound = 2;    // queue the buy or sell alert sound
 constexpr int kOrderFlagHistory = 4;  // add an order-history row
+// An order's price type, as the agents take it: a limit order goes out at its price, a market
+// order without one.
+constexpr int kOrderPriceLimit = 0;
+constexpr int kOrderPriceMarket = 3;
 // The sell pass's flags and value.
 constexpr int kSellPassOrderFlags = 7;
 constexpr int kSellPassOrderValue = 1;
@@ -47,7 +51,8 @@ struct TradeOrderArgs_s {
   Stock_s* stock = nullptr;
   std::wstring code;
   double quantity = 0;
-  double price = 0;      // 0: market price
+  int priceType = kOrderPriceMarket;  // kOrderPriceLimit: at `price`
+  double price = 0;                   // a limit order's price (a market order goes out without one)
   double reserved1 = 0;  // handed to the agent as its first value
   double reserved2 = 0;
   std::string accountText;      // the agent's account text
