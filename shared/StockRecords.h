@@ -288,6 +288,9 @@ struct alignas(64) StockTrade_s {
 
   double quantity2 = 0;
   double cur_price = 0;
+  // A coin of another market valued in won: its average in that market's currency (a balance
+  // read tells a new purchase by it); else the average price itself.
+  double market_avg_price = 0;
   double purchase = 0;  // quantity x average price
   double commission = 0;
   double tax = 0;

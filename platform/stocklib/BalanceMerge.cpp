@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kDefaultSplitBudget = 500000.0;
 constexpr double kAvgPriceEpsilon = 0.000001;
+// Another market's prices (0.00001234 BTC) are compared relative to their size.
+constexpr double kMarketAvgRelative = 1e-9;
 
 bool IsOverseasLetter(uint8_t letter) {
   return letter == 'A' || letter == 'D' || letter == 'H' || letter == 'N';
@@ -22,6 +24,7 @@ void FillHoldingFigures(StockTrade_s* h, const BalanceRow_s& r, double feeRate, 
   h->quantity = r.quantity;
   h->quantity2 = r.quantity;
   h->avg_price = r.avgPrice;
+  h->market_avg_price = r.marketAvgPrice > 0 ? r.marketAvgPrice : r.avgPrice;
   h->cur_price = r.curPrice;
   h->quote_currency = r.quoteCurrency;
   h->purchase = r.quantity * r.avgPrice;
@@ -31,6 +34,18 @@ void FillHoldingFigures(StockTrade_s* h, const BalanceRow_s& r, double feeRate, 
   h->valuation = r.curPrice * r.quantity;
   h->profit = (r.curPrice - h->cost_per_share) * r.quantity;
   h->profit_rate = GfxCalculateProfitRate(r.avgPrice, r.curPrice, r.quantity, feeRate, taxRate);
+}
+
+// Whether the read changed the holding's average price, as its own market states it: a coin of
+// another market valued in won moves in won with the rate on every read, which is no new
+// purchase (its ladder and its steps' sales stay).
+bool AverageChanged(const StockTrade_s& held, const StockTrade_s& read) {
+  const bool wonAverage = read.market_avg_price == read.avg_price;
+  const double tolerance =
+      wonAverage ? kAvgPriceEpsilon : std::fabs(read.market_avg_price) * kMarketAvgRelative;
+  // A holding made elsewhere than by a read keeps its average in avg_price only.
+  const double before = held.market_avg_price > 0 ? held.market_avg_price : held.avg_price;
+  return std::fabs(before - read.market_avg_price) > tolerance;
 }
 
 }  // namespace
@@ -96,7 +111,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     auto found = args.holdings->find(&row);
     if (found != args.holdings->end()) {
       holding = found->first;
-      changed = std::fabs(holding->avg_price - row.avg_price) > kAvgPriceEpsilon;
+      changed = AverageChanged(*holding, row);
       if (changed) holding->changed_mark = 1;
       holding->quantity_trend = row.quantity > holding->quantity   ? 1
                                 : row.quantity < holding->quantity ? 2

@@ -27,6 +27,9 @@ struct BalanceRow_s {
   int32_t loanDate = 0;  // yyyymmdd of a credit holding, else 0
   // A coin's: the currency its prices are in (StockTrade_s::quote_currency), 0 won.
   uint8_t quoteCurrency = 0;
+  // A coin of another market valued in won: its average price in that market's currency
+  // (avgPrice is that times the rate of the read). 0: avgPrice is the market's own.
+  double marketAvgPrice = 0;
 };
 
 // What one balance reply said: its holdings, the account figures it carries (each set on the

@@ -36,6 +36,8 @@ CStockAgentBase::CStockAgentBase(uint8_t marketKind, char classLetter, uint8_t b
 
 CStockAgentBase::~CStockAgentBase() { std::free(m_label); }
 
+int CStockAgentBase::ListsMarket(const wchar_t*) const { return -1; }
+
 void CStockAgentBase::SetCaCertPemFilePath(const wchar_t* path) { m_caCertPath = Narrow(path); }
 
 void CStockAgentBase::MakeLabel(const wchar_t* prefix, const wchar_t* name) {

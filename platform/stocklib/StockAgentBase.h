@@ -190,6 +190,10 @@ class CStockAgentBase {
   // lists them, each handed out once so the poll's caller can log it (the polling worker's).
   // Base: none.
   virtual std::vector<std::wstring> TakeDroppedMarkets() { return {}; }
+  // Whether the agent's exchange trades the market `code`: 1 its market list names it, 0 the
+  // list does not (or its polls found it no longer traded), -1 when no list was read. Called
+  // by the polling worker. Base: -1.
+  virtual int ListsMarket(const wchar_t* code) const;
   // Applies one price reply to the records; returns records updated. Base: 0.
   virtual int ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, size_t len,
                                       StockMap* stocks, char* outCodeText, int* outCode,

@@ -328,6 +328,21 @@ void PollOutcome::Hand(char* outText, int* outCode) const {
   if (outText) StrSafeCopyA(outText, kPollTextSize, text_.c_str());
 }
 
+void NotePriceRequest(PollOutcome* outcome, const char* reply, const BrokerRequestState& state,
+                      int (*resultCode)(const char* code)) {
+  if (!outcome) return;
+  int code = 0;
+  std::string text;
+  if (reply) {
+    std::string message;
+    text = ReadRefusal(reply, &message);
+    code = resultCode ? resultCode(text.c_str()) : ParseResultCode(text.c_str());
+    if (code == 0 && text.empty() && !std::strstr(reply, "\"Out\"")) code = kPollNoAnswer;
+  }
+  const bool answered = reply && code == 0 && state.httpStatus >= 200 && state.httpStatus <= 299;
+  if (!answered) outcome->Note(reply, state, code, text.c_str());
+}
+
 std::string UrlEncodeFormValue(const char* value) {
   if (!value || !*value) return {};
   char* escaped = curl_easy_escape(nullptr, value, 0);

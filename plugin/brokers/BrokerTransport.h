@@ -150,6 +150,14 @@ class PollOutcome {
 // *outMessage, the "rsp_msg" text.
 std::string ReadRefusal(const char* reply, std::string* outMessage);
 
+// One single-stock price request of a poll made of one request per stock, in the brokers'
+// common reply form: a request that got no answer, whose reply the broker refused ("rsp_cd"
+// not 0: its code, by `resultCode`, and its text) or that holds neither a code nor an "Out"
+// block is noted in `outcome`; an answered request notes nothing, so the poll ends failed when
+// any one of its requests failed.
+void NotePriceRequest(PollOutcome* outcome, const char* reply, const BrokerRequestState& state,
+                      int (*resultCode)(const char* code));
+
 // The total time-out a request uses for the time-out it was given.
 int EffectiveTimeoutMs(int timeoutMs);
 

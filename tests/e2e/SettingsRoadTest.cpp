@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/frame/MainFrame.h"
 #include "host/frame/MainStatusBar.h"
@@ -52,6 +53,8 @@ const wchar_t kForeignTrading[] = L"1. 해외 주식 거래 사용 (DOW, NASDAQ)
 // The trading view's market combo (domestic or overseas) and close-out combo.
 constexpr int kMarketCombo = 1298;
 constexpr int kCloseOutCombo = 3174;
+// The trading view's split-sell amount box.
+constexpr int kSplitAmountBox = 697;
 const char kSettingsTitle[] = "환경설정";
 const wchar_t kUsBroker[] = L"2. 미국주식 거래 증권사";
 // The box the market switch shows while its requests run.
@@ -203,6 +206,24 @@ void StartLoggedIn(RoadHost& road) {
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+}
+
+// In the settings the user turns foreign trading on with DB as the US broker and saves.
+void TurnForeignTradingOn(RoadHost& road) {
+  wxDialog* dialog = nullptr;
+  wxPropertyGrid* grid = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
+  ASSERT_NE(grid, nullptr);
+  wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_TRUE(Unfold(road, grid, foreign->GetParent()));
+  ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
+  wxPGProperty* usBroker = RowLabelled(grid, kUsBroker);
+  ASSERT_NE(usBroker, nullptr);
+  ASSERT_TRUE(Unfold(road, grid, usBroker->GetParent()));
+  ASSERT_TRUE(ChooseInRow(road, grid, usBroker, wxString(L"DB증권")));
+  orv::test::RoadScreenshot("-market-options");
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
 }
 
 bool StepBoxShown() {
@@ -357,20 +378,7 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   std::wstring loginError;
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
-  wxDialog* dialog = nullptr;
-  wxPropertyGrid* grid = nullptr;
-  ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
-  ASSERT_NE(grid, nullptr);
-  wxPGProperty* foreign = RowLabelled(grid, kForeignTrading);
-  ASSERT_NE(foreign, nullptr);
-  ASSERT_TRUE(Unfold(road, grid, foreign->GetParent()));
-  ASSERT_TRUE(ChooseInRow(road, grid, foreign, wxString(L"해외 주식 거래 사용")));
-  wxPGProperty* usBroker = RowLabelled(grid, kUsBroker);
-  ASSERT_NE(usBroker, nullptr);
-  ASSERT_TRUE(Unfold(road, grid, usBroker->GetParent()));
-  ASSERT_TRUE(ChooseInRow(road, grid, usBroker, wxString(L"DB증권")));
-  orv::test::RoadScreenshot("-market-options");
-  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
+  ASSERT_NO_FATAL_FAILURE(TurnForeignTradingOn(road));
 
   auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
   ASSERT_NE(market, nullptr);
@@ -426,6 +434,127 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   // The pane still names the market in force, never the one that failed.
   EXPECT_TRUE(paneShows(L"미국 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
   orv::test::RoadScreenshot("-market-kept");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+namespace {
+
+// The quantities of the domestic sales of `code` the broker received, in order.
+std::vector<double> SalesOf(const RoadHost& road, const char* code) {
+  std::vector<double> sales;
+  const std::string stock = std::string("\"IsuNo\":\"") + code + "\"";
+  for (const orv::test::RecordedRequest& request :
+       road.BrokerRequests(orv::test::DbBrokerPeer::kDomesticOrderPath)) {
+    if (request.body.find(stock) == std::string::npos ||
+        request.body.find("\"BnsTpCode\":\"1\"") == std::string::npos)
+      continue;
+    const size_t at = request.body.find("\"OrdQty\":");
+    sales.push_back(at == std::string::npos ? -1 : std::atof(request.body.c_str() + at + 9));
+  }
+  return sales;
+}
+
+// The rows of the grid that show `code`.
+int RowsOfCode(wxGrid* grid, const char* code) {
+  const int col = ColumnTitled(grid, L"코드");
+  int rows = 0;
+  for (int row = 0; col >= 0 && row < grid->GetNumberRows(); ++row)
+    if (grid->GetCellValue(row, col) == wxString(code)) ++rows;
+  return rows;
+}
+
+}  // namespace
+
+// The signed-in user holds 005930 (ten bought at 68,500) and an overseas stock, sells in splits
+// of 1000만원 (all ten at once), puts every holding under automatic trading, turns foreign
+// trading on and switches the market combo to US and back to KR. The switches remake the
+// brokers' agents: the holding keeps its one row and its automatic trading, its price goes on
+// moving on screen, and when it falls below its stop-loss (-10 %) it is sold once, all ten.
+TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  // Held until the user has switched back: then 71,000 for a while, then 60,000 (-12 %).
+  ASSERT_TRUE(road.Prepare("005930 70000\n005930 71000\n005930 71000\n005930 71000\n"
+                           "005930 71000\n005930 71000\n005930 60000\n",
+                           &error))
+      << error;
+  road.Market().HoldMarket(true);
+  road.Market().Broker().SetOverseasBalance({}, {{"AAPL", "애플", 0, 5, 180, 190}});
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  wxGrid* own = TabGrid(tabs, 1, false);
+  wxGrid* footer = TabGrid(tabs, 1, true);
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(footer, nullptr);
+  ASSERT_TRUE(road.Until("the holding 005930", [&] { return RowOfCode(own, "005930") >= 0; },
+                         std::chrono::seconds(60)));
+
+  // The 분할 box: 1000만원, more than the holding is worth.
+  auto* amount = FindById<wxComboBox>(road.Frame(), kSplitAmountBox);
+  ASSERT_NE(amount, nullptr);
+  ASSERT_TRUE(road.Until("the 분할 box on screen", [&] { return hands::Reachable(amount); }));
+  const int wholeSplit = amount->FindString(L"1000만원씩 분할매도");
+  ASSERT_GE(wholeSplit, 0);
+  ASSERT_TRUE(orv::test::windows::PickInCombo(road, amount, wholeSplit));
+
+  // Every holding under automatic trading: the summary row's 자동매매 check, and yes.
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  ASSERT_GE(autoCol, 0);
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickCell(footer, 0, autoCol);
+    ASSERT_TRUE(road.Until("the question answered", [&] { return user.Done(); }))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  const auto autoTraded = [&] {
+    const int row = RowOfCode(own, "005930");
+    return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
+  };
+  ASSERT_TRUE(road.Until("005930 under automatic trading", autoTraded));
+
+  ASSERT_NO_FATAL_FAILURE(TurnForeignTradingOn(road));
+  ASSERT_TRUE(road.Until("the overseas holding", [&] { return RowOfCode(own, "AAPL") >= 0; },
+                         std::chrono::seconds(60)));
+
+  // US, then back to KR: each switch logs in at the broker while the window keeps turning.
+  auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
+  ASSERT_NE(market, nullptr);
+  ASSERT_TRUE(road.Until("the market combo on screen", [&] { return hands::Reachable(market); }));
+  const std::string tokenPath = orv::test::DbBrokerPeer::kTokenPath;
+  for (const wchar_t* to : {L"US", L"KR"}) {
+    const size_t tokensBefore = road.BrokerRequests(tokenPath).size();
+    const int index = market->FindString(to);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(orv::test::windows::PickInCombo(road, market, index));
+    ASSERT_TRUE(road.Until("the switch's login at the broker", [&] {
+      return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown();
+    }, std::chrono::seconds(60)));
+    EXPECT_EQ(market->GetSelection(), index);
+    orv::test::RoadScreenshot(to == std::wstring(L"US") ? "-switched-us" : "-switched-kr");
+  }
+  EXPECT_TRUE(road.Until("005930 in one row, under automatic trading",
+                         [&] { return RowsOfCode(own, "005930") == 1 && autoTraded(); }))
+      << RowsOfCode(own, "005930") << " rows";
+
+  // The market moves: the row shows it, and the fall sells the holding once, all ten.
+  road.Market().HoldMarket(false);
+  const int priceCol = ColumnTitled(own, L"현재가");
+  ASSERT_GE(priceCol, 0);
+  EXPECT_TRUE(road.Until("005930 moving on screen", [&] {
+    const int row = RowOfCode(own, "005930");
+    return row >= 0 && CellNumber(own, row, priceCol) == 71000.0;
+  }, std::chrono::seconds(60)));
+  EXPECT_TRUE(road.Until("the stop-loss sale of 005930",
+                         [&] { return !SalesOf(road, "005930").empty(); },
+                         std::chrono::seconds(90)));
+  // Long enough for a second order of the same fall to have gone out.
+  road.WaitFor([&] { return SalesOf(road, "005930").size() > 1; }, std::chrono::seconds(20));
+  EXPECT_EQ(SalesOf(road, "005930"), std::vector<double>{10.0});
+  orv::test::RoadScreenshot("-stop-loss-sold");
+  if (testing::Test::HasFailure()) road.KeepFolders();
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 

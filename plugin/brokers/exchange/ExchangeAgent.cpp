@@ -379,6 +379,7 @@ void CExchangeAgent::ValueRowsInWon(BalanceReply_s* reply) const {
         ++it;
         break;
       case CoinValuing::kAtRate:
+        it->marketAvgPrice = it->avgPrice;
         it->avgPrice = GfxCalcRefPriceByCurrencyRate(it->avgPrice, rate, 0);
         ++it;
         break;

@@ -244,6 +244,9 @@ class CExchangeAgent : public CStockAgentBase {
                    int* outCode, FILE* priceLog) override;
   // The markets the polls left out since the last call (they are no longer listed).
   std::vector<std::wstring> TakeDroppedMarkets() override;
+  // 0 for a market the polls left out or the last market list does not name, 1 for one it
+  // names, -1 while no list was read.
+  int ListsMarket(const wchar_t* code) const override;
   // Applies a ticker reply to the records of its markets (price slot `priceSlot`: 0 KRW, 1 BTC)
   // in the merge step and writes one price-log line per ticker. Returns the tickers applied.
   int ParseMultiPriceResponse(uint8_t priceSlot, const char* reply, size_t len, StockMap* stocks,

@@ -601,6 +601,16 @@ bool CExchangeAgent::DropUnlistedMarkets(CURL* curl, std::string* codes) {
   return dropped;
 }
 
+int CExchangeAgent::ListsMarket(const wchar_t* code) const {
+  const std::string market = WideToUtf8(code ? code : L"");
+  if (market.empty()) return 0;
+  // The polls' own list of markets left out is the polling worker's, who asks.
+  if (m_unlistedMarkets.count(market) != 0) return 0;
+  std::lock_guard<std::mutex> lock(m_rateLock);
+  if (m_listedMarkets.empty()) return -1;
+  return m_listedMarkets.count(market) != 0 ? 1 : 0;
+}
+
 std::vector<std::wstring> CExchangeAgent::TakeDroppedMarkets() {
   std::vector<std::wstring> dropped;
   dropped.swap(m_droppedMarkets);

@@ -89,5 +89,5 @@ class CHangukSecuAgent : public CDbSecuAgent {
                const char* furtherHeaders, const char* trHeader, int* outLen,
                BrokerRequestState* state = nullptr);
   int UpdateOverseasPrices(uint8_t priceSlot, StockMap* stocks, const std::atomic<int>* running,
-                           int pauseMs, FILE* priceLog);
+                           int pauseMs, FILE* priceLog, PollOutcome* outcome);
 };

@@ -148,14 +148,16 @@ int CHangukSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uin
     return CDbSecuAgent::UpdatePrices(nullptr, market, priceSlot, 0, stocks, running, pauseMs,
                                       outMsg, outCode, priceLog);
   if (market != kMarketOverseas) return 0;
-  const int total = UpdateOverseasPrices(priceSlot, stocks, running, pauseMs, priceLog);
+  PollOutcome outcome;
+  const int total = UpdateOverseasPrices(priceSlot, stocks, running, pauseMs, priceLog, &outcome);
+  outcome.Hand(outMsg, outCode);
   if (total > 0) ++m_priceUpdates;
   return total;
 }
 
 int CHangukSecuAgent::UpdateOverseasPrices(uint8_t priceSlot, StockMap* stocks,
                                            const std::atomic<int>* running, int pauseMs,
-                                           FILE* priceLog) {
+                                           FILE* priceLog, PollOutcome* outcome) {
   int total = 0;
   std::string exchange;  // a record whose letter names no exchange is asked on the one before
   for (const auto& [key, stock] : *stocks) {
@@ -165,7 +167,11 @@ int CHangukSecuAgent::UpdateOverseasPrices(uint8_t priceSlot, StockMap* stocks,
     const std::string body = "{ \"In\": {\"InputIscd1\": \"" + WideToUtf8(key) +
                              "\",\"InputCondMrktDivCode\": \"" + exchange + "\" }\n}";
     int len = 0;
-    char* reply = PostTr(nullptr, kOverseasPricePath, body.c_str(), nullptr, nullptr, nullptr, &len);
+    BrokerRequestState state;
+    char* reply =
+        PostTr(nullptr, kOverseasPricePath, body.c_str(), nullptr, nullptr, nullptr, &len, &state);
+    // A stock that got no price says why: the poll is logged as failed with the reason.
+    NotePriceRequest(outcome, reply, state, m_resultCode);
     total += ParsePriceResponse(reply, static_cast<size_t>(reply ? len : 0), stock, priceSlot,
                                 priceLog);
     std::free(reply);

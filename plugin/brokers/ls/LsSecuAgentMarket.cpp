@@ -290,10 +290,14 @@ int CLsSecuAgent::UpdatePrices(CURL*, uint8_t market, uint8_t priceSlot, uint8_t
       const std::string body = "{ \"In\": {\"InputIscd1\": \"" + WideToUtf8(key) +
                                "\",\"InputCondMrktDivCode\": \"" + exchange + "\" }\n}";
       int len = 0;
+      BrokerRequestState state;
       char* reply = Send(nullptr, kOverseasPricePath, 1, body.c_str(), 1, nullptr, nullptr, nullptr,
-                         true, &len, nullptr);
+                         true, &len, &state);
+      asked = true;
+      // A stock that got no price says why: the poll is logged as failed with the reason.
+      NotePriceRequest(&outcome, reply, state, ParseResultCode);
       if (reply) {
-        total += ParsePriceReply(reply, static_cast<size_t>(len), stock, priceSlot, outMsg,
+        total += ParsePriceReply(reply, static_cast<size_t>(len), stock, priceSlot, nullptr,
                                  priceLog);
         std::free(reply);
       }

@@ -301,6 +301,32 @@ TEST_P(ExchangeMarketTest, BtcMarketHoldingsArePurchasedInWonOrLeftOut) {
   EXPECT_DOUBLE_EQ(held(L"BTC-ETH")->purchase, 2 * 0.05 * 50000000);
 }
 
+// A BTC-market coin valued in won moves in won with the rate on every balance read: that is no
+// new purchase, so its ladder (and the sales its steps made) stays; a new average in BTC is one.
+TEST_P(ExchangeMarketTest, ABtcMarketCoinsLadderStaysWhileOnlyTheRateMoves) {
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"}, {"ETH", 2, 0, 0.05, "BTC"}});
+  peer_.SetTickers({Ticker("KRW-BTC", 50000000, "EVEN", 0)});
+  OwningHoldingMap holdings;
+  BalanceQueryArgs_s args = BalanceArgs(&holdings);
+  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 1);
+  StockTrade_s* eth = GfxGetStockTradeDataByCode2(&holdings, 0, 0, nullptr, L"BTC-ETH", 0);
+  ASSERT_NE(eth, nullptr);
+  // The engine built the ladder and a step sold.
+  eth->changed_mark = 0;
+  eth->stairs[0].order_count = 1;
+
+  for (const double rate : {52000000.0, 47000000.0}) {
+    agent_->m_currencyRate = rate;  // as the next ticker poll leaves it
+    ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 1);
+    EXPECT_DOUBLE_EQ(eth->avg_price, 0.05 * rate) << "valued in won at the new rate";
+    EXPECT_EQ(eth->changed_mark, 0) << "the rate moved, the purchase did not";
+  }
+
+  peer_.SetAccounts({{"KRW", 100000, 0, 0, "KRW"}, {"ETH", 3, 0, 0.055, "BTC"}});
+  ASSERT_EQ(agent_->QueryBalance(curl_, kExchangeMarketKind, 0, 0, args), 1);
+  EXPECT_EQ(eth->changed_mark, 1) << "a new average in BTC rebuilds the ladder";
+}
+
 // A coin of another market than KRW and BTC (USDT-...) is listed at an average price in that
 // market's currency. Where the exchange lists the currency's KRW market (KRW-USDT), the coin is
 // a won holding at that market's price as the rate, and its ticker is converted; where it lists

@@ -362,6 +362,45 @@ TEST_F(HangukAgentTest, OverseasPollAsksEachStockOnItsExchange) {
   EXPECT_EQ(peer_.RequestsTo(HangukBrokerPeer::kOverseasSinglePricePath).size(), 4u);
 }
 
+// An overseas poll asks one stock at a time: any request that failed makes the poll a failure
+// that says why (the broker's refusal code, or why no answer came), even when the others
+// brought their prices; a poll whose every stock was answered says nothing.
+TEST_F(HangukAgentTest, AnOverseasPollWithAFailedRequestSaysWhy) {
+  OwningStockMap stocks;
+  for (const wchar_t* code : {L"AAPL", L"MSFT"})
+    GfxAddStockToMap(&stocks, code, kMarketOverseas, 0, 0, nullptr)->market_letter = 'N';
+  const struct {
+    const char* what;
+    std::vector<DbQuote> quotes;
+    const char* page;  // every request answered with this page when given
+    int updated;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"every stock answered", {{"AAPL", "애플", 190}, {"MSFT", "마이크로소프트", 410}}, nullptr, 2,
+       0, ""},
+      {"one stock refused", {{"AAPL", "애플", 191}}, nullptr, 1, 100404, "EGW00404"},
+      {"no reply could be read", {}, "<html>maintenance</html>", 0, kPollNoAnswer,
+       "unreadable reply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer_.SetQuotes(c.quotes);
+    if (c.page)
+      peer_.SetRawReply(HangukBrokerPeer::kOverseasSinglePricePath, c.page, "text/html");
+    else
+      peer_.ClearReply(HangukBrokerPeer::kOverseasSinglePricePath);
+    std::atomic<int> running{1};
+    char message[20] = "stale";
+    int code = 99;
+    EXPECT_EQ(agent_.UpdatePrices(curl_, kMarketOverseas, 0, 0, &stocks, &running, 0, message,
+                                  &code, nullptr),
+              c.updated);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(message, c.message);
+  }
+}
+
 TEST_F(HangukAgentTest, DomesticOrderBodies) {
   const struct {
     int side, creditFlag, priceType, condition, loanDate, creditKind;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
+#include "plugin/brokers/BrokerTransport.h"
 #include "plugin/brokers/ls/LsSecuAgent.h"
 #include "tests/peers/LsBrokerPeer.h"
 #include "tests/plugin/brokers/TestCaFile.h"
@@ -481,6 +482,43 @@ TEST_F(LsAgentTest, OverseasPollAsksOneStockAtATime) {
       << "an unknown letter keeps the previous exchange";
   EXPECT_DOUBLE_EQ(stocks_.Find(L"MSFT")->cur_price, 410);
   EXPECT_EQ(agent_.m_priceUpdates, 1);
+}
+
+// An overseas poll asks one stock at a time: any request that failed makes the poll a failure
+// that says why (the broker's refusal code, or why no answer came), even when the others
+// brought their prices.
+TEST_F(LsAgentTest, AnOverseasPollWithAFailedRequestSaysWhy) {
+  for (const wchar_t* code : {L"AAPL", L"MSFT"})
+    GfxAddStockToMap(&stocks_, code, kMarketOverseas, 0, 0, nullptr)->market_letter = 'N';
+  const struct {
+    const char* what;
+    std::vector<LsQuote> quotes;
+    const char* page;  // every request answered with this HTTP 500 page when given
+    int updated;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"every stock answered", {{"AAPL", 190, 188, 191, 187, 0.5}, {"MSFT", 410, 405, 412, 404, 1}},
+       nullptr, 2, 0, ""},
+      {"one stock refused", {{"AAPL", 191, 188, 191, 187, 0.5}}, nullptr, 1, 1234, "01234"},
+      {"no request answered", {}, "<html>500</html>", 0, kPollNoAnswer, "HTTP 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer_.SetQuotes(c.quotes);
+    if (c.page)
+      peer_.SetRawReply(LsBrokerPeer::kOverseasPricePath, c.page, 500, "text/html");
+    else
+      peer_.ClearReply(LsBrokerPeer::kOverseasPricePath);
+    std::atomic<int> running{1};
+    char message[20] = "stale";
+    int code = 99;
+    EXPECT_EQ(agent_.UpdatePrices(nullptr, kMarketOverseas, 0, 1, &stocks_, &running, 0, message,
+                                  &code, nullptr),
+              c.updated);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(message, c.message);
+  }
 }
 
 // An overseas price reply without "Out" leaves the record as it was and puts the broker's code

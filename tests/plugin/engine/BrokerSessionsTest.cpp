@@ -286,6 +286,18 @@ class SlotLogins : public ::testing::Test {
     SetText(dom.app_secret[2], L"secret");
   }
 
+  // Coin accounts on, and coin slot `i` at the exchange with this account, key and secret.
+  void UseCoinSlot(int i, uint8_t broker, const wchar_t* name, const wchar_t* account,
+                   const wchar_t* key, const wchar_t* secret) {
+    engine_.Options().coin_on = 1;
+    auto& coin = engine_.Options().coin;
+    coin.broker_id[i] = broker;
+    SetText(coin.name[i], name);
+    SetText(coin.account[i], account);
+    SetText(coin.app_key[i], key);
+    SetText(coin.app_secret[i], secret);
+  }
+
   orv::test::BrokerPeerSetup setup_;
   FakeEngineWindow window_;
   login_info_s login_;
@@ -336,18 +348,9 @@ TEST_F(SlotLogins, CoinSlotsLogTheirExchangeAgentsInWithTheSlotsKeys) {
   ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-8", host), 0);
   engine_.Options().domestic.broker_id[1] = 0;
   engine_.Options().domestic.broker_id[2] = 0;
-  engine_.Options().coin_on = 1;
-  auto& coin = engine_.Options().coin;
-  coin.broker_id[0] = kUpBitBrokerId;
-  SetText(coin.name[0], L"업비트");
-  SetText(coin.account[0], L"upbit-account");
-  SetText(coin.app_key[0], L"upbit-key");
-  SetText(coin.app_secret[0], L"upbit-secret");
-  coin.broker_id[1] = kBithumbBrokerId;
-  SetText(coin.name[1], L"빗썸");
-  SetText(coin.account[1], L"bithumb-account");
-  SetText(coin.app_key[1], L"upbit-key");
-  SetText(coin.app_secret[1], L"wrong-secret");
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
+  UseCoinSlot(1, kBithumbBrokerId, L"빗썸", L"bithumb-account", L"upbit-key", L"wrong-secret");
+  const auto& coin = engine_.Options().coin;
 
   EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
   EXPECT_EQ(coin.logged_in[0], 1);
@@ -400,6 +403,133 @@ TEST_F(SlotLogins, MarketSwitchRemakesTheAgentsLogsInAndRestartsTheChain) {
   EXPECT_FALSE(engine_.Quotes().Polling());
   EXPECT_FALSE(engine_.WorkEvent(EngineWorker::kMasterCode)->IsSet());
   EXPECT_TRUE(engine_.StopWorkerThreads());
+}
+
+// A trading-market switch with holdings of both markets and sales queued for them: every
+// agent comes back under the key its holdings are filed under, so no holding is listed twice;
+// each holding points at the live record of its agent (never at one freed with the agent it
+// replaced), the queue keeps no sale bound for a freed agent, and the agent the switch logged
+// in is its market's default and the primary: the next quote pass prices the market's holding
+// and writes its value into its account.
+TEST_F(SlotLogins, AMarketSwitchKeepsEveryHoldingOnItsLiveAgentAndPollsAtOnce) {
+  ASSERT_TRUE(setup_.Ready());
+  ASSERT_EQ(engine_.CreateEvents(), 1);
+  engine_.IdleNetworkSteps();
+  ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
+  engine_.Options().domestic.app_secret[1][0] = 0;  // one usable domestic slot
+  engine_.Options().domestic.broker_id[2] = 0;
+  auto& ovs = engine_.Options().overseas;
+  ovs.broker_id[0] = kDbBrokerId;
+  SetText(ovs.name[0], L"해외");
+  SetText(ovs.account[0], L"55556666");
+  SetText(ovs.app_key[0], L"key");
+  SetText(ovs.app_secret[0], L"secret");
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
+  EXPECT_EQ(ovs.instance[0], 2) << "the overseas slot keeps the instance its agent was made with";
+  const uint32_t domesticKey = CAgentSessions::MakeKey(1, kDbBrokerId, 1);
+  const uint32_t overseasKey = CAgentSessions::MakeKey(2, kDbBrokerId, 2);
+  ASSERT_NE(engine_.Sessions().Find(domesticKey), nullptr);
+  ASSERT_NE(engine_.Sessions().Find(overseasKey), nullptr);
+
+  const struct {
+    const wchar_t* code;
+    uint8_t market;
+    uint32_t key;
+    double price;
+  } held[] = {{L"005930", kMarketDomestic, domesticKey, 70000},
+              {L"AAPL", kMarketOverseas, overseasKey, 190}};
+  setup_.peer.SetQuotes({{"005930", "삼성전자", 71000}});
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& h : held) {
+      Stock_s* stock = GfxAddStockToMap(&engine_.Stocks().Master(), h.code, h.market, 0, 0, nullptr);
+      stock->market = h.market;
+      stock->cur_price = h.price;
+      auto* holding = new StockTrade_s();
+      holding->stock = stock;
+      std::wcsncpy(holding->code, h.code, kStockCodeLen);
+      holding->broker_id = kDbBrokerId;
+      holding->account_no = static_cast<int32_t>(h.key);
+      holding->account = &engine_.Sessions().Find(h.key)->m_accountRecord;
+      holding->quantity = 10;
+      holding->avg_price = h.price;
+      holding->purchase = 10 * h.price;
+      ASSERT_TRUE(engine_.Stocks().Holdings().emplace(holding, 0).second);
+      engine_.Orders().Enqueue(holding, kQueuedOrder);
+    }
+  }
+  engine_.AccountPass().RebuildHeldStockLists(nullptr, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
+
+  for (const uint8_t market : {uint8_t{2}, uint8_t{1}}) {
+    SCOPED_TRACE(market == 2 ? "to overseas" : "back to domestic");
+    engine_.Options().trading_market = market;
+    ASSERT_EQ(engine_.BrokerLogins().SwitchTradingMarket(nullptr), 1);
+    std::vector<uint32_t> keys;
+    for (const auto& entry : engine_.Sessions().Agents()) keys.push_back(entry.first);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{domesticKey, overseasKey})) << "agents keep their keys";
+    {
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      EXPECT_EQ(engine_.Stocks().Holdings().size(), 2u) << "no holding is listed twice";
+      for (const auto& entry : engine_.Stocks().Holdings()) {
+        const StockTrade_s* holding = entry.first;
+        CStockAgentBase* agent =
+            engine_.Sessions().Find(static_cast<uint32_t>(holding->account_no));
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(holding->account, &agent->m_accountRecord) << "on its agent's live record";
+        EXPECT_EQ(holding->account->agent, agent);
+      }
+      EXPECT_TRUE(engine_.OrderQueue().empty()) << "no sale queued through a freed agent";
+    }
+    const AgentRoles_s roles = engine_.BrokerLogins().AgentRoles();
+    CStockAgentBase* logged = engine_.Sessions().Find(market == 2 ? overseasKey : domesticKey);
+    EXPECT_EQ(roles.primary, logged);
+    EXPECT_EQ(roles.currentLogin, logged);
+    EXPECT_EQ(market == 2 ? roles.overseas : roles.defaultDomestic, logged);
+    EXPECT_EQ(roles.defaultDomestic, market == 2 ? nullptr : logged)
+        << "the market left is not polled with an agent that is logged out";
+    EXPECT_EQ(market == 2 ? ovs.logged_in[0] : engine_.Options().domestic.logged_in[0], 1);
+  }
+
+  // Back on the domestic market the next quote pass polls it and applies the price.
+  engine_.QuotePass().RunQuotePass(nullptr, 1);
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  StockTrade_s* samsung = nullptr;
+  for (const auto& entry : engine_.Stocks().Holdings())
+    if (std::wcscmp(entry.first->code, L"005930") == 0) samsung = entry.first;
+  ASSERT_NE(samsung, nullptr);
+  EXPECT_DOUBLE_EQ(samsung->stock->cur_price, 71000);
+  EXPECT_DOUBLE_EQ(samsung->account->total_valuation, 710000);
+}
+
+// The exchanges are no part of the trading market: a switch leaves their agents logged in with
+// their keys (a remade agent would have none and no coin would be polled again).
+TEST_F(SlotLogins, AMarketSwitchLeavesTheExchangesLoggedInWithTheirKeys) {
+  ASSERT_TRUE(setup_.Ready());
+  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
+  ASSERT_TRUE(exchange.Start());
+  exchange.AcceptCredentials("upbit-key", "upbit-secret");
+  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
+  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
+                                         "127.0.0.1:" + std::to_string(exchange.Port())),
+            0);
+  engine_.Options().domestic.app_secret[1][0] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
+  const auto& coin = engine_.Options().coin;
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
+  const uint32_t coinKey = CAgentSessions::MakeKey(5, kUpBitBrokerId, 1);
+  CStockAgentBase* upbit = engine_.Sessions().Find(coinKey);
+  ASSERT_NE(upbit, nullptr);
+  EXPECT_EQ(coin.instance[0], 1) << "the coin slot keeps its agent's instance";
+
+  engine_.Options().trading_market = 1;
+  ASSERT_EQ(engine_.BrokerLogins().SwitchTradingMarket(nullptr), 1);
+  EXPECT_EQ(engine_.Sessions().Find(coinKey), upbit) << "the exchange's agent stays as it was";
+  EXPECT_EQ(upbit->CredentialsForRequest().key, "upbit-key");
+  EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
+  EXPECT_EQ(coin.logged_in[0], 1);
+  exchange.Stop();
 }
 
 // The broker's log-out request goes out on a network step of the window, off the window thread:

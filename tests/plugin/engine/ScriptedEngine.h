@@ -39,6 +39,16 @@ class ScriptedEngine : public CPelomarEngine {
     return stairReset ? stairReset() : CPelomarEngine::ResetAllStockStairs();
   }
 
+  // The workers' network steps do nothing: a test drives the parts itself while the workers
+  // run. Before the workers start.
+  void IdleNetworkSteps() {
+    masterCodes = [](CURL*) { return 0; };
+    accounts = [](CURL*, int, uint32_t*, int) { return 0; };
+    quotePass = [](CURL*, int) { return DWORD{0}; };
+    sellPass = [](CURL*) { return 0; };
+    charts = [](CURL*) { return 0; };
+  }
+
   // Set before the workers start.
   std::function<int(CURL*)> masterCodes;
   std::function<int(CURL*, int, uint32_t*, int)> accounts;

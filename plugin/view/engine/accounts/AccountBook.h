@@ -8,6 +8,7 @@
 // What another thread needs of them it gets as a copy (labels, keys, the summary snapshot).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +37,9 @@ class CAccountBook {
   bool FirstKey(uint32_t* key) const;
   // Forgets every account (the records are the agents': nothing is freed); answers how many.
   int Clear();
+  // Forgets the accounts whose record `gone` answers true for (nothing is freed); answers how
+  // many.
+  int Forget(const std::function<bool(const group_info_s*)>& gone);
 
   // A deposit query of the agent with `agentKey` answered: a read clears its failures and
   // the refusal, a failure counts one more and keeps the broker's word.

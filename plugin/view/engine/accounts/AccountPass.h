@@ -17,6 +17,7 @@
 #include "shared/StockRecords.h"
 
 class CPelomarEngine;
+class CStockAgentBase;
 
 class CAccountPass {
  public:
@@ -61,6 +62,10 @@ class CAccountPass {
   // made): `merge` runs under the view lock, and holdings it dropped leave the order queue in
   // the same step.
   void MergeUnderViewLock(const std::function<void()>& merge);
+  // The record an agent files its balance of `market` under (and its holdings of that market
+  // point at): its own market's in the first record; the overseas balance of a domestic
+  // securities agent in its second.
+  static group_info_s& BalanceRecord(CStockAgentBase& agent, uint8_t market);
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
   // missing from the master list is added as a market-1 record. Always 0.
   static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,

@@ -46,6 +46,10 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
 }
 }  // namespace
 
+group_info_s& CAccountPass::BalanceRecord(CStockAgentBase& agent, uint8_t market) {
+  return market == kMarketOverseas ? OverseasRecord(agent) : OwnMarketRecord(agent);
+}
+
 int CAccountPass::OnBalanceStockFound(void* context, int recordIndex, int marketKind,
                                       uint32_t flags, const wchar_t* code, const wchar_t* name,
                                       uint8_t letter, double price, double, double, double, int,

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Clock.h"
@@ -143,14 +144,17 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
     return orv::win::TickElapsed(agent->m_lastPollTick, orv::win::GetTickCount()) >=
            agent->m_pollInterval;
   };
-  auto poll = [&](CStockAgentBase* agent, int index, int pauseMs) {
+  auto pollList = [&](CStockAgentBase* agent, StockViewMap* list, int pauseMs) {
     agent->m_pollMessage[0] = 0;
     agent->m_pollCode = 0;
-    std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
     return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
-                               static_cast<uint8_t>(m_engine.Clock().SessionState()), list.get(),
+                               static_cast<uint8_t>(m_engine.Clock().SessionState()), list,
                                m_engine.RunningFlag(), pauseMs, agent->m_pollMessage,
                                &agent->m_pollCode, priceLog.get());
+  };
+  auto poll = [&](CStockAgentBase* agent, int index, int pauseMs) {
+    std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
+    return pollList(agent, list.get(), pauseMs);
   };
   auto stillThere = [&](CStockAgentBase* agent) {
     return m_engine.IsRunning() && m_engine.Sessions().Find(agent->m_key);
@@ -185,33 +189,57 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
       overseas->m_lastPollTick = start;
     }
   } else if (market == kMarketCoin) {
-    bool krwSeen = false;
-    bool btcSeen = false;
-    for (const auto& entry : m_engine.Sessions().Agents()) {
+    // Each coin is polled once a pass, at the first exchange (in key order) whose market list
+    // names it, else at the first that has no list to tell; a coin no exchange of the session
+    // trades is polled nowhere, and the log says so once.
+    std::vector<CStockAgentBase*> exchanges;
+    for (const auto& entry : m_engine.Sessions().Agents())
+      if (entry.second && entry.second->m_marketKind == kCoinAgentKind)
+        exchanges.push_back(entry.second);
+    for (const bool krw : {true, false}) {
       if (!m_engine.IsRunning()) break;
-      CStockAgentBase* agent = entry.second;
-      if (!agent || agent->m_marketKind != kCoinAgentKind) continue;
-      const bool krw = agent->m_coinMarket == 0;
-      bool& seen = krw ? krwSeen : btcSeen;
-      if (seen) continue;
-      seen = true;
+      std::vector<CStockAgentBase*> agents;
+      for (CStockAgentBase* agent : exchanges)
+        if ((agent->m_coinMarket == 0) == krw) agents.push_back(agent);
       const int index = krw ? kCoinKrwList : kCoinBtcList;
-      if (Quotes().ListEmpty(index)) continue;
-      if (!intervalPassed(agent)) continue;
-      const int count = poll(agent, index, kCoinPauseMs);
-      total += count;
-      if (!m_engine.IsRunning()) break;
-      // Said once per market: the poll leaves it out from now on.
-      for (const std::wstring& code : agent->TakeDroppedMarkets())
-        m_engine.Logs().AddLogMsg(
-            0, kQuoteLogKind, 0, L"",
-            StrPrintfW(L"%d\t▶ %ls [%d] 코인 시세 조회 제외 : %ls (거래소 마켓 목록에 없음)",
-                       static_cast<int>(orv::win::GetTickCount()), agent->m_brokerName,
-                       agent->m_marketKind, code.c_str())
-                .c_str(),
-            0);
-      if (count < 1 || agent->m_pollCode != 0) log(L"코인", "ERROR", agent, count);
-      agent->m_lastPollTick = start;
+      if (agents.empty() || Quotes().ListEmpty(index)) continue;
+      const std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
+      std::vector<StockViewMap> shares(agents.size());
+      for (const auto& [code, stock] : *list) {
+        size_t at = agents.size();
+        for (size_t i = 0; i < agents.size() && at == agents.size(); ++i)
+          if (agents[i]->ListsMarket(code.c_str()) == 1) at = i;
+        for (size_t i = 0; i < agents.size() && at == agents.size(); ++i)
+          if (agents[i]->ListsMarket(code.c_str()) < 0) at = i;
+        const bool unpolled = at == agents.size();
+        if (Quotes().NoteCoinUnpolled(code, unpolled && stock && stock->market == kMarketCoin))
+          m_engine.Logs().AddLogMsg(
+              0, kQuoteLogKind, 0, L"",
+              StrPrintfW(L"%d\t▶ 코인 시세 조회 제외 : %ls (로그인한 거래소 어디에도 없음)",
+                         static_cast<int>(orv::win::GetTickCount()), code.c_str())
+                  .c_str(),
+              0);
+        if (!unpolled) shares[at].emplace(code, stock);
+      }
+      for (size_t i = 0; i < agents.size(); ++i) {
+        if (!m_engine.IsRunning()) break;
+        CStockAgentBase* agent = agents[i];
+        if (shares[i].empty() || !intervalPassed(agent)) continue;
+        const int count = pollList(agent, &shares[i], kCoinPauseMs);
+        total += count;
+        if (!m_engine.IsRunning()) break;
+        // Said once per market: the poll leaves it out from now on.
+        for (const std::wstring& code : agent->TakeDroppedMarkets())
+          m_engine.Logs().AddLogMsg(
+              0, kQuoteLogKind, 0, L"",
+              StrPrintfW(L"%d\t▶ %ls [%d] 코인 시세 조회 제외 : %ls (거래소 마켓 목록에 없음)",
+                         static_cast<int>(orv::win::GetTickCount()), agent->m_brokerName,
+                         agent->m_marketKind, code.c_str())
+                  .c_str(),
+              0);
+        if (count < 1 || agent->m_pollCode != 0) log(L"코인", "ERROR", agent, count);
+        agent->m_lastPollTick = start;
+      }
     }
   }
 

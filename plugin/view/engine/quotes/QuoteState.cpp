@@ -151,3 +151,11 @@ void CQuoteState::OnConditionEvent(const std::wstring& code, const std::wstring&
   std::lock_guard<std::mutex> lock(m_conditionLock);
   if (m_conditionFeed.event) m_conditionFeed.event(code, type, name);
 }
+
+bool CQuoteState::NoteCoinUnpolled(const std::wstring& code, bool unpolled) {
+  if (!unpolled) {
+    m_unpolledCoins.erase(code);
+    return false;
+  }
+  return m_unpolledCoins.insert(code).second;
+}

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -81,6 +82,11 @@ class CQuoteState {
   void BeginPass() { m_passesInFlight.fetch_add(1); }
   void EndPass() { m_passesInFlight.fetch_sub(1); }
   int PassesInFlight() const { return m_passesInFlight.load(); }
+
+  // --- Coins no exchange of the session lists (the coin quote worker's) ---
+  // Notes whether the coin is left unpolled now; true when it just became so (the worker says
+  // it once, until the coin is polled again).
+  bool NoteCoinUnpolled(const std::wstring& code, bool unpolled);
 
   // --- What the application of prices leaves ---
   // The number of the next application (never 0, so a new stock record always starts its
@@ -145,6 +151,7 @@ class CQuoteState {
   std::atomic<int> m_polling{0};
   std::atomic<int> m_passesInFlight{0};
   uint32_t m_applyPass = 0;  // under the view lock
+  std::set<std::wstring> m_unpolledCoins;  // the coin quote worker's
   std::atomic<uint32_t> m_applyMs{0};
   std::atomic<double> m_totalValuation{0};
   std::atomic<int> m_applied{0};

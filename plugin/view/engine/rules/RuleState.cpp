@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cwchar>
 #include <string>
 #include <system_error>
 
@@ -41,6 +42,19 @@ enum class StepMove { kNone, kUp, kDown };
 
 bool IsOverseasLetter(char letter) {
   return letter == 'D' || letter == 'H' || letter == 'N' || letter == 'A';
+}
+
+// One coin's worth in won when the holding is valued in another currency than won: its won
+// price where the exchange gives one; for a coin valued in its own market's currency (the
+// exchange lists no won market of that currency, or its market list could not be read), its
+// price in that currency at the dollar rate when the currency is a dollar one. 0 when it cannot
+// be told.
+double CoinUnitWon(const Stock_s& stock, double price, double dollarRate) {
+  if (stock.coin_prices[0] > 0) return stock.coin_prices[0];
+  const wchar_t* dash = std::wcschr(stock.code, L'-');
+  const std::wstring currency = dash ? std::wstring(stock.code, dash) : std::wstring();
+  const bool dollar = currency == L"USDT" || currency == L"USDC" || currency == L"USD";
+  return dollar && dollarRate > 1.0 ? price * dollarRate : 0;
 }
 
 void ClearStairOrders(StockStair_s& stair) {
@@ -474,7 +488,7 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
   if (stock && IsOverseasLetter(stock->market_letter))
     unitWon = m_options.exchange_rate > 1.0 ? price * m_options.exchange_rate : 0;
   else if (stock && stock->market == kMarketCoin && holding->quote_currency)
-    unitWon = stock->coin_prices[0];
+    unitWon = CoinUnitWon(*stock, price, m_options.exchange_rate);
   if (!(price > 0)) unitWon = 0;
   // The split aims at what the sell ratio lets automatic sales sell.
   const double target = GfxFloorToStep(holding->quantity - KeptQuantity(holding), step);
@@ -499,8 +513,12 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
     qty = std::max(GfxFloorToStep(qty, step), step);
   } else if (price > 0) {
     valueWon = std::min(splitAmount, kSplitValueCap);
-    // A unit whose won worth is unknown sells one step at a time.
-    qty = unitWon > 0 ? std::max(GfxFloorToStep(valueWon / unitWon, step), step) : step;
+    // A unit whose won worth is unknown sells one step at a time; a coin's step is dust no
+    // exchange takes, so such a coin sells what may be sold in one order.
+    const bool coin = stock && stock->market == kMarketCoin;
+    qty = unitWon > 0 ? std::max(GfxFloorToStep(valueWon / unitWon, step), step)
+          : coin      ? std::max(target, step)
+                      : step;
   }
   double value = unitWon > 0 ? valueWon * price / unitWon : 0;
   // The whole of what may be sold only when it is smaller than one split.

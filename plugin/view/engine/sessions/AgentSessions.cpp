@@ -73,6 +73,36 @@ int CAgentSessions::FreeAll(KeptRoles kept) {
   return visited;
 }
 
+int CAgentSessions::FreeWhere(const std::function<bool(const CStockAgentBase&)>& drop) {
+  std::vector<std::unique_ptr<CStockAgentBase>> freed;
+  std::vector<uint32_t> keys;
+  {
+    std::lock_guard<std::mutex> lock(m_agentLock);
+    for (auto it = m_agents.begin(); it != m_agents.end();) {
+      if (it->second && drop(*it->second)) {
+        CStockAgentBase* gone = it->second.get();
+        for (CStockAgentBase* AgentRoles_s::*role :
+             {&AgentRoles_s::primary, &AgentRoles_s::marketData, &AgentRoles_s::currentLogin,
+              &AgentRoles_s::defaultDomestic, &AgentRoles_s::data, &AgentRoles_s::overseas,
+              &AgentRoles_s::firstCoin, &AgentRoles_s::firstOverseas})
+          if (m_roles.*role == gone) m_roles.*role = nullptr;
+        keys.push_back(it->first);
+        freed.push_back(std::move(it->second));
+        it = m_agents.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_retryLock);
+    for (uint32_t key : keys) m_retries.erase(key);
+  }
+  const int count = static_cast<int>(freed.size());
+  freed.clear();
+  return count;
+}
+
 CAgentSessions::AgentList CAgentSessions::Agents() const {
   std::lock_guard<std::mutex> lock(m_agentLock);
   AgentList agents;

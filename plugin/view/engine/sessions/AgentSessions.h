@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,11 @@ class CAgentSessions {
   // renewals; answers the number of map entries visited. Call only while no worker uses an
   // agent: the agents are destroyed after the lock is let go.
   int FreeAll(KeptRoles kept);
+  // Frees the agents `drop` answers true for (in key order), empties every role that points at
+  // one of them and forgets their failed renewals; the other agents, their roles and the
+  // instance numbers stay. Answers the number freed. Call only while no worker uses an agent:
+  // the agents are destroyed after the lock is let go.
+  int FreeWhere(const std::function<bool(const CStockAgentBase&)>& drop);
   // The agents in key order, copied at once. The pointers stay valid until FreeAll.
   using AgentList = std::vector<std::pair<uint32_t, CStockAgentBase*>>;
   AgentList Agents() const;

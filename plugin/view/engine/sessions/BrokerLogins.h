@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,6 +116,15 @@ class CBrokerLogins {
                      int errorLen);
   void RunServiceCheck(CURL* curl, CStockAgentBase* agent, uint8_t brokerId,
                        const wchar_t* account);
+  // Writes one byte of the broker slots under the view lock.
+  void SetSlotField(uint8_t& field, int value);
+  // Before the agents `leaving` answers true for are freed: every holding pointing at one of
+  // their account records lets go of it (its account key stays), leaves the order queue, and
+  // the account map forgets their records. Answers the holdings let go.
+  int DetachHoldings(const std::function<bool(const CStockAgentBase&)>& leaving);
+  // Points every holding without an account record at the record of the agent its account key
+  // names, where that agent is there again; answers how many.
+  int ReattachHoldings();
   // What a renewal's outcome leaves behind: a failure schedules the agent's next try and logs
   // it; a success forgets the failures and hands the new token to the agent's quote stream.
   // `key` is the agent's key in the agent map.

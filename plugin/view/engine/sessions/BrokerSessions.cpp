@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/TextConv.h"
@@ -17,6 +18,7 @@
 #include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
 #include "plugin/brokers/ls/LsSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/accounts/AccountPass.h"
 #include "plugin/view/engine/sessions/BrokerLogins.h"
 #include "shared/LoginInfo.h"
 
@@ -249,9 +251,54 @@ CStockAgentBase* CBrokerLogins::FindStockAgentByMarket(uint8_t marketKind) const
   return Sessions().FindByMarket(marketKind);
 }
 
+int CBrokerLogins::DetachHoldings(const std::function<bool(const CStockAgentBase&)>& leaving) {
+  // The records of the agents that go, by address: a holding points at one of them.
+  std::unordered_set<const group_info_s*> records;
+  for (const auto& entry : Sessions().Agents()) {
+    if (!entry.second || !leaving(*entry.second)) continue;
+    records.insert(&entry.second->m_accountRecord);
+    records.insert(&entry.second->m_domesticRecord);
+  }
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  std::unordered_set<const StockTrade_s*> detached;
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (!holding->account || !records.count(holding->account)) continue;
+    holding->account = nullptr;
+    detached.insert(holding);
+  }
+  // A sale queued through an agent that goes is decided again on the next quote, through the
+  // agent the holding is given then.
+  m_engine.Orders().DropQueued(
+      [&](StockTrade_s* holding, int) { return detached.count(holding) != 0; });
+  m_engine.AccountBook().Forget(
+      [&](const group_info_s* record) { return records.count(record) != 0; });
+  return static_cast<int>(detached.size());
+}
+
+int CBrokerLogins::ReattachHoldings() {
+  std::map<uint32_t, CStockAgentBase*> byKey;
+  for (const auto& entry : Sessions().Agents())
+    if (entry.second) byKey.emplace(entry.first, entry.second);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  int attached = 0;
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (holding->account) continue;
+    const auto found = byKey.find(static_cast<uint32_t>(holding->account_no));
+    if (found == byKey.end()) continue;
+    const uint8_t market = holding->stock ? holding->stock->market : kMarketDomestic;
+    holding->account = &CAccountPass::BalanceRecord(*found->second, market);
+    ++attached;
+  }
+  return attached;
+}
+
 int CBrokerLogins::DeleteAllStockAgents() {
   {
-    // The account records live in the agents: the map that points at them goes first.
+    // The account records live in the agents: the holdings and the map that point at them let
+    // go of them first.
+    DetachHoldings([](const CStockAgentBase&) { return true; });
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     m_engine.AccountBook().Clear();
   }
@@ -302,13 +349,15 @@ int CBrokerLogins::LoginSlotAgent(CURL* curl, CStockAgentBase* agent, uint8_t br
   return result;
 }
 
-int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
+void CBrokerLogins::SetSlotField(uint8_t& field, int value) {
   // The slots are part of the configuration the workers and windows read under the view lock;
   // each write takes it for itself, never over a login.
-  auto setSlot = [this](uint8_t& field, int value) {
-    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    field = static_cast<uint8_t>(value);
-  };
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  field = static_cast<uint8_t>(value);
+}
+
+int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
+  const auto setSlot = [this](uint8_t& field, int value) { SetSlotField(field, value); };
   wchar_t error[kErrorTextLen] = {};
   int code = 0;
   int handled = 0;
@@ -358,6 +407,9 @@ int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
         m_engine.LogApp(NoAgentLogLine(m_engine.EnglishInterface(), kSlotOverseas, slot.name,
                                        ovs.broker_id[0]));
       } else {
+        // The slot keeps its agent's instance: a market switch remakes the agent under the key
+        // its holdings are filed under.
+        setSlot(ovs.instance[0], instance);
         if (loginSwitch && !ovs.logged_in[0]) {
           const int result =
               LoginSlotAgent(curl, agent, ovs.broker_id[0], slot.account.c_str(), slot.key.c_str(),
@@ -388,6 +440,7 @@ int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
         continue;
       }
       agent->m_slotIndex = static_cast<uint8_t>(i);
+      setSlot(coin.instance[i], instance);
       if (!loginSwitch || coin.logged_in[i]) {
         ++handled;
         continue;
@@ -445,6 +498,11 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
                               Utf8ToWide(keys.secret));
   }
   int count = 0;
+  // The stock brokers' agents are remade; the exchanges' agents are no part of the trading
+  // market and stay logged in as they are, with their keys, their markets and their holdings.
+  const auto securities = [](const CStockAgentBase& agent) {
+    return agent.m_marketKind != kExchangeMarketKind;
+  };
   const auto work = [&] {
     if (m_engine.Window()) {
       const std::wstring text = user + L"님, 로그아웃중.\r\n잠시만 기다려 주세요\n";
@@ -452,27 +510,58 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
     }
     // The quote stream sends the token the log-out below revokes.
     m_engine.QuotePass().StartQuoteWebSockets(nullptr, 0);
-    LogoutAllStockAgents();
-    DeleteAllStockAgents();
+    for (const auto& entry : Sessions().Agents())
+      if (entry.second && securities(*entry.second)) entry.second->Logout();
+    m_engine.ChartPass().Clear();
+    // The holdings let go of the records of the agents that go; the agents come back under the
+    // keys their slots keep (the slots' instance numbers stay), so each holding finds its
+    // agent's record again below.
+    DetachHoldings(securities);
+    Sessions().FreeWhere(securities);
+    const auto setSlot = [this](uint8_t& field, int value) { SetSlotField(field, value); };
+    for (int i = 0; i < kDomesticBrokerSlots; ++i)
+      setSlot(m_engine.Options().domestic.logged_in[i], 0);
+    setSlot(m_engine.Options().overseas.logged_in[0], 0);
     LoginBrokerAgents(curl, 0);
+    const auto setLoggedIn = [&](uint8_t& flag, int result) { setSlot(flag, result == 1 ? 1 : 0); };
 
     if (market != kKindOverseas) {
       if (m_engine.Window())
         m_engine.Window()->ShowWaitingPopup(true, L"국내주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
                                             L"국내주식 로그인중", 10000);
       auto& dom = m_engine.Options().domestic;
+      // The market's default is the preferred broker's agent, else the first logged in.
+      CStockAgentBase* first = nullptr;
+      CStockAgentBase* preferred = nullptr;
+      CStockAgentBase* data = nullptr;
       for (int i = 0; i < kDomesticBrokerSlots; ++i) {
-        if (dom.broker_id[i] == 0) continue;
-        const std::wstring name = SlotText(dom.name[i]);
-        CStockAgentBase* agent =
-            GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i], nullptr, name.c_str());
+        // A slot without its key or secret cannot log in (the log-in made no agent for it).
+        const SlotTexts slot = ReadSlot(dom, i);
+        if (!slot.usable) continue;
+        const std::wstring& name = slot.name;
+        uint8_t instance = 0;
+        CStockAgentBase* agent = GetStockAgent(kKindDomestic, dom.broker_id[i], dom.instance[i],
+                                               &instance, name.c_str());
         if (!agent) continue;
+        setSlot(dom.instance[i], instance);
         agent->m_slotIndex = static_cast<uint8_t>(i);
         Sessions().SetRole(AgentRole::kCurrentLogin, agent);
-        const std::wstring key = SlotText(dom.app_key[i]);
-        const std::wstring secret = SlotText(dom.app_secret[i]);
-        if (agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0) == 1)
-          ++count;
+        // With the slot's account: the holdings the agent takes back are sold through it.
+        const int result = agent->Login(curl, NullIfEmpty(slot.account), slot.key.c_str(),
+                                        slot.secret.c_str(), nullptr, nullptr, 0);
+        setLoggedIn(dom.logged_in[i], result);
+        if (result != 1) continue;
+        ++count;
+        if (!first) first = agent;
+        if (!preferred && agent->m_brokerId == m_engine.Options().default_domestic_broker)
+          preferred = agent;
+        if (!data && agent->m_brokerId == m_engine.Options().data_broker) data = agent;
+      }
+      if (CStockAgentBase* chosen = preferred ? preferred : first) {
+        // The quote pass polls the market's default; the real-time stream follows the primary.
+        Sessions().SetMarketDefault(kKindDomestic, chosen);
+        if (data) Sessions().SetRole(AgentRole::kData, data);
+        Sessions().SetRole(AgentRole::kPrimary, chosen);
       }
     } else if (m_engine.Options().overseas.broker_id[0] != 0) {
       if (m_engine.Window())
@@ -481,20 +570,32 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
       const std::shared_ptr<const LoginCredentials_s> login = Sessions().LoginCredentials();
       auto& ovs = m_engine.Options().overseas;
       const std::wstring name = SlotText(ovs.name[0]);
+      uint8_t instance = 0;
       CStockAgentBase* agent =
-          GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], nullptr, name.c_str());
+          GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0], &instance, name.c_str());
       if (agent) {
+        // The next switch makes the agent under the same key (its holdings are filed under it).
+        setSlot(ovs.instance[0], instance);
         Sessions().SetRole(AgentRole::kCurrentLogin, agent);
+        const std::wstring account = SlotText(ovs.account[0]);
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
         const int result =
             !key.empty() && !secret.empty()
-                ? agent->Login(curl, nullptr, key.c_str(), secret.c_str(), nullptr, nullptr, 0)
+                ? agent->Login(curl, NullIfEmpty(account), key.c_str(), secret.c_str(), nullptr,
+                               nullptr, 0)
                 : agent->Login(curl, NullIfEmpty(login->account), login->key.c_str(),
                                login->secret.c_str(), nullptr, nullptr, 0);
+        setLoggedIn(ovs.logged_in[0], result);
         count = result == 1 ? 1 : 0;
+        if (count == 1) {
+          // The quote pass polls the market's default.
+          Sessions().SetMarketDefault(kKindOverseas, agent);
+          Sessions().SetRole(AgentRole::kPrimary, agent);
+        }
       }
     }
+    ReattachHoldings();
   };
   SetAgentsReplacing(true);
   if (!m_engine.Window() || !m_engine.Window()->RunNetworkStep(L"마켓 변경중...", work)) work();
@@ -507,7 +608,10 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
   CStockAgentBase* current = Sessions().Role(AgentRole::kCurrentLogin);
   if (current && count >= 1) {
     m_engine.Quotes().SetPolling(true);
-    if (market != kKindOverseas) m_engine.QuotePass().StartQuoteWebSockets(current, 1);
+    // The stream goes on with the primary's token and list (every quote round hands it the
+    // list again through the primary).
+    if (market != kKindOverseas)
+      m_engine.QuotePass().StartQuoteWebSockets(Sessions().Role(AgentRole::kPrimary), 1);
     m_engine.SetWorkEvent(EngineWorker::kMasterCode);
   }
   Sessions().EndMarketSwitch();
