@@ -21,6 +21,7 @@
 #include "plugin/view/PelomarView.h"
 #include "plugin/view/StockRecord.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/sessions/MarketSession.h"
 #include "plugin/view/engine/text/TextFormat.h"
 
 using orv::ui::ReportNotify;
@@ -228,8 +229,9 @@ LRESULT CPelomarView::OnGridValueChanged(ReportNotify& nm) {
       row->SetOptionsValue(Row::kColSellRatio, static_cast<int64_t>(after.sellRatio));
       row->SetItemBackColor(Row::kColSellRatio,
                             CHoldingEdits::SellRatioCellColour(after.sellRatio));
-      row->SetNumberValue(kMyItemSplitQty, after.sellSplitQty);
-      row->SetNumberValue(kMyItemSplitAmount, after.sellSplitQty * after.price);
+      // The new ratio sizes the holding afresh: 매도금지량 shows the share it keeps at once, with
+      // the split and the re-buy limit.
+      ApplyHoldingSizing(row, after);
       if (nm.ctrlId == IDC_MY_STOCK_GRID) {
         m_engine->QuotePass().MarkQuoteListsChanged();
         m_engine->Config().MarkOptionsChanged(kHoldingSettingsChanged);
@@ -536,8 +538,16 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
     case Row::kColCloseOut: {
       bool set = on;
       if (on) {
+        // The question names the time the close-out starts on the holding's own market clock
+        // (an overseas holding's is its exchange's), as the rule check measures it.
+        const int setTime = m_engine->Options().close_out_time;
+        HoldingRow_s held;
+        int start = -1;
+        if (m_engine->HoldingEditor().HoldingRowOf(key, &held))
+          start = CloseOutStartHhmm(held.market, static_cast<char>(held.marketLetter), setTime,
+                                    m_engine->Rules().DomesticClose());
         const std::string question =
-            CloseOutQuestion(m_engine->Options().close_out_time,
+            CloseOutQuestion(start < 0 ? setTime : start,
                              WideToUtf8(row->GetTextValue(Row::kColName)),
                              WideToUtf8(row->GetCode()));
         set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -130,9 +130,9 @@ void CPelomarLoginEngine::SetDefaultAgent(int marketKind, CStockAgentBase* agent
   m_engine.Sessions().SetMarketDefault(marketKind, agent);
 }
 
-void CPelomarLoginEngine::SetOverseasMode() {
-  m_engine.Clock().TimerState().overseasAutoSwitch = 1;
-  m_engine.Clock().TimerState().shownNation = 2;
+void CPelomarLoginEngine::SetOverseasMode(bool overseasLogin) {
+  m_view.SetOverseasAutoSwitch(true);
+  if (overseasLogin) m_engine.Clock().TimerState().shownNation = 2;
 }
 
 int CPelomarLoginEngine::LoginBrokerAgents(CURL* curl, int loginSwitch) {

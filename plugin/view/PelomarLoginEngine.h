@@ -38,7 +38,7 @@ class CPelomarLoginEngine : public ILoginEngine {
   void SetPrimaryAgent(CStockAgentBase* agent) override;
   void ClearDefaultAgents() override;
   void SetDefaultAgent(int marketKind, CStockAgentBase* agent) override;
-  void SetOverseasMode() override;
+  void SetOverseasMode(bool overseasLogin) override;
   int LoginBrokerAgents(CURL* curl, int loginSwitch) override;
   bool SuspendWorkers() override;
   void ResumeWorkers() override;

@@ -729,6 +729,7 @@ void CPelomarView::LoadTradingOptions() {
   }
   if (m_engine->Config().OpenOptionsDb(WideToUtf8(catalogue)) == 1) {
     m_engine->Config().LoadStockOption();
+    TakeOverseasAutoSwitch();
     m_engine->AccountPass().LoadKeptAccountPasswords();
   } else {
     std::wstring msg = L"설정 DB를 열 수 없습니다: " + catalogue;

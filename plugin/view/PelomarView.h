@@ -187,9 +187,13 @@ class CPelomarView : public CDbBaseNormalView,
   int InitialUpdateCount() const { return m_initialUpdates; }
   int TimerId(int index) const { return m_timerIds[index]; }
   // The automatic overseas switch ("해외주식 자동전환", 1299): the engine's, which the trading
-  // tick reads to choose the overseas market at night.
+  // tick reads to choose the overseas market at night. It is kept with the trading
+  // configuration: setting it stores it there (marked for the save), shows it on 1299 and
+  // enables the nation combo (1298) while it is off; TakeOverseasAutoSwitch puts the stored one
+  // in force after a load of the configuration.
   bool OverseasAutoSwitch() const;
   void SetOverseasAutoSwitch(bool on);
+  void TakeOverseasAutoSwitch();
   // Trading ticks run since the view started.
   unsigned TradingTicks() const { return m_tradingTicks; }
   const std::wstring& CredentialText() const { return m_credentialText; }

@@ -151,8 +151,7 @@ void ShowSellRatio(CRurezOzadoResultRecord& row, const HoldingRow_s& h) {
   row.SetOptionsValue(CRurezOzadoResultRecord::kColSellRatio, static_cast<int64_t>(h.sellRatio));
   row.SetItemBackColor(CRurezOzadoResultRecord::kColSellRatio,
                        CHoldingEdits::SellRatioCellColour(h.sellRatio));
-  row.SetNumberValue(kMyItemSplitQty, h.sellSplitQty);
-  row.SetNumberValue(kMyItemSplitAmount, h.sellSplitQty * h.price);
+  ApplyHoldingSizing(&row, h);
 }
 
 }  // namespace

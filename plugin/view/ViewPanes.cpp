@@ -337,7 +337,6 @@ bool CPelomarView::SelectedOptionValue(int id, int64_t* value) const {
 }
 
 bool CPelomarView::OnToolbarControl(int id) {
-  wxWindow* control = m_commandBar ? m_commandBar->Control(id) : nullptr;
   // A combo box's value is the value part of its selected entry.
   int64_t selected = 0;
   const bool hasValue = SelectedOptionValue(id, &selected);
@@ -361,8 +360,6 @@ bool CPelomarView::OnToolbarControl(int id) {
       const bool wasOn = OverseasAutoSwitch();
       SetOverseasAutoSwitch(!wasOn);
       if (wasOn) SetNationSelection(1);
-      if (auto* check = dynamic_cast<wxCheckBox*>(control)) check->SetValue(!wasOn);
-      if (wxWindow* nation = m_commandBar->Control(1298)) nation->Enable(!OverseasAutoSwitch());
       return true;
     }
     case 3445:
@@ -387,7 +384,26 @@ bool CPelomarView::OverseasAutoSwitch() const {
 }
 
 void CPelomarView::SetOverseasAutoSwitch(bool on) {
-  if (m_engine) m_engine->Clock().TimerState().overseasAutoSwitch = on ? 1 : 0;
+  if (!m_engine) return;
+  m_engine->Clock().TimerState().overseasAutoSwitch = on ? 1 : 0;
+  bool changed = false;
+  {
+    // The workers read the configuration under the view lock.
+    orv::win::CSingleLock lock(&m_engine->ViewLock(), TRUE);
+    uint8_t& kept = m_engine->Options().us_auto_switch;
+    changed = kept != (on ? 1 : 0);
+    kept = on ? 1 : 0;
+  }
+  // A whole save: the switch is one of the configuration's own values.
+  if (changed) m_engine->Config().MarkOptionsChanged(1);
+  if (!m_commandBar) return;
+  if (auto* check = dynamic_cast<wxCheckBox*>(m_commandBar->Control(1299)))
+    check->SetValue(on);
+  if (wxWindow* nation = m_commandBar->Control(1298)) nation->Enable(!on);
+}
+
+void CPelomarView::TakeOverseasAutoSwitch() {
+  if (m_engine) SetOverseasAutoSwitch(m_engine->Config().CopyOptions().us_auto_switch != 0);
 }
 
 void CPelomarView::SetNationSelection(int nation) {
@@ -735,6 +751,13 @@ void CPelomarView::OnCheckBoxClicked(wxCommandEvent& event) {
     case IDC_CHECK_SIMPLE_UI:
     case IDC_CHECK_PROFIT_STEPS:
       OnCommand(event.GetId());
+      break;
+    case IDC_CHECK_ALL_STOCK_WATCH:
+      // The box flipped itself on the click: the command switches every holding (asking first
+      // while the switch is off), and the box then shows the switch as it stands, whether the
+      // user declined or the command was refused.
+      OnCommand(event.GetId());
+      ShowAutoTradeCheck();
       break;
     default:
       event.Skip();

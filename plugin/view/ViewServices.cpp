@@ -240,6 +240,7 @@ void CPelomarView::ShowStockCfgDlg(bool show, bool reload) {
   if (!m_settingsDialog) return;
   if (reload) {
     m_engine->Config().LoadStockOption();
+    TakeOverseasAutoSwitch();
     ApplyStockOptions(true);
   }
   // The dialog edits a copy: the configuration in force changes only when a save stores it.

@@ -115,17 +115,18 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
       return 0;
     return currency.curPrice > 0 ? currency.curPrice : 0;
   }
-  void SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
+  bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
     orv::ui::CMyReportCtrl* grid = view_.Grid(gridId);
     orv::ui::CMyReportRecordBase* record = grid ? grid->GetRowRecord(row) : nullptr;
-    if (!record) return;
+    if (!record) return false;
     const int item = AutoTradeItem(record);
     record->SetCheckValue(item, on);
     record->SetItemTextColor(item, colour);
     // A holding row switches its own holding (the stock may be held in several accounts),
     // named by its key: the engine applies the switch under its lock.
     if (const auto* row = dynamic_cast<const CRurezOzadoResultRecord*>(record))
-      view_.m_engine->HoldingEditor().SetHoldingAutoTrade(KeyOf(*row), on);
+      return view_.m_engine->HoldingEditor().RestartHoldingAutoTrade(KeyOf(*row), on);
+    return false;
   }
   void RedrawGrid(int gridId) override {
     if (orv::ui::CMyReportCtrl* grid = view_.Grid(gridId)) grid->RedrawControl();
@@ -162,12 +163,6 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     if (view_.m_hooks.setOrderForm) view_.m_hooks.setOrderForm(side, market, code, quantity, price);
   }
   void NoteBuyPresetTime() override { buyPresetTick_ = orv::win::GetTickCount(); }
-  bool ResetStockStairs(const wchar_t* code, uint8_t market) override {
-    return view_.m_engine->HoldingEditor().ResetStairsOfStock(market, code);
-  }
-  void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) override {
-    view_.m_engine->HoldingEditor().SetStockAutoTrade(market, code, on);
-  }
   void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
     // Tab -1: the dialog keeps the page it shows.
     view_.ShowCafeRecommendDlg(true, market, code ? code : L"", kind, -1);

@@ -80,10 +80,10 @@ bool CStockGridMenu::RunStockGridCommand(int gridId, int row, int commandId) {
     case ID_HOLDING_AUTO_TRADE: {
       if (!holdings) return false;
       const bool on = !gridRow.autoTrade;
-      m_engine.SetStockGridRowAutoTrade(gridId, row, on,
-                                        on ? kAutoTradeOnColour : kAutoTradeOffColour);
-      const bool listed = m_engine.ResetStockStairs(code, gridRow.market);
-      if (listed) m_engine.SetStockAutoTrade(code, gridRow.market, on);
+      // Only the clicked row's holding switches: the same stock held in another account (or as
+      // cash and credit) keeps its own state and counters.
+      const bool listed = m_engine.SetStockGridRowAutoTrade(
+          gridId, row, on, on ? kAutoTradeOnColour : kAutoTradeOffColour);
       m_engine.RedrawGrid(gridId);
       if (listed) {
         const std::wstring text =

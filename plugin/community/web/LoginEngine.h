@@ -35,8 +35,9 @@ class ILoginEngine {
   // Makes the agent the default of its market: 1 domestic (all four domestic pointers),
   // 2 overseas, 5 crypto.
   virtual void SetDefaultAgent(int marketKind, CStockAgentBase* agent) = 0;
-  // An overseas login switches the view's two overseas-mode members on.
-  virtual void SetOverseasMode() = 0;
+  // A successful log-in turns the overseas auto-switch on (kept with the settings), whatever its
+  // market; an overseas log-in also shows the overseas stocks.
+  virtual void SetOverseasMode(bool overseasLogin) = 0;
   // Logs every other stored broker account in (on the thread of a network step; the agents it
   // makes or finds are the login's alone while the workers are stopped); for each account it runs
   // CWebLogin::LoadServiceSettings(curl, agency, nullptr, client name, account user id, stored

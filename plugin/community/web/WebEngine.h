@@ -84,8 +84,11 @@ class IWebEngine {
   // --- Stock grids ---
   // The row of a grid (its values as the row shows them); false when the grid has no such row.
   virtual bool GetStockGridRow(int gridId, int row, StockGridRow_s* out) = 0;
-  // Sets the row's auto-trade check and the check item's colour.
-  virtual void SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) = 0;
+  // Sets the row's auto-trade check and the check item's colour. A holdings row also switches
+  // the one holding it shows (its account, code and cash/credit kind; a stock held twice is two
+  // holdings): its sell steps start again, its automatic trading is set and its trade counters
+  // restart. Answers whether such a holding was switched.
+  virtual bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) = 0;
   virtual void RedrawGrid(int gridId) = 0;
   // Tracks the popup menu at the point (screen co-ordinates); answers the chosen command, 0
   // when none was chosen.
@@ -105,12 +108,6 @@ class IWebEngine {
                             double price) = 0;
   // The view notes the time of a buy preset.
   virtual void NoteBuyPresetTime() = 0;
-  // Resets the sell steps of the holdings of the stock of (code, market kind); false when the
-  // engine lists no such stock. The engine finds the stock under its lock.
-  virtual bool ResetStockStairs(const wchar_t* code, uint8_t market) = 0;
-  // Sets the two auto-trade flags of the stock of (code, market kind) to the state and clears
-  // its two trade counters; the engine finds the stock under its lock.
-  virtual void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) = 0;
   // The cafe dialog's recommendation of the stock (1 buy, 2 sell).
   virtual void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) = 0;
   // Adds the stock of (code, market kind) to the view's own list; answers non-zero on success.

@@ -398,7 +398,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       m_autoTradeAllowed = 0;
       if (m_run.pCryptedLogin) ForgetStoredLogin();
     } else {
-      if (m_marketKind == 2) m_engine.SetOverseasMode();
+      m_engine.SetOverseasMode(m_marketKind == 2);
       m_agencyIdx = agent->m_brokerId;
       m_userId = id;
       m_keyText = key;

@@ -212,6 +212,18 @@ bool CHoldingEdits::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   return true;
 }
 
+bool CHoldingEdits::RestartHoldingAutoTrade(const HoldingKey_s& key, bool on) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  StockTrade_s* holding = FindHeldHolding(key);
+  if (!holding) return false;
+  m_rules.ResetStockStairs(holding);
+  holding->auto_trade = on ? 1 : 0;
+  if (holding->stock) holding->stock->listing.auto_trade = holding->auto_trade;
+  m_rules.RestartOrderCounts(holding);
+  NoteHoldingEdit();
+  return true;
+}
+
 bool CHoldingEdits::SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* out) {
   CSingleLock lock(&m_viewLock, TRUE);
   const StockTrade_s* holding = FindHeldHolding(key);

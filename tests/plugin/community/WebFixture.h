@@ -33,7 +33,7 @@ class InertLoginEngine : public ILoginEngine {
   void SetPrimaryAgent(CStockAgentBase*) override {}
   void ClearDefaultAgents() override {}
   void SetDefaultAgent(int, CStockAgentBase*) override {}
-  void SetOverseasMode() override {}
+  void SetOverseasMode(bool) override {}
   int LoginBrokerAgents(CURL*, int) override { return 0; }
   stock_option_s& Options() override { return options; }
   CMarketSchedule& Schedule() override { return schedule; }
@@ -108,9 +108,14 @@ class FakeWebEngine : public IWebEngine {
     *out = found->second;
     return true;
   }
-  void SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
-    rows[{gridId, row}].autoTrade = on;
+  // A holdings row of a listed stock switches its holding.
+  bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
+    StockGridRow_s& shown = rows[{gridId, row}];
+    shown.autoTrade = on;
     checkColour = colour;
+    if (!FindStockByCode(shown.code.c_str())) return false;
+    calls.push_back("holdingauto " + WideToUtf8(shown.code) + (on ? " on" : " off"));
+    return true;
   }
   void RedrawGrid(int gridId) override { calls.push_back("redraw " + std::to_string(gridId)); }
   std::function<void()> whileMenuOpen;  // what lands while the stock-grid menu is open
@@ -142,14 +147,6 @@ class FakeWebEngine : public IWebEngine {
                     std::to_string(static_cast<long long>(price)) + (stock ? "" : " nostock"));
   }
   void NoteBuyPresetTime() override { calls.push_back("buytime"); }
-  bool ResetStockStairs(const wchar_t* code, uint8_t) override {
-    if (!FindStockByCode(code)) return false;
-    calls.push_back("stairs " + WideToUtf8(code));
-    return true;
-  }
-  void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) override {
-    calls.push_back("stockauto " + WideToUtf8(code) + (on ? " on" : " off"));
-  }
   void ShowCafeRecommendDlg(uint8_t, const wchar_t* code, int kind) override {
     const Stock_s* stock = FindStockByCode(code);
     calls.push_back("cafe " + std::to_string(kind) + (stock ? "" : " nostock"));

@@ -94,7 +94,10 @@ class FakeEngine : public ILoginEngine {
   void SetDefaultAgent(int marketKind, CStockAgentBase*) override {
     defaults.push_back(marketKind);
   }
-  void SetOverseasMode() override { overseasMode = true; }
+  void SetOverseasMode(bool overseasLogin) override {
+    overseasAutoSwitch = true;
+    overseasShown = overseasLogin;
+  }
   int LoginBrokerAgents(CURL* curl, int) override {
     events.push_back("accounts");
     accountsThread = std::this_thread::get_id();
@@ -188,7 +191,8 @@ class FakeEngine : public ILoginEngine {
   CStockAgentBase* primary = nullptr;
   std::vector<int> defaults;
   std::vector<int> accountIdx;
-  bool overseasMode = false;
+  bool overseasAutoSwitch = false;
+  bool overseasShown = false;
   stock_option_s options;
   CMarketSchedule schedule;
   sqlite3* db = nullptr;
@@ -491,6 +495,24 @@ TEST_F(WebLoginTest, RefusedBrokerLoginReportsFailureAndForgetsStoredLogin) {
   ASSERT_FALSE(engine.notifies.empty());
   EXPECT_EQ(0.0, engine.notifies.back().val1);
   EXPECT_EQ(L"로그인 실패", engine.notifies.back().text1);
+}
+
+// Every log-in the broker accepts turns the overseas auto-switch on, a domestic one too; only
+// an overseas log-in shows the overseas stocks. A refused log-in turns nothing on.
+TEST_F(WebLoginTest, EveryAcceptedLogInTurnsTheOverseasAutoSwitchOn) {
+  const struct {
+    int marketKind, brokerResult;
+    bool switched, shown;
+  } cases[] = {{1, 1, true, false}, {2, 1, true, true}, {1, 0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marketKind * 10 + c.brokerResult);
+    engine.overseasAutoSwitch = false;
+    engine.overseasShown = false;
+    engine.brokerLoginResult = c.brokerResult;
+    Login(L"a>>x", 2, c.marketKind);
+    EXPECT_EQ(engine.overseasAutoSwitch, c.switched);
+    EXPECT_EQ(engine.overseasShown, c.shown);
+  }
 }
 
 TEST_F(WebLoginTest, NoAgentReportsFailure) {

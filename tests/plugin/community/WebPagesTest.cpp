@@ -400,8 +400,7 @@ TEST_F(StockGridMenuTest, AutoTradeToggleOfAHolding) {
   EXPECT_TRUE(menu.RunStockGridCommand(kGridHoldings1, 0, ID_HOLDING_AUTO_TRADE));
   EXPECT_TRUE((engine.rows[{kGridHoldings1, 0}].autoTrade));
   EXPECT_EQ(kAutoTradeOnColour, engine.checkColour);
-  EXPECT_EQ((std::vector<std::string>{"stairs 000001", "stockauto 000001 on", "redraw 2213"}),
-            engine.calls);
+  EXPECT_EQ((std::vector<std::string>{"holdingauto 000001 on", "redraw 2213"}), engine.calls);
   ASSERT_EQ(1u, engine.notifies.size());
   EXPECT_EQ(8, engine.notifies[0].kind);
   EXPECT_EQ(L"싼주식", engine.notifies[0].text1);

@@ -112,6 +112,44 @@ TEST_F(CloseOut, EachMarketClosesOutBeforeItsOwnClose) {
   EXPECT_EQ(QueueSize(), 1u);
 }
 
+// The time a holding's close-out starts, on its own market's clock: what the question of the
+// row's 청산매도 check names, and the start of the window the rule check sells in.
+TEST_F(CloseOut, TheStartIsNamedOnTheHoldingsOwnMarketClock) {
+  const struct {
+    const char* what;
+    int market;
+    char letter;
+    int set, domesticClose, start;
+  } cases[] = {
+      {"domestic", kMarketDomestic, '1', 1530, 2000, 1530},
+      {"coin", kMarketCoin, 0, 1900, 2000, 1900},
+      {"US, 4 h 30 min before its 16:00 close", kMarketOverseas, 'N', 1530, 2000, 1130},
+      {"US, an hour before", kMarketOverseas, 'D', 1900, 2000, 1500},
+      {"Hong Kong, 4 h 30 min before its 16:00 close", kMarketOverseas, 'H', 1530, 2000, 1130},
+      {"US, set 20 min before a 15:30 close", kMarketOverseas, 'N', 1510, 1530, 1540},
+      {"US, set after the domestic close: never", kMarketOverseas, 'N', 2010, 2000, -1},
+      {"no set time", kMarketOverseas, 'N', 0, 2000, -1},
+      {"a market whose session is not known", kMarketThird, 0, 1530, 2000, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CloseOutStartHhmm(c.market, c.letter, c.set, c.domesticClose), c.start);
+  }
+  // The rule check's window opens at that time on the exchange's clock: 11:30 EST is 01:30 in
+  // Seoul.
+  engine_.Options().close_out_time = 1530;
+  StockTrade_s* us = Holding(L"MSFT", kMarketOverseas, 'N');
+  for (const int minute : {29, 30}) {
+    clock_.SetLocalTime(LocalTime(2025, 1, 7, 1, minute, 0));
+    engine_.OnTradingTick();
+    ASSERT_EQ(CloseOutStartHhmm(kMarketOverseas, 'N', 1530, engine_.Rules().DomesticClose()),
+              1130);
+    int sell = -1;
+    Check(us, 3, 0, &sell);
+    EXPECT_EQ(sell, minute == 30 ? 1 : 0) << "01:" << minute;
+  }
+}
+
 TEST(CloseOutClock, UsDaylightSavingStartsAndEndsAtTwoInTheMorning) {
   // 2025: from Sunday 9 March 07:00 UTC to Sunday 2 November 06:00 UTC.
   const int64_t start = 1741503600;  // 2025-03-09 07:00:00 UTC

@@ -530,6 +530,47 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
   EXPECT_EQ(engine_.RunQuotePass(curl_, 9), clock_.NowTick());
 }
 
+// A domestic log-in with foreign trading on: the auto-switch makes the night (22:00 to 07:00)
+// the overseas market's, and the domestic account's overseas holdings are read again and polled
+// through that account's agent, so their stop-losses are watched; by day they are not polled.
+TEST_F(DataSteps, AtNightADomesticLogInsOverseasHoldingsArePolledAndTheirStopLossesWatched) {
+  SetBalances(10);
+  engine_.Options().overseas_on = 1;
+  engine_.Options().min_order_gap_ms = 0;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  engine_.Quotes().SetPolling(true);
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 21, 30, 0, 0});
+  engine_.OnTradingTick();
+  ASSERT_EQ(engine_.Clock().CurrentMarket(), 1);
+  BalancePass();
+  ASSERT_EQ(RequestsTo(DbBrokerPeer::kOverseasBalancePath), 1u) << "read once at the start";
+  StockTrade_s* apple = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+  ASSERT_NE(apple, nullptr);
+  setup_.peer.SetQuotes({{"AAPL", "애플", 120, 150, 151, 119, 150, -30, -20}});
+  engine_.RunQuotePass(curl_, 1);
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kOverseasPricePath), 0u) << "polled by day";
+
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+  clock_.Advance(1000);
+  engine_.OnTradingTick();
+  ASSERT_EQ(engine_.Clock().CurrentMarket(), 2);
+  BalancePass();
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kOverseasBalancePath), 2u) << "not read again at night";
+  apple = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+  ASSERT_NE(apple, nullptr);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    apple->rules_ready = 1;
+    apple->stop_loss_rate = -5;
+    apple->auto_trade = 1;
+  }
+  engine_.RunQuotePass(curl_, 2);
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kOverseasPricePath), 1u) << "not polled at night";
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  EXPECT_DOUBLE_EQ(apple->stock->cur_price, 120);
+  EXPECT_EQ(engine_.OrderQueue().count(apple), 1u) << "the stop-loss at -20% was not queued";
+}
+
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the
 // reader sees each price whole (scripts/tsan checks this run for races).

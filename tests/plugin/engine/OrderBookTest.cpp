@@ -22,7 +22,7 @@ struct Holdings {
     for (StockTrade_s* h : {&a, &b}) {
       h->stock = &stock;
       h->holding_kind = 1;
-      h->account_index = 1;
+      h->account_no = 1;
     }
     wcscpy(a.code, L"005930");
     wcscpy(b.code, L"000660");
@@ -34,15 +34,15 @@ TEST(OrderBook, TheQueueLookupFollowsChangesMadeBehindItsIndex) {
   COrderBook book;
   ASSERT_TRUE(book.Enqueue(&h.a, kQueuedOrder));
   EXPECT_FALSE(book.Enqueue(&h.a, QueuedOrderValue(2))) << "queued twice";
-  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1), &h.a);
-  EXPECT_EQ(book.FindQueued(1, 2, 0, L"005930", 1), nullptr) << "another cash/credit kind";
+  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1, 0), &h.a);
+  EXPECT_EQ(book.FindQueued(1, 2, 0, L"005930", 1, 0), nullptr) << "another cash/credit kind";
 
   // The queue changed without the index (same size: one out, one in): the lookup must not
   // answer the holding that left.
   book.Queue().erase(&h.a);
   book.Queue().emplace(&h.b, kQueuedOrder);
-  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1), nullptr);
-  EXPECT_EQ(book.FindQueued(1, 1, 0, L"000660", 1), &h.b);
+  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1, 0), nullptr);
+  EXPECT_EQ(book.FindQueued(1, 1, 0, L"000660", 1, 0), &h.b);
 
   ASSERT_TRUE(book.Enqueue(&h.a, QueuedOrderValue(2)));
   EXPECT_EQ(book.DropQueued([&](StockTrade_s* holding, int) { return holding == &h.b; }), 1);
@@ -51,7 +51,7 @@ TEST(OrderBook, TheQueueLookupFollowsChangesMadeBehindItsIndex) {
   EXPECT_EQ(taken[0].first, &h.a);
   EXPECT_EQ(taken[0].second, 2) << "decided on simulated prices";
   EXPECT_TRUE(book.Queue().empty());
-  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1), nullptr);
+  EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1, 0), nullptr);
 }
 
 TEST(OrderBook, AnOrderKeptWhileAnEarlierOneIsOpenKeepsBoth) {

@@ -112,7 +112,7 @@ TEST_F(RuleStateTest, TheRuleCheckAndTheWindowsLadderEditsMeetOnlyUnderTheViewLo
     engine_.AccountPass().SetSplitOrderBaseAmount(round % 7 - 1, 0);
     if (round % 10 == 0) engine_.ResetAllStockStairs();
     if (round % 10 == 5)
-      engine_.HoldingEditor().ResetStairsOfStock(kMarketDomestic, key.code.c_str());
+      engine_.HoldingEditor().RestartHoldingAutoTrade(key, round % 4 != 1);
     if (round % 15 == 0) {
       stock_option_s options = engine_.Config().CopyOptions();
       options.step_margin = round % 2 ? 0.5 : 0;

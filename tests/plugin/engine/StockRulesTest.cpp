@@ -356,6 +356,34 @@ TEST_F(StockRules, DuplicateKeyIncludesTheCashCreditKindAndTheAccount) {
   EXPECT_TRUE(LogsStartingWith(L"● 이미 등록됨").empty());
 }
 
+// The balance read names a holding's account by the account record's key and leaves the
+// account index 0: the same stock held in two accounts, as cash and credit, or as two credit
+// loans, is queued once per holding, a stop-loss of one never skipped while the other's sale
+// waits.
+TEST_F(StockRules, EachHoldingOfAStockHeldTwiceIsQueuedOnItsOwn) {
+  engine_.Options().min_order_gap_ms = 0;
+  std::vector<StockTrade_s*> held = {AddHolding(L"005930", L"삼성전자", 10, 7, 1),
+                                     AddHolding(L"005930", L"삼성전자", 10, 8, 1),
+                                     AddHolding(L"005930", L"삼성전자", 10, 7, 2)};
+  // A second credit loan of the same stock in the same account.
+  auto* loan = new StockTrade_s(*held[2]);
+  loan->loan_date = 20260212;
+  ASSERT_TRUE(engine_.Stocks().Holdings().emplace(loan, 0).second);
+  held.push_back(loan);
+  for (StockTrade_s* h : held) {
+    ASSERT_NE(h, nullptr);
+    h->account_index = 0;
+    h->steps[0] = -3;
+  }
+  for (StockTrade_s* h : held) Check(h, -5.0, 1);
+  EXPECT_EQ(QueueSize(), held.size());
+  EXPECT_TRUE(LogsStartingWith(L"● 이미 등록됨").empty());
+  // The same holding judged again while queued is skipped.
+  Check(held[1], -6.0, 1);
+  EXPECT_EQ(QueueSize(), held.size());
+  EXPECT_EQ(LogsStartingWith(L"● 이미 등록됨").size(), 1u);
+}
+
 TEST_F(StockRules, SplitSellSizing) {
   StockTrade_s* h = AddHolding(L"005930", L"삼성전자", 7);
   // -50: half of the target, whole shares for domestic stocks, at least one.

@@ -1420,9 +1420,9 @@ TEST_F(PelomarViewTest, ACopyMadeBeforeTheUserChangedAHoldingDoesNotShowItsOldVa
          EXPECT_TRUE(
              engine.HoldingEditor().SetHoldingAutoTradeCheck(key, h->auto_trade == 0).found);
        }},
-      {"the listed stock's check", false,
+      {"the grid menu's switch", false,
        [&] {
-         EXPECT_TRUE(engine.HoldingEditor().SetStockAutoTrade(1, L"005930", h->auto_trade == 0));
+         EXPECT_TRUE(engine.HoldingEditor().RestartHoldingAutoTrade(key, h->auto_trade == 0));
        }},
       {"a take-profit preset", true,
        [&] {
@@ -1515,6 +1515,46 @@ TEST_F(PelomarViewTest, ARowSwitchesTheHoldingItsKeyNamesAndNothingOnceItIsGone)
   EXPECT_EQ(second->auto_trade, 1);
   view->WebEngine().SetStockGridRowAutoTrade(IDC_MY_STOCK_GRID, secondIndex, false, 0);
   EXPECT_EQ(second->auto_trade, 0);
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The holdings grid menu's "자동 매매" switches the clicked row's holding alone: the same stock
+// held in another account keeps its automatic trading, its steps and its order counts.
+TEST_F(PelomarViewTest, TheGridMenuSwitchesOnlyTheClickedHoldingOfAStockHeldTwice) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  StockTrade_s* other = AddHeldStock(engine, L"005930", 11000, 10);
+  other->account_no = 7;
+  other->holding_kind = 1;
+  auto* clicked = new StockTrade_s(*other);
+  clicked->account_no = 8;
+  clicked->quantity = 4;
+  engine.Stocks().Holdings().emplace(clicked, 1);
+  // The other holding trades and is three steps up with orders placed on its step.
+  other->auto_trade = 1;
+  other->cur_step = 3;
+  other->peak_step = 4;
+  other->step_orders = 2;
+  other->order_count = 5;
+  engine.ViewSnapshots().PublishHoldings();
+  const int row = grid->GetRowIndex(RowOf(view, clicked));
+  ASSERT_GE(row, 0);
+
+  for (const int expected : {1, 0}) {
+    SCOPED_TRACE(expected ? "switched on" : "switched off");
+    ASSERT_TRUE(
+        view->GridMenu().RunStockGridCommand(IDC_MY_STOCK_GRID, row, ID_HOLDING_AUTO_TRADE));
+    EXPECT_EQ(clicked->auto_trade, expected);
+    EXPECT_EQ(clicked->cur_step, -1);
+    EXPECT_EQ(other->auto_trade, 1);
+    EXPECT_EQ(other->cur_step, 3);
+    EXPECT_EQ(other->peak_step, 4);
+    EXPECT_EQ(other->step_orders, 2);
+    EXPECT_EQ(other->order_count, 5);
+    EXPECT_TRUE(RowOf(view, other)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  }
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -1677,6 +1717,105 @@ TEST_F(PelomarViewTest, EditsOfARowWhoseHoldingAWorkerFreedFindNothingAndSaySo) 
   HoldingRow_s now;
   ASSERT_TRUE(engine.HoldingEditor().HoldingRowOf(key, &now));
   EXPECT_DOUBLE_EQ(now.stopLossRate, -12);
+  EXPECT_TRUE(view->Destroy());
+}
+
+// Choosing a sell ratio in a holding's 매도비중 cell sizes the holding afresh, and its row shows
+// at once the share the ratio keeps from automatic sales (매도금지량) and the split.
+TEST_F(PelomarViewTest, ASellRatioChosenInTheCellShowsTheKeptShareAtOnce) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 11000, 10);
+  h->quantity = 100;
+  h->sell_ratio = 100;
+  engine.ViewSnapshots().PublishHoldings();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  using Row = CRurezOzadoResultRecord;
+  Row* row = RowOf(view, h);
+  ASSERT_NE(row, nullptr);
+  ASSERT_DOUBLE_EQ(row->GetNumberValue(kMyItemSellForbidden), 0);
+  const orv::ui::ReportColumn* column = grid->FindColumnByItem(Row::kColSellRatio);
+  ASSERT_NE(column, nullptr);
+  const auto& options = column->editOptions.constraints;
+  struct Case {
+    int ratio;
+    double kept;
+  } cases[] = {{80, 20}, {50, 50}, {100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    int index = -1;
+    for (size_t i = 0; i < options.Size(); ++i)
+      if (options.At(i).value == c.ratio) index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << "no such choice in the cell";
+    ASSERT_TRUE(grid->OnCommitOption(grid->GetRowIndex(row), Row::kColSellRatio, index));
+    EXPECT_DOUBLE_EQ(h->sell_ratio, c.ratio);
+    EXPECT_DOUBLE_EQ(row->GetNumberValue(kMyItemSellForbidden), c.kept);
+    EXPECT_DOUBLE_EQ(row->GetNumberValue(kMyItemSplitQty), h->sell_split_qty);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The toolbar's "해외주식 자동전환" (1299) is kept with the trading configuration: the next
+// start shows it, and the trading tick chooses the overseas market at night by it.
+TEST_F(PelomarViewTest, TheOverseasAutoSwitchIsKeptAcrossARestart) {
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "switched on" : "switched off");
+    CPelomarView* view = CreateView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->OverseasAutoSwitch(), !on);
+    EXPECT_TRUE(view->OnToolbarControl(1299));
+    EXPECT_EQ(view->OverseasAutoSwitch(), on);
+    EXPECT_TRUE(view->Destroy());
+
+    view = CreateView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->OverseasAutoSwitch(), on);
+    auto* check = dynamic_cast<wxCheckBox*>(view->CommandBar()->Control(1299));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->GetValue(), on);
+    EXPECT_TRUE(view->Destroy());
+  }
+}
+
+// A click on the check box "전종목 감시 ON" (3453) switches automatic trading of every holding
+// as its command does: on after a yes to the question, off without one; declined, nothing
+// changes. The box always shows the switch as it stands.
+TEST_F(PelomarViewTest, TheAllStockWatchCheckBoxSwitchesEveryHolding) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 11000, 10);
+  engine.ViewSnapshots().PublishHoldings();
+  wxCheckBox* box = view->CheckBox(IDC_CHECK_ALL_STOCK_WATCH);
+  ASSERT_NE(box, nullptr);
+  auto click = [&] {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, IDC_CHECK_ALL_STOCK_WATCH);
+    event.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(event);
+  };
+  const struct {
+    const char* what;
+    std::vector<int> answers;  // the question's answers (none: no question)
+    bool on;
+  } steps[] = {
+      {"ticked, declined", {IDNO}, false},
+      {"ticked, yes", {IDYES}, true},
+      {"unticked", {}, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    orv::win::ScriptMessageBoxes(step.answers);
+    click();
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    EXPECT_EQ(asked.size(), step.answers.size());
+    EXPECT_EQ(h->auto_trade, step.on ? 1 : 0);
+    EXPECT_EQ(view->AutoTradeSwitch(0), step.on ? 1 : 0);
+    EXPECT_EQ(box->GetValue(), step.on);
+    EXPECT_EQ(RowOf(view, h)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), step.on);
+  }
   EXPECT_TRUE(view->Destroy());
 }
 
@@ -3066,6 +3205,51 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
 
 // The holdings grid's check cells switch the holding and tell the user; the all-stock 감시
 // check is the stock's interest flag.
+// The question of a row's 청산매도 check names the time the close-out starts on the holding's
+// own market clock: an overseas holding's is its exchange's, the same lead before its close.
+TEST_F(PelomarViewTest, TheCloseOutQuestionOfAnOverseasRowNamesItsMarketsTime) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  engine.Options().close_out_time = 1900;
+  engine.Rules().SetDomesticClose(2000);
+  const struct {
+    const wchar_t* code;
+    uint8_t market;
+    char letter;
+    const char* time;
+  } rows[] = {
+      {L"005930", kMarketDomestic, '1', "19:00"},
+      {L"AAPL", kMarketOverseas, 'N', "15:00"},  // an hour before New York's 16:00 close
+      {L"00700", kMarketOverseas, 'H', "15:00"},  // an hour before Hong Kong's 16:00 close
+  };
+  std::vector<StockTrade_s*> held;
+  for (const auto& r : rows) {
+    StockTrade_s* h = AddHeldStock(engine, r.code, 100, 2);
+    h->stock->market = r.market;
+    h->stock->market_letter = r.letter;
+    held.push_back(h);
+  }
+  engine.ViewSnapshots().PublishHoldings();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  for (size_t i = 0; i < held.size(); ++i) {
+    SCOPED_TRACE(rows[i].time);
+    const int shown = grid->GetRowIndex(RowOf(view, held[i]));
+    ASSERT_GE(shown, 0);
+    orv::win::ScriptMessageBoxes({IDYES});
+    ASSERT_TRUE(grid->OnToggleCheck(shown, CRurezOzadoResultRecord::kColCloseOut));
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string time = rows[i].time;
+    EXPECT_EQ(asked[0].text.rfind("종반(" + time + " 이후) 시간에 분할 매도를 설정 할까요?\n", 0), 0u)
+        << asked[0].text;
+    EXPECT_NE(asked[0].text.find("를 " + time + "시 이후부터"), std::string::npos);
+    EXPECT_EQ(held[i]->close_out_on, 1);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
 TEST_F(PelomarViewTest, HoldingChecksSwitchTheHoldingAndTellTheUser) {
   block_.pfnNotify = &RecordHostNotice;
   HostNotices().clear();

@@ -138,16 +138,16 @@ TEST(PelomarEngine, HeldStockAndQueuedOrdersPointIntoTheHoldings) {
   std::wcscpy(holding->code, L"000660");
   holding->quantity = 3;
   holding->holding_kind = 2;
-  holding->account_index = 1;
+  holding->account_no = 1;
   engine.Stocks().Holdings()[holding] = 0;
   engine.OrderQueue()[holding] = 9999;
 
   EXPECT_EQ(engine.Stocks().IsHeldStock(L"000660"), 1);
   EXPECT_EQ(engine.Stocks().IsHeldStock(L"00066"), 0);
-  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"000660", 1), holding);
-  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 1, 0, L"000660", 1), nullptr);
-  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"", 1), nullptr);
-  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, nullptr, 1), nullptr);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"000660", 1, 0), holding);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 1, 0, L"000660", 1, 0), nullptr);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, L"", 1, 0), nullptr);
+  EXPECT_EQ(engine.OrderDesk().FindQueuedOrder(1, 2, 0, nullptr, 1, 0), nullptr);
 
   // The queue shares its holdings with the holdings map: a teardown (twice) frees each once.
   engine.ReleaseEngineData();

@@ -25,7 +25,6 @@
 namespace {
 constexpr DWORD kAccountLogKind = 4;
 constexpr DWORD kDonePopupMs = 5000;
-constexpr uint8_t kKiwoomBrokerId = 1;
 constexpr int32_t kCoinAgentKind = 9;
 constexpr uint32_t kAddToMasterFlag = 0x100;
 constexpr double kWonPerUnit = 10000.0;
@@ -106,6 +105,11 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   const DWORD tick = orv::win::GetTickCount();
   int domesticCount = 0, overseasCount = 0, coinCount = 0, total = 0;
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  bool foreignTrading = false;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    foreignTrading = m_engine.Options().overseas_on != 0;
+  }
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
     BalanceQueryArgs_s args;
@@ -176,10 +180,12 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     }
 
     int second = 0;
-    if (!coin && agent->m_brokerId != kKiwoomBrokerId && m_engine.IsRunning()) {
+    if (ServesOverseasStocks(*agent) && m_engine.IsRunning()) {
       group_info_s& overseas = OverseasRecord(*agent);
+      // At night the overseas holdings are read again: the overseas agent's, and with foreign
+      // trading on every stock agent's (a domestic log-in's account holds them too).
       if (overseas.query_count == 0 ||
-          (currentMarket == 2 && agent->m_marketKind == kMarketOverseas)) {
+          (currentMarket == 2 && (agent->m_marketKind == kMarketOverseas || foreignTrading))) {
         second = balancePass(*agent, kMarketOverseas, overseas);
         if (agent->m_balanceCount >= 1) overseasCount += agent->m_balanceCount;
       }

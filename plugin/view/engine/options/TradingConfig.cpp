@@ -55,7 +55,11 @@ void CTradingConfig::ReplaceOptions(const stock_option_s& options) {
   domestic.Take(m_engine.Options().domestic);
   overseas.Take(m_engine.Options().overseas);
   coin.Take(m_engine.Options().coin);
+  // The overseas auto-switch is the toolbar's (1299) and the log-in's to set: a copy made
+  // before one of them changed it does not bring the old state back.
+  const uint8_t overseasAutoSwitch = m_engine.Options().us_auto_switch;
   m_engine.Options() = options;
+  m_engine.Options().us_auto_switch = overseasAutoSwitch;
   domestic.Put(&m_engine.Options().domestic);
   overseas.Put(&m_engine.Options().overseas);
   coin.Put(&m_engine.Options().coin);

@@ -22,7 +22,8 @@ class CTradingConfig {
   // A copy of the live record, taken under the view lock (what an editor starts from).
   stock_option_s CopyOptions();
   // Puts an edited configuration in force in one step under the view lock. The broker slots'
-  // instance and login flags are the engine's own and keep their live values.
+  // instance and login flags are the engine's own and keep their live values, and so does the
+  // overseas auto-switch.
   void ReplaceOptions(const stock_option_s& options);
   // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
   // the account items; a mark already asking for a whole save stays.

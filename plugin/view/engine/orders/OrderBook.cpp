@@ -15,12 +15,12 @@
 
 namespace {
 
-// The queue's lookup key: the code (as far as the order compares it) and the four numbers.
+// The queue's lookup key: the code (as far as the order compares it) and the five numbers.
 std::wstring QueueKey(int marketKind, int cashCredit, int reverse, const wchar_t* code,
-                      int accountIndex) {
+                      int accountNo, int loanDate) {
   std::wstring key(code, wcsnlen(code, 20));
   key += L'\x1';
-  for (int v : {marketKind, cashCredit, reverse, accountIndex}) {
+  for (int v : {marketKind, cashCredit, reverse, accountNo, loanDate}) {
     key += std::to_wstring(v);
     key += L',';
   }
@@ -29,7 +29,7 @@ std::wstring QueueKey(int marketKind, int cashCredit, int reverse, const wchar_t
 
 std::wstring QueueKeyOf(const StockTrade_s& order) {
   return QueueKey(order.stock ? order.stock->market : 0, order.holding_kind, order.reverse,
-                  order.code, order.account_index);
+                  order.code, order.account_no, order.loan_date);
 }
 
 constexpr const char* kCreateOrderTable =
@@ -147,9 +147,9 @@ void COrderBook::RebuildIndex() {
 }
 
 StockTrade_s* COrderBook::FindQueued(int marketKind, int cashCredit, int reverse,
-                                     const wchar_t* code, int accountIndex) {
+                                     const wchar_t* code, int accountNo, int loanDate) {
   if (!code || !*code) return nullptr;
-  const std::wstring key = QueueKey(marketKind, cashCredit, reverse, code, accountIndex);
+  const std::wstring key = QueueKey(marketKind, cashCredit, reverse, code, accountNo, loanDate);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (m_queueIndexSize != m_queue.size()) RebuildIndex();
     auto found = m_queueIndex.find(key);

@@ -48,10 +48,11 @@ class COrderBook {
   int DropQueued(const std::function<bool(StockTrade_s*, int)>& drop);
   // Forgets every queued holding (nothing is freed).
   void ClearQueue();
-  // The queued holding of (market kind, cash/credit kind, reverse flag, code, account index);
-  // null when the code is missing or empty or none is queued.
+  // The queued holding of (market kind, cash/credit kind, reverse flag, code, account record
+  // key, loan date): a stock held in two accounts, or as cash and credit, is two holdings and
+  // each is queued on its own. Null when the code is missing or empty or none is queued.
   StockTrade_s* FindQueued(int marketKind, int cashCredit, int reverse, const wchar_t* code,
-                           int accountIndex);
+                           int accountNo, int loanDate);
 
   // --- Open orders (view lock), by holding identity ---
   bool AnyOpen() const { return !m_open.empty(); }

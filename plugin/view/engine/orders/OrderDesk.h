@@ -103,10 +103,11 @@ class COrderDesk {
   // Appends every row of WX_STOCK_ORDER; answers the number read.
   int ReadStockOrders(std::vector<StockOrderRecord_s>* out);
 
-  // A queued order of (market kind, cash/credit kind, reverse flag, code, account index);
-  // null when the code is missing or empty or no such order is queued. Takes the view lock.
+  // A queued order of (market kind, cash/credit kind, reverse flag, code, account record key,
+  // loan date); null when the code is missing or empty or no such order is queued. Takes the
+  // view lock.
   StockTrade_s* FindQueuedOrder(int marketKind, int cashCredit, int reverse, const wchar_t* code,
-                                int accountIndex);
+                                int accountNo, int loanDate);
 
   // --- The order dialogs' worker (OrderSender.cpp) ---
   // Null before the first start.

@@ -114,6 +114,21 @@ int CQuotePass::SetCurStock(uint8_t market, const wchar_t* code) {
   return RebuildQuoteLists(market, 1);
 }
 
+CStockAgentBase* CQuotePass::OverseasQuoteAgent() {
+  const AgentRoles_s roles = m_engine.Sessions().Roles();
+  if (roles.overseas && roles.overseas->m_marketKind == kMarketOverseas) return roles.overseas;
+  bool foreignTrading = false;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    foreignTrading = m_engine.Options().overseas_on != 0;
+  }
+  CStockAgentBase* domestic = roles.defaultDomestic;
+  if (foreignTrading && domestic && domestic->m_marketKind == kMarketDomestic &&
+      ServesOverseasStocks(*domestic))
+    return domestic;
+  return nullptr;
+}
+
 DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
   const DWORD start = orv::win::GetTickCount();
   if (m_engine.PriceSimulation().SimulationMode() != 0) {
@@ -144,23 +159,33 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
     return orv::win::TickElapsed(agent->m_lastPollTick, orv::win::GetTickCount()) >=
            agent->m_pollInterval;
   };
-  auto pollList = [&](CStockAgentBase* agent, StockViewMap* list, int pauseMs) {
+  // An agent polls a list of its own market, or (marketKind) another market's its broker serves.
+  auto pollList = [&](CStockAgentBase* agent, StockViewMap* list, int pauseMs, int32_t marketKind) {
     agent->m_pollMessage[0] = 0;
     agent->m_pollCode = 0;
-    return agent->UpdatePrices(curl, static_cast<uint8_t>(agent->m_marketKind), agent->m_coinMarket,
+    return agent->UpdatePrices(curl, static_cast<uint8_t>(marketKind), agent->m_coinMarket,
                                static_cast<uint8_t>(m_engine.Clock().SessionState()), list,
                                m_engine.RunningFlag(), pauseMs, agent->m_pollMessage,
                                &agent->m_pollCode, priceLog.get());
   };
   auto poll = [&](CStockAgentBase* agent, int index, int pauseMs) {
     std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
-    return pollList(agent, list.get(), pauseMs);
+    return pollList(agent, list.get(), pauseMs, agent->m_marketKind);
+  };
+  auto pollAs = [&](CStockAgentBase* agent, int index, int pauseMs, int32_t marketKind) {
+    std::unique_ptr<StockViewMap> list = Quotes().CopyList(index);
+    return pollList(agent, list.get(), pauseMs, marketKind);
   };
   auto stillThere = [&](CStockAgentBase* agent) {
     return m_engine.IsRunning() && m_engine.Sessions().Find(agent->m_key);
   };
 
   if (market == 1 || market == 2) {
+    // Taken before the domestic poll: at night a domestic log-in's agent polls both lists, and
+    // its domestic poll must not put off the overseas one.
+    CStockAgentBase* overseas = OverseasQuoteAgent();
+    const bool overseasDue =
+        overseas && m_engine.Clock().CurrentMarket() == 2 && intervalPassed(overseas);
     CStockAgentBase* domestic = m_engine.Sessions().Roles().defaultDomestic;
     if (domestic && domestic->m_marketKind == 1 &&
         (m_engine.Clock().CurrentMarket() == 1 || domestic->m_priceUpdates <= 0) &&
@@ -179,10 +204,8 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
         domestic->m_lastPollTick = start;
       }
     }
-    CStockAgentBase* overseas = m_engine.Sessions().Roles().overseas;
-    if (overseas && m_engine.Clock().CurrentMarket() == 2 && overseas->m_marketKind == kMarketOverseas &&
-        intervalPassed(overseas)) {
-      const int count = poll(overseas, kOverseasList, kOverseasPauseMs);
+    if (overseasDue) {
+      const int count = pollAs(overseas, kOverseasList, kOverseasPauseMs, kMarketOverseas);
       total += count;
       if (!stillThere(overseas)) return 0;
       if (count < 1 || overseas->m_pollCode != 0) log(L"미국", "ERROR", overseas, count);
@@ -225,7 +248,7 @@ DWORD CQuotePass::RunQuotePass(CURL* curl, int market) {
         if (!m_engine.IsRunning()) break;
         CStockAgentBase* agent = agents[i];
         if (shares[i].empty() || !intervalPassed(agent)) continue;
-        const int count = pollList(agent, &shares[i], kCoinPauseMs);
+        const int count = pollList(agent, &shares[i], kCoinPauseMs, agent->m_marketKind);
         total += count;
         if (!m_engine.IsRunning()) break;
         // Said once per market: the poll leaves it out from now on.

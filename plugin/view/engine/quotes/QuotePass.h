@@ -86,6 +86,11 @@ class CQuotePass {
   // no stream that runs condition searches is logged in.
   bool RestartConditionSearches();
 
+  // The agent that polls the overseas quotes at night: the overseas log-in's, else, with
+  // foreign trading on, the domestic agent when its broker serves overseas stocks (a domestic
+  // log-in's account holds and quotes them too); null when none may.
+  CStockAgentBase* OverseasQuoteAgent();
+
  private:
   // The Kiwoom client's condition sink, handing to the feed.
   KiwoomConditionSink_s ConditionSinkToFeed();

@@ -58,12 +58,11 @@ class CHoldingEdits {
   // receives the holding as it is afterwards. False when no such holding is held.
   bool ApplyStairRulesToHolding(const HoldingKey_s& key, const AutoStopLossRates_s& rates,
                                 HoldingRow_s* out);
-  // Switches automatic trading of a listed stock (the all-stock grid's check) and of the
-  // holding made for it; false when the market has no stock of that code.
-  bool SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on);
-  // Resets the sell steps of every holding of the listed stock; false when the market lists
-  // no stock of that code.
-  bool ResetStairsOfStock(uint8_t market, const wchar_t* code);
+  // The holdings grid menu's 자동 매매: the held holding of `key` alone (the same stock held in
+  // another account, or as cash and credit, keeps its state) starts its sell steps again, takes
+  // the switch (its stock's listing flag too) and restarts its order counts. False when no such
+  // holding is held.
+  bool RestartHoldingAutoTrade(const HoldingKey_s& key, bool on);
   // Adds the listed stock to its market's own list (CStockLists::AddMyStock); 0 when the
   // market lists no stock of that code.
   int AddMyStockByCode(uint8_t market, const wchar_t* code, int mode, uint8_t source, bool refresh);

@@ -61,6 +61,7 @@ class CRuleState {
   // --- The domestic close (local HHMM) the close-out windows are measured from: the end of
   // the last domestic session; the trading tick sets it, the rule check reads it ---
   void SetDomesticClose(int hhmm) { m_domesticCloseHhmm.store(hhmm); }
+  int DomesticClose() const { return m_domesticCloseHhmm.load(); }
 
   // --- The rule byte a balance read that found holdings last handed them (any thread; the
   // account worker notes it) ---

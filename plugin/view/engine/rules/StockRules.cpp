@@ -52,10 +52,10 @@ double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int 
 }
 
 StockTrade_s* COrderDesk::FindQueuedOrder(int marketKind, int cashCredit, int reverse,
-                                           const wchar_t* code, int accountIndex) {
+                                           const wchar_t* code, int accountNo, int loanDate) {
   if (!code || !*code) return nullptr;
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  return m_engine.Orders().FindQueued(marketKind, cashCredit, reverse, code, accountIndex);
+  return m_engine.Orders().FindQueued(marketKind, cashCredit, reverse, code, accountNo, loanDate);
 }
 
 void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
@@ -70,7 +70,8 @@ void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
   const int market = stock->market;
 
   if (StockTrade_s* queued = FindQueuedOrder(
-          market, holding->holding_kind, holding->reverse, stock->code, holding->account_index)) {
+          market, holding->holding_kind, holding->reverse, stock->code, holding->account_no,
+          holding->loan_date)) {
     LogAppKind(kRulesLogKind,
                Utf8ToWide(StrPrintf("● 이미 등록됨...(현금/신용:%d) [%s %s] SKIP",
                                     queued->holding_kind, code.c_str(), name.c_str())));

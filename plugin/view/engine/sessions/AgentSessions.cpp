@@ -6,6 +6,15 @@
 
 #include "platform/stocklib/StockAgentBase.h"
 
+namespace {
+constexpr uint8_t kKiwoomBrokerId = 1;
+constexpr int32_t kCoinAgentKind = 9;
+}  // namespace
+
+bool ServesOverseasStocks(const CStockAgentBase& agent) {
+  return agent.m_marketKind != kCoinAgentKind && agent.m_brokerId != kKiwoomBrokerId;
+}
+
 CAgentSessions::CAgentSessions() = default;
 CAgentSessions::~CAgentSessions() = default;
 

@@ -41,6 +41,10 @@ struct AgentRoles_s {
   CStockAgentBase* firstOverseas = nullptr;  // first logged-in overseas agent
 };
 
+// Whether a stock broker's agent also reads its account's overseas balance and quotes: every
+// stock broker's but Kiwoom's; a coin exchange's never.
+bool ServesOverseasStocks(const CStockAgentBase& agent);
+
 // One of the roles above.
 enum class AgentRole {
   kPrimary,

@@ -105,19 +105,30 @@ bool UsDaylightSavingAt(int64_t utcSeconds) {
   return utcSeconds >= start && utcSeconds < end;
 }
 
+int CloseOutStartHhmm(int market, char letter, int setHhmm, int domesticCloseHhmm) {
+  if (setHhmm <= 0) return -1;
+  if (market == kMarketDomesticKind || market == kMarketCoinKind || market == kMarketCoinBtcKind)
+    return setHhmm;
+  if (market != kMarketOverseasKind) return -1;
+  // The lead the set time keeps before the domestic close, before the market's own close.
+  const int lead = ToMinutes(domesticCloseHhmm) - ToMinutes(setHhmm);
+  if (lead <= 0) return -1;
+  const int close = ToMinutes(letter == 'H' ? kHongKongCloseHhmm : kUsCloseHhmm);
+  const int start = ((close - lead) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
+  return (start / 60) * 100 + start % 60;
+}
+
 bool CloseOutDue(int market, char letter, const CloseOutClock_s& clock, int setHhmm,
                  int domesticCloseHhmm) {
-  if (setHhmm <= 0) return false;
-  const int set = ToMinutes(setHhmm);
+  const int startHhmm = CloseOutStartHhmm(market, letter, setHhmm, domesticCloseHhmm);
+  if (startHhmm < 0) return false;
+  const int start = ToMinutes(startHhmm);
   const int now = clock.local.wHour * 60 + clock.local.wMinute;
-  if (market == kMarketCoinKind || market == kMarketCoinBtcKind) return now >= set;
-  const int domesticClose = ToMinutes(domesticCloseHhmm);
+  if (market == kMarketCoinKind || market == kMarketCoinBtcKind) return now >= start;
   if (market == kMarketDomesticKind)
-    return IsWeekday(clock.local.wDayOfWeek) && now >= set && now < domesticClose;
-  if (market != kMarketOverseasKind) return false;
-  // The lead the set time keeps before the domestic close, before the market's own close.
-  const int lead = domesticClose - set;
-  if (lead <= 0) return false;
+    return IsWeekday(clock.local.wDayOfWeek) && now >= start &&
+           now < ToMinutes(domesticCloseHhmm);
+  const int lead = ToMinutes(domesticCloseHhmm) - ToMinutes(setHhmm);
   if (letter == 'H') {
     const int close = ToMinutes(kHongKongCloseHhmm);
     return ZoneWindow(clock.utcSeconds, kHongKongOffset, close - lead, close);

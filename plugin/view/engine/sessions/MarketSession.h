@@ -60,6 +60,11 @@ int64_t LocalTimeToUtcSeconds(const SYSTEMTIME& local);
 // second Sunday of March at 2:00 local standard time to the first Sunday of November at 2:00
 // local daylight time.
 bool UsDaylightSavingAt(int64_t utcSeconds);
+// When the close-out of a holding of market kind `market` with market letter `letter` starts,
+// on its market's own clock (HHMM): the set time for a domestic holding and a coin, the same
+// lead before the market's close for an overseas one; -1 when it is never due (no set time, an
+// overseas holding's set time not before the domestic close, a market not known here).
+int CloseOutStartHhmm(int market, char letter, int setHhmm, int domesticCloseHhmm);
 // Whether the close-out of a holding of market kind `market` with market letter `letter` is
 // due at `clock`, with the set time and the domestic close (local HHMM; a set time of 0 or
 // below is never due).

@@ -368,31 +368,6 @@ void CViewSnapshots::PublishMasterList() {
         std::make_shared<const MasterListSnapshot_s>(SnapshotMasterList()));
 }
 
-bool CHoldingEdits::SetStockAutoTrade(uint8_t market, const wchar_t* code, bool on) {
-  if (!code || !*code) return false;
-  CSingleLock lock(&m_viewLock, TRUE);
-  Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
-  if (!stock) return false;
-  stock->listing.auto_trade = on ? 1 : 0;
-  if (StockTrade_s* holding = stock->holding) {
-    holding->auto_trade = on ? 1 : 0;
-    m_rules.RestartOrderCounts(holding);
-    NoteHoldingEdit();
-  }
-  return true;
-}
-
-bool CHoldingEdits::ResetStairsOfStock(uint8_t market, const wchar_t* code) {
-  if (!code || !*code) return false;
-  CSingleLock lock(&m_viewLock, TRUE);
-  const Stock_s* stock = m_stocks.FindStockByCode(market, code, nullptr, true, nullptr);
-  if (!stock) return false;
-  for (auto& entry : m_stocks.Holdings())
-    if (entry.first->stock == stock) m_rules.ResetStockStairs(entry.first);
-  NoteHoldingEdit();
-  return true;
-}
-
 int CHoldingEdits::AddMyStockByCode(uint8_t market, const wchar_t* code, int mode, uint8_t source,
                                     bool refresh) {
   if (!code || !*code) return 0;
