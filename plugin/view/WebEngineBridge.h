@@ -260,8 +260,11 @@ class CPelomarView::ReportsWebEngine : public IWebEngine {
     link_.With([&](IWebEngine& e) { found = e.GetStockGridRow(gridId, row, out); });
     return found;
   }
-  void SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
-    link_.With([&](IWebEngine& e) { e.SetStockGridRowAutoTrade(gridId, row, on, colour); });
+  bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
+    bool switched = false;
+    link_.With(
+        [&](IWebEngine& e) { switched = e.SetStockGridRowAutoTrade(gridId, row, on, colour); });
+    return switched;
   }
   void RedrawGrid(int gridId) override {
     link_.With([&](IWebEngine& e) { e.RedrawGrid(gridId); });
@@ -297,14 +300,6 @@ class CPelomarView::ReportsWebEngine : public IWebEngine {
   }
   void NoteBuyPresetTime() override {
     link_.With([](IWebEngine& e) { e.NoteBuyPresetTime(); });
-  }
-  bool ResetStockStairs(const wchar_t* code, uint8_t market) override {
-    bool listed = false;
-    link_.With([&](IWebEngine& e) { listed = e.ResetStockStairs(code, market); });
-    return listed;
-  }
-  void SetStockAutoTrade(const wchar_t* code, uint8_t market, bool on) override {
-    link_.With([&](IWebEngine& e) { e.SetStockAutoTrade(code, market, on); });
   }
   void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
     link_.With([&](IWebEngine& e) { e.ShowCafeRecommendDlg(market, code, kind); });
