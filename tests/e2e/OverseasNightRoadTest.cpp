@@ -1,0 +1,196 @@
+// Overseas holdings of a domestic log-in at night, on the road: the user, who had foreign
+// trading on and a stop-loss of 5 % for new holdings, logs in with the domestic DB account at
+// 22:30. The log-in turns the overseas auto-switch on (the toolbar's 1299 shows it), the night
+// is the overseas market's, and the account's overseas holding AAPL is read and polled through
+// the domestic account. The user ticks its 자동매매 check; its price then falls below the
+// stop-loss, and the sale reaches the broker's overseas order path. Every step is the user's
+// pointer through the X server; the program's wall clock reads 22:30 from the start (the
+// process's time zone is moved there).
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/frame/MainFrame.h"
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::DbBrokerPeer;
+using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+using orv::test::windows::FindById;
+using namespace orv::test::grids;
+namespace hands = orv::test::hands;
+
+namespace {
+
+// The process's time zone moved so that the local wall time reads `hour`:`minute` now (the
+// plug-in reads the wall time through the C library, as every part of the program does); the
+// zone the process had comes back at the end.
+class NightTimeZone {
+ public:
+  NightTimeZone(int hour, int minute) {
+    const char* previous = std::getenv("TZ");
+    had_ = previous != nullptr;
+    if (had_) saved_ = previous;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // Minutes east of UTC that make the wanted time, within (-12 h, +12 h].
+    int east = (hour * 60 + minute) - (utc.tm_hour * 60 + utc.tm_min);
+    while (east > 12 * 60) east -= 24 * 60;
+    while (east <= -12 * 60) east += 24 * 60;
+    // POSIX zones count west of UTC.
+    const int west = -east;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "ROAD%c%02d:%02d", west < 0 ? '-' : '+', std::abs(west) / 60,
+                  std::abs(west) % 60);
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~NightTimeZone() {
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+// Values of the trading configuration a previous run stored (name, value).
+bool StoreConfiguration(const std::string& programFolder,
+                        const std::vector<std::pair<std::string, std::string>>& values) {
+  namespace fs = std::filesystem;
+  std::string catalogue;
+  for (const auto& entry : fs::directory_iterator(programFolder + "Settings")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("app-settings", 0) == 0 && entry.path().extension() == ".db")
+      catalogue = entry.path().string();
+  }
+  sqlite3* db = nullptr;
+  if (catalogue.empty() || sqlite3_open(catalogue.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool ok = sqlite3_exec(db,
+                         "CREATE TABLE IF NOT EXISTS STOCK_CFG_VALUES (app_idx int NOT NULL, "
+                         "site_idx int NOT NULL, name varchar(64) NOT NULL, value text, crypt_ver "
+                         "int, PRIMARY KEY (app_idx, site_idx, name))",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& [name, value] : values) {
+    sqlite3_stmt* st = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db,
+                            "INSERT INTO STOCK_CFG_VALUES (app_idx, site_idx, name, value) "
+                            "VALUES (1, 1, ?, ?) ON CONFLICT(app_idx, site_idx, name) DO UPDATE "
+                            "SET value = excluded.value",
+                            -1, &st, nullptr) == SQLITE_OK;
+    if (st) {
+      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+      ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
+// The overseas price reply of AAPL at `price` dollars.
+std::string ApplePrice(double price) {
+  orv::test::DbQuote apple{"AAPL", "애플", price, 150, 170, 130, 150, price - 150,
+                           (price - 150) / 1.5};
+  return DbBrokerPeer::MultiPriceBody({apple});
+}
+
+}  // namespace
+
+TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells) {
+  NightTimeZone night(22, 30);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  road.Market().HoldMarket(true);
+  ASSERT_TRUE(StoreConfiguration(road.ProgramFolder(), {{"overseas_on", "1"}, {"steps.0", "-5"}}))
+      << "the catalogue could not be written";
+  // The DB account also holds 4 AAPL bought at $150; the balance reads $155, the overseas
+  // quotes $160.
+  DbBrokerPeer& broker = road.Market().Broker();
+  orv::test::DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = 4;
+  apple.avgPrice = 150;
+  apple.nowPrice = 155;
+  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(160));
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The log-in turned the overseas auto-switch on: the toolbar's check shows it.
+  auto* autoSwitch = FindById<wxCheckBox>(road.Frame(), 1299);
+  ASSERT_NE(autoSwitch, nullptr);
+  EXPECT_TRUE(road.Until("the overseas auto-switch shown on", [&] { return autoSwitch->GetValue(); }));
+
+  // The overseas holding is read and polled through the domestic account.
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  const int priceCol = ColumnTitled(own, L"현재가");
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  const int stopCol = ColumnTitled(own, L"손절기준");
+  ASSERT_GE(priceCol, 0);
+  ASSERT_GE(autoCol, 0);
+  ASSERT_GE(stopCol, 0);
+  ASSERT_TRUE(road.Until("AAPL priced by the overseas poll", [&] {
+    const int row = RowOfCode(own, "AAPL");
+    return row >= 0 && CellNumber(own, row, priceCol) == 160;
+  }, std::chrono::seconds(60)))
+      << "overseas price inquiries: " << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %", [&] {
+    return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0;
+  }));
+  RoadScreenshot("-overseas-priced");
+
+  // The user ticks the holding's 자동매매 check.
+  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
+  ASSERT_TRUE(road.Until("AAPL under automatic trading", [&] {
+    return own->GetTable()->GetValueAsBool(RowOfCode(own, "AAPL"), autoCol);
+  }));
+  EXPECT_TRUE(broker.OrderRequests().empty()) << "sold above its stop-loss";
+
+  // The price falls below the stop-loss: the sale goes to the overseas order path.
+  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(140));
+  const bool sold = road.Until("the stop-loss sale of AAPL at the broker", [&] {
+    for (const auto& order : road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath))
+      if (order.body.find("AAPL") != std::string::npos) return true;
+    return false;
+  }, std::chrono::seconds(90));
+  EXPECT_TRUE(sold);
+  EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty())
+      << "a domestic holding was sold";
+  RoadScreenshot("-overseas-sold");
+
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
