@@ -40,6 +40,7 @@
 #include "host/user/HostUserServices.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/MainWindowSteps.h"
+#include "host/logs/TextEncoding.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
@@ -498,7 +499,9 @@ TEST(FrameQuit, AProfileTheCloseOrTheExitCannotWriteIsTold) {
         std::ifstream in(entry.path());
         logs.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       }
-      EXPECT_NE(logs.find("설정을 저장하지 못했습니다."), std::string::npos) << logs;
+      // The host's log files are UTF-16.
+      EXPECT_NE(logs.find(orv::host::WideToUtf16Le(L"설정을 저장하지 못했습니다.")),
+                std::string::npos);
     } else {
       ASSERT_EQ(calls.size(), 2u);
       EXPECT_EQ(calls[0].caption, "QUESTION");
