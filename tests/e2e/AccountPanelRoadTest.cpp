@@ -27,7 +27,6 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
-#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -356,7 +355,23 @@ TEST(AccountPanelRoad, ALimitBuyFromThePanelReachesTheBrokerAtTheTypedPrice) {
   // "0:지정가" opens the price box; the user types 68,000 and 3 shares.
   ASSERT_TRUE(road.Until("the order type scrolled into the panel",
                          [&] { return ScrollIntoPanel(road, panel, orderType); }));
-  ASSERT_TRUE(PickInCombo(road, orderType, 0)) << "지정가 could not be picked";
+  // A click opens the combo's list (which takes the focus); the user steps up to 지정가 and
+  // takes it with Return.
+  bool listOpen = false;
+  auto opened = [&listOpen](wxCommandEvent& event) {
+    listOpen = true;
+    event.Skip();
+  };
+  orderType->Bind(wxEVT_COMBOBOX_DROPDOWN, opened);
+  ASSERT_TRUE(road.Until("the order type on screen", [&] { return hands::Reachable(orderType); }));
+  hands::ClickWindow(orderType);
+  const bool shown = road.Until("the order type's list open", [&] { return listOpen; });
+  orderType->Unbind(wxEVT_COMBOBOX_DROPDOWN, opened);
+  ASSERT_TRUE(shown);
+  hands::Key("Up");
+  hands::Key("Return");
+  ASSERT_TRUE(road.Until("지정가 picked", [&] { return orderType->GetSelection() == 0; }))
+      << orderType->GetValue().utf8_string();
   ASSERT_TRUE(road.Until("the price box open", [&] { return price->IsEnabled(); }));
   ASSERT_TRUE(hands::TypeInto(price, "68000")) << "the price did not take 68000";
   ASSERT_TRUE(hands::TypeInto(quantity, "3")) << "the quantity did not take 3";
