@@ -85,6 +85,8 @@ class CPelomarOrderWindow : public CPelomarChildDialog {
   virtual void SetNoticeText(const wchar_t* text) {}
   // The view's all-stock auto-trading switch changed (or is shown for the first time).
   virtual void ShowAutoTradeSwitch(bool on) {}
+  // The price simulation started or ended: the order button is greyed while it runs.
+  virtual void ShowPriceSimulation(bool running) {}
   // The account and state labels (a null account text leaves the account label as it is).
   virtual void SetAccountLabels(const wchar_t* accountText, const wchar_t* stateText, int flag,
                                 int mode) {}

@@ -878,6 +878,7 @@ void CPelomarView::CreateChildDialogs() {
       m_orderPanel->SetServerMode(0, L"체크중");
       m_orderPanel->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
       m_orderPanel->SetServerMode(ServerFlags(), nullptr);
+      m_simulationShown = -1;
     }
   }
   // The other dialogs stay hidden until asked for: they are made once the view has painted
@@ -924,6 +925,7 @@ bool CPelomarView::MakeNextHiddenDialog() {
         m_orderPopup->SetSplitOrderBaseMoney(splitAmount);
         m_orderPopup->SetServerMode(0, L"");
         m_orderPopup->SetAccountList(nullptr, nullptr, 0, m_pLoginInfo);
+        m_simulationShown = -1;
       }
       break;
     case 1:
@@ -1118,6 +1120,7 @@ bool CPelomarView::OnTimer(int timerId) {
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();
+      FollowPriceSimulation();
       ++m_tradingTicks;
       // A tick that changed nothing leaves the windows as they are: no idle pass follows it.
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();

@@ -477,6 +477,9 @@ class CPelomarView : public CDbBaseNormalView,
   // Commands 4511 (mode 1) and 687 (mode 2): starts a price simulation after the file choice
   // and the question, or stops the one that runs. Answers 0.
   int StartPriceSimulation(int mode);
+  // The order forms follow the price simulation: their order button is greyed while it runs
+  // (called at each trading tick and when a run is armed or stopped from the window).
+  void FollowPriceSimulation();
   // Commands 1324 (logs only) and 1325 (with a screen picture): packs the recent logs, asks,
   // uploads to the web server and reports. Answers the result code (0 success or nothing
   // sent, 2 no window, 3 picture not loaded, 4 picture not saved, 5 no log, else the
@@ -799,6 +802,8 @@ class CPelomarView : public CDbBaseNormalView,
   std::array<std::unique_ptr<wxTimer>, 3> m_timers;
   std::array<int, 3> m_timerIds{};  // ids of timers 3, 1 and 2
   unsigned m_tradingTicks = 0;
+  // Whether the order forms were last told that the price simulation runs (-1: not told yet).
+  int m_simulationShown = -1;
   int m_timersOn = 1;
   std::unique_ptr<wxTimer> m_logoutTimer;
   // Moved quotes asked for (any thread sets it; the window thread clears it as it hands them

@@ -530,7 +530,10 @@ bool CPelomarView::PriceSimulationRunning() const {
 }
 
 // The order form's stop: the engine puts back what the run changed before the mode drops.
-void CPelomarView::StopPriceSimulation() { m_engine->PriceSimulation().StopPriceSimulation(); }
+void CPelomarView::StopPriceSimulation() {
+  m_engine->PriceSimulation().StopPriceSimulation();
+  FollowPriceSimulation();
+}
 
 double CPelomarView::SplitBuyAmountWon() const {
   return m_engine->Options().split_buy_amount_won;

@@ -100,9 +100,18 @@ std::wstring CPelomarView::ChooseSimulationFile() {
   return dialog.GetPath().ToStdWstring();
 }
 
+void CPelomarView::FollowPriceSimulation() {
+  const int running = m_engine->PriceSimulation().SimulationMode() != 0 ? 1 : 0;
+  if (running == m_simulationShown) return;
+  m_simulationShown = running;
+  for (CPelomarOrderWindow* form : {m_orderPanel.get(), m_orderPopup.get()})
+    if (form) form->ShowPriceSimulation(running != 0);
+}
+
 int CPelomarView::StartPriceSimulation(int mode) {
   if (m_engine->PriceSimulation().SimulationMode() != 0) {
     m_engine->PriceSimulation().StopPriceSimulation();
+    FollowPriceSimulation();
     return 0;
   }
   if (!m_engine->ViewSnapshots().HasHeldStocks()) {
@@ -115,6 +124,7 @@ int CPelomarView::StartPriceSimulation(int mode) {
     if (orv::win::MessageBox("가격 시뮬레이션을 시작할까요?", "QUESTION",
                              MB_YESNO | MB_ICONQUESTION) == IDYES)
       m_engine->PriceSimulation().ArmPriceSimulation(mode, WideToUtf8(path));
+    FollowPriceSimulation();
     return 0;
   }
   // The question counts the rates from a copy read here: the engine's series belongs to the
@@ -133,6 +143,7 @@ int CPelomarView::StartPriceSimulation(int mode) {
           "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES)
     m_engine->PriceSimulation().ArmPriceSimulation(CPriceSimulation::kSimulationRates,
                                                    WideToUtf8(path));
+  FollowPriceSimulation();
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The price simulation on the road: the signed-in user starts the profit-rate simulation from
 // the view's command menu, picks a file of change rates in the file dialog and answers the
 // question. The simulated prices climb several steps and fall back: the rules decide a sale,
-// which is refused (-307) and reaches neither the broker nor the web server's report. The user
-// stops the simulation with the order dialog's cancel button and is told so; the real quotes
+// which is refused (-307) and reaches neither the broker nor the web server's report. The order
+// dialog's order button is greyed meanwhile. The user stops the simulation with the order
+// dialog's cancel button and is told so (the order button is enabled again); the real quotes
 // that follow trade as if no simulation had run: no order reaches the sandbox broker. The
 // notice that the simulation ended closes by itself after its time-out, and a notice that
 // stays closes when the user clicks its 확인 button.
@@ -50,6 +51,7 @@ constexpr auto kStepBound = std::chrono::seconds(20);
 constexpr int kCommandMenuButton = 4510;
 constexpr int kRateSimulationCommand = 687;
 constexpr int kOrderCancelButton = 2102;
+constexpr int kOrderButton = 2108;
 // The caption of the simulation's file dialog.
 constexpr const char* kFileDialogCaption = "Open";
 constexpr const wchar_t* kEndedNotice = L"시뮬레이션 종료 되었습니다.";
@@ -151,6 +153,10 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
   auto* cancel = FindById<wxWindow>(dialog, kOrderCancelButton);
   ASSERT_NE(cancel, nullptr);
   ASSERT_TRUE(road.Until("the cancel button on screen", [&] { return hands::Reachable(cancel); }));
+  // No order is placed while the simulation runs: the order button is greyed.
+  auto* order = FindById<wxWindow>(dialog, kOrderButton);
+  ASSERT_NE(order, nullptr);
+  EXPECT_TRUE(road.Until("the order button greyed", [&] { return !order->IsEnabled(); }));
   NoticeWatch notices(frame);
   {
     hands::Responder user;
@@ -164,6 +170,7 @@ TEST(SimulationRoad, AStoppedSimulationLeavesNoOrderForTheRealQuotes) {
     told |= call.caption == "INFORMATION" &&
             call.text.rfind("시뮬레이션 모드가 중지되었습니다.", 0) == 0;
   EXPECT_TRUE(told) << "the user was not told the simulation stopped";
+  EXPECT_TRUE(road.Until("the order button enabled again", [&] { return order->IsEnabled(); }));
   EXPECT_TRUE(road.Until("the stop in the trading log", [&] {
     return road.FilesEndingWith("_trading_log.csv").find("가격 시뮬레이션 해제") !=
            std::string::npos;

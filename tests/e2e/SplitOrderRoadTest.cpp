@@ -57,26 +57,13 @@ TEST_P(SplitOrderRoad, APartWithAnUnreadableReplyIsToldUnknownAndNothingFollows)
   }));
   const wxString heldName = form.name->GetValue();
 
-  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
-  hands::ClickWindow(form.buy);
-  ASSERT_TRUE(road.Until("the order button reading 매수",
-                         [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
-  ASSERT_TRUE(hands::TypeInto(form.quantity, "6")) << "the quantity did not take 6";
+  ASSERT_TRUE(ChooseBuyWithQuantity(road, form, "6"));
 
   // The buys of 000660 the broker received (the engine's own rules may sell the holding
   // meanwhile: those are not the split's).
   DbBrokerPeer& broker = road.Market().Broker();
-  const auto isSplitBuy = [](const std::string& body) {
-    return body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
-           body.find("000660") != std::string::npos;
-  };
-  const auto buys = [&] {
-    int count = 0;
-    for (const orv::test::RecordedRequest& request :
-         road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
-      count += isSplitBuy(request.body);
-    return count;
-  };
+  const auto isSplitBuy = [](const std::string& body) { return IsDomesticBuyOf(body, "000660"); };
+  const auto buys = [&] { return DomesticBuysOf(road, "000660"); };
   // Every order the broker received, for a failure's reader.
   const auto orders = [&] {
     std::string text;

@@ -117,6 +117,7 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   void SetServerMode(uint32_t flags, const wchar_t* text) override;
   void SetNoticeText(const wchar_t* text) override;
   void ShowAutoTradeSwitch(bool on) override;
+  void ShowPriceSimulation(bool running) override { EnableOrderButton(!running); }
   void SetAccountLabels(const wchar_t* accountText, const wchar_t* stateText, int flag,
                         int mode) override;
   void SetAccountList(const wchar_t* account1, const wchar_t* account2, uint32_t columnFlags,

@@ -88,6 +88,7 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   void SetAccountList(const wchar_t* account1, const wchar_t* account2, uint32_t columnFlags,
                       login_info_s* login) override;
   void SetAccountGroups(int selectFirst) override;
+  void ShowPriceSimulation(bool running) override { EnableOrderButton(!running); }
   using CPelomarOrderWindow::SetOrderForm;
   void SetOrderForm(int market, const std::wstring& account, const std::wstring& code, int side,
                     double quantity, int credit, int loanDate, int showPages) override;

@@ -75,6 +75,37 @@ inline OrderDialogControls OrderDialogControlsOf(wxDialog* dialog) {
   return c;
 }
 
+// The user switches the dialog to a buy (the order button then reads 매수) and types the
+// quantity. False (the test has failed) when a step did not come.
+inline bool ChooseBuyWithQuantity(RoadHost& road, const OrderDialogControls& form,
+                                  const char* quantity) {
+  if (!road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }))
+    return false;
+  hands::ClickWindow(form.buy);
+  if (!road.Until("the order button reading 매수",
+                  [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }))
+    return false;
+  const bool typed = hands::TypeInto(form.quantity, quantity);
+  EXPECT_TRUE(typed) << "the quantity did not take " << quantity;
+  return typed;
+}
+
+// True when a domestic order the sandbox broker received buys `code` (the engine's own rules
+// may sell the holding meanwhile: those are not the dialog's).
+inline bool IsDomesticBuyOf(const std::string& body, const char* code) {
+  return body.find("\"BnsTpCode\":\"2\"") != std::string::npos &&
+         body.find(code) != std::string::npos;
+}
+
+// The domestic buys of `code` the sandbox broker received.
+inline int DomesticBuysOf(RoadHost& road, const char* code) {
+  int count = 0;
+  for (const RecordedRequest& request :
+       road.BrokerRequests(orv::test::DbBrokerPeer::kDomesticOrderPath))
+    count += IsDomesticBuyOf(request.body, code);
+  return count;
+}
+
 // One row of the order table, read through a connection of the test's own.
 struct OrderTableRow {
   std::string code;

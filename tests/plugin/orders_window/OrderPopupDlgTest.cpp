@@ -31,6 +31,7 @@
 #include "shared/SearchCondition.h"
 #include "shared/SharedWnds.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/plugin/engine/SimulationMode.h"
 #include "tests/plugin/view/ViewStage.h"
 
 using orv::test::windows::FindById;
@@ -144,6 +145,32 @@ TEST_F(OrderPopupDlgTest, TheViewsOrderEntryFillsAndShowsTheDialog) {
   ASSERT_FALSE(orv::win::ScriptedMessageBoxCalls().empty());
   EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().back().text, "종목을 선택해 주세요");
   EXPECT_EQ(Text(dialog, IDC_OP_CODE), L"005930");
+}
+
+// No order is placed while the price simulation runs, and the order button says so: it is
+// greyed from the trading tick that finds a run on to the one that finds it ended by itself,
+// and enabled again at once when the dialog's cancel button stops the run.
+TEST_F(OrderPopupDlgTest, TheOrderButtonIsGreyedWhileThePriceSimulationRuns) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  wxWindow* order = FindById<wxWindow>(dialog, IDC_OP_ORDER);
+  ASSERT_NE(order, nullptr);
+  view_->OnTimer(PELOMAR_TIMER_TICK);
+  EXPECT_TRUE(order->IsEnabled());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the run ends by itself" : "the cancel button stops it");
+    SetSimulationMode(view_->Engine(), CPriceSimulation::kSimulationRates);
+    view_->OnTimer(PELOMAR_TIMER_TICK);
+    EXPECT_FALSE(order->IsEnabled());
+    if (round == 0) {
+      SetSimulationMode(view_->Engine(), 0);
+      view_->OnTimer(PELOMAR_TIMER_TICK);
+    } else {
+      popup_->Entry().OnCancel();
+      EXPECT_EQ(view_->Engine().PriceSimulation().SimulationMode(), 0);
+    }
+    EXPECT_TRUE(order->IsEnabled());
+  }
 }
 
 TEST_F(OrderPopupDlgTest, KeysPresetsAndSearch) {
