@@ -191,11 +191,15 @@ void CLoginDlg::SetAutoLogin(bool on) { CheckDlgButton(IDC_AUTO_LOGIN, on); }
 
 void CLoginDlg::SetLoginParams(const std::wstring& params) {
   params_ = params;
+  FillSavedLogin(params);
+}
+
+void CLoginDlg::FillSavedLogin(const std::wstring& record) {
   std::vector<std::wstring> fields;
   size_t start = 0;
-  for (size_t tab; (tab = params.find(L'\t', start)) != std::wstring::npos; start = tab + 1)
-    fields.push_back(params.substr(start, tab - start));
-  fields.push_back(params.substr(start));
+  for (size_t tab; (tab = record.find(L'\t', start)) != std::wstring::npos; start = tab + 1)
+    fields.push_back(record.substr(start, tab - start));
+  fields.push_back(record.substr(start));
   if (fields.size() < 4 || fields[1].empty()) return;
   const unsigned long flags = std::wcstoul(fields[0].c_str(), nullptr, 10);
   if ((flags & kFlagAutoLogin) == 0) return;

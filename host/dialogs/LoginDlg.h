@@ -75,6 +75,9 @@ class CLoginDlg : public orv::ui::CControlDialog {
   // automatic login (0x80) and an id, the id, password and second password are filled in
   // from them (the module's saved log-in).
   void SetLoginParams(const std::wstring& params);
+  // Fills the id and both password fields from a saved log-in record ("flags\tid\tkey\tsecret
+  // \t..."), only when its flags carry automatic log-in (0x80) and it names an id.
+  void FillSavedLogin(const std::wstring& record);
   // Whether the dialog holds what an automatic login needs: the switch on, an id and a
   // password.
   bool ReadyForAutoLogin() const;

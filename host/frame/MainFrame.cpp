@@ -191,8 +191,8 @@ int CMainFrame::OnCreate() {
   if (!CreateModuleViewAndMenus()) return -1;
   BindPrintCommands();
   ApplyStoredTheme();
-  // Over the main window once start-up has shown it.
-  if (WantsLoginAtStart()) CallAfter([this] { OpenLoginDialogAtStart(); });
+  // Over the main window once start-up has shown it (and the module has set the dialog up).
+  CallAfter([this] { OpenLoginDialogAtStart(); });
 
   Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { OnFrameTimerTick(); }, kFrameTimerId);

@@ -279,8 +279,10 @@ class CMainFrame : public wxFrame,
                       LoginNotifyCallback notify);
   // The login button of the ribbon shows logged in or out.
   void ShowLoginButtonState(bool loggedIn);
-  // Start-up's log-in: true when the application asks for the log-in dialog at start and nobody
-  // is signed in; then the dialog opens as the log-in command opens it.
+  // Start-up's log-in: true when nobody is signed in and the application asks for the log-in
+  // dialog at start, or the module set the dialog up with the saved log-in the user chose
+  // automatic log-in for; then the dialog opens as the log-in command opens it (and logs in at
+  // once with the automatic log-in).
   bool WantsLoginAtStart();
   void OpenLoginDialogAtStart();
   void OnFirstActivateLogin(wxActivateEvent& event);
@@ -365,6 +367,8 @@ class CMainFrame : public wxFrame,
   CPlugInAddDlg* plugInAddDlg_ = nullptr;
   // The popups' picture ("res/noti_popup_icon"), read with the first popup; null without one.
   std::unique_ptr<wxBitmapBundle> popupIcon_;
+  // A module has set the log-in dialog up (function 82): start-up's log-in looked again then.
+  bool loginSetUp_ = false;
   bool popupIconRead_ = false;  // a child window: the frame destroys it
   unsigned trayRetryTicks_ = 0;  // frame timer ticks since the tray icon was last tried
   wxString trayTooltip_;

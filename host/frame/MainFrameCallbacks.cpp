@@ -417,6 +417,12 @@ int CMainFrame::OnPluginCommand(void* ctx, int kind, int code, int num1, int num
       return 0;
     case MAINFRAME_FN_SETUP_LOGIN:
       st.services.ConfigureLoginDialog(text2, text3, buf, num2, num3, flags, cbCtx, login, notify);
+      // The first set-up may bring the saved log-in the user chose automatic log-in for:
+      // start-up's log-in looks again once the module's start has returned.
+      if (!frame->loginSetUp_) {
+        frame->loginSetUp_ = true;
+        frame->CallAfter([frame] { frame->OpenLoginDialogAtStart(); });
+      }
       return 0;
     case MAINFRAME_FN_LOGOUT:
       frame->Logout();

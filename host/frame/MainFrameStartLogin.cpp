@@ -1,6 +1,8 @@
-// The log-in dialog that start-up opens when the application asks for it (option bit 0x100)
-// and nobody is signed in: the same dialog as the log-in command's, with the current module
-// tab's log-in callbacks, once the main window is on the screen.
+// The log-in dialog that start-up opens when the application asks for it (option bit 0x100),
+// or when the module set it up with the saved log-in the user chose automatic log-in for, and
+// nobody is signed in: the same dialog as the log-in command's, with the current module tab's
+// log-in callbacks, once the main window is on the screen. With the automatic log-in it logs in
+// at once and goes away; a log-in that fails leaves it open with the reason.
 #include "host/app/VarqoMainApp.h"
 #include "host/catalogue/RunSettingsLoader.h"
 #include "host/dialogs/LoginDlg.h"
@@ -9,12 +11,18 @@
 #include "host/user/HostUserServices.h"
 
 bool CMainFrame::WantsLoginAtStart() {
-  return (app_.RunSettings().dwOptionFlags & kOptionLoginAtStart) != 0 &&
-         !UserServices().IsLoggedIn();
+  if (UserServices().IsLoggedIn()) return false;
+  if ((app_.RunSettings().dwOptionFlags & kOptionLoginAtStart) != 0) return true;
+  // The user chose to be logged in at start: the module set the dialog up with that saved
+  // log-in, complete.
+  const CLoginDlg* dlg = UserServices().GetLoginDlg();
+  return dlg != nullptr && dlg->ReadyForAutoLogin();
 }
 
 void CMainFrame::OpenLoginDialogAtStart() {
-  if (!WantsLoginAtStart()) return;
+  // Asked for again while the dialog is up (the module's set-up came after the frame's start):
+  // the dialog already open is the one.
+  if (!WantsLoginAtStart() || UserServices().IsLoginDialogShown()) return;
   // Over the main window: once the desktop has shown it and given it the focus (unless it
   // starts hidden), so that the dialog comes in front of it rather than under it.
   if (!IsActive() && app_.RunSettings().byHideOnStart == 0) {

@@ -103,7 +103,11 @@ int CHostUserServices::ConfigureLoginDialog(const wchar_t* loginParams, const wc
   CLoginDlg& dlg = *loginDlg_;
   if (pwd2Title && pwd2Title[0]) dlg.SetSecondPasswordTitle(pwd2Title);
   dlg.SetAgencyIndex(agency);
-  dlg.SetJoin((flags & kFlagJoinAllowed) != 0, Or(joinPage));
+  // The trading view hands its saved log-in record (tab-separated) in the buffer, after its
+  // notice as the parameters text: that record fills the fields, and it is no join page.
+  const std::wstring buffer = Or(joinPage);
+  const bool savedLogin = buffer.find(L'\t') != std::wstring::npos;
+  dlg.SetJoin((flags & kFlagJoinAllowed) != 0, savedLogin ? std::wstring() : buffer);
   dlg.SetAutoLogin((flags & kFlagAutoLogin) != 0);
   dlg.SetFlags(flags);
   if (ctx != nullptr) {
@@ -120,6 +124,7 @@ int CHostUserServices::ConfigureLoginDialog(const wchar_t* loginParams, const wc
   dlg.SetSecondPasswordSwitch((flags & kFlagPwd2Switch) != 0);
   dlg.SetServerFlags(flags & kServerFlagsMask);
   dlg.SetLoginParams(Or(loginParams));
+  if (savedLogin) dlg.FillSavedLogin(buffer);
   dlg.SetMaxLengths(maxLen, maxLen, maxLen);
   return 0;
 }

@@ -544,14 +544,18 @@ void CPelomarView::ToggleAutoLogin() {
 }
 
 bool CPelomarView::SaveAutoLoginSwitch() {
-  // The switch is kept in the signed-in user's saved login (the record each log-in writes).
-  if (!LoggedIn() || !m_loginEngine) return false;
+  // The switch is kept in the signed-in user's saved login (the record each log-in writes);
+  // signed out, in the last saved login, the one the next start logs in with.
+  if (!m_loginEngine) return false;
   CWebLogin& web = m_loginEngine->WebLogin();
   sqlite3* db = m_loginEngine->PluginDb();
+  if (!db) return false;
   SavedLogin_s saved;
-  if (!db || GfxLoadSavedLogin(db, web.LoginInfo().nCompanyIdx, web.m_agencyIdx,
-                               web.m_userId.c_str(), &saved) != 1)
-    return false;
+  const int found = LoggedIn() ? GfxLoadSavedLogin(db, web.LoginInfo().nCompanyIdx,
+                                                   web.m_agencyIdx, web.m_userId.c_str(), &saved)
+                               : GfxLoadLastSavedLogin(db, &saved);
+  // No log-in saved yet: there is nothing the next start could log in with.
+  if (found != 1) return false;
   const int on = AutoLogin();
   saved.autoLogin = on;
   saved.loginFlags = on ? (saved.loginFlags | LOGIN_FLAG_AUTO) : (saved.loginFlags & ~LOGIN_FLAG_AUTO);

@@ -4,7 +4,9 @@
 // view's scan mode the trading view shows its board), and the board shows the lists in its left
 // tab, its watch grid under "감시 종목.등록" and the portal tab below. A strategy workbook an
 // older run saved (nation 0 for a domestic stock) is brought back by the reload button as a
-// domestic ("KR") row, and the save button writes it back with its nation.
+// domestic ("KR") row, and the save button writes it back with its nation. Foreign trading is
+// off and no coin exchange is signed in: the workbook's overseas and coin rows cannot be shown,
+// and the save keeps them in the workbook as they were.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -24,6 +26,7 @@
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
+#include "tests/plugin/community/PythonScript.h"
 
 using orv::test::PeerReply;
 using orv::test::RoadHost;
@@ -71,6 +74,20 @@ double SavedNation(const RoadHost& road, const std::string& code) {
     if (cell && cell->text == code && nation) return nation->number;
   }
   return -1;
+}
+
+// The rows of the strategy sheet that hold a code, as openpyxl reads the file: one line
+// "code|nation|name|band-1 low" each (numbers as Python prints them, "None" for no cell).
+std::string WorkbookRowsByOpenpyxl(const RoadHost& road, const std::string& path) {
+  return orv::test::RunPython(
+      road.Root() + "/rows.py",
+      "import openpyxl\n"
+      "ws = openpyxl.load_workbook('" + path + "')['" + kStrategySheet + "']\n"
+      "def show(v):\n"
+      "    return str(int(v)) if isinstance(v, float) and v == int(v) else str(v)\n"
+      "for row in ws.iter_rows(min_row=2, values_only=True):\n"
+      "    if len(row) > 21 and row[6]:\n"
+      "        print('|'.join(show(row[i]) for i in (6, 3, 7, 21)))\n");
 }
 
 // The first body grid under a window.
@@ -121,6 +138,16 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
     sheet->SetString(1, 6, "005930");
     sheet->SetNumber(1, 21, 60000);
     sheet->SetNumber(1, 22, 2);
+    // An overseas and a coin row, of markets whose lists this run does not load.
+    sheet->SetNumber(2, 1, 1);
+    sheet->SetNumber(2, 3, 2);
+    sheet->SetString(2, 6, "TSLA");
+    sheet->SetString(2, 7, "테슬라");
+    sheet->SetNumber(2, 21, 245.5);
+    sheet->SetNumber(3, 1, 1);
+    sheet->SetNumber(3, 3, 9);
+    sheet->SetString(3, 6, "KRW-ETH");
+    sheet->SetNumber(3, 21, 4100000);
     std::filesystem::create_directories(road.ProgramFolder() + "template");
     ASSERT_TRUE(book.SaveXlsx(StrategyBook(road), &error)) << error;
   }
@@ -216,6 +243,14 @@ TEST(BoardRoad, TheMonitoringViewOpensTheBoardWithTheForeignListsAndItsTabs) {
   EXPECT_TRUE(road.Until("the workbook saved with the domestic nation",
                          [&] { return SavedNation(road, "005930") == 1; }))
       << "saved nation: " << SavedNation(road, "005930");
+  // The rows the board could not show are still in the saved workbook, as they were (read by
+  // openpyxl: code, nation, name and band-1 low of every row with a code).
+  EXPECT_LT(grids::RowOfCode(watch, "TSLA"), 0) << "foreign trading is off: no US row shown";
+  EXPECT_LT(grids::RowOfCode(watch, "KRW-ETH"), 0);
+  const std::string rows = WorkbookRowsByOpenpyxl(road, StrategyBook(road));
+  EXPECT_NE(rows.find("005930|1|"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("TSLA|2|테슬라|245.5\n"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("KRW-ETH|9|None|4100000\n"), std::string::npos) << rows;
   // The user closes the board with the window manager's Alt+F4 once it has the keyboard.
   ASSERT_TRUE(road.Until("the board focused", [] {
     return hands::TitledWindowFocused(wxString(kBoardTitle).utf8_string());

@@ -1,6 +1,7 @@
 // The client list on the road: the user logs in, opens the cafe data view's "고객관리" page and
 // the sandbox member's clients download as a tree; the user edits one client and adds another
 // in the record editor, saves, and the web server receives the numbered fields and stores them.
+// A workbook of clients dropped before the log-in stays in the list the log-in downloads.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,10 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/community/dataview/CafeDataView.h"
 #include "plugin/community/dataview/DataInputDlg.h"
+#include "platform/xl/XlBook.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/FileDrop.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -47,6 +51,21 @@ int RowTitled(wxGrid* grid, const wchar_t* title) {
   for (int r = 0; r < grid->GetNumberRows(); ++r)
     if (grid->GetCellValue(r, col).ToStdWstring().find(title) != std::wstring::npos) return r;
   return -1;
+}
+
+// The user saves from the right-click menu on a row: yes to the question, OK to the outcome;
+// the server receives the rows.
+void SaveFromTheRowMenu(RoadHost& road, wxGrid* grid, int row) {
+  hands::Responder user;
+  ChooseCommandInMenu(user, wxID_SAVE);
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  hands::ClickCell(grid, row, 4, -1, 3);
+  ASSERT_TRUE(road.Until("the rows at the server", [&] {
+    return !road.WebRequests("agc/clients_up").empty();
+  }, kStepBound));
+  EXPECT_TRUE(road.Until("both boxes answered", [&] { return user.Done(); }, kStepBound))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
 }
 
 // The screen point in the value cell of a property of the record editor's form.
@@ -265,18 +284,7 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
   // Save from the right-click menu: yes to the question, OK to the outcome; the server
   // receives both rows, numbered.
   const size_t boxesBefore = road.Boxes().size();
-  {
-    hands::Responder user;
-    ChooseCommandInMenu(user, wxID_SAVE);
-    user.AnswerBox("QUESTION", "Return");
-    user.AnswerBox("INFORMATION", "Return");
-    hands::ClickCell(grid, RowTitled(grid, L"모래물산"), 4, -1, 3);
-    ASSERT_TRUE(road.Until("the rows at the server", [&] {
-      return !road.WebRequests("agc/clients_up").empty();
-    }, kStepBound));
-    EXPECT_TRUE(road.Until("both boxes answered", [&] { return user.Done(); }, kStepBound))
-        << "steps not taken: " << testing::PrintToString(user.Pending());
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveFromTheRowMenu(road, grid, RowTitled(grid, L"모래물산")));
   const auto all = road.Boxes();
   const std::vector<orv::win::MessageBoxCall> boxes(all.begin() + boxesBefore, all.end());
   ASSERT_EQ(boxes.size(), 2u);
@@ -294,6 +302,71 @@ TEST(ClientListRoad, TheUserEditsAndAddsClientsAndTheServerStoresThem) {
   ASSERT_EQ(stored.size(), 4u);
   EXPECT_EQ(stored[1].at("ceo_name"), "최대표");
   EXPECT_EQ(stored[3].at("title"), "(주)새고객");
+
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// A workbook of clients dropped on the cafe data view before the log-in, as from a file
+// manager: once the user has logged in and opened "고객관리", the list the server sent is there
+// and the dropped clients with it; the next save sends them.
+TEST(ClientListRoad, ClientsDroppedBeforeTheLogInAreInTheListAfterIt) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start("005930 70000 000660 198000\n", &error)) << error;
+  wxWindow* view = nullptr;
+  ASSERT_TRUE(road.WaitFor([&] { return (view = CafeViewWindow(road.Frame())) != nullptr; },
+                           kStepBound));
+  road.Frame()->SetSize(1400, 860);
+  road.Frame()->SetPaneWidth(PANE_ID_WORKSPACE, 620);
+  auto* tabs = FindById<wxNotebook>(view, IDC_CAFE_VIEW_TABS);
+  ASSERT_NE(tabs, nullptr);
+  // The workbook is dropped on the cafe page's grid.
+  wxGrid* cafeGrid = orv::test::grids::TabGrid(tabs, 0, false);
+  ASSERT_NE(cafeGrid, nullptr);
+  wxWindow* cafeCells = cafeGrid->GetGridWindow();
+  ASSERT_TRUE(road.Until("the cafe grid on screen", [&] { return hands::Reachable(cafeCells); }));
+
+  const std::string path = road.Root() + "/clients.xlsx";
+  {
+    orv::xl::CXlBook book;
+    book.AddSheet("검사-이력");
+    orv::xl::CXlSheet* sheet = book.AddSheet("거래처 정보");
+    sheet->SetNumber(2, 1, 2);
+    sheet->SetString(2, 4, "한빛가스");
+    sheet->SetNumber(3, 1, 1);
+    sheet->SetString(3, 4, "두리상사");
+    ASSERT_TRUE(book.SaveXlsx(path, &error)) << error;
+  }
+  {
+    hands::FileDrop drop(hands::Middle(cafeCells), {path});
+    ASSERT_TRUE(road.Until("the drop ended", [&] { return drop.Finished(); }, kStepBound));
+    ASSERT_TRUE(drop.Accepted()) << drop.Error();
+  }
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  ASSERT_TRUE(hands::ClickTab(tabs, kCafeViewClientPage)) << "no header for the client page";
+  ASSERT_TRUE(road.Until("the client page", [&] {
+    return tabs->GetSelection() == kCafeViewClientPage;
+  }));
+  wxGrid* grid = orv::test::grids::TabGrid(tabs, kCafeViewClientPage, false);
+  ASSERT_NE(grid, nullptr);
+  // The server's three clients under "*전체*" with the new row, and the two dropped ones.
+  EXPECT_TRUE(road.Until("the downloaded and the dropped clients", [&] {
+    return !road.WebRequests("agc/clients_list").empty() && RowTitled(grid, L"모래물산") >= 0 &&
+           RowTitled(grid, L"한빛가스") >= 0 && RowTitled(grid, L"두리상사") >= 0;
+  }, kStepBound)) << "rows: " << grid->GetNumberRows();
+  EXPECT_EQ(grid->GetNumberRows(), 7);
+  orv::test::RoadScreenshot("-dropped-clients");
+
+  // The save sends the dropped clients, under the signed-in user's company.
+  ASSERT_NO_FATAL_FAILURE(SaveFromTheRowMenu(road, grid, RowTitled(grid, L"한빛가스")));
+  std::set<std::string> stored;
+  for (const auto& client : road.Market().Clients().Clients()) stored.insert(client.at("com_name"));
+  EXPECT_TRUE(stored.count("한빛가스") && stored.count("두리상사"))
+      << testing::PrintToString(stored);
 
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

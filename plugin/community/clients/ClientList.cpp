@@ -467,6 +467,11 @@ int CClientList::FinishFetch(const ClientFetchJob_s& job, bool refill) {
   m_busy = false;
   // A reply for a user who has left (a log-out came meanwhile) is not shown.
   if (!LoggedIn() || m_login->nUserIdx != job.login.nUserIdx) return 0;
+  // Rows not saved yet (imported from a workbook, typed in, edited) outlive the download: they
+  // are merged into what it brings.
+  std::vector<ClientValues_s> unsaved;
+  for (CWX_CLIENTS_Record* row : AllRows())
+    if (row != m_topRow && row != m_newRow && row->IsModified()) unsaved.push_back(ValuesOf(*row));
   ClearRows();
   if (refill) {
     if (auto* options = m_grid.GetColumnEditOptions(CWX_CLIENTS_Record::kColGroup))
@@ -501,8 +506,30 @@ int CClientList::FinishFetch(const ClientFetchJob_s& job, bool refill) {
     totalCount = 0;
   }
   AddNewRow(m_topRow);
+  MergeUnsavedRows(unsaved);
   m_grid.Populate();
   return parsed;
+}
+
+void CClientList::MergeUnsavedRows(const std::vector<ClientValues_s>& unsaved) {
+  std::map<int32_t, CWX_CLIENTS_Record*> stored;
+  for (CWX_CLIENTS_Record* row : m_records)
+    if (RowIdx(row) > 0) stored.emplace(RowIdx(row), row);
+  for (ClientValues_s values : unsaved) {
+    // A stored client's edits go onto its downloaded row; any other row comes back at the top
+    // level, as an imported one does, still to be sent.
+    const auto found = values.idx > 0 ? stored.find(values.idx) : stored.end();
+    if (found != stored.end()) {
+      WriteValues(found->second, values);
+      continue;
+    }
+    // A row imported before the log-in names no company yet: the signed-in user's.
+    if (values.idx < 1 && values.companyIndex == 0 && values.agencyIndex == 0) {
+      values.companyIndex = m_login->nCompanyIdx;
+      values.agencyIndex = m_login->nAgencyIdx;
+    }
+    m_grid.AddRecord(new CWX_CLIENTS_Record(values, true));
+  }
 }
 
 int CClientList::Fetch(CURL* curl, const wchar_t* keyword, int page, int count, bool refill) {

@@ -121,6 +121,8 @@ class CClientList {
 
   // Downloads the list into the grid: the top row, the clients as a tree under it (a client
   // whose first-tier client was listed before it goes under that one) and the empty new row.
+  // Rows not saved yet are merged into it, still marked modified: a stored client's edits go
+  // onto its downloaded row, every other (imported, typed-in) row follows at the top level.
   // With `refill` the group options are rebuilt from the first-tier clients. `count` below 1
   // asks for the page size. Answers 1 when a reply was read as XML, else 0; without a reply the
   // grid keeps only the top row and the new row. Nothing happens while nobody is logged in or
@@ -203,6 +205,8 @@ class CClientList {
 
  private:
   void ClearRows();
+  // After a download: the rows not saved before it, merged (see FinishFetch).
+  void MergeUnsavedRows(const std::vector<ClientValues_s>& unsaved);
   void AddNewRow(orv::ui::CMyReportRecordBase* parent);
   void CollectRows(orv::ui::CMyReportRecordBase* row, std::vector<CWX_CLIENTS_Record*>* out) const;
   std::vector<CWX_CLIENTS_Record*> AllRows() const;

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -489,6 +491,83 @@ TEST_F(ClientPageTest, AWorkbookOfClientsIsImportedAndSavedWithTheNextSave) {
   const size_t beforeView = imported().size();
   view_->GetEventHandler()->ProcessEvent(dropEvent);
   EXPECT_EQ(imported().size(), beforeView + 2);
+}
+
+// Rows not saved yet outlive the downloads: clients imported before the log-in are still there
+// when the client page first downloads the list, with the signed-in user's company, and a stored
+// client's edit and the imported rows survive a quiet reload, once each; the next save sends them.
+TEST_F(ClientPageTest, UnsavedRowsSurviveTheFirstDownloadAndAQuietReload) {
+  stage_.login.nUserIdx = 0;
+  stage_.login.nCompanyIdx = 0;
+  CCafeDataView* cafe = Make();
+  ASSERT_NE(cafe, nullptr);
+  CClientList& list = cafe->Clients();
+  ASSERT_EQ(list.TopRow(), nullptr) << "nobody signed in: nothing downloaded";
+  const std::string path = stage_.dir.Path() + "/clients.xlsx";
+  {
+    orv::xl::CXlBook book;
+    book.AddSheet("검사-이력");
+    orv::xl::CXlSheet* sheet = book.AddSheet("거래처 정보");
+    sheet->SetString(2, 4, "한빛가스");
+    sheet->SetNumber(2, 1, 2);
+    sheet->SetString(3, 4, "두리상사");
+    sheet->SetNumber(3, 1, 1);
+    ASSERT_TRUE(book.SaveXlsx(path));
+  }
+  ASSERT_EQ(cafe->ImportClientsFromExcel(Utf8ToWide(path)), 2);
+  // The titles of the grid's rows no download brought, and how often each stands there.
+  auto unsaved = [&] {
+    std::map<std::wstring, int> titles;
+    std::vector<CWX_CLIENTS_Record*> rows;
+    orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
+    for (int i = 0; i < grid.GetRecordCount(); ++i) {
+      auto* row = dynamic_cast<CWX_CLIENTS_Record*>(grid.GetRecord(i));
+      if (row && row != list.TopRow() && row->IsModified() &&
+          std::find(list.Records().begin(), list.Records().end(), row) == list.Records().end()) {
+        ++titles[row->GetTextValue(R::kColTitle)];
+        EXPECT_EQ(CClientList::ValuesOf(*row).companyIndex, list.TopRow() ? 4 : 0);
+      }
+    }
+    return titles;
+  };
+  const std::map<std::wstring, int> both = {{L"한빛가스", 1}, {L"두리상사", 1}};
+  ASSERT_EQ(unsaved(), both);
+
+  // The user signs in and opens "고객관리": the list comes, the imported clients stay.
+  stage_.login.nUserIdx = 9;
+  stage_.login.nCompanyIdx = 4;
+  cafe->Tabs()->ChangeSelection(kCafeViewClientPage);
+  wxBookCtrlEvent changed(wxEVT_NOTEBOOK_PAGE_CHANGED, IDC_CAFE_VIEW_TABS, kCafeViewClientPage, 0);
+  changed.SetEventObject(cafe->Tabs());
+  cafe->Tabs()->ProcessWindowEvent(changed);
+  ASSERT_EQ(list.Records().size(), 2u) << "the page downloaded the list";
+  EXPECT_EQ(unsaved(), both);
+
+  // A stored client edited, then a quiet reload: the edit goes onto the downloaded row.
+  ClientValues_s edited = CClientList::ValuesOf(*list.Records()[0]);
+  ASSERT_EQ(edited.idx, 11);
+  edited.title = L"first-edited";
+  list.WriteValues(list.Records()[0], edited);
+  const size_t before = web_.RequestsTo(ClientListPeer::kListPath).size();
+  cafe->ReloadClientListQuietly();
+  ASSERT_TRUE(PumpUntil([&] {
+    return web_.RequestsTo(ClientListPeer::kListPath).size() > before && !list.Busy() &&
+           list.Records().size() == 2u;
+  }));
+  EXPECT_EQ(unsaved(), both);
+  CWX_CLIENTS_Record* first = list.Records()[0];
+  EXPECT_EQ(first->GetTextValue(R::kColTitle), L"first-edited");
+  EXPECT_TRUE(first->IsModified());
+  EXPECT_EQ(CClientList::ValuesOf(*first).idx, 11);
+
+  // The save sends the edit and both imported clients.
+  orv::win::ScriptMessageBoxes({IDYES, IDOK});
+  cafe->OnCommand(ID_CAFE_VIEW_SAVE);
+  std::set<std::string> names;
+  for (const auto& client : peer_.Clients()) names.insert(client.at("title"));
+  EXPECT_TRUE(names.count("first-edited") && names.count("한빛가스") && names.count("두리상사"))
+      << testing::PrintToString(names);
+  EXPECT_TRUE(unsaved().empty());
 }
 
 }  // namespace orv::test

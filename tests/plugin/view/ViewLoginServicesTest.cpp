@@ -268,6 +268,19 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
     EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u) << "the logout asked";
     orv::win::StopScriptingMessageBoxes();
   }
+  // Signed out, the user switches automatic login on again: the last saved login, the one the
+  // next start logs in with, keeps it.
+  {
+    ASSERT_FALSE(view_->LoggedIn());
+    orv::win::ScriptMessageBoxes({IDYES});
+    view_->OnCommand(1307);
+    orv::win::StopScriptingMessageBoxes();
+    EXPECT_EQ(view_->AutoLogin(), 1);
+    SavedLogin_s saved;
+    ASSERT_EQ(GfxLoadLastSavedLogin(view_->Engine().Config().OptionsDb(), &saved), 1);
+    EXPECT_EQ(saved.autoLogin, 1);
+    EXPECT_EQ(saved.loginFlags & 0x80u, 0x80u);
+  }
   EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
       << "one key check per login";
   EXPECT_TRUE(exchange.TokenRefusals().empty());
