@@ -498,9 +498,10 @@ TEST_F(LsAgentTest, AnOverseasPollWithAFailedRequestSaysWhy) {
     int code;
     const char* message;
   } cases[] = {
+      // The peer keeps the quotes it was given: MSFT has none until the second case.
+      {"one stock refused", {{"AAPL", 191, 188, 191, 187, 0.5}}, nullptr, 1, 1234, "01234"},
       {"every stock answered", {{"AAPL", 190, 188, 191, 187, 0.5}, {"MSFT", 410, 405, 412, 404, 1}},
        nullptr, 2, 0, ""},
-      {"one stock refused", {{"AAPL", 191, 188, 191, 187, 0.5}}, nullptr, 1, 1234, "01234"},
       {"no request answered", {}, "<html>500</html>", 0, kPollNoAnswer, "HTTP 500"},
   };
   for (const auto& c : cases) {
