@@ -318,7 +318,7 @@ struct alignas(64) StockTrade_s {
   uint8_t auto_group = 0;  // the automatic-trading switch that governs it (0 master, 1 second)
   double step_base_price = 0;
   double rate_at_last_sell = 0;
-  uint32_t last_sell_tick = 0;
+  uint32_t last_sell_tick = 0;  // the tick of the last sale, 0 when none (its time gate is open)
   uint32_t last_buy_tick = 0;
   int32_t order_count = 0;
   int32_t order_kind = 0;  // 1 buy, 2 sell

@@ -145,9 +145,12 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
       const double* steps = args.options ? args.options->steps : nullptr;
       const StockTrade_s defaults;
       for (int i = 0; i < 5; ++i) holding->steps[i] = steps ? steps[i] : defaults.steps[i];
-      holding->sell_split_qty = GfxStockCalcSellSplitQty(
-          &holding->split_state, r.curPrice, budget, holding->quantity, 5000.0, 1.0,
-          IsOverseasLetter(stock->market_letter) ? 1 : 0, args.splitRate);
+      if (args.sizeSplit)
+        args.sizeSplit(holding);
+      else
+        holding->sell_split_qty = GfxStockCalcSellSplitQty(
+            &holding->split_state, r.curPrice, budget, holding->quantity, 5000.0, 1.0,
+            IsOverseasLetter(stock->market_letter) ? 1 : 0, args.splitRate);
     }
     if (args.outCodes) StrAppendCodeW(args.outCodes, stock->code, args.separator);
     ++result.parsed;

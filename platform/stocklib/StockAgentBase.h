@@ -73,6 +73,10 @@ struct BalanceQueryArgs_s {
   int32_t* outTransfer = nullptr;                 // the transfer's result code
   void* callbackContext = nullptr;
   StockAddedCallback callback = nullptr;
+  // Sizes the split sale of a holding the merge made or whose average price moved (the caller's
+  // lock held, its row's figures set): the view's sizing by the split base in force and the
+  // holding's own split amount. Without it the merge sizes the split from splitBudget.
+  std::function<void(StockTrade_s* holding)> sizeSplit;
 };
 
 // Runs `merge` (a short step that changes the view's maps: holdings, stocks, accounts) under

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -14,6 +15,20 @@ RealClock& TheRealClock() {
 }
 
 std::atomic<Clock*> g_current{nullptr};
+
+// What the real tick adds to the steady clock's milliseconds: ORV_TICK_OFFSET_MS (decimal,
+// taken modulo 2^32), read once; 0 when unset or not a number. A run given an offset ticks as a
+// machine up that long does (past 2^31 ms after about 25 days, wrapping after about 50).
+DWORD TickOffset() {
+  static const DWORD offset = [] {
+    const char* text = std::getenv("ORV_TICK_OFFSET_MS");
+    if (!text || !*text) return DWORD{0};
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    return *end == '\0' ? static_cast<DWORD>(value) : DWORD{0};
+  }();
+  return offset;
+}
 
 SYSTEMTIME FromTm(const std::tm& tm, int ms) {
   SYSTEMTIME st;
@@ -52,7 +67,8 @@ SYSTEMTIME FromCount(int64_t count) {
 
 DWORD RealClock::NowTick() {
   auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) +
+         TickOffset();
 }
 
 SYSTEMTIME RealClock::Now() {

@@ -31,7 +31,9 @@ class Clock {
                        const std::function<bool()>& ready) = 0;
 };
 
-// The operating system's clocks.
+// The operating system's clocks. The tick may be moved on by the environment's
+// ORV_TICK_OFFSET_MS (milliseconds, read once), so that a run can see the tick of a machine up
+// for weeks.
 class RealClock : public Clock {
  public:
   DWORD NowTick() override;

@@ -17,6 +17,7 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/HoldingSteps.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -92,41 +93,8 @@ TEST(HeldChartsRoad, AStopLossSellsWithinSecondsOfTheLogInWhileTheChartsOf200Hol
     return row >= 0 && CellNumber(own, row, priceCol) == kOpening;
   }));
 
-  // The user brings up the holdings tab, ticks "수익 간격 개별 설정" (each stock its own steps),
-  // clicks the holding's 손절기준 cell and types a stop-loss of 1 with Return.
-  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the holdings tab";
-  ASSERT_TRUE(road.Until("the holdings tab", [&] { return tabs->GetSelection() == 1; }));
-  auto* perStock = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(3454, road.Frame()));
-  ASSERT_NE(perStock, nullptr) << "no 수익 간격 개별 설정 check";
-  if (!perStock->GetValue()) {
-    ASSERT_TRUE(
-        road.Until("the per-stock check on screen", [&] { return hands::Reachable(perStock); }));
-    hands::ClickWindow(perStock);
-    ASSERT_TRUE(road.Until("the per-stock check ticked", [&] { return perStock->GetValue(); }));
-  }
-  auto focusInGrid = [&] {
-    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
-      if (w == own) return true;
-    return false;
-  };
-  // The cell's value is at its left; its step buttons take the right part. The chart pass's
-  // notice may lie over the grid's middle: the user clicks where the row can be seen.
-  hands::ClickCell(own, RowOfCode(own, kCode), stopCol, own->GetColSize(stopCol) - 12);
-  ASSERT_TRUE(road.Until("the stop-loss cell chosen", [&] {
-    return own->GetGridCursorRow() == RowOfCode(own, kCode) && own->GetGridCursorCol() == stopCol &&
-           focusInGrid();
-  }));
-  hands::Type("1");
-  ASSERT_TRUE(road.Until("the cell's editor", [&] { return own->IsCellEditControlShown(); }));
-  hands::Key("Return");
-  ASSERT_TRUE(road.Until("the stop-loss of -1 % in the row",
-                         [&] { return CellNumber(own, RowOfCode(own, kCode), stopCol) == -1.0; }));
-
-  // The user ticks the holding's 자동매매 check.
-  hands::ClickCell(own, RowOfCode(own, kCode), autoCol);
-  ASSERT_TRUE(road.Until("the holding's automatic trading on", [&] {
-    return own->GetTable()->GetValueAsBool(RowOfCode(own, kCode), autoCol);
-  }));
+  // The user types a stop-loss of 1 % into the holding's row and ticks its 자동매매 check.
+  ASSERT_TRUE(TypeStopLossAndStartTrading(road, tabs, own, kCode, 1));
   RoadScreenshot("-watched");
 
   // The price falls below the stop-loss: the sale goes out at the market.

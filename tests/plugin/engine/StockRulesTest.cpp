@@ -342,6 +342,55 @@ TEST_F(StockRules, TimeGateOpensOnePointAboveTheLastSellRate) {
   EXPECT_EQ(QueueSize(), 0u);
 }
 
+// The time gate on a machine up for weeks: the 32-bit tick is past 2^31 (read as a signed
+// number it is negative) or wraps through 0. A holding never sold waits for nothing; after a
+// sale the gate holds for the minimum gap and opens when it has passed, across the wrap too;
+// "on for all" and the rate presets open the gate again.
+TEST_F(StockRules, TheTimeGateHoldsTheGapAndNothingElseWhateverTheTick) {
+  engine_.Options().min_order_gap_ms = 20000;
+  engine_.Options().stop_floor_offset[0] = -100;
+  const struct {
+    const char* name;
+    DWORD tick;
+  } cases[] = {
+      {"just past 2^31", 0x80000000u + 1000},
+      {"25 days up", 2160000000u},
+      {"10 s before the wrap", 0xFFFFFFFFu - 10000},
+      {"at the wrap", 0},
+      {"a second after the wrap", 1000},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock_.SetTick(c.tick);
+    DrainQueue();
+    StockTrade_s* h = AddHolding((L"T0000" + std::to_wstring(++n)).c_str(), L"손절");
+    h->steps[0] = -3;
+    h->auto_trade = 1;
+    Check(h, -5.0);  // never sold: its stop-loss goes at once
+    ASSERT_EQ(QueueSize(), 1u);
+    DrainQueue();
+    // The sell pass sent it: 10 s later the gate is shut, 21 s later it is open.
+    engine_.Rules().NoteSellSent(h, clock_.NowTick(), true);
+    clock_.Advance(10000);
+    Check(h, -5.0);
+    EXPECT_EQ(QueueSize(), 0u);
+    clock_.Advance(11000);
+    Check(h, -5.0);
+    EXPECT_EQ(QueueSize(), 1u);
+    DrainQueue();
+    // Opened again (a bulk switch or a rate preset): no wait.
+    engine_.Rules().NoteSellSent(h, clock_.NowTick(), true);
+    clock_.Advance(1000);
+    engine_.Rules().OpenTimeGates(h);
+    Check(h, -5.0);
+    EXPECT_EQ(QueueSize(), 1u);
+  }
+  // The refusals name the seconds since the sale, never a negative or wrapped count.
+  for (const std::wstring& line : LogsStartingWith(L"* sell_signal"))
+    EXPECT_NE(line.find(L"아직 시간 안됨 (10.00s)"), std::wstring::npos) << WideToUtf8(line);
+}
+
 TEST_F(StockRules, DuplicateKeyIncludesTheCashCreditKindAndTheAccount) {
   engine_.Options().min_order_gap_ms = 0;
   StockTrade_s* cash = AddHolding(L"005930", L"삼성전자", 10, 1);

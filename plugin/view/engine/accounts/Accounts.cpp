@@ -139,6 +139,11 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     args.newHoldingAutoTrade = m_newHoldingAutoTrade.load() != 0 ? 1 : 0;
     args.callbackContext = &m_engine;
     args.callback = &CAccountPass::OnBalanceStockFound;
+    // A new holding (or one whose average price moved) is split as the user set: by the split
+    // base in force (a won amount or a percentage) or its own split amount, in its currency.
+    args.sizeSplit = [this](StockTrade_s* holding) {
+      m_engine.Rules().SizeSplitOfHolding(holding, CHoldingEdits::HoldingPrice(holding));
+    };
     // The request goes out without the view lock: the agent merges the reply through
     // MergeUnderViewLock.
     const int result = agent.QueryBalance(curl, market, agent.m_slotIndex, 0, args);

@@ -87,7 +87,9 @@ int CHoldingEdits::SetAutoTradeForHoldings(const std::vector<HoldingKey_s>& hold
         continue;
       }
       m_rules.ResetStockStairs(h);
-      m_rules.SetHoldingSellRatio(h, HoldingPrice(h), h->sell_ratio);
+      // The share the sell ratio keeps stays as set: taken again from a quantity the sales
+      // have reduced, most of it would be sold.
+      m_rules.ReapplyHoldingSellRatio(h, HoldingPrice(h));
       if (h->auto_group == scope) {
         SetHoldingAutoTradeSwitch(h, on);
         m_rules.OpenTimeGates(h);

@@ -324,7 +324,11 @@ CHoldingEdits::HoldingCheck_s CHoldingEdits::SetHoldingAutoTradeCheck(const Hold
     check.row = MakeHoldingRow(*h);
     return check;
   }
-  if (on) m_rules.ResetStockStairs(h);
+  if (on) {
+    m_rules.ResetStockStairs(h);
+    // Switched on, it sells in the splits its own amount or the split base in force gives now.
+    m_rules.SizeSplitOfHolding(h, price);
+  }
   SetStepBaseIfUnset(h);
   h->auto_trade = on ? 1 : 0;
   if (h->stock) h->stock->listing.auto_trade = h->auto_trade;

@@ -37,11 +37,20 @@ constexpr int kSellRatioLowest = 5;
 constexpr double kFullRatio = 100.0;
 // A coin's quantity step when no agent tells it.
 constexpr double kCoinQuantityStep = 1e-8;
+// The last-sale tick of a holding never sold (or whose time gates were opened). A sale at the
+// clock's tick 0 is stamped 1, so that the tick of a real sale never reads as none.
+constexpr DWORD kNoSaleTick = 0;
+
+DWORD SaleStamp(DWORD now) { return now == kNoSaleTick ? kNoSaleTick + 1 : now; }
 
 enum class StepMove { kNone, kUp, kDown };
 
-bool IsOverseasLetter(char letter) {
-  return letter == 'D' || letter == 'H' || letter == 'N' || letter == 'A';
+// A stock of a foreign market is quoted in its own currency (dollars at the configured rate),
+// whatever exchange letter its record carries: a record the balance read made without the
+// overseas list has none.
+bool QuotedAbroad(const Stock_s& stock) {
+  return stock.market != kMarketDomestic && stock.market != kMarketCoin &&
+         stock.market != kMarketCoinBtc;
 }
 
 // One coin's worth in won when the holding is valued in another currency than won: its won
@@ -266,8 +275,16 @@ CRuleState::Verdict_s CRuleState::CheckHolding(StockTrade_s* holding, double pri
 }
 
 bool CRuleState::SellGateOpen(const StockTrade_s& holding, DWORD now) const {
-  return holding.profit_rate >= holding.rate_at_last_sell + kTimeGateBypassPoints ||
-         static_cast<int32_t>(now - holding.last_sell_tick) >= m_options.min_order_gap_ms;
+  // No sale yet: nothing to wait for, however long the machine has been up.
+  if (holding.last_sell_tick == kNoSaleTick) return true;
+  if (holding.profit_rate >= holding.rate_at_last_sell + kTimeGateBypassPoints) return true;
+  const int gap = m_options.min_order_gap_ms;
+  // The tick wraps at 2^32: the time since the sale is the unsigned difference.
+  return gap <= 0 || orv::win::TickElapsed(holding.last_sell_tick, now) >= static_cast<DWORD>(gap);
+}
+
+double CRuleState::SecondsSinceSale(const StockTrade_s& holding, DWORD now) {
+  return orv::win::TickElapsed(holding.last_sell_tick, now) / 1000.0;
 }
 
 void CRuleState::NoteSellQueued(StockTrade_s* holding, DWORD now) {
@@ -276,12 +293,12 @@ void CRuleState::NoteSellQueued(StockTrade_s* holding, DWORD now) {
   holding->order_rate = holding->profit_rate;
   holding->order_tick = now;
   if (holding->order_count == 1) holding->first_order_rate = holding->profit_rate;
-  holding->last_sell_tick = now;
+  holding->last_sell_tick = SaleStamp(now);
 }
 
 void CRuleState::NoteSellSent(StockTrade_s* holding, DWORD now, bool placed) {
   holding->rate_at_last_sell = holding->profit_rate;
-  holding->last_sell_tick = now;
+  holding->last_sell_tick = SaleStamp(now);
   if (placed) holding->step_orders += 1;
 }
 
@@ -378,7 +395,7 @@ void CRuleState::RestartOrderCounts(StockTrade_s* holding) {
 }
 
 void CRuleState::OpenTimeGates(StockTrade_s* holding) {
-  holding->last_sell_tick = 0;
+  holding->last_sell_tick = kNoSaleTick;
   holding->last_buy_tick = 0;
 }
 
@@ -461,8 +478,10 @@ bool CRuleState::StopLossReached(const StockTrade_s& holding) {
 
 double CRuleState::SellableQuantity(StockTrade_s* holding) {
   if (!holding || !(holding->quantity > 0)) return 0;
-  const double kept = StopLossReached(*holding) ? 0 : KeptQuantity(holding);
-  return GfxFloorToStep(holding->quantity - kept, QuantityStep(*holding));
+  // The kept share is fixed (on a holding's first sizing) also when the stop-loss sells it.
+  const double kept = KeptQuantity(holding);
+  return GfxFloorToStep(holding->quantity - (StopLossReached(*holding) ? 0 : kept),
+                        QuantityStep(*holding));
 }
 
 double CRuleState::SaleQuantity(StockTrade_s* holding, double price) {
@@ -485,13 +504,14 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
   // One unit's worth in won, for the won caps and amounts: a dollar price at the configured
   // rate, a coin quoted in BTC by its won price; 0 when it cannot be told.
   double unitWon = price;
-  if (stock && IsOverseasLetter(stock->market_letter))
+  if (stock && QuotedAbroad(*stock))
     unitWon = m_options.exchange_rate > 1.0 ? price * m_options.exchange_rate : 0;
   else if (stock && stock->market == kMarketCoin && holding->quote_currency)
     unitWon = CoinUnitWon(*stock, price, m_options.exchange_rate);
   if (!(price > 0)) unitWon = 0;
-  // The split aims at what the sell ratio lets automatic sales sell.
-  const double target = GfxFloorToStep(holding->quantity - KeptQuantity(holding), step);
+  // The split aims at what automatic sales may sell: what the sell ratio lets go, at the
+  // stop-loss the whole holding (its kept share too).
+  const double target = SellableQuantity(holding);
   // No amount of its own: the split-order base, a won amount or (below 0) a percentage.
   if (splitAmount == 0)
     splitAmount = m_options.split_sell_amount < 0 ? m_options.split_sell_amount
@@ -534,14 +554,15 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
 double CRuleState::CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
                                   double splitAmount) {
   if (!holding) return 0;
-  // The ratio is sized afresh on the quantity held now.
-  holding->sizing_qty = 0;
+  // The ratio is sized afresh on the quantity held now, unless the kept share is to stay.
+  const bool keepKept = (flags & kSellTargetKeepsKept) != 0;
+  if (!keepKept) holding->sizing_qty = 0;
   CalcSplitSellQty(holding, price, splitAmount);
   const double target = holding->quantity - holding->remaining_qty;
   if (flags & 1) holding->sell_balance = target - holding->remaining_qty;
   if (flags & 2) holding->sold_amount = 0;
   holding->order_kind = orderKind;
-  holding->sizing_qty = holding->quantity;
+  if (!keepKept) holding->sizing_qty = holding->quantity;
   return target;
 }
 
@@ -549,10 +570,31 @@ double CRuleState::SetHoldingSellRatio(StockTrade_s* holding, double price, doub
   if (!holding) return 0;
   if (ratio < kSellRatioLowest || ratio > kFullRatio) ratio = kFullRatio;
   holding->sell_ratio = ratio;
+  RestartSellSizing(holding, price, 0);
+  return ratio;
+}
+
+double CRuleState::ReapplyHoldingSellRatio(StockTrade_s* holding, double price) {
+  if (!holding) return 0;
+  // A ratio out of range is brought back as the ratio's setting does, its kept share fixed anew.
+  if (holding->sell_ratio < kSellRatioLowest || holding->sell_ratio > kFullRatio)
+    return SetHoldingSellRatio(holding, price, holding->sell_ratio);
+  RestartSellSizing(holding, price, kSellTargetKeepsKept);
+  return holding->sell_ratio;
+}
+
+void CRuleState::RestartSellSizing(StockTrade_s* holding, double price, int keepFlag) {
   holding->order_count = 0;
   holding->order_rate = 0;
   holding->first_order_rate = 0;
   holding->order_tick = 0;
-  CalcSellTarget(holding, price, 3, holding->order_kind, holding->split_amount);
-  return ratio;
+  CalcSellTarget(holding, price, 3 | keepFlag, holding->order_kind, holding->split_amount);
+}
+
+double CRuleState::SizeSplitOfHolding(StockTrade_s* holding, double price) {
+  if (!holding) return 0;
+  // A holding not yet judged takes its step values (its sell ratio among them) first, so that
+  // the split aims at what its ratio lets go.
+  TakeOverStepValues(holding);
+  return CalcSplitSellQty(holding, price, holding->split_amount);
 }

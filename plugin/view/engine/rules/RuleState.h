@@ -79,9 +79,13 @@ class CRuleState {
   // read the clock): profit rate, step, peak and the sell decision. A holding without stock,
   // quantity or price, or one sold out, is not judged (and the clock is not read for it).
   Verdict_s CheckHolding(StockTrade_s* holding, double price, int hhmm);
-  // The time gate of a queued sale: open when the profit rate climbed a point above the rate of
-  // the last sale or the configuration's minimum gap passed since it.
+  // The time gate of a queued sale: open for a holding with no sale yet (never sold, or its
+  // gates opened), when the profit rate climbed a point above the rate of the last sale, or
+  // when the configuration's minimum gap passed since it (measured across the tick's wrap).
   bool SellGateOpen(const StockTrade_s& holding, DWORD now) const;
+  // Seconds from the holding's last sale (tick 0 with no sale yet) to `now`, across the tick's
+  // wrap, for the log lines.
+  static double SecondsSinceSale(const StockTrade_s& holding, DWORD now);
   // A sale the rule check queued: the holding's order counters and its time gate. It counts in
   // its step only once the sell pass has placed it.
   void NoteSellQueued(StockTrade_s* holding, DWORD now);
@@ -122,14 +126,27 @@ class CRuleState {
   int ResetAllStockStairs(const HoldingMap& holdings);
 
   // --- Split-sell sizing (view lock) ---
-  // CalcSplitSellQty answers the split quantity at `price` (also kept in the holding);
+  // CalcSplitSellQty answers the split quantity at `price` (also kept in the holding): a part
+  // of what automatic sales may sell (at the stop-loss the kept share too), by `splitAmount`
+  // (won; below 0 a percentage; 0 the split-order base in force), in the stock's own currency.
   // CalcSellTarget sizes and stores the remaining quantity (flags 1: also the sell balance,
-  // 2: clears the sold amount) and answers the target quantity; SetHoldingSellRatio clamps the
-  // ratio (below 5 or above 100: 100), resizes and answers it.
+  // 2: clears the sold amount, kSellTargetKeepsKept: the kept share stays as it was fixed)
+  // and answers the target quantity; SetHoldingSellRatio clamps the ratio (below 5 or above
+  // 100: 100), fixes the kept share on the quantity held now, resizes and answers the ratio.
+  static constexpr int kSellTargetKeepsKept = 4;
   double CalcSplitSellQty(StockTrade_s* holding, double price, double splitAmount);
   double CalcSellTarget(StockTrade_s* holding, double price, int flags, int orderKind,
                         double splitAmount);
   double SetHoldingSellRatio(StockTrade_s* holding, double price, double ratio);
+  // The holding's sell ratio applied again as it stands (automatic trading switched for all
+  // holdings): its order bookkeeping starts again and its split is resized, but the share its
+  // ratio keeps stays as it was fixed, never taken again from a quantity the sales reduced.
+  // Answers the ratio.
+  double ReapplyHoldingSellRatio(StockTrade_s* holding, double price);
+  // The split of a holding the balance read made or whose average price moved, or whose
+  // automatic trading the user switched on: sized at `price` by its own split amount (0: the
+  // split-order base in force), after it took its step values. Answers the split quantity.
+  double SizeSplitOfHolding(StockTrade_s* holding, double price);
   // The smallest quantity an order of the holding carries: a share for stocks, the exchange's
   // quantity step for coins (the account's agent says which).
   static double QuantityStep(const StockTrade_s& holding);
@@ -154,6 +171,9 @@ class CRuleState {
   // steps after the narrow ones `wide` apart), their upper bounds and the ladder text shown in
   // the row: what the rule check judges by is what the user sees.
   static void LayLadder(StockTrade_s* holding, double wide);
+  // Clears the holding's order bookkeeping and sizes its target and split (flags 3 and
+  // `keepFlag`).
+  void RestartSellSizing(StockTrade_s* holding, double price, int keepFlag);
 
   const stock_option_s& m_options;
   std::atomic<int> m_alertSound{1};

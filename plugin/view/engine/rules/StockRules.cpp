@@ -77,7 +77,7 @@ void COrderDesk::QueueSellOrder(StockTrade_s* holding, DWORD now) {
                                     queued->holding_kind, code.c_str(), name.c_str())));
     return;
   }
-  const double seconds = static_cast<int32_t>(now - holding->last_sell_tick) / 1000.0;
+  const double seconds = CRuleState::SecondsSinceSale(*holding, now);
   if (!allowed) {
     LogAppKind(kRulesLogKind,
                Utf8ToWide(StrPrintf(
