@@ -521,15 +521,19 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   auto* perStock = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(3454, road.Frame()));
   ASSERT_NE(perStock, nullptr);
   if (!perStock->GetValue()) {
-    ASSERT_TRUE(road.Until("the per-stock check on screen", [&] { return hands::Reachable(perStock); }));
+    ASSERT_TRUE(road.Until("the per-stock check on screen",
+                           [&] { return hands::Reachable(perStock); }));
     hands::ClickWindow(perStock);
     ASSERT_TRUE(road.Until("the per-stock check ticked", [&] { return perStock->GetValue(); }));
   }
   const int stopCol = ColumnTitled(own, L"손절기준");
   ASSERT_GE(stopCol, 0);
-  hands::Click(hands::CellPoint(own, RowOfCode(own, "005930"), stopCol, own->GetColSize(stopCol) - 12));
+  // The cell's value is at its left; its step buttons take the right part.
+  hands::Click(
+      hands::CellPoint(own, RowOfCode(own, "005930"), stopCol, own->GetColSize(stopCol) - 12));
   ASSERT_TRUE(road.Until("the stop-loss cell chosen", [&] {
-    return own->GetGridCursorRow() == RowOfCode(own, "005930") && own->GetGridCursorCol() == stopCol;
+    return own->GetGridCursorRow() == RowOfCode(own, "005930") &&
+           own->GetGridCursorCol() == stopCol;
   }));
   hands::Type("10");
   ASSERT_TRUE(road.Until("the cell's editor", [&] { return own->IsCellEditControlShown(); }));
