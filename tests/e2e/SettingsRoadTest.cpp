@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
@@ -514,6 +515,32 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
     return row >= 0 && own->GetTable()->GetValueAsBool(row, autoCol);
   };
   ASSERT_TRUE(road.Until("005930 under automatic trading", autoTraded));
+
+  // Its stop-loss: each stock its own steps ("수익 간격 개별 설정"), then 10 typed into its
+  // 손절기준 cell (a loss of 10 %).
+  auto* perStock = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(3454, road.Frame()));
+  ASSERT_NE(perStock, nullptr);
+  if (!perStock->GetValue()) {
+    ASSERT_TRUE(road.Until("the per-stock check on screen",
+                           [&] { return hands::Reachable(perStock); }));
+    hands::ClickWindow(perStock);
+    ASSERT_TRUE(road.Until("the per-stock check ticked", [&] { return perStock->GetValue(); }));
+  }
+  const int stopCol = ColumnTitled(own, L"손절기준");
+  ASSERT_GE(stopCol, 0);
+  // The cell's value is at its left; its step buttons take the right part.
+  hands::Click(
+      hands::CellPoint(own, RowOfCode(own, "005930"), stopCol, own->GetColSize(stopCol) - 12));
+  ASSERT_TRUE(road.Until("the stop-loss cell chosen", [&] {
+    return own->GetGridCursorRow() == RowOfCode(own, "005930") &&
+           own->GetGridCursorCol() == stopCol;
+  }));
+  hands::Type("10");
+  ASSERT_TRUE(road.Until("the cell's editor", [&] { return own->IsCellEditControlShown(); }));
+  hands::Key("Return");
+  ASSERT_TRUE(road.Until("the stop-loss of 005930 at -10 %", [&] {
+    return CellNumber(own, RowOfCode(own, "005930"), stopCol) == -10.0;
+  }));
 
   ASSERT_NO_FATAL_FAILURE(TurnForeignTradingOn(road));
   ASSERT_TRUE(road.Until("the overseas holding", [&] { return RowOfCode(own, "AAPL") >= 0; },
