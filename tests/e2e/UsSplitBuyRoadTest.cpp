@@ -1,0 +1,280 @@
+// A split buy of a US stock from the order dialog, in the real host against the sandbox: the
+// user, who has foreign trading on, logs in with the domestic DB account at 22:30, when the
+// account's US holding AAPL is read and priced by the overseas quotes. From the holding's row
+// the user opens "주문하기", switches to a buy, types a quantity larger than one split part and
+// chooses the 5-second split. Every part of the buy reaches the broker's overseas order path
+// for AAPL, the parts add up to the typed quantity, and nothing goes to the domestic order
+// path. Every step is the user's pointer and keys through the X server; the question and the
+// outcome are the program's real message boxes; the program's wall clock reads 22:30 from the
+// start (the process's time zone is moved there).
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OrderDialogs.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::DbBrokerPeer;
+using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+using namespace orv::test::windows;
+using namespace orv::test::grids;
+namespace hands = orv::test::hands;
+
+namespace {
+
+// The process's time zone moved so that the local wall time reads `hour`:`minute` now (the
+// plug-in reads the wall time through the C library); the zone the process had comes back at
+// the end.
+class WallClockZone {
+ public:
+  WallClockZone(int hour, int minute) {
+    const char* previous = std::getenv("TZ");
+    had_ = previous != nullptr;
+    if (had_) saved_ = previous;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // Minutes east of UTC that make the wanted time, within (-12 h, +12 h].
+    int east = (hour * 60 + minute) - (utc.tm_hour * 60 + utc.tm_min);
+    while (east > 12 * 60) east -= 24 * 60;
+    while (east <= -12 * 60) east += 24 * 60;
+    // POSIX zones count west of UTC.
+    const int west = -east;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "ROAD%c%02d:%02d", west < 0 ? '-' : '+', std::abs(west) / 60,
+                  std::abs(west) % 60);
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~WallClockZone() {
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+// Values of the trading configuration a previous run stored (name, value).
+bool StoreConfiguration(const std::string& programFolder,
+                        const std::vector<std::pair<std::string, std::string>>& values) {
+  namespace fs = std::filesystem;
+  std::string catalogue;
+  for (const auto& entry : fs::directory_iterator(programFolder + "Settings")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("app-settings", 0) == 0 && entry.path().extension() == ".db")
+      catalogue = entry.path().string();
+  }
+  sqlite3* db = nullptr;
+  if (catalogue.empty() || sqlite3_open(catalogue.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool ok = sqlite3_exec(db,
+                         "CREATE TABLE IF NOT EXISTS STOCK_CFG_VALUES (app_idx int NOT NULL, "
+                         "site_idx int NOT NULL, name varchar(64) NOT NULL, value text, crypt_ver "
+                         "int, PRIMARY KEY (app_idx, site_idx, name))",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  for (const auto& [name, value] : values) {
+    sqlite3_stmt* st = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db,
+                            "INSERT INTO STOCK_CFG_VALUES (app_idx, site_idx, name, value) "
+                            "VALUES (1, 1, ?, ?) ON CONFLICT(app_idx, site_idx, name) DO UPDATE "
+                            "SET value = excluded.value",
+                            -1, &st, nullptr) == SQLITE_OK;
+    if (st) {
+      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+      ok = ok && sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
+// One order request as the broker received it on a path.
+struct PathOrder {
+  std::string code;
+  bool buy = false;
+  double quantity = 0;
+  std::string body;
+};
+
+std::string JsonText(const std::string& body, const std::string& name) {
+  const std::string key = "\"" + name + "\": \"";
+  size_t at = body.find(key);
+  size_t from = at + key.size();
+  if (at == std::string::npos) {
+    const std::string tight = "\"" + name + "\":\"";
+    at = body.find(tight);
+    if (at == std::string::npos) return {};
+    from = at + tight.size();
+  }
+  return body.substr(from, body.find('"', from) - from);
+}
+
+double JsonNumber(const std::string& body, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const size_t at = body.find(key);
+  return at == std::string::npos ? 0 : std::atof(body.c_str() + at + key.size());
+}
+
+std::vector<PathOrder> OverseasOrders(RoadHost& road) {
+  std::vector<PathOrder> orders;
+  for (const orv::test::RecordedRequest& request :
+       road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath)) {
+    PathOrder order;
+    order.code = JsonText(request.body, "AstkIsuNo");
+    order.buy = JsonText(request.body, "AstkBnsTpCode") == "2";
+    order.quantity = JsonNumber(request.body, "AstkOrdQty");
+    order.body = request.body;
+    orders.push_back(order);
+  }
+  return orders;
+}
+
+std::string Describe(RoadHost& road) {
+  std::string text = "\n overseas:";
+  for (const auto& request : road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath))
+    text += "\n  " + request.body;
+  text += "\n domestic:";
+  for (const auto& request : road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
+    text += "\n  " + request.body;
+  return text;
+}
+
+}  // namespace
+
+TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
+  WallClockZone night(22, 30);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  road.Market().HoldMarket(true);
+  ASSERT_TRUE(StoreConfiguration(road.ProgramFolder(), {{"overseas_on", "1"}}))
+      << "the catalogue could not be written";
+  // The DB account also holds 4 AAPL bought at $150; the overseas quotes read $160.
+  DbBrokerPeer& broker = road.Market().Broker();
+  orv::test::DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = 4;
+  apple.avgPrice = 150;
+  apple.nowPrice = 160;
+  broker.SetOverseasBalance({600, 1000, 1640, 0, 0}, {apple});
+  const orv::test::DbQuote quote{"AAPL", "애플", 160, 150, 170, 130, 150, 10, 10 / 1.5};
+  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, DbBrokerPeer::MultiPriceBody({quote}));
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The US holding, priced by the overseas quotes.
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  const int priceCol = ColumnTitled(own, L"현재가");
+  ASSERT_GE(priceCol, 0);
+  ASSERT_TRUE(road.Until("AAPL priced by the overseas quotes", [&] {
+    const int row = RowOfCode(own, "AAPL");
+    return row >= 0 && CellNumber(own, row, priceCol) == 160;
+  }, std::chrono::seconds(90)))
+      << "overseas price inquiries: " << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+
+  // The dialog, from the holding row's 주문/정보 button; the user switches it to a buy.
+  wxDialog* dialog = OpenOrderDialogFromHolding(road, "AAPL");
+  ASSERT_NE(dialog, nullptr);
+  const OrderDialogControls form = OrderDialogControlsOf(dialog);
+  ASSERT_TRUE(form.Found());
+  ASSERT_TRUE(road.Until("AAPL in the dialog at its price", [&] {
+    wxString price = form.price->GetValue();
+    price.Replace(",", "");
+    long value = 0;
+    return form.code->GetValue() == "AAPL" && !form.name->GetValue().empty() &&
+           price.ToLong(&value) && value > 0;
+  })) << "the form shows " << form.code->GetValue().utf8_string() << " \""
+      << form.name->GetValue().utf8_string() << "\" at \"" << form.price->GetValue().utf8_string()
+      << "\"";
+  ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
+  hands::ClickWindow(form.buy);
+  ASSERT_TRUE(road.Until("the order button reading 매수",
+                         [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
+  // More shares than one part of the split-buy amount buys at the stock's price.
+  constexpr double kQuantity = 7000;
+  ASSERT_TRUE(hands::TypeInto(form.quantity, "7000")) << "the quantity did not take 7000";
+  const size_t overseasBefore = OverseasOrders(road).size();
+  const size_t domesticBefore = road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size();
+
+  // "(분할) : 5초 마다 분할 매수(Buy) 주문", confirmed; the first part's outcome is acknowledged.
+  hands::Responder user;
+  user.ChooseInMenu(1);
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  hands::ClickWindow(form.order);
+  ASSERT_TRUE(road.Until("the first part at the broker",
+                         [&] { return OverseasOrders(road).size() > overseasBefore; },
+                         std::chrono::seconds(60)))
+      << "steps not taken: " << testing::PrintToString(user.Pending()) << Describe(road);
+  EXPECT_TRUE(road.Until("the first part's outcome answered", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+
+  const auto parts = [&] {
+    std::vector<PathOrder> all = OverseasOrders(road);
+    return std::vector<PathOrder>(all.begin() + static_cast<long>(overseasBefore), all.end());
+  };
+  const auto bought = [&] {
+    double sum = 0;
+    for (const PathOrder& o : parts()) sum += o.buy && o.code == "AAPL" ? o.quantity : 0;
+    return sum;
+  };
+  // The split buys on to its whole quantity (a part on the domestic path ends the wait).
+  const auto domesticOrders = [&] {
+    return road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size() - domesticBefore;
+  };
+  EXPECT_TRUE(road.WaitFor([&] { return bought() >= kQuantity || domesticOrders() > 0; },
+                           std::chrono::seconds(150)));
+  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market" << Describe(road);
+  EXPECT_TRUE(road.Until("the split told done", [&] {
+    return form.status->GetLabel().Find(L"회 완료(AAPL)") != wxNOT_FOUND;
+  })) << form.status->GetLabel().utf8_string();
+
+  // At least two parts, every one a buy of AAPL on the overseas path, none on the domestic one.
+  const std::vector<PathOrder> sent = parts();
+  EXPECT_GE(sent.size(), 2u) << "the buy was not split" << Describe(road);
+  for (const PathOrder& o : sent) {
+    EXPECT_EQ(o.code, "AAPL") << o.body;
+    EXPECT_TRUE(o.buy) << o.body;
+    EXPECT_GT(o.quantity, 0) << o.body;
+  }
+  EXPECT_EQ(bought(), kQuantity) << Describe(road);
+  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market later" << Describe(road);
+
+  RoadScreenshot("-us-split-done");
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
