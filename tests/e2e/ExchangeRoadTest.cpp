@@ -129,13 +129,13 @@ TEST(UpbitRoad, SignInKeyCheckAccountsAndClose) {
 }
 
 // The road with the sandbox's Bithumb coin account, which also holds a coin the exchange's
-// market list does not name (KRW-ADA) and one bought on the USDT market (USDT-SOL). The
-// Bithumb agent polls only named coins: the one first seen in the balance goes by its currency
-// and reaches the holdings grid with its ticker price. The USDT-market coin, whose currency the
-// exchange lists no won market for, is a holding row priced in its own currency; the won
+// market list does not name (KRW-ADA) and one bought on the USDT market (USDT-SOL), which the
+// list names. The coin no logged-in exchange lists is a holding row that is never asked for
+// (a request naming it would be refused): the log says so once. The USDT-market coin, whose
+// currency the exchange lists no won market for, is priced in its own currency; the won
 // market it lacks is never asked for. Prices stay a little above the averages, so no rule
 // sells and no order reaches the exchange.
-TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
+TEST(BithumbRoad, HeldCoinOutsideTheListIsLeftOutAndAUsdtCoinPricedInItsOwnCurrency) {
   using orv::test::ExchangeAccountRow;
   using orv::test::ExchangeTickerRow;
   using orv::test::SandboxAccount;
@@ -145,6 +145,10 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
   ExchangePeer& bithumb = road.Market().Bithumb();
   auto wait = [&](const std::function<bool()>& done) { return road.WaitFor(done, kStepBound); };
   auto appLog = [&] { return road.FilesEndingWith("_app_log.csv"); };
+  bithumb.SetMarkets({{"KRW-BTC", "비트코인", "Bitcoin"},
+                      {"KRW-ETH", "이더리움", "Ethereum"},
+                      {"KRW-XRP", "리플", "XRP"},
+                      {"USDT-SOL", "솔라나", "Solana"}});
   bithumb.SetAccounts({{"KRW", SandboxAccount::kCoinDeposit, 0, 0, "KRW"},
                        {SandboxAccount::kCoin, SandboxAccount::kCoinBalance, 0,
                         SandboxAccount::kCoinAvgPrice, "KRW"},
@@ -183,8 +187,6 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
     const int row = RowOfCode(own, code);
     return row >= 0 ? CellNumber(own, row, priceCol) : 0.0;
   };
-  EXPECT_TRUE(wait([&] { return price("KRW-ADA") > 600; }))
-      << "the coin first seen in the balance was never priced (" << price("KRW-ADA") << ")";
   EXPECT_TRUE(wait([&] { return price("KRW-BTC") > SandboxAccount::kCoinAvgPrice; }));
   EXPECT_TRUE(wait([&] { return price("USDT-SOL") == 141; }))
       << "the USDT-market coin was not priced in its own currency (" << price("USDT-SOL") << ")";
@@ -201,6 +203,11 @@ TEST(BithumbRoad, HeldCoinOutsideTheListIsPricedAndAUsdtCoinInItsOwnCurrency) {
     EXPECT_EQ(markets.find("KRW-USDT"), std::string::npos) << markets;
   }
   EXPECT_GT(polls, 0) << "the USDT-market coin was never polled";
+  EXPECT_TRUE(wait([&] {
+    return appLog().find("코인 시세 조회 제외 : KRW-ADA (로그인한 거래소 어디에도 없음)") !=
+           std::string::npos;
+  })) << "the coin no exchange lists was left out without a word";
+  EXPECT_GE(RowOfCode(own, "KRW-ADA"), 0) << "the unlisted coin is still a holding row";
   EXPECT_TRUE(bithumb.RequestsTo(ExchangePeer::kOrdersPath).empty())
       << "an order went out for a coin held at a small profit";
 

@@ -10,13 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/grid.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,104 +20,31 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/StoredSetup.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
+using orv::test::StoreConfiguration;
+using orv::test::WallClockZone;
 using orv::test::windows::FindById;
 using namespace orv::test::grids;
 namespace hands = orv::test::hands;
 
 namespace {
 
-// The process's time zone moved so that the local wall time reads `hour`:`minute` now (the
-// plug-in reads the wall time through the C library, as every part of the program does); the
-// zone the process had comes back at the end.
-class NightTimeZone {
- public:
-  NightTimeZone(int hour, int minute) {
-    const char* previous = std::getenv("TZ");
-    had_ = previous != nullptr;
-    if (had_) saved_ = previous;
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    // Minutes east of UTC that make the wanted time, within (-12 h, +12 h].
-    int east = (hour * 60 + minute) - (utc.tm_hour * 60 + utc.tm_min);
-    while (east > 12 * 60) east -= 24 * 60;
-    while (east <= -12 * 60) east += 24 * 60;
-    // POSIX zones count west of UTC.
-    const int west = -east;
-    char zone[32];
-    std::snprintf(zone, sizeof zone, "ROAD%c%02d:%02d", west < 0 ? '-' : '+', std::abs(west) / 60,
-                  std::abs(west) % 60);
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~NightTimeZone() {
-    if (had_)
-      setenv("TZ", saved_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
-};
-
-// Values of the trading configuration a previous run stored (name, value).
-bool StoreConfiguration(const std::string& programFolder,
-                        const std::vector<std::pair<std::string, std::string>>& values) {
-  namespace fs = std::filesystem;
-  std::string catalogue;
-  for (const auto& entry : fs::directory_iterator(programFolder + "Settings")) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("app-settings", 0) == 0 && entry.path().extension() == ".db")
-      catalogue = entry.path().string();
-  }
-  sqlite3* db = nullptr;
-  if (catalogue.empty() || sqlite3_open(catalogue.c_str(), &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
-  }
-  bool ok = sqlite3_exec(db,
-                         "CREATE TABLE IF NOT EXISTS STOCK_CFG_VALUES (app_idx int NOT NULL, "
-                         "site_idx int NOT NULL, name varchar(64) NOT NULL, value text, crypt_ver "
-                         "int, PRIMARY KEY (app_idx, site_idx, name))",
-                         nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const auto& [name, value] : values) {
-    sqlite3_stmt* st = nullptr;
-    ok = ok &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO STOCK_CFG_VALUES (app_idx, site_idx, name, value) "
-                            "VALUES (1, 1, ?, ?) ON CONFLICT(app_idx, site_idx, name) DO UPDATE "
-                            "SET value = excluded.value",
-                            -1, &st, nullptr) == SQLITE_OK;
-    if (st) {
-      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-      ok = ok && sqlite3_step(st) == SQLITE_DONE;
-      sqlite3_finalize(st);
-    }
-  }
-  sqlite3_close(db);
-  return ok;
-}
-
 // The overseas price reply of AAPL at `price` dollars.
 std::string ApplePrice(double price) {
-  orv::test::DbQuote apple{"AAPL", "애플", price, 150, 170, 130, 150, price - 150,
-                           (price - 150) / 1.5};
+  orv::test::DbQuote apple{
+      "AAPL", "애플", price, 150, 170, 130, 150, price - 150, (price - 150) / 1.5};
   return DbBrokerPeer::MultiPriceBody({apple});
 }
 
 }  // namespace
 
 TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells) {
-  NightTimeZone night(22, 30);
+  WallClockZone night(22, 30);
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
@@ -151,7 +72,8 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
   // The log-in turned the overseas auto-switch on: the toolbar's check shows it.
   auto* autoSwitch = FindById<wxCheckBox>(road.Frame(), 1299);
   ASSERT_NE(autoSwitch, nullptr);
-  EXPECT_TRUE(road.Until("the overseas auto-switch shown on", [&] { return autoSwitch->GetValue(); }));
+  EXPECT_TRUE(
+      road.Until("the overseas auto-switch shown on", [&] { return autoSwitch->GetValue(); }));
 
   // The overseas holding is read and polled through the domestic account.
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
@@ -162,14 +84,17 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
   ASSERT_GE(priceCol, 0);
   ASSERT_GE(autoCol, 0);
   ASSERT_GE(stopCol, 0);
-  ASSERT_TRUE(road.Until("AAPL priced by the overseas poll", [&] {
-    const int row = RowOfCode(own, "AAPL");
-    return row >= 0 && CellNumber(own, row, priceCol) == 160;
-  }, std::chrono::seconds(60)))
-      << "overseas price inquiries: " << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
-  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %", [&] {
-    return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0;
-  }));
+  ASSERT_TRUE(road.Until(
+      "AAPL priced by the overseas poll",
+      [&] {
+        const int row = RowOfCode(own, "AAPL");
+        return row >= 0 && CellNumber(own, row, priceCol) == 160;
+      },
+      std::chrono::seconds(60)))
+      << "overseas price inquiries: "
+      << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
+                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
   RoadScreenshot("-overseas-priced");
 
   // The user ticks the holding's 자동매매 check.
@@ -181,11 +106,14 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
 
   // The price falls below the stop-loss: the sale goes to the overseas order path.
   broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(140));
-  const bool sold = road.Until("the stop-loss sale of AAPL at the broker", [&] {
-    for (const auto& order : road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath))
-      if (order.body.find("AAPL") != std::string::npos) return true;
-    return false;
-  }, std::chrono::seconds(90));
+  const bool sold = road.Until(
+      "the stop-loss sale of AAPL at the broker",
+      [&] {
+        for (const auto& order : road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath))
+          if (order.body.find("AAPL") != std::string::npos) return true;
+        return false;
+      },
+      std::chrono::seconds(90));
   EXPECT_TRUE(sold);
   EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty())
       << "a domestic holding was sold";

@@ -13,13 +13,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,92 +23,19 @@
 #include "tests/e2e/road/OrderDialogs.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/StoredSetup.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
+using orv::test::StoreConfiguration;
+using orv::test::WallClockZone;
 using namespace orv::test::windows;
 using namespace orv::test::grids;
 namespace hands = orv::test::hands;
 
 namespace {
-
-// The process's time zone moved so that the local wall time reads `hour`:`minute` now (the
-// plug-in reads the wall time through the C library); the zone the process had comes back at
-// the end.
-class WallClockZone {
- public:
-  WallClockZone(int hour, int minute) {
-    const char* previous = std::getenv("TZ");
-    had_ = previous != nullptr;
-    if (had_) saved_ = previous;
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    // Minutes east of UTC that make the wanted time, within (-12 h, +12 h].
-    int east = (hour * 60 + minute) - (utc.tm_hour * 60 + utc.tm_min);
-    while (east > 12 * 60) east -= 24 * 60;
-    while (east <= -12 * 60) east += 24 * 60;
-    // POSIX zones count west of UTC.
-    const int west = -east;
-    char zone[32];
-    std::snprintf(zone, sizeof zone, "ROAD%c%02d:%02d", west < 0 ? '-' : '+', std::abs(west) / 60,
-                  std::abs(west) % 60);
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~WallClockZone() {
-    if (had_)
-      setenv("TZ", saved_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string saved_;
-};
-
-// Values of the trading configuration a previous run stored (name, value).
-bool StoreConfiguration(const std::string& programFolder,
-                        const std::vector<std::pair<std::string, std::string>>& values) {
-  namespace fs = std::filesystem;
-  std::string catalogue;
-  for (const auto& entry : fs::directory_iterator(programFolder + "Settings")) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("app-settings", 0) == 0 && entry.path().extension() == ".db")
-      catalogue = entry.path().string();
-  }
-  sqlite3* db = nullptr;
-  if (catalogue.empty() || sqlite3_open(catalogue.c_str(), &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
-  }
-  bool ok = sqlite3_exec(db,
-                         "CREATE TABLE IF NOT EXISTS STOCK_CFG_VALUES (app_idx int NOT NULL, "
-                         "site_idx int NOT NULL, name varchar(64) NOT NULL, value text, crypt_ver "
-                         "int, PRIMARY KEY (app_idx, site_idx, name))",
-                         nullptr, nullptr, nullptr) == SQLITE_OK;
-  for (const auto& [name, value] : values) {
-    sqlite3_stmt* st = nullptr;
-    ok = ok &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO STOCK_CFG_VALUES (app_idx, site_idx, name, value) "
-                            "VALUES (1, 1, ?, ?) ON CONFLICT(app_idx, site_idx, name) DO UPDATE "
-                            "SET value = excluded.value",
-                            -1, &st, nullptr) == SQLITE_OK;
-    if (st) {
-      sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-      ok = ok && sqlite3_step(st) == SQLITE_DONE;
-      sqlite3_finalize(st);
-    }
-  }
-  sqlite3_close(db);
-  return ok;
-}
 
 // One order request as the broker received it on a path.
 struct PathOrder {
@@ -200,24 +121,31 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
   ASSERT_NE(own, nullptr);
   const int priceCol = ColumnTitled(own, L"현재가");
   ASSERT_GE(priceCol, 0);
-  ASSERT_TRUE(road.Until("AAPL priced by the overseas quotes", [&] {
-    const int row = RowOfCode(own, "AAPL");
-    return row >= 0 && CellNumber(own, row, priceCol) == 160;
-  }, std::chrono::seconds(90)))
-      << "overseas price inquiries: " << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+  ASSERT_TRUE(road.Until(
+      "AAPL priced by the overseas quotes",
+      [&] {
+        const int row = RowOfCode(own, "AAPL");
+        return row >= 0 && CellNumber(own, row, priceCol) == 160;
+      },
+      std::chrono::seconds(90)))
+      << "overseas price inquiries: "
+      << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
 
   // The dialog, from the holding row's 주문/정보 button; the user switches it to a buy.
   wxDialog* dialog = OpenOrderDialogFromHolding(road, "AAPL");
   ASSERT_NE(dialog, nullptr);
   const OrderDialogControls form = OrderDialogControlsOf(dialog);
   ASSERT_TRUE(form.Found());
-  ASSERT_TRUE(road.Until("AAPL in the dialog at its price", [&] {
-    wxString price = form.price->GetValue();
-    price.Replace(",", "");
-    long value = 0;
-    return form.code->GetValue() == "AAPL" && !form.name->GetValue().empty() &&
-           price.ToLong(&value) && value > 0;
-  })) << "the form shows " << form.code->GetValue().utf8_string() << " \""
+  ASSERT_TRUE(road.Until("AAPL in the dialog at its price",
+                         [&] {
+                           wxString price = form.price->GetValue();
+                           price.Replace(",", "");
+                           long value = 0;
+                           return form.code->GetValue() == "AAPL" &&
+                                  !form.name->GetValue().empty() && price.ToLong(&value) &&
+                                  value > 0;
+                         }))
+      << "the form shows " << form.code->GetValue().utf8_string() << " \""
       << form.name->GetValue().utf8_string() << "\" at \"" << form.price->GetValue().utf8_string()
       << "\"";
   ASSERT_TRUE(road.Until("the buy choice on screen", [&] { return hands::Reachable(form.buy); }));
@@ -236,9 +164,9 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
   user.AnswerBox("QUESTION", "Return");
   user.AnswerBox("INFORMATION", "Return");
   hands::ClickWindow(form.order);
-  ASSERT_TRUE(road.Until("the first part at the broker",
-                         [&] { return OverseasOrders(road).size() > overseasBefore; },
-                         std::chrono::seconds(60)))
+  ASSERT_TRUE(road.Until(
+      "the first part at the broker", [&] { return OverseasOrders(road).size() > overseasBefore; },
+      std::chrono::seconds(60)))
       << "steps not taken: " << testing::PrintToString(user.Pending()) << Describe(road);
   EXPECT_TRUE(road.Until("the first part's outcome answered", [&] { return user.Done(); }))
       << "steps not taken: " << testing::PrintToString(user.Pending());

@@ -169,12 +169,14 @@ TEST_F(KiwoomSale, AnUnreadableReplyIsAnUnknownOutcomeNeverSentAgain) {
   }
 }
 
-TEST_F(KiwoomSale, TheSendAgainCodeIsHonouredOnce) {
+// The broker's "order again" code is handed back as a refusal: the sale went out once, and a
+// later attempt is the rules' next check, never a second send of the same order.
+TEST_F(KiwoomSale, TheSendAgainCodeIsHandedBackNotSentAgain) {
   broker_.peer.SetRawReply("kt10001", "{\"return_code\":2297,\"return_msg\":\"잠시 후 다시 주문하세요\"}");
   Start();
   Pass();
-  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
-  EXPECT_TRUE(Logged(L"주문 재전송"));
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "sent once";
+  EXPECT_FALSE(Logged(L"주문 재전송"));
   EXPECT_FALSE(Logged(L"주문 결과 미확인")) << "a refusal is an answer";
 }
 
