@@ -15,8 +15,8 @@
 #include <wx/vlbox.h>
 
 #include <chrono>
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +37,8 @@
 
 using orv::test::RoadHost;
 using orv::test::rows::ClickRowValue;
-using orv::test::rows::ScrollToRow;
 using orv::test::rows::RowTop;
+using orv::test::rows::ScrollToRow;
 using orv::test::windows::FindById;
 using orv::test::windows::ShownDialog;
 using namespace orv::test::grids;
@@ -53,6 +53,7 @@ const wchar_t kHoldingsInterval[] = L"A6. 보유 종목 조회 간격 (비트코
 const wchar_t kForeignTrading[] = L"1. 해외 주식 거래 사용 (DOW, NASDAQ) - 메모리 8GB이상 PC";
 // The trading view's market combo (domestic or overseas) and close-out combo.
 constexpr int kMarketCombo = 1298;
+constexpr int kOverseasAutoSwitch = 1299;
 constexpr int kCloseOutCombo = 3174;
 // The trading view's split-sell amount box.
 constexpr int kSplitAmountBox = 697;
@@ -127,7 +128,6 @@ wxPGProperty* RowLabelled(wxPropertyGrid* grid, const wchar_t* label) {
     if ((*it)->GetLabel() == wxString(label)) return *it;
   return nullptr;
 }
-
 
 // The user opens the list of the row's choices and clicks the one titled `choice`.
 bool ChooseInRow(RoadHost& road, wxPropertyGrid* grid, wxPGProperty* row, const wxString& choice) {
@@ -225,6 +225,17 @@ void TurnForeignTradingOn(RoadHost& road) {
   ASSERT_TRUE(ChooseInRow(road, grid, usBroker, wxString(L"DB증권")));
   orv::test::RoadScreenshot("-market-options");
   ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
+}
+
+// Every log-in turns the overseas auto-switch (1299) on, and while it is on the clock picks the
+// trading market and the market combo is greyed: a user who picks the market unticks it first.
+void TurnOverseasAutoSwitchOff(RoadHost& road) {
+  auto* autoSwitch = FindById<wxCheckBox>(road.Frame(), kOverseasAutoSwitch);
+  ASSERT_NE(autoSwitch, nullptr);
+  ASSERT_TRUE(road.Until("the overseas auto-switch on screen",
+                         [&] { return hands::Reachable(autoSwitch); }));
+  if (autoSwitch->GetValue()) hands::ClickWindow(autoSwitch);
+  ASSERT_TRUE(road.Until("the overseas auto-switch off", [&] { return !autoSwitch->GetValue(); }));
 }
 
 bool StepBoxShown() {
@@ -359,9 +370,9 @@ TEST(SettingsRoad, TheCurrencyPanesShowTheTradingModulesRatesAndFollowASave) {
   orv::test::RoadScreenshot("-rate-typed");
   ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
   EXPECT_NEAR(dollar->GetValue().GetDouble(), 1388.25, 1e-9);
-  EXPECT_TRUE(road.Until("the dollar pane shows the saved rate",
-                         [&] { return bar->GetPaneText(ID_STATUS_USD) == L"1$:1388.25"; }))
-      << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
+  EXPECT_TRUE(road.Until("the dollar pane shows the saved rate", [&] {
+    return bar->GetPaneText(ID_STATUS_USD) == L"1$:1388.25";
+  })) << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
   EXPECT_EQ(bar->GetPaneText(ID_STATUS_EURO), euroText);
   orv::test::RoadScreenshot("-rate-saved");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
@@ -380,6 +391,7 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
 
   ASSERT_NO_FATAL_FAILURE(TurnForeignTradingOn(road));
+  ASSERT_NO_FATAL_FAILURE(TurnOverseasAutoSwitchOff(road));
 
   auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
   ASSERT_NE(market, nullptr);
@@ -403,9 +415,10 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
   const size_t tokensBefore = road.BrokerRequests(tokenPath).size();
   const size_t boxesBefore = road.Boxes().size();
   orv::test::windows::PickInCombo(road, market, us);
-  ASSERT_TRUE(road.Until("the overseas login at the broker", [&] {
-    return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown();
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(road.Until(
+      "the overseas login at the broker",
+      [&] { return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown(); },
+      std::chrono::seconds(30)));
   EXPECT_EQ(market->GetSelection(), us);
   EXPECT_EQ(road.Boxes().size(), boxesBefore) << "the switch to US reported a failure";
   EXPECT_TRUE(paneShows(L"미국 주식")) << WideToUtf8(bar->GetPaneText(ID_STATUS_MARKET));
@@ -421,7 +434,8 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
     // One step up from US is KR; the combo goes back to US once the failure is told.
     ASSERT_EQ(kr + 1, us);
     ASSERT_TRUE(orv::test::windows::StepInCombo(road, market, kr));
-    ASSERT_TRUE(road.Until("the failure told", [&] { return user.Done(); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(road.Until(
+        "the failure told", [&] { return user.Done(); }, std::chrono::seconds(30)))
         << "steps not taken: " << testing::PrintToString(user.Pending());
   }
   EXPECT_TRUE(road.Until("the combo back on US", [&] { return market->GetSelection() == us; }));
@@ -475,9 +489,10 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   // Held until the user has switched back: then 71,000 for a while, then 60,000 (-12 %).
-  ASSERT_TRUE(road.Prepare("005930 70000\n005930 71000\n005930 71000\n005930 71000\n"
-                           "005930 71000\n005930 71000\n005930 60000\n",
-                           &error))
+  ASSERT_TRUE(
+      road.Prepare("005930 70000\n005930 71000\n005930 71000\n005930 71000\n"
+                   "005930 71000\n005930 71000\n005930 60000\n",
+                   &error))
       << error;
   road.Market().HoldMarket(true);
   road.Market().Broker().SetOverseasBalance({}, {{"AAPL", "애플", 0, 5, 180, 190}});
@@ -489,8 +504,9 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   wxGrid* footer = TabGrid(tabs, 1, true);
   ASSERT_NE(own, nullptr);
   ASSERT_NE(footer, nullptr);
-  ASSERT_TRUE(road.Until("the holding 005930", [&] { return RowOfCode(own, "005930") >= 0; },
-                         std::chrono::seconds(60)));
+  ASSERT_TRUE(road.Until(
+      "the holding 005930", [&] { return RowOfCode(own, "005930") >= 0; },
+      std::chrono::seconds(60)));
 
   // The 분할 box: 1000만원, more than the holding is worth.
   auto* amount = FindById<wxComboBox>(road.Frame(), kSplitAmountBox);
@@ -521,8 +537,8 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   auto* perStock = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(3454, road.Frame()));
   ASSERT_NE(perStock, nullptr);
   if (!perStock->GetValue()) {
-    ASSERT_TRUE(road.Until("the per-stock check on screen",
-                           [&] { return hands::Reachable(perStock); }));
+    ASSERT_TRUE(
+        road.Until("the per-stock check on screen", [&] { return hands::Reachable(perStock); }));
     hands::ClickWindow(perStock);
     ASSERT_TRUE(road.Until("the per-stock check ticked", [&] { return perStock->GetValue(); }));
   }
@@ -543,8 +559,11 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   }));
 
   ASSERT_NO_FATAL_FAILURE(TurnForeignTradingOn(road));
-  ASSERT_TRUE(road.Until("the overseas holding", [&] { return RowOfCode(own, "AAPL") >= 0; },
-                         std::chrono::seconds(60)));
+  ASSERT_TRUE(road.Until(
+      "the overseas holding", [&] { return RowOfCode(own, "AAPL") >= 0; },
+      std::chrono::seconds(60)));
+
+  ASSERT_NO_FATAL_FAILURE(TurnOverseasAutoSwitchOff(road));
 
   // US, then back to KR: each switch logs in at the broker while the window keeps turning.
   auto* market = FindById<wxComboBox>(road.Frame(), kMarketCombo);
@@ -556,9 +575,10 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
     const int index = market->FindString(to);
     ASSERT_GE(index, 0);
     ASSERT_TRUE(orv::test::windows::PickInCombo(road, market, index));
-    ASSERT_TRUE(road.Until("the switch's login at the broker", [&] {
-      return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown();
-    }, std::chrono::seconds(60)));
+    ASSERT_TRUE(road.Until(
+        "the switch's login at the broker",
+        [&] { return road.BrokerRequests(tokenPath).size() > tokensBefore && !StepBoxShown(); },
+        std::chrono::seconds(60)));
     EXPECT_EQ(market->GetSelection(), index);
     orv::test::RoadScreenshot(to == std::wstring(L"US") ? "-switched-us" : "-switched-kr");
   }
@@ -570,13 +590,16 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
   road.Market().HoldMarket(false);
   const int priceCol = ColumnTitled(own, L"현재가");
   ASSERT_GE(priceCol, 0);
-  EXPECT_TRUE(road.Until("005930 moving on screen", [&] {
-    const int row = RowOfCode(own, "005930");
-    return row >= 0 && CellNumber(own, row, priceCol) == 71000.0;
-  }, std::chrono::seconds(60)));
-  EXPECT_TRUE(road.Until("the stop-loss sale of 005930",
-                         [&] { return !SalesOf(road, "005930").empty(); },
-                         std::chrono::seconds(90)));
+  EXPECT_TRUE(road.Until(
+      "005930 moving on screen",
+      [&] {
+        const int row = RowOfCode(own, "005930");
+        return row >= 0 && CellNumber(own, row, priceCol) == 71000.0;
+      },
+      std::chrono::seconds(60)));
+  EXPECT_TRUE(road.Until(
+      "the stop-loss sale of 005930", [&] { return !SalesOf(road, "005930").empty(); },
+      std::chrono::seconds(90)));
   // Long enough for a second order of the same fall to have gone out.
   road.WaitFor([&] { return SalesOf(road, "005930").size() > 1; }, std::chrono::seconds(20));
   EXPECT_EQ(SalesOf(road, "005930"), std::vector<double>{10.0});
