@@ -284,6 +284,12 @@ bool StartRoadDisplay(int width, int height, std::string* error) {
     return false;
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  // A road acts through the X server alone, so the toolkit (and the web view's processes) leave
+  // the accessibility bridge out. With it, the road's bus would launch an accessibility bus
+  // whose socket is named by the display number; the launcher of an earlier road on the same
+  // number, ending after its road, removes that socket under this one, and the bridge then
+  // complains or waits out a 25-second call on the window thread.
+  setenv("NO_AT_BRIDGE", "1", 1);
   s.name = name;
   s.width = width;
   s.height = height;

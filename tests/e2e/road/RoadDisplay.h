@@ -7,7 +7,8 @@
 // It has a session bus of its own too (a dbus-daemon the road starts, which ends after the
 // road's process): without one the toolkit may launch a bus bound to the road's display, and
 // stopping the display as the road ends would close that bus, which the toolkit answers by
-// ending the road with SIGTERM.
+// ending the road with SIGTERM. The accessibility bridge stays off (NO_AT_BRIDGE): the road
+// acts through the X server only.
 //
 // The toolkit's own complaints (Gtk-CRITICAL, Gtk-WARNING and the like: a negative size
 // request, an allocation below the minimum) are collected while the road runs; a road fails

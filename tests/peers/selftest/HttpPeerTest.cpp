@@ -306,7 +306,9 @@ TEST_P(PeerTest, DelayedReplyTimesTheClientOutAndStopStaysPrompt) {
   // Another client is still waiting when the peer stops: it is let go at once.
   Transfer waiting;
   std::thread client([&] { waiting = Fetch(peer->Url("/slow"), TrustCa); });
-  ASSERT_TRUE(peer->WaitForRequests(4, 10s));
+  // The deadline only bounds a failure: the wait ends as soon as the fourth request is in. The
+  // stop below lets the client go either way, so its thread is always joined.
+  EXPECT_TRUE(peer->WaitForRequests(4, 60s));
   const auto before = std::chrono::steady_clock::now();
   peer->Stop();
   const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(
