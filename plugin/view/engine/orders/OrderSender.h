@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/support/OrderStop.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WinTypes.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
@@ -34,6 +36,10 @@ struct UserOrder_s {
   // A later part of a split order: placed through PlaceUserOrder (the per-order limit may cut
   // it); else the order routine as it is.
   bool splitPart = false;
+  // Shared with the one who queued the order, who may withdraw it while it waits: the worker
+  // takes it just before it sends it, and sends nothing once it was withdrawn. None: the order
+  // cannot be withdrawn.
+  std::shared_ptr<orv::COrderStop> stop;
 };
 
 // What became of it.
@@ -45,6 +51,8 @@ struct UserOrderReply_s {
   std::wstring message;
   // The broker refused it with a code that asks for the order again: it was not sent again.
   int retryAsked = 0;
+  // Withdrawn while it waited: nothing was sent.
+  bool withdrawn = false;
 };
 
 class COrderSender {
@@ -74,7 +82,8 @@ class COrderSender {
   // Queues the order; `done` runs on the user-interface thread with the reply. False when the
   // worker does not run (nothing is queued, `done` is not called).
   bool Send(const UserOrder_s& order, Done done);
-  // One order on the calling thread with `curl` (the worker's step).
+  // One order on the calling thread with `curl` (the worker's step). An order withdrawn before
+  // it goes out is answered kNotSent, `withdrawn`, with nothing sent.
   UserOrderReply_s Place(void* curl, const UserOrder_s& order);
 
  private:
