@@ -5,8 +5,9 @@
 // routine with its own HTTP handle and no lock held, and hands the reply back on the
 // user-interface thread. Each order is sent once; an outcome it cannot read is reported as
 // unknown, never sent again. An order its caller withdrew while it waited in the queue (the
-// user stopped the split order it belongs to) is not sent at all. The worker runs while the engine's workers run; a stop of the
-// workers waits for the order that is out, as it waits for them.
+// user stopped the split order it belongs to) is not sent at all. The worker runs while the
+// engine's workers run; a stop of the workers waits for the order that is out, as it waits for
+// them.
 
 #include <atomic>
 #include <condition_variable>
