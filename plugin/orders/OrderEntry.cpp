@@ -58,7 +58,12 @@ double WholeShares(double quantity) {
 
 COrderEntry::COrderEntry(IOrderDesk& desk) : m_desk(desk), m_alive(std::make_shared<bool>(true)) {}
 
-COrderEntry::~COrderEntry() { *m_alive = false; }
+COrderEntry::~COrderEntry() {
+  // Orders still waiting for the order worker go nowhere: nothing would take their replies,
+  // and nobody could stop them any more.
+  for (const auto& stop : m_outStops) stop->Withdraw();
+  *m_alive = false;
+}
 
 void COrderEntry::SetSplitBase(int units) {
   m_splitBase = units;
@@ -227,13 +232,10 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     WriteResultLine(ticket, kEntrySimulationOn, L"실패", first, false);
     return false;
   }
-  const OrderSend_s order = MakeOrder(terms, first, firstAmount, false, 1);
-  std::weak_ptr<bool> alive = m_alive;
-  const bool sent =
-      m_desk.SendOrder(order, [this, alive, ticket, first](const OrderReply_s& reply) {
-        auto live = alive.lock();
-        if (live && *live) FinishFirstPart(ticket, first, reply);
-      });
+  const bool sent = Send(MakeOrder(terms, first, firstAmount, false, 1), ticket,
+                         [ticket, first](COrderEntry& entry, const OrderReply_s& reply) {
+                           entry.FinishFirstPart(ticket, first, reply);
+                         });
   if (!sent) {
     WriteResultLine(ticket, kEntryNoOrder, L"실패", first, false);
     return false;
@@ -256,6 +258,9 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   m_unknownPart = 0;
   m_refusedPart = 0;
   m_unsentPart = 0;
+  m_partTicket = ticket;
+  m_partTicketQty = first;
+  m_partWaiting = true;
   m_desk.ShowProgress(1, m_partsPlanned);
   m_countdown = m_remaining > 0 ? reload : 0;
   m_reload = m_remaining > 0 ? reload : 0;
@@ -322,8 +327,46 @@ const wchar_t* OutcomeWord(OrderReplyKind kind) {
 
 }  // namespace
 
+bool COrderEntry::Send(OrderSend_s order, const Ticket& ticket,
+                       std::function<void(COrderEntry&, const OrderReply_s&)> finish) {
+  order.stop = ticket.stop;
+  std::weak_ptr<bool> alive = m_alive;
+  const bool sent = m_desk.SendOrder(
+      order, [this, alive, stop = ticket.stop, finish = std::move(finish)](const OrderReply_s& reply) {
+        auto live = alive.lock();
+        // A withdrawn order was told as not sent when it was withdrawn.
+        if (live && *live && !stop->Withdrawn()) finish(*this, reply);
+      });
+  if (sent) m_outStops.push_back(ticket.stop);
+  return sent;
+}
+
+void COrderEntry::Answered(const Ticket& ticket) {
+  m_outStops.erase(std::remove(m_outStops.begin(), m_outStops.end(), ticket.stop),
+                   m_outStops.end());
+  if (m_partTicket.stop == ticket.stop) m_partWaiting = false;
+}
+
+bool COrderEntry::WithdrawWaitingPart() {
+  if (!m_partWaiting || m_partTicket.generation != m_generation) return false;
+  // Taken by the order worker: it is at the broker, and its reply comes as always.
+  if (!m_partTicket.stop->Withdraw()) return false;
+  Answered(m_partTicket);
+  m_inFlight = std::max(0, m_inFlight - 1);
+  m_partOut = false;
+  // Not placed: the order is left as it was.
+  m_remaining = m_orderQty;
+  // The line tells that the part was not ordered; the user has just been asked, so no box.
+  Ticket told = m_partTicket;
+  told.confirm = false;
+  WriteResultLine(told, kEntryNoOrder, OutcomeWord(OrderReplyKind::kNotSent), m_partTicketQty,
+                  false);
+  return true;
+}
+
 void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
                                   const OrderReply_s& reply) {
+  Answered(ticket);
   m_inFlight = std::max(0, m_inFlight - 1);
   const bool placed = reply.kind == OrderReplyKind::kPlaced;
   const bool unknown = reply.kind == OrderReplyKind::kUnknown;
@@ -414,10 +457,8 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
 
   const OrderSend_s order = MakeOrder(terms, part, part * terms.refPrice, true, m_partsPlaced);
   const Ticket ticket = MakeTicket(terms, m_generation, m_partsPlaced);
-  std::weak_ptr<bool> alive = m_alive;
-  if (!m_desk.SendOrder(order, [this, alive, ticket, part](const OrderReply_s& reply) {
-        auto live = alive.lock();
-        if (live && *live) FinishSplitPart(ticket, part, reply);
+  if (!Send(order, ticket, [ticket, part](COrderEntry& entry, const OrderReply_s& reply) {
+        entry.FinishSplitPart(ticket, part, reply);
       })) {
     // The view's order worker does not run (logged out, the workers stopped): the part was not
     // sent, and the split stops rather than send it whenever the worker runs again.
@@ -432,10 +473,14 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
   ++m_inFlight;
   m_partOut = true;
   m_partOutQty = part;
+  m_partTicket = ticket;
+  m_partTicketQty = part;
+  m_partWaiting = true;
   return 0;
 }
 
 void COrderEntry::FinishSplitPart(const Ticket& ticket, double part, const OrderReply_s& reply) {
+  Answered(ticket);
   m_inFlight = std::max(0, m_inFlight - 1);
   const bool unknown = reply.kind == OrderReplyKind::kUnknown;
   const bool refused = reply.kind == OrderReplyKind::kRefused;
@@ -560,6 +605,10 @@ void COrderEntry::OnCancel() {
     // A reply that came in meanwhile may have ended the split (unknown, refused, not sent, or
     // the last part placed): its status stands.
     if (answer != kBoxAnswerYes || generation != m_generation || !SplitRunning()) return;
+    // The stop is taken at once: a part that still waits in the order worker's queue (behind
+    // another form's order) is pulled and never reaches a broker. Only a part the worker has
+    // taken is at the broker and stays ordered.
+    WithdrawWaitingPart();
     m_cancelledPart = m_partOut ? m_partsPlaced : 0;
     m_countdown = 0;
     m_cancelled = true;

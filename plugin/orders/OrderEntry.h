@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/support/OrderStop.h"
 
 // A stock as the trading view hands it to the dialog: a copy, never the view's record.
 struct OrderStock_s {
@@ -35,6 +38,9 @@ struct OrderSend_s {
   // order (the view's per-order limit may cut it; the cut comes back in the reply).
   bool splitPart = false;
   int partsPlaced = 0;
+  // Withdrawn by the dialog while the order still waits for the view's order worker (the user
+  // stopped the split order, or the dialog went): the worker then never sends it.
+  std::shared_ptr<orv::COrderStop> stop;
 };
 
 // What became of an order.
@@ -224,6 +230,8 @@ class COrderEntry {
     bool confirm = false;  // the outcome is also shown in a box
     int generation = 0;    // kNoGeneration: an order at once beside a running split
     int part = 1;          // 1 the first part, then each later part of a split order
+    // The order's stop, shared with the order worker's queue.
+    std::shared_ptr<orv::COrderStop> stop = std::make_shared<orv::COrderStop>();
   };
   static constexpr int kNoGeneration = -1;
   static Ticket MakeTicket(const Terms& terms, int generation, int part);
@@ -244,6 +252,15 @@ class COrderEntry {
   // Stops the running split at a part the broker refused or that reached no broker; answers
   // what the box adds to the part's result line.
   std::wstring StopSplitAt(const Ticket& ticket, const OrderReply_s& reply);
+  // Hands the order over with the ticket's stop; `finish` takes its reply unless the order was
+  // withdrawn meanwhile (the withdrawal told the form already) or the model is gone.
+  bool Send(OrderSend_s order, const Ticket& ticket,
+            std::function<void(COrderEntry&, const OrderReply_s&)> finish);
+  // The ticket's order is answered: it no longer waits to be withdrawn.
+  void Answered(const Ticket& ticket);
+  // On the user's stop: pulls the running order's part that still waits in the order worker's
+  // queue. True when it was pulled (it never goes out); it is then told as not sent.
+  bool WithdrawWaitingPart();
   // The status of an order the user stopped (naming the part that was at the broker then).
   std::wstring CancelledStatus() const;
   void ShowCountdownStatus();
@@ -276,6 +293,14 @@ class COrderEntry {
   bool m_cancelled = false;
   int m_cancelledPart = 0;  // the part that was at the broker when the user stopped the order
   bool m_asking = false;    // the cancel question is open: no part goes out
+  // The running order's part handed over and not answered (first or later part), which the
+  // user's stop withdraws while it still waits in the order worker's queue.
+  Ticket m_partTicket;
+  double m_partTicketQty = 0;
+  bool m_partWaiting = false;
+  // The stops of every order handed over and not answered: a model that goes withdraws those
+  // still waiting, as nothing would take their replies.
+  std::vector<std::shared_ptr<orv::COrderStop>> m_outStops;
   int m_unknownPart = 0;
   int m_refusedPart = 0;
   int m_unsentPart = 0;

@@ -42,7 +42,28 @@ DbBrokerPeer::~DbBrokerPeer() { Stop(); }
 
 bool DbBrokerPeer::Start() { return http_->Start(); }
 
-void DbBrokerPeer::Stop() { http_->Stop(); }
+void DbBrokerPeer::Stop() {
+  ReleaseOrderReplies();
+  http_->Stop();
+}
+
+void DbBrokerPeer::HoldOrderReplies() {
+  std::lock_guard<std::mutex> lock(holdMutex_);
+  holdReplies_ = true;
+}
+
+void DbBrokerPeer::ReleaseOrderReplies() {
+  {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    holdReplies_ = false;
+  }
+  holdChanged_.notify_all();
+}
+
+void DbBrokerPeer::WaitWhileOrderRepliesHeld() {
+  std::unique_lock<std::mutex> lock(holdMutex_);
+  holdChanged_.wait(lock, [this] { return !holdReplies_; });
+}
 
 std::vector<RecordedRequest> DbBrokerPeer::RequestsTo(const std::string& path) const {
   std::vector<RecordedRequest> out;
@@ -60,7 +81,11 @@ void DbBrokerPeer::Install() {
                                     kDomesticOrderPath,   kOverseasOrderPath};
   paths.insert(paths.end(), dialect_.extraPaths.begin(), dialect_.extraPaths.end());
   for (const std::string& path : paths) {
-    http_->On("POST", path, [this, path](const RecordedRequest& r) { return Answer(path, r); });
+    http_->On("POST", path, [this, path](const RecordedRequest& r) {
+      PeerReply reply = Answer(path, r);
+      if (path == kDomesticOrderPath || path == kOverseasOrderPath) WaitWhileOrderRepliesHeld();
+      return reply;
+    });
   }
   http_->On("GET", kAllTickersPath, [this](const RecordedRequest&) {
     std::lock_guard<std::mutex> lock(mutex_);

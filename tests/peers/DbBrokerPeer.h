@@ -7,6 +7,7 @@
 // it the reply is HTTP 401 with rsp_cd "IGW00121".
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -233,6 +234,11 @@ class DbBrokerPeer {
   // answered normally.
   void QueueTokenFaults(const std::vector<OrderFault>& faults, const std::string& code = "IGW00133",
                         std::chrono::milliseconds faultDelay = std::chrono::milliseconds(3000));
+  // While held, the reply to every order request waits (the order is received and executed at
+  // once, as the broker does) until the replies are released or the peer stops: an order that
+  // is at the broker for as long as a test needs.
+  void HoldOrderReplies();
+  void ReleaseOrderReplies();
   // Orders the peer executed (each changed the holdings), and the order requests it received.
   int OrdersExecuted() const;
   int OrdersReceived() const;
@@ -309,6 +315,11 @@ class DbBrokerPeer {
   PeerReply FaultedTokenReply(const RecordedRequest& request);
   std::string notAcceptedCode_;
   std::chrono::milliseconds faultDelay_{3000};
+  // The hold of the order replies: its own lock, never held with mutex_.
+  void WaitWhileOrderRepliesHeld();
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  bool holdReplies_ = false;
   int ordersExecuted_ = 0;
   int ordersReceived_ = 0;
   std::vector<RecordedRequest> orderRequests_;

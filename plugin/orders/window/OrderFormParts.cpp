@@ -302,6 +302,7 @@ bool CViewOrderDesk::SendOrder(const OrderSend_s& order,
   user.price = order.price;
   user.loanDate = order.loanDate;
   user.splitPart = order.splitPart;
+  user.stop = order.stop;
   return m_deskView.PlaceOrderByCode(order.code, user,
                                      [done = std::move(done)](const UserOrderReply_s& r) {
                                        OrderReply_s reply;

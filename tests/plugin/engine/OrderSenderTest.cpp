@@ -291,7 +291,9 @@ class SenderDesk : public IOrderDesk {
     user.quantity = order.quantity;
     user.price = order.price;
     user.splitPart = order.splitPart;
+    user.stop = order.stop;
     return sender_.Send(user, [this, done](const UserOrderReply_s& r) {
+      if (r.withdrawn) ++withdrawn;
       OrderReply_s reply;
       reply.result = r.result;
       reply.success = r.success;
@@ -325,6 +327,7 @@ class SenderDesk : public IOrderDesk {
 
   std::vector<std::wstring> log;
   std::wstring status;
+  std::atomic<int> withdrawn{0};  // orders the worker answered as withdrawn, nothing sent
 
  private:
   COrderSender& sender_;
@@ -393,6 +396,98 @@ TEST_F(OrderSenderTest, ASplitPartWithAnUnreadableReplyIsToldUnknownAndNothingFo
     EXPECT_EQ(broker_.peer.OrdersReceived() - receivedBefore, c.unknown || refused ? 2 : 3);
     EXPECT_EQ(desk.status.find(L"회 완료") != std::wstring::npos, !c.unknown && !refused)
         << WideToUtf8(desk.status);
+  }
+}
+
+// Two order forms share the order worker. Form A's order is at the broker, its reply held; a
+// part of form B's split order waits in the worker's queue behind it. B's 주문 중지, answered
+// yes (or B going away), pulls that part: once A's reply is in and the worker reaches B's part,
+// nothing of B reaches the broker, B says it stopped, and no later part of B follows.
+TEST_F(OrderSenderTest, AStoppedSplitsPartWaitingBehindAnotherFormsOrderNeverGoesOut) {
+  // A's reply is held as long as the test needs: no time-out meanwhile.
+  static_cast<CDbSecuAgent*>(agent_)->SetRequestTimeout(30000);
+  struct Case {
+    const char* name;
+    bool laterPart;  // B's second part waits; else its first
+    bool formGoes;   // B goes instead of being stopped
+  };
+  const Case cases[] = {
+      {"the first part waits", false, false},
+      {"a later part waits", true, false},
+      {"the form goes while its part waits", true, true},
+  };
+  auto split = [] {
+    OrderForm_s form;
+    form.account = L"default";
+    form.code = L"005930";
+    form.quantity = L"6";  // three parts of two shares
+    return form;
+  };
+  auto receivedReaches = [this](int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (broker_.peer.OrdersReceived() < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SenderDesk deskA(*sender_);
+    SenderDesk deskB(*sender_);
+    COrderEntry formA(deskA);
+    auto formB = std::make_unique<COrderEntry>(deskB);
+    int received = broker_.peer.OrdersReceived();
+    if (c.laterPart) {
+      ASSERT_TRUE(formB->PlaceOrder(split(), 1, 5, false));
+      ASSERT_TRUE(deskB.RunNextReply());
+      ASSERT_EQ(formB->OrderQuantity(), 4) << "B's first part was placed";
+      ++received;
+    }
+
+    broker_.peer.HoldOrderReplies();
+    OrderForm_s once = split();
+    once.quantity = L"1";
+    ASSERT_TRUE(formA.PlaceOrder(once, 1, 0, false));
+    ASSERT_TRUE(receivedReaches(received + 1)) << "A's order did not reach the broker";
+    // B's part goes to the worker, which is out with A's order.
+    if (c.laterPart) {
+      for (int i = 0; i < 5; ++i) formB->OnTimer();
+      ASSERT_EQ(formB->Countdown(), 0) << "B's second part was not handed over";
+    } else {
+      ASSERT_TRUE(formB->PlaceOrder(split(), 1, 5, false));
+    }
+    if (c.formGoes) {
+      formB.reset();
+    } else {
+      formB->OnCancel();  // the desk answers yes
+      EXPECT_TRUE(formB->Cancelled());
+      EXPECT_EQ(deskB.status, L"*취소됨*");
+    }
+
+    broker_.peer.ReleaseOrderReplies();
+    ASSERT_TRUE(deskA.RunNextReply());
+    EXPECT_NE(deskA.log.back().find(L"주문 결과[성공]"), std::wstring::npos)
+        << WideToUtf8(deskA.log.back());
+    // The worker reaches B's part: it answers it withdrawn, and sends nothing.
+    ASSERT_TRUE(deskB.RunNextReply());
+    EXPECT_EQ(deskB.withdrawn.load(), 1);
+    EXPECT_EQ(broker_.peer.OrdersReceived(), received + 1) << "B's stopped part reached the broker";
+    if (!c.formGoes) {
+      EXPECT_EQ(deskB.status, L"*취소됨*");
+      ASSERT_FALSE(deskB.log.empty());
+      EXPECT_EQ(deskB.log.back().rfind(L"주문 결과[실패]:-998", 0), 0u)
+          << WideToUtf8(deskB.log.back());
+      EXPECT_NE(deskB.log.back().find(L"삼성전자(005930) 2주"), std::wstring::npos);
+      EXPECT_EQ(formB->OrderQuantity(), c.laterPart ? 4 : 6) << "the pulled part was not ordered";
+      for (int i = 0; i < 30; ++i) formB->OnTimer();
+    }
+    // Nothing of B follows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(broker_.peer.OrdersReceived(), received + 1);
+    if (formB) {
+      EXPECT_EQ(deskB.status, L"*취소됨*");
+    }
   }
 }
 

@@ -31,6 +31,11 @@ class FakeDesk : public IOrderDesk {
   std::vector<std::wstring> statuses;  // every status shown, in order
   uint32_t statusBack = 0;
   bool handOver = true;
+  // False: an order handed over waits in the order worker's queue (`waiting`, behind another
+  // form's order) until TakeNext; true: the worker takes it at once, and it is at the broker.
+  bool takenAtOnce = true;
+  std::deque<Sent> waiting;
+  int withdrawnSeen = 0;  // queued orders the worker found withdrawn (and never sent)
   // Runs while a box is open (the window's timer and the worker's replies go on meanwhile).
   std::function<void()> duringBox;
 
@@ -53,8 +58,29 @@ class FakeDesk : public IOrderDesk {
   double SplitBuyAmountWon() override { return splitBuy; }
   bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) override {
     if (!handOver) return false;
+    if (!takenAtOnce) {
+      waiting.push_back({order, std::move(done)});
+      return true;
+    }
+    if (order.stop) {
+      EXPECT_TRUE(order.stop->Take());
+    }
     sent.push_back({order, std::move(done)});
     return true;
+  }
+  // The order worker reaches the oldest queued order: it goes to the broker unless it was
+  // withdrawn, in which case the worker answers it as not sent, withdrawn, as the real one does.
+  void TakeNext() {
+    Sent s = std::move(waiting.front());
+    waiting.pop_front();
+    if (!s.order.stop || s.order.stop->Take()) {
+      sent.push_back(std::move(s));
+      return;
+    }
+    ++withdrawnSeen;
+    OrderReply_s notSent;
+    notSent.kind = OrderReplyKind::kNotSent;
+    s.done(notSent);
   }
   void AddLogLine(const std::wstring& line) override { log.push_back(line); }
   int Box(const std::wstring& text, const std::wstring& caption, unsigned) override {
@@ -488,6 +514,124 @@ TEST_F(OrderEntryTest, NoPartGoesOutWhileTheCancelQuestionIsOpen) {
   split.OnCancel();
   EXPECT_FALSE(split.Cancelled());
   EXPECT_EQ(desk.status, L"2회째 주문 결과 미확인(005930)");
+}
+
+// 주문 중지 while a part of the split still waits in the order worker's queue (behind another
+// form's order at the broker): the part is pulled, never reaches the broker, and is told as not
+// ordered; nothing later goes out. Only a part the worker took before the user's yes is at the
+// broker and stays ordered. Declined, the part goes out as it would have.
+TEST_F(OrderEntryTest, CancelPullsAPartThatWaitsInTheOrderWorkersQueue) {
+  struct Case {
+    const char* name;
+    bool laterPart;            // the second part waits; else the first, during the countdown
+    bool takenWhileAsked;      // the worker takes the part while the question is open
+    int answer;
+    const wchar_t* status;     // once answered (null: left as it was)
+    bool reachesBroker;        // the waiting part
+    double orderAfter;         // once its reply is in (-1: not looked at)
+  };
+  const Case cases[] = {
+      {"the first part waits", false, false, kBoxAnswerYes, L"*취소됨*", false, 30},
+      {"a later part waits", true, false, kBoxAnswerYes, L"*취소됨*", false, 20},
+      {"taken while the user is asked", true, true, kBoxAnswerYes,
+       L"*취소됨* (2회째 주문은 이미 전송됨)", true, 10},
+      {"declined", true, false, 7, nullptr, true, -1},
+  };
+  const std::wstring notOrdered =
+      L"주문 결과[실패]:-998(0xFFFFFC1A) 삼성전자(005930) 10주 [ACC:1234-5678-01]\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDesk d;
+    d.stocks = desk.stocks;
+    d.splitBuy = 100000;
+    d.takenAtOnce = false;
+    COrderEntry split(d);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"005930", L"30"), 1, 5, true));  // with the boxes
+    if (c.laterPart) {
+      d.TakeNext();
+      d.Reply(OrderReplyKind::kPlaced);
+      for (int i = 0; i < 5; ++i) split.OnTimer();
+      ASSERT_EQ(split.Countdown(), 0);
+    } else {
+      for (int i = 0; i < 2; ++i) split.OnTimer();
+      ASSERT_EQ(split.Countdown(), 3);
+    }
+    ASSERT_EQ(d.waiting.size(), 1u);
+    ASSERT_TRUE(d.sent.empty());
+
+    d.boxes.clear();
+    d.log.clear();
+    if (c.takenWhileAsked) d.duringBox = [&d] { d.TakeNext(); };
+    d.answers = {c.answer};
+    split.OnCancel();
+    const bool stopped = c.answer == kBoxAnswerYes;
+    const bool pulled = stopped && !c.reachesBroker;
+    ASSERT_EQ(d.boxes.size(), 1u) << "no box beside the question";
+    EXPECT_EQ(d.boxes[0].first, L"QUESTION");
+    if (c.status) {
+      EXPECT_EQ(d.status, c.status);
+    }
+    EXPECT_EQ(split.Cancelled(), stopped);
+    EXPECT_EQ(d.log, pulled ? std::vector<std::wstring>{notOrdered} : std::vector<std::wstring>{});
+
+    // The other form's reply is in: the worker reaches the part.
+    if (!d.waiting.empty()) d.TakeNext();
+    EXPECT_EQ(d.sent.size(), c.reachesBroker ? 1u : 0u);
+    EXPECT_EQ(d.withdrawnSeen, pulled ? 1 : 0);
+    if (!d.sent.empty()) d.Reply(OrderReplyKind::kPlaced);
+    if (pulled) {
+      EXPECT_EQ(d.log.size(), 1u) << "the worker's answer to the pulled part is told again";
+    }
+    if (c.status) {
+      EXPECT_EQ(d.status, c.status);
+    }
+    if (c.orderAfter >= 0) {
+      EXPECT_EQ(split.OrderQuantity(), c.orderAfter);
+    }
+
+    int later = 0;
+    d.takenAtOnce = true;
+    for (int i = 0; i < 60; ++i) {
+      split.OnTimer();
+      if (!d.sent.empty()) {
+        ++later;
+        d.Reply(OrderReplyKind::kPlaced);
+      }
+    }
+    EXPECT_EQ(later > 0, !stopped) << later;
+    EXPECT_EQ(d.status.find(L"완료") != std::wstring::npos, !stopped)
+        << testing::PrintToString(d.status);
+  }
+}
+
+// A form that goes while its orders wait in the order worker's queue: they never reach the
+// broker, and the worker's answer to them touches nothing of the form. One the worker took
+// before the form went is at the broker: it stays ordered, its late reply dropped.
+TEST_F(OrderEntryTest, AFormThatGoesWithdrawsItsOrdersStillWaiting) {
+  desk.splitBuy = 100000;
+  desk.takenAtOnce = false;
+  {
+    COrderEntry gone(desk);
+    ASSERT_TRUE(gone.PlaceOrder(Form(L"005930", L"30"), 1, 5, false));  // a split's first part
+    ASSERT_TRUE(gone.PlaceOrder(Form(L"000660", L"1"), 1, 0, false));   // an order beside it
+    ASSERT_TRUE(gone.Countdown() > 0);
+  }
+  ASSERT_EQ(desk.waiting.size(), 2u);
+  desk.TakeNext();
+  desk.TakeNext();
+  EXPECT_TRUE(desk.sent.empty());
+  EXPECT_EQ(desk.withdrawnSeen, 2);
+  EXPECT_TRUE(desk.log.empty());
+
+  {
+    COrderEntry gone(desk);
+    ASSERT_TRUE(gone.PlaceOrder(Form(L"005930", L"5"), 1, 0, false));
+    desk.TakeNext();
+  }
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.withdrawnSeen, 2);
+  desk.Reply(OrderReplyKind::kPlaced);
+  EXPECT_TRUE(desk.log.empty());
 }
 
 TEST_F(OrderEntryTest, AnOrderNotHandedOverOrAnsweredLateChangesNothing) {

@@ -456,4 +456,59 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
   EXPECT_EQ(Text(dialog, IDC_OP_NAME), L"삼성전자");
 }
 
+// 주문 중지 while the split's first part still waits for the view's order worker (the worker is
+// held at the view lock, as it is held by another form's order at the broker): once answered
+// yes, the part never goes out (the engine records no order of it), the status says the order
+// was stopped and the message line that the part was not ordered. Declined, the part goes out
+// as it would have (here to no broker: it is recorded and reported not sent).
+TEST_F(OrderPopupDlgTest, TheStopPullsAPartThatStillWaitsForTheOrderWorker) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  COrderSender* worker = view_->Engine().OrderDesk().OrderSender();
+  ASSERT_NE(worker, nullptr);
+  const struct {
+    const char* what;
+    int answer;
+    int recorded;  // orders the engine records of the split
+  } cases[] = {{"stopped", IDYES, 0}, {"declined", IDNO, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_->OpenOrderPopup(1, 1, L"005930", 20, 0);
+    const int recordedBefore = view_->OrderHistoryCount();
+    {
+      orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+      // The split's question, then the stop's.
+      orv::win::ScriptMessageBoxes({IDYES, c.answer});
+      popup_->RunOrderCommand(ID_ORDER_SPLIT5);
+      ASSERT_TRUE(popup_->Entry().OrderInFlight()) << "the first part was not handed over";
+      ASSERT_GT(popup_->Entry().Countdown(), 0);
+      ASSERT_TRUE(popup_->Form().SendCommand(IDC_OP_CANCEL));
+      EXPECT_EQ(popup_->Entry().Cancelled(), c.answer == IDYES);
+    }
+    // An order of no listed stock goes to the worker after the part and records nothing; its
+    // reply comes back after the part's.
+    bool flushed = false;
+    UserOrder_s none;
+    none.code = L"999999";
+    ASSERT_TRUE(worker->Send(none, [&flushed](const UserOrderReply_s&) { flushed = true; }));
+    for (int i = 0; i < 3000 && !flushed; ++i) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+    ASSERT_TRUE(flushed) << "the order worker did not answer";
+    wxTheApp->Yield(true);
+    EXPECT_EQ(view_->OrderHistoryCount() - recordedBefore, c.recorded);
+    const std::wstring line = Text(dialog, IDC_OP_MESSAGE);
+    EXPECT_NE(line.find(L" 삼성전자(005930) "), std::wstring::npos) << WideToUtf8(line);
+    if (c.answer == IDYES) {
+      EXPECT_EQ(line.rfind(L"주문 결과[실패]:-998(0xFFFFFC1A)", 0), 0u) << WideToUtf8(line);
+      EXPECT_EQ(popup_->Form().GetDlgItemText(IDC_OP_STATUS), L"*취소됨*");
+    } else {
+      EXPECT_EQ(line.rfind(L"주문 결과[실패]:", 0), 0u) << WideToUtf8(line);
+      EXPECT_EQ(line.find(L":-998("), std::wstring::npos) << WideToUtf8(line);
+    }
+    EXPECT_FALSE(popup_->Entry().OrderInFlight());
+  }
+}
+
 }  // namespace

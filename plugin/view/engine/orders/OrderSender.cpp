@@ -151,6 +151,13 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     reply.message = L"종목을 찾을 수 없습니다";
     return reply;
   }
+  // The last moment the order can be withdrawn (the user stopped it while it waited behind
+  // another order): from here it goes out.
+  if (order.stop && !order.stop->Take()) {
+    reply.withdrawn = true;
+    reply.message = L"주문이 전송되지 않았습니다 (주문 중지)";
+    return reply;
+  }
   TradeOrderResult_s result;
   // While the order is out the sell pass sends no order of the same holding.
   const bool claimed = !heldKey.empty() && m_engine.Orders().ClaimSend(heldKey);

@@ -4,16 +4,20 @@
 // the stock and the account under the view lock, sends the order through the engine's order
 // routine with its own HTTP handle and no lock held, and hands the reply back on the
 // user-interface thread. Each order is sent once; an outcome it cannot read is reported as
-// unknown, never sent again. The worker runs while the engine's workers run; a stop of the
-// workers waits for the order that is out, as it waits for them.
+// unknown, never sent again. An order its caller withdrew while it waited in the queue (the
+// user stopped the split order it belongs to) is not sent at all. The worker runs while the
+// engine's workers run; a stop of the workers waits for the order that is out, as it waits for
+// them.
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/support/OrderStop.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WinTypes.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
@@ -34,6 +38,10 @@ struct UserOrder_s {
   // A later part of a split order: placed through PlaceUserOrder (the per-order limit may cut
   // it); else the order routine as it is.
   bool splitPart = false;
+  // Shared with the one who queued the order, who may withdraw it while it waits: the worker
+  // takes it just before it sends it, and sends nothing once it was withdrawn. None: the order
+  // cannot be withdrawn.
+  std::shared_ptr<orv::COrderStop> stop;
 };
 
 // What became of it.
@@ -45,6 +53,8 @@ struct UserOrderReply_s {
   std::wstring message;
   // The broker refused it with a code that asks for the order again: it was not sent again.
   int retryAsked = 0;
+  // Withdrawn while it waited: nothing was sent.
+  bool withdrawn = false;
 };
 
 class COrderSender {
@@ -74,7 +84,8 @@ class COrderSender {
   // Queues the order; `done` runs on the user-interface thread with the reply. False when the
   // worker does not run (nothing is queued, `done` is not called).
   bool Send(const UserOrder_s& order, Done done);
-  // One order on the calling thread with `curl` (the worker's step).
+  // One order on the calling thread with `curl` (the worker's step). An order withdrawn before
+  // it goes out is answered kNotSent, `withdrawn`, with nothing sent.
   UserOrderReply_s Place(void* curl, const UserOrder_s& order);
 
  private:
