@@ -499,6 +499,18 @@ PeerReply ExchangePeer::AnswerOrder(const RecordedRequest& request) {
   if ((side == "bid" && type != "price" && type != "limit") ||
       (side == "ask" && type != "market" && type != "limit") || (side != "bid" && side != "ask"))
     return Error(400, "not_supported_ord_type", "order type and side do not match");
+  // A market buy names the amount it spends and no volume; a market sell the volume and no
+  // price; a limit order both.
+  const auto positive = [&](const char* name) {
+    const std::string text = order.Member(name);
+    return !text.empty() && std::atof(text.c_str()) > 0;
+  };
+  const bool hasPrice = !order.Member("price").empty();
+  const bool hasVolume = !order.Member("volume").empty();
+  if ((type == "price" && (!positive("price") || hasVolume)) ||
+      (type == "market" && (!positive("volume") || hasPrice)) ||
+      (type == "limit" && (!positive("price") || !positive("volume"))))
+    return Error(400, "invalid_parameter", "the order's price or volume does not fit its type");
   order.uuid = "order-" + std::to_string(orders_.size() + 1);
   orders_.push_back(order);
   reply = peer_json::Json(JsonObject()

@@ -15,7 +15,10 @@
 // request without a token is answered, one with a token must carry a good one.
 //
 // Orders: Bithumb's come as a JSON body; Upbit's as a JSON body (form bodies are refused with
-// 400 since the exchange ended them) whose "identifier" may be used once only.
+// 400 since the exchange ended them) whose "identifier" may be used once only. As the exchange
+// does, the peer refuses (400 "invalid_parameter") a market buy ("price") without a positive
+// amount as "price" or with a volume, a market sell ("market") without a positive volume or with
+// a price, and a limit order without a positive price and volume.
 
 #include <chrono>
 #include <cstdint>

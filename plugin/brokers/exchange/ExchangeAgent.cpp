@@ -486,6 +486,15 @@ int CExchangeAgent::TradeCoinOrderA(CURL* curl, uint8_t, uint8_t, int side, int,
     CopyMessage(outMsg, msgLen, "bad market code");
     return kAgentOrderNotAvailable;
   }
+  if (side == 1 && !(price > 0)) {
+    // A market buy spends its amount, cut (never rounded up) to the decimals the exchange
+    // takes; without one it is not sent, as the exchange would be asked to spend nothing.
+    amount = GfxFloorToStep(amount, OrderAmountStep());
+    if (!(amount > 0)) {
+      CopyMessage(outMsg, msgLen, "market buy without an amount");
+      return kAgentOrderNotAvailable;
+    }
+  }
   const RequestCredentials credentials = CredentialsForRequest();
   if (credentials.key.empty() || credentials.secret.empty()) {
     CopyMessage(outMsg, msgLen, "no exchange keys");

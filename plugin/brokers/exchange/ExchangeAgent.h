@@ -261,8 +261,9 @@ class CExchangeAgent : public CStockAgentBase {
                    const BalanceQueryArgs_s& args) override;
   // An order through TradeCoinOrderA: the market code (e.g. "KRW-BTC"), the side (1 buy), the
   // volume, the price (a limit order's; price type 3, a market order, goes out without it) and,
-  // for a market buy, the amount in v1. The exchange's
-  // order id goes to outOrderNoText; a refusal's code (701 to 710) to outResultText.
+  // for a market buy, the amount to spend in v1, in the currency of the coin's market (won for
+  // KRW-..., BTC for BTC-...). The exchange's order id goes to outOrderNoText; a refusal's code
+  // (701 to 710) to outResultText.
   int TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int side, int reverse,
                   const char* code, double qty, double price, int creditFlag, int priceType,
                   int condition, int loanDate, int creditKind, double v1, double v2, double v3,
@@ -285,8 +286,10 @@ class CExchangeAgent : public CStockAgentBase {
 
   // Places an order with a signed POST to "/v1/orders": with a price a limit order ("limit") of
   // the volume at that price, else a market buy ("bid", "price") of the amount or a market sell
-  // ("ask", "market") of the volume. Returns 0 placed, 701 to 710 refused (by the error's name), -1
-  // when no readable answer came (the outcome is unknown: the order may have been executed).
+  // ("ask", "market") of the volume. A market buy's amount is cut to the exchange's decimals
+  // (OrderAmountStep); one without an amount is not sent (-308). Returns 0 placed, 701 to 710
+  // refused (by the error's name), -1 when no readable answer came (the outcome is unknown: the
+  // order may have been executed).
   // outSuccess is 1 exactly for 0; outA and outB are set to none. The exchange's message goes to
   // outMsg (msgLen characters), the error name to outErrorName, the order id ("uuid") to
   // outOrderId. `identifier` is the caller's order identifier for the exchanges that take one; 0 or
@@ -322,6 +325,8 @@ class CExchangeAgent : public CStockAgentBase {
   // In the balance's merge step: each held coin's record is marked as listed on its market
   // (KRW or BTC), as the market list marks its records.
   void OnBalanceMerged(const BalanceQueryArgs_s& args) override;
+  // The smallest part of a market buy's amount the exchange's order request writes.
+  virtual double OrderAmountStep() const = 0;
   // The order's signed query and body.
   virtual ExchangeOrderRequest OrderRequest(const char* code, int side, double volume, double price,
                                             double amount, int64_t identifier) const = 0;
@@ -397,6 +402,8 @@ class CBithumbAgent : public CExchangeAgent {
   double OrderQuantityStep(uint8_t) const override { return 1e-5; }
 
  protected:
+  // The amount of a market buy is written with five decimals.
+  double OrderAmountStep() const override { return 1e-5; }
   // A JSON body with the same members, the query signed with option 1.
   ExchangeOrderRequest OrderRequest(const char* code, int side, double volume, double price,
                                     double amount, int64_t identifier) const override;
@@ -420,6 +427,8 @@ class CUpBitAgent : public CExchangeAgent {
   double OrderQuantityStep(uint8_t) const override { return 1e-8; }
 
  protected:
+  // Every number of an order is written with eight decimals.
+  double OrderAmountStep() const override { return 1e-8; }
   // A JSON body with the members of the signed query, identifier included.
   ExchangeOrderRequest OrderRequest(const char* code, int side, double volume, double price,
                                     double amount, int64_t identifier) const override;

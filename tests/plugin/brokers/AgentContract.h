@@ -30,6 +30,8 @@
 //   static constexpr bool kLoadsLists = false;     // no stock lists: nothing is loaded or sent
 //   static constexpr bool kPollsPrices = false;    // no price polling: nothing is updated
 //   static constexpr bool kOrderNumberIsText = true;  // the order id is text (outOrderNoText)
+//   static constexpr bool kMarketBuySpendsAmount = true;  // a market buy goes by the amount in
+//                                                         // v1 (its price), without a volume
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -126,6 +128,11 @@ struct OrderNumberIsText : std::false_type {};
 template <class Traits>
 struct OrderNumberIsText<Traits, std::void_t<decltype(Traits::kOrderNumberIsText)>>
     : std::integral_constant<bool, Traits::kOrderNumberIsText> {};
+template <class Traits, class = void>
+struct MarketBuySpendsAmount : std::false_type {};
+template <class Traits>
+struct MarketBuySpendsAmount<Traits, std::void_t<decltype(Traits::kMarketBuySpendsAmount)>>
+    : std::integral_constant<bool, Traits::kMarketBuySpendsAmount> {};
 
 template <class Traits>
 class AgentContractTest : public ::testing::Test {
@@ -471,34 +478,51 @@ TYPED_TEST_P(AgentContractTest, OrdersArePlacedOrFailNeverBoth) {
 
 // An order goes out as the price type it was given: a limit order names its price, a market
 // order none, whatever price came with it (the broker would otherwise take a limit at 0 or a
-// market order at a price the user never typed).
+// market order at a price the user never typed). A market buy of an exchange goes by the amount
+// it spends (v1) and no volume; a broker that buys by quantity leaves the amount aside.
 TYPED_TEST_P(AgentContractTest, OrdersGoOutAsTheirPriceTypeWithItsPrice) {
   if constexpr (PlacesOrders<TypeParam>::value) {
     ASSERT_NE(this->LogIn(), 0);
     constexpr int kLimit = 0, kMarket = 3;
+    constexpr bool byAmount = MarketBuySpendsAmount<TypeParam>::value;
     const struct {
       const char* what;
       int side, priceType;
-      double price, quantity;
+      double price, quantity, amount;
       bool limit;
-      double sentPrice;
+      double sentPrice, sentQuantity;
     } cases[] = {
-        {"limit buy", 1, kLimit, 1000, 3, true, 1000},
-        {"limit sell", 2, kLimit, 1200, 1, true, 1200},
-        {"market sell with a price beside it", 2, kMarket, 1200, 1, false, 0},
+        {"limit buy", 1, kLimit, 1000, 3, 0, true, 1000, 3},
+        {"limit buy with an amount beside it", 1, kLimit, 1000, 3, 4500, true, 1000, 3},
+        {"limit sell", 2, kLimit, 1200, 1, 0, true, 1200, 1},
+        {"market sell with a price beside it", 2, kMarket, 1200, 1, 0, false, 0, 1},
+        {"market buy with its amount", 1, kMarket, 0, 3, 4500, false, byAmount ? 4500.0 : 0.0,
+         byAmount ? 0.0 : 3.0},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       EXPECT_EQ(this->agent_->TradeOrderA(nullptr, TypeParam::Market(), 1, c.side, 0, "005930",
-                                          c.quantity, c.price, 0, c.priceType, 0, 0, 1, 0, 0, 0, 0,
-                                          0, 0, this->orderNoText_, &this->orderNo_,
+                                          c.quantity, c.price, 0, c.priceType, 0, 0, 1, c.amount,
+                                          0, 0, 0, 0, 0, this->orderNoText_, &this->orderNo_,
                                           &this->orderResult_, &this->orderSuccess_,
                                           &this->codeFlag_, this->orderMessage_, this->resultText_),
                 0);
       const ContractOrder sent = this->peer_->LastOrder();
       EXPECT_EQ(sent.limit, c.limit);
       EXPECT_DOUBLE_EQ(sent.price, c.sentPrice);
-      EXPECT_DOUBLE_EQ(sent.quantity, c.quantity);
+      EXPECT_DOUBLE_EQ(sent.quantity, c.sentQuantity);
+    }
+    // An exchange is never asked to spend nothing.
+    if constexpr (byAmount) {
+      const size_t before = this->peer_->OrderRequests();
+      EXPECT_EQ(this->agent_->TradeOrderA(nullptr, TypeParam::Market(), 1, 1, 0, "005930", 3, 0,
+                                          0, kMarket, 0, 0, 1, 0, 0, 0, 0, 0, 0,
+                                          this->orderNoText_, &this->orderNo_, &this->orderResult_,
+                                          &this->orderSuccess_, &this->codeFlag_,
+                                          this->orderMessage_, this->resultText_),
+                kAgentOrderNotAvailable);
+      EXPECT_EQ(this->orderSuccess_, 0);
+      EXPECT_EQ(this->peer_->OrderRequests(), before);
     }
   }
 }

@@ -94,6 +94,7 @@ struct ExchangeTraits {
   static constexpr bool kNamesPollFailures = false;
   static constexpr bool kKeepsSession = false;
   static constexpr bool kOrderNumberIsText = true;
+  static constexpr bool kMarketBuySpendsAmount = true;
   static std::unique_ptr<CStockAgentBase> MakeAgent() {
     return std::make_unique<Agent>(kExchangeMarketKind, L"contract", 'b', kBrokerId, 1,
                                    kExchangeMarketId, 1500.0, 40);

@@ -341,6 +341,12 @@ TEST_P(ExchangeAgentTest, OrderBodiesAndSignedQueries) {
        "{\"market\":\"KRW-BTC\", \"ord_type\":\"price\", \"price\":10000.00000, \"side\":\"bid\"}",
        "market=KRW-BTC&ord_type=price&price=10000.00000&side=bid",
        "market=KRW-BTC&side=bid&price=10000.00000000&ord_type=price"},
+      // The amount of a market buy is cut to the decimals written, never rounded up: the
+      // exchange would spend more than meant.
+      {1, 0, 0, 10000.123456789,
+       "{\"market\":\"KRW-BTC\", \"ord_type\":\"price\", \"price\":10000.12345, \"side\":\"bid\"}",
+       "market=KRW-BTC&ord_type=price&price=10000.12345&side=bid",
+       "market=KRW-BTC&side=bid&price=10000.12345678&ord_type=price"},
       // A limit buy: the volume at the price (as "price", the exchange would spend the price).
       {1, 0.002, 51000000, 0,
        "{\"market\":\"KRW-BTC\", \"ord_type\":\"limit\", \"price\":51000000.00000000, "
@@ -397,9 +403,15 @@ TEST_P(ExchangeAgentTest, OrderBodiesAndSignedQueries) {
     for (size_t i = 1; i < identifiers.size(); ++i)
       EXPECT_GT(std::stoll(identifiers[i]), std::stoll(identifiers[i - 1]));
   }
-  // A market code that is not one is refused before anything goes out.
+  // A market code that is not one, and a market buy without an amount to spend (or one below
+  // the decimals the exchange takes), are refused before anything goes out.
   const size_t before = peer_.Requests().size();
   EXPECT_EQ(Order(2, "KRW-BTC\",\"x", 1, 0, 0), kAgentOrderNotAvailable);
+  for (const double amount : {0.0, -5.0, Bithumb() ? 0.000009 : 0.000000009}) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(Order(1, "KRW-BTC", 1, 0, amount), kAgentOrderNotAvailable);
+    EXPECT_EQ(success_, 0);
+  }
   EXPECT_EQ(peer_.Requests().size(), before);
 }
 

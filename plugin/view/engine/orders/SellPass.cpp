@@ -12,6 +12,7 @@
 #include "platform/support/DateUtil.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/text/TextFormat.h"
 #include "shared/AppRunSetting.h"
@@ -359,6 +360,20 @@ double SentPrice(const TradeOrderArgs_s& args) {
   return args.priceType == kOrderPriceMarket ? 0 : args.price;
 }
 
+bool IsCoinMarket(int market) { return market == kMarketCoin || market == kMarketCoinBtc; }
+
+// The exchanges take an amount in another currency than won to eight decimals.
+constexpr double kCoinAmountStep = 1e-8;
+
+// What a coin's market buy spends: the quantity at the coin's price in its own market's
+// currency, cut (never rounded up: it would spend more than meant) to whole won on the KRW
+// market and to eight decimals on any other. 0 when it cannot be told.
+double CoinBuyAmount(const std::wstring& code, double quantity, double marketPrice) {
+  if (!(quantity > 0) || !(marketPrice > 0)) return 0;
+  const double step = IsWonValuedCoinMarket(code.c_str()) ? 1.0 : kCoinAmountStep;
+  return GfxFloorToStep(quantity * marketPrice, step);
+}
+
 }  // namespace
 
 int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out) {
@@ -376,6 +391,14 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
   const int simulation = args.simulation != 0 ? args.simulation : m_engine.Simulation().Mode();
   const bool limit = args.priceType != kOrderPriceMarket;
   const double sentPrice = SentPrice(args);
+  // An exchange buys at the market by the amount to spend, never by a volume: the caller's
+  // amount when it gives one, else the quantity at the coin's price in its market's currency.
+  const bool coin = IsCoinMarket(args.market) || (args.stock && IsCoinMarket(args.stock->market)) ||
+                    (agent && IsCoinMarket(agent->m_marketKind));
+  const bool coinMarketBuy = coin && !limit && args.side == kSideBuy;
+  double amount = args.reserved1;
+  if (coinMarketBuy && !(amount > 0))
+    amount = CoinBuyAmount(args.code, args.quantity, quote.market_price);
   if (simulation != 0) {
     result.result = kOrderSimulationOn;
     result.message = kSimulationRefusal;
@@ -384,6 +407,11 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
     result.result = kOrderRefused;
     result.message =
         Utf8ToWide(UserText("지정가 주문에 가격이 없습니다", "A limit order without a price"));
+  } else if (coinMarketBuy && !(amount > 0)) {
+    // Without the coin's price the exchange would be asked to spend nothing (or a guess).
+    result.result = kOrderRefused;
+    result.message = Utf8ToWide(UserText("시장가 매수 금액을 정할 현재가가 없습니다",
+                                         "A market buy without a price to tell its amount"));
   } else if (agent) {
     const int conditionNumber =
         args.orderCondition.empty()
@@ -401,7 +429,7 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
           curl, static_cast<uint8_t>(args.market == 0 ? 1 : args.market),
           static_cast<uint8_t>(args.session), args.side, args.reverse, args.code.c_str(),
           args.quantity, sentPrice, args.cashCredit, limit ? kOrderPriceLimit : kOrderPriceMarket,
-          0, conditionNumber, args.intValue, args.reserved1, 0, 0, static_cast<int>(start), 0,
+          0, conditionNumber, args.intValue, amount, 0, 0, static_cast<int>(start), 0,
           nullptr, orderNo, &orderNumber, &code, &success, &retryAsked, message, resultText);
       result.success = success;
       result.message = message;
@@ -480,6 +508,11 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   copy.cur_price = stock->cur_price;
   copy.change = stock->change;
+  // A coin of another market than KRW keeps its price in that market's currency apart: its
+  // cur_price turns to won as soon as a rate is known.
+  copy.market_price = !IsCoinMarket(stock->market)           ? stock->cur_price
+                      : IsWonValuedCoinMarket(stock->code) ? stock->cur_price
+                                                           : stock->coin_prices[1];
   return copy;
 }
 

@@ -53,7 +53,11 @@ struct TradeOrderArgs_s {
   double quantity = 0;
   int priceType = kOrderPriceMarket;  // kOrderPriceLimit: at `price`
   double price = 0;                   // a limit order's price (a market order goes out without one)
-  double reserved1 = 0;  // handed to the agent as its first value
+  // Handed to the agent as its first value: the amount a market buy spends, which the
+  // exchanges order by (KRW-... in won, BTC-... in BTC, USDT-... in USDT). 0: SendTradeOrder
+  // reckons a coin's from the quantity and the coin's price in its own market's currency; the
+  // stock brokers read none.
+  double reserved1 = 0;
   double reserved2 = 0;
   std::string accountText;      // the agent's account text
   std::wstring orderCondition;  // its number goes to the agent (credit orders: the loan date)
@@ -89,6 +93,10 @@ enum class OrderOutcome {
 struct StockPriceCopy_s {
   double cur_price = 0;
   double change = 0;  // against the previous close
+  // A coin's price in the currency of its own market: won for KRW-..., BTC for BTC-..., USDT
+  // for USDT-... (cur_price holds another market's coin in won once a rate is known); 0 when
+  // none is known. Any other stock's is its cur_price.
+  double market_price = 0;
 };
 
 // What one order answered.
