@@ -1116,7 +1116,6 @@ bool CPelomarView::OnTimer(int timerId) {
     // Ticks that only count down or report status texts leave the windows as they are: no
     // idle pass follows them.
     case PELOMAR_TIMER_TICK:
-      m_messageSink->TakeTasksAtTick(kTradingTickMs);
       KeepTradingTickMidSecond();
       StartHiddenDialogs();
       PlayQueuedAlertSounds();
@@ -1124,6 +1123,10 @@ bool CPelomarView::OnTimer(int timerId) {
       ++m_tradingTicks;
       // A tick that changed nothing leaves the windows as they are: no idle pass follows it.
       if (!m_engine->OnTradingTick()) orv::ui::ProgramIdleGate().Unchanged();
+      // The lines the workers logged until now go out with this tick. The next tick is counted
+      // from the end of this one: a slow tick does not leave the lines that follow it posting
+      // on their own.
+      m_messageSink->TakeTasksAtTick(kTradingTickMs);
       return true;
     case PELOMAR_TIMER_TIMINGS:
       // The timings go to the host's status pane (only when their text changed).
