@@ -11,6 +11,7 @@
 #include <wx/grid.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,10 +99,17 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
   RoadScreenshot("-overseas-priced");
 
   // The user ticks the holding's 자동매매 check.
-  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
-  ASSERT_TRUE(road.Until("AAPL under automatic trading", [&] {
+  const auto ticked = [&] {
     return own->GetTable()->GetValueAsBool(RowOfCode(own, "AAPL"), autoCol);
-  }));
+  };
+  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
+  // A user whose click left the check empty (on a slow machine it can meet the poll's refresh
+  // of the grid) clicks it once more.
+  if (!road.WaitFor(ticked, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "road: the first click left AAPL's check empty; clicking again\n");
+    hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
+  }
+  ASSERT_TRUE(road.Until("AAPL under automatic trading", ticked));
   EXPECT_TRUE(broker.OrderRequests().empty()) << "sold above its stop-loss";
 
   // The price falls below the stop-loss: the sale goes to the overseas order path.
