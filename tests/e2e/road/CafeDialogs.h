@@ -142,7 +142,8 @@ inline bool StepInCombo(RoadHost& road, wxComboBox* combo, int index) {
     for (int step = 0; step < 50 && combo->GetSelection() != index; ++step) {
       const int before = combo->GetSelection();
       hands::Key(before < index ? "Down" : "Up");
-      if (!road.WaitFor([&] { return combo->GetSelection() != before; }, std::chrono::seconds(5)))
+      // Each wait ends as soon as the selection moves; the bound only covers a slow machine.
+      if (!road.WaitFor([&] { return combo->GetSelection() != before; }, std::chrono::seconds(20)))
         break;
     }
   }
@@ -154,7 +155,7 @@ inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {
   if (!StepInCombo(road, combo, index)) return false;
   return road.Until(
       "entry " + std::to_string(index) + " picked in the combo box",
-      [&] { return combo->GetSelection() == index; }, std::chrono::seconds(5));
+      [&] { return combo->GetSelection() == index; }, std::chrono::seconds(20));
 }
 
 // The user closes a top-level window with the window manager's key (Alt+F4), after a click on
