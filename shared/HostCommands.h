@@ -27,6 +27,10 @@ constexpr unsigned LOGIN_EVENT_RELOGIN = 0x40000;
 // login record: the modules stop the work that uses the signed-in user. A HOST_CMD_LOGGED_OUT
 // with wParam 0 follows once the record is cleared.
 constexpr unsigned HOST_LOGOUT_STARTING = 0x80000;
+// wParam of HOST_CMD_STOP: the program closes (the user asked for it), or the desktop session
+// ends it (nobody is there to answer a question).
+constexpr unsigned HOST_STOP_CLOSING = 1;
+constexpr unsigned HOST_STOP_SESSION_END = 2;
 
 // Module -> host: main-frame functions (command callback, kind 2).
 constexpr int MAINFRAME_FN_COUNTER_TEXT = 77;

@@ -742,8 +742,10 @@ void CMainFrame::StopModules(int pauseMs) {
   // The modules' workers read the flag while it changes: written atomically.
   __atomic_store_n(&app_.RunSettings().nAppRunning, 0, __ATOMIC_RELAXED);
   orv::win::Sleep(static_cast<DWORD>(pauseMs));
-  // Modules log out and stop their workers while every window of the frame still exists.
-  SendCommandToAllModules(HOST_CMD_STOP, 1);
+  // Modules log out and stop their workers while every window of the frame still exists. They
+  // hear whether somebody is there to answer a question first.
+  SendCommandToAllModules(HOST_CMD_STOP, CommandState().sessionEnding ? HOST_STOP_SESSION_END
+                                                                      : HOST_STOP_CLOSING);
 }
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {

@@ -729,7 +729,9 @@ std::vector<std::map<int, orv::xl::Cell>> CStockBoard::UnshownWorkbookRows(
   for (const auto& [r, cells] : sheet->Rows()) {
     if (r < 1) continue;
     const std::wstring code = Utf8ToWide(CellText(*sheet, r, 6));
-    if (code.size() <= 3) continue;
+    // Every row with a code counts, whatever its length: US tickers run from one letter (F)
+    // to three (KO, AMD) as well as longer.
+    if (code.empty()) continue;
     bool shown = false;
     for (int i = 0; i < m_grid.GetRecordCount() && !shown; ++i)
       shown = Row(i)->GetTextValue(CStockBuyItemRecord::kColCode) == code;
@@ -782,6 +784,11 @@ bool CStockBoard::ExportStrategyWorkbook(const std::string& path, std::string* e
         case 6: case 7: case 14: case 15: case 16:
           sheet->SetString(r + 1, c, WideToUtf8(row->GetItemCaption(c)));
           break;
+        // The bands' prices as the row holds them: the cells show whole numbers, but a US
+        // stock's or a coin's band has cents and decimals that the file must keep.
+        case 21: case 23: case 25: case 27:
+          sheet->SetNumber(r + 1, c, std::round(row->GetNumberValue(c) * 1e8) / 1e8);
+          break;
         default:
           sheet->SetNumber(r + 1, c, CaptionNumber(row, c));
           break;
@@ -812,7 +819,7 @@ int CStockBoard::LoadStrategyWorkbook() {
     std::string cells[29];
     for (int c = 0; c < 29; ++c) cells[c] = CellText(*sheet, r, c);
     const std::wstring code = Utf8ToWide(cells[6]);
-    if (code.size() <= 3) continue;
+    if (code.empty()) continue;
     const auto nation = static_cast<uint8_t>(std::atoi(cells[3].c_str()));
     BoardStock_s stock;
     if (!m_host.CopyMasterStock(nation, code, &stock) || HasStockRow(stock.nation, stock.code))

@@ -535,8 +535,9 @@ CPelomarView::~CPelomarView() {
   if (m_cafe) m_cafe->SetWebLogin(nullptr);
   // A worker that is out even after the longer wait still uses the engine and its data: they
   // are left to the process's end rather than freed under it (the log names the worker), and so
-  // is the plug-in's code it runs (the host unloads the plug-ins at its end).
-  if (m_engine->WorkersOut()) {
+  // is the plug-in's code it runs (the host unloads the plug-ins at its end). The same holds for
+  // the master list's threads of their own, which call the engine and its window side.
+  if (m_engine->AnyThreadOut()) {
     (void)m_engine.release();
     (void)m_engineWindow.release();
     orv::support::KeepLibraryLoaded(&kPelomarViewClass);

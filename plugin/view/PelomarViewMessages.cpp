@@ -87,12 +87,18 @@ int64_t CPelomarView::OnReceivedMsgFromManager(int kind, UINT code, WPARAM wPara
       HideWaitingWnd();
       return 0;
     case HOST_CMD_STOP:
+      // The client rows not saved yet are offered for saving while the user is signed in and
+      // the web services still run.
+      if (m_cafeDataView) m_cafeDataView->OnReceivedMsgFromManager(kind, code, wParam, lParam, data);
       StopForHost();
       return 0;
     case HOST_CMD_LOGGED_OUT:
       if (wParam == HOST_LOGOUT_STARTING) {
-        // The workers and the web reports stop using the user before the host clears its
-        // record; the logout itself follows the host's second command.
+        // The cafe data view offers its unsaved client rows for saving while the user is still
+        // signed in. Then the workers and the web reports stop using the user before the host
+        // clears its record; the logout itself follows the host's second command.
+        if (m_cafeDataView && loggedIn)
+          m_cafeDataView->OnReceivedMsgFromManager(kind, code, wParam, lParam, data);
         if (m_loginEngine) m_loginEngine->WithdrawUser();
         return 0;
       }

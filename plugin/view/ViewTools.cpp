@@ -166,6 +166,14 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     bmpPath = temp + "capture_app_screen.bmp";
     pngPath = temp + "capture_app_screen.png";
   }
+  // The pictures of the screen are made for this request alone: one the user does not send
+  // (declined, or a conversion that failed) leaves the data folder at once, and so does one
+  // an earlier request left.
+  auto dropPictures = [&] {
+    if (bmpPath.empty()) return;
+    std::filesystem::remove(bmpPath, ec);
+    std::filesystem::remove(pngPath, ec);
+  };
   const std::vector<std::string> files =
       GatherLogPackageFiles(m_engine->Logs(), now, m_engine->RealTimeLogFolder());
   const int userIndex = m_pLoginInfo ? m_pLoginInfo->nUserIdx : 0;
@@ -189,10 +197,8 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     body = StrPrintfW(L"앱 로그 분석 요청(%d)<br>{IMG}", userIndex);
   }
   if (withScreen && result == 0) {
-    // The pictures of an earlier request (perhaps one the user declined to send) go first:
-    // only this capture may be sent.
-    std::filesystem::remove(bmpPath, ec);
-    std::filesystem::remove(pngPath, ec);
+    // Only this capture may be sent.
+    dropPictures();
     if (!window || bmpPath.empty()) {
       result = kPackageNoWindow;
     } else if (!GfxCaptureScreenToBmpFile(window, bmpPath)) {
@@ -216,8 +222,10 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
   }
   if (result == 0) {
     if (orv::win::MessageBox(WideToUtf8(question), "QUESTION", MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+        IDYES) {
+      dropPictures();
       return 0;
+    }
     ConditionProfitRecord_s record;
     record.title = title;
     record.contents = body;
@@ -246,6 +254,7 @@ int CPelomarView::CaptureAndShareLogs(int kind, int value, int withScreen) {
     }
     return reply;
   }
+  dropPictures();
   switch (result) {
     case kPackageNoWindow:
       ShowStopError(L"알수없는 에러가 발생했습니다. (HANDLE is NULL)");

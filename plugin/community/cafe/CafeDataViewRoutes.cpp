@@ -32,7 +32,14 @@ int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lPar
       view.EnableView(view.IsLoggedIn());
       if (view.IsLoggedIn()) view.ReloadAfterLogin();
       return 0;
+    case HOST_CMD_STOP:
+      if (wParam != HOST_STOP_SESSION_END && view.IsLoggedIn()) view.OfferUnsavedClients(true);
+      return 0;
     case HOST_CMD_LOGGED_OUT:
+      if (wParam == HOST_LOGOUT_STARTING) {
+        if (view.IsLoggedIn()) view.OfferUnsavedClients(false);
+        return 0;
+      }
       if (!view.IsLoggedIn()) {
         view.EmptyCafeGrid();
         view.EnableView(false);

@@ -28,6 +28,10 @@ class ICafeDataViewActions {
   // without taking the keyboard focus; otherwise nothing (the first login's list comes with
   // the view's first show).
   virtual void ReloadAfterLogin() = 0;
+  // Client rows not saved yet are about to go (the user logs out, or the program closes): the
+  // user is asked whether to save them now. What a no does depends on the occasion (a log-out
+  // keeps them for the same user's next log-in; a close lets them go).
+  virtual void OfferUnsavedClients(bool closing) = 0;
   // Handles a window message in the view's own message map.
   virtual void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual void SetCurBranchIdx(int32_t company, int32_t branch) = 0;
@@ -45,7 +49,9 @@ struct CafeViewBranch_s {
 // (answer 0); kind 2: 3 and 7 upload the modified clients while logged in (their answer; else
 // 0), 13 and 14 reload the client list under the waiting window, 81 enables the view when
 // logged in (and reloads what a log-out emptied) and disables it otherwise, 86 while logged out empties the cafe grid and disables
-// the view. Everything else answers 0.
+// the view; 86 with the log-out's first notice (HOST_LOGOUT_STARTING) and 21 for a close that
+// somebody asked for (not the desktop session's end) offer the unsaved client rows to be saved
+// while the user is still signed in. Everything else answers 0.
 int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lParam,
                                  ICafeDataViewActions& view);
 

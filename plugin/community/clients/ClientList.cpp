@@ -469,9 +469,7 @@ int CClientList::FinishFetch(const ClientFetchJob_s& job, bool refill) {
   if (!LoggedIn() || m_login->nUserIdx != job.login.nUserIdx) return 0;
   // Rows not saved yet (imported from a workbook, typed in, edited) outlive the download: they
   // are merged into what it brings.
-  std::vector<ClientValues_s> unsaved;
-  for (CWX_CLIENTS_Record* row : AllRows())
-    if (row != m_topRow && row != m_newRow && row->IsModified()) unsaved.push_back(ValuesOf(*row));
+  const std::vector<ClientValues_s> unsaved = UnsavedRows();
   ClearRows();
   if (refill) {
     if (auto* options = m_grid.GetColumnEditOptions(CWX_CLIENTS_Record::kColGroup))
@@ -594,6 +592,13 @@ int CClientList::ModifiedCount(int* added, int* updated) const {
   if (added) *added = add;
   if (updated) *updated = update;
   return count;
+}
+
+std::vector<ClientValues_s> CClientList::UnsavedRows() const {
+  std::vector<ClientValues_s> unsaved;
+  for (CWX_CLIENTS_Record* row : AllRows())
+    if (row != m_topRow && row != m_newRow && row->IsModified()) unsaved.push_back(ValuesOf(*row));
+  return unsaved;
 }
 
 int CClientList::DeletableSelectedCount() const {

@@ -162,6 +162,8 @@ class CClientList {
 
   // Rows for the save and delete commands.
   int ModifiedCount(int* added, int* updated) const;
+  // The values of the client rows not saved yet (typed in, edited, imported), in grid order.
+  std::vector<ClientValues_s> UnsavedRows() const;
   // Selected rows that are stored on the server (idx above 0).
   int DeletableSelectedCount() const;
 

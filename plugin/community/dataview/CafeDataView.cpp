@@ -471,6 +471,14 @@ void CCafeDataView::RequestCafeReload() {
 void CCafeDataView::EmptyCafeGrid() {
   EmptyStockRows();
   m_emptiedByLogout = true;
+  // Rows the user did not save (and chose not to save at the log-out's question) are kept for
+  // the same user's next log-in. A second notice of the same log-out finds the grid empty and
+  // keeps what the first one took.
+  std::vector<ClientValues_s> unsaved = m_clients->UnsavedRows();
+  if (!unsaved.empty()) {
+    m_keptClients = std::move(unsaved);
+    m_keptUser = m_listUser;
+  }
   // The client list is the signed-in user's: it goes with the log-out, and the list keeps no
   // pointer to the rows that went.
   m_clients->Clear();
@@ -582,6 +590,7 @@ std::wstring CCafeDataView::Text(const wchar_t* key, const wchar_t* english) {
 int CCafeDataView::FetchClientList(CURL* curl, const wchar_t* keyword, int page, int count,
                                    bool refill) {
   if (!IsLoggedIn()) return 0;
+  m_listUser = m_pLoginInfo->nUserIdx;
   m_clients->SetUser(m_pRunSetting, m_pLoginInfo);
   const int parsed = m_clients->Fetch(curl, keyword, page, count, refill);
   if (refill) FillGroupPicker();
@@ -602,6 +611,13 @@ int CCafeDataView::FetchClientList(bool refill) {
 void CCafeDataView::ReloadAfterLogin() {
   if (!m_emptiedByLogout || !IsLoggedIn()) return;
   m_emptiedByLogout = false;
+  m_listUser = m_pLoginInfo->nUserIdx;
+  // The rows this user left unsaved come back before the download, which merges them into the
+  // list it brings (a stored client's edits onto its row).
+  if (!m_keptClients.empty() && m_keptUser == m_listUser) {
+    for (const ClientValues_s& values : m_keptClients) m_clients->AddImportedRow(values);
+    m_keptClients.clear();
+  }
   // The cafe rows went with the log-out too.
   RequestCafeReload();
   ReloadClientListQuietly();
@@ -726,6 +742,32 @@ void CCafeDataView::OnSaveClients() {
                               {modified, 0})),
         "ERROR", MB_OK | MB_ICONERROR);
   }
+}
+
+void CCafeDataView::OfferUnsavedClients(bool closing) {
+  if (!IsLoggedIn()) return;
+  m_listUser = m_pLoginInfo->nUserIdx;
+  const int unsaved = static_cast<int>(m_clients->UnsavedRows().size());
+  if (unsaved < 1) return;
+  const std::wstring question = FillCounts(
+      closing ? L"저장하지 않은 고객 정보가 %d건 있습니다.\n프로그램을 끝내기 전에 서버에 "
+                L"저장할까요?\n\n예: 지금 저장합니다.\n아니요: 저장하지 않은 고객 정보는 버려집니다."
+              : L"저장하지 않은 고객 정보가 %d건 있습니다.\n로그아웃하기 전에 서버에 "
+                L"저장할까요?\n\n예: 지금 저장합니다.\n아니요: 저장하지 않고 두었다가, 이번 "
+                L"실행 중에 같은 사용자가 다시 로그인하면 목록에 다시 보여 줍니다.",
+      {unsaved});
+  if (orv::win::MessageBox(WideToUtf8(question), "QUESTION", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  SaveModifiedClients(0);
+  // What the server did not confirm is still marked: said, never dropped in silence.
+  const int left = static_cast<int>(m_clients->UnsavedRows().size());
+  if (left < 1) return;
+  const std::wstring failure = FillCounts(
+      closing ? L"고객 정보 %d건을 저장하지 못했습니다."
+              : L"고객 정보 %d건을 저장하지 못했습니다.\n이번 실행 중에 같은 사용자가 다시 "
+                L"로그인하면 목록에 다시 보여 줍니다.",
+      {left});
+  orv::win::MessageBox(WideToUtf8(failure), "ERROR", MB_OK | MB_ICONERROR);
 }
 
 void CCafeDataView::OnDeleteClients() {

@@ -87,7 +87,14 @@ void CPelomarEngine::WakeWorker(EngineWorker worker, CEvent& own) {
 
 bool CPelomarEngine::StopWorkerThreads() {
   const bool allEnded = JoinWorkers();
+  // The master list's threads of their own end with the workers: the download at its next
+  // progress report, the code update at its next look at its generation.
   m_masterCodes.JoinForeignListDownload(kStopWaitMs);
+  m_masterCodes.StopCodeUpdateThread(kStopWaitMs);
+  const std::wstring sideLate = m_masterCodes.SideThreadsOut();
+  if (!sideLate.empty())
+    LogLateWorkers(L"작업 스레드가 " + std::to_wstring(kStopWaitMs) +
+                   L"ms 안에 끝나지 않았습니다:" + sideLate);
   m_pool.SetResumeDue(false);
   m_logs.CloseLogs();
   return allEnded;
@@ -136,6 +143,10 @@ void CPelomarEngine::LogLateWorkers(const std::wstring& text) {
 }
 
 bool CPelomarEngine::WorkersOut() const { return m_pool.InLoop() != 0 || m_desk.OrderSenderOut(); }
+
+bool CPelomarEngine::AnyThreadOut() const {
+  return WorkersOut() || !m_masterCodes.SideThreadsOut().empty();
+}
 
 bool CPelomarEngine::SuspendWorkers() {
   // Workers an earlier stop left due (one did not end in time) stay due.

@@ -294,6 +294,9 @@ class CPelomarEngine {
   bool WaitForLateWorkers(DWORD timeoutMs);
   // A worker or the order worker's thread is out: nothing they use may be freed or replaced.
   bool WorkersOut() const;
+  // A worker, the order worker's thread or a thread of the master list's own (the code update,
+  // the foreign-list download) is out: the engine and the window side it calls must outlive it.
+  bool AnyThreadOut() const;
 
   // --- Master codes (MasterCodes.cpp; master-code worker) ---
   // The master-code worker's step: loads the master codes (CMasterCodes).

@@ -286,6 +286,99 @@ TEST_F(ClientPageTest, ALoginAfterALogoutLoadsTheListAgainWithoutABox) {
   EXPECT_EQ(lists(), atStart + 1);
 }
 
+// Client rows not saved yet are never dropped in silence. At the log-out (its first notice,
+// while the user is still signed in) the user is asked: no keeps them for the same user's next
+// log-in, where they come back onto the downloaded list; yes saves them, and what the server
+// refuses is said and kept. Another user never sees them. A close the user asked for offers
+// them too; the desktop session's end asks nothing.
+TEST_F(ClientPageTest, UnsavedClientsAreOfferedAtTheLogOutAndTheCloseAndKeptForTheSameUser) {
+  CCafeDataView* cafe = Make();
+  ASSERT_NE(cafe, nullptr);
+  CClientList& list = cafe->Clients();
+  orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
+  ASSERT_EQ(list.Records().size(), 2u);
+  auto send = [this](UINT code, WPARAM wParam) {
+    return view_->OnReceivedMsgFromManager(MODULE_MSG_KIND_HOST, code, wParam, 0, nullptr);
+  };
+  // The user edits the second client's mobile number.
+  auto edit = [&](const wchar_t* mobile) {
+    CWX_CLIENTS_Record* row = list.Records()[1];
+    ASSERT_TRUE(grid.OnCommitEdit(grid.GetRowIndex(row), R::kColMobile, mobile));
+  };
+  // The host's log-out: the first notice, the record cleared, the second notice.
+  auto logOut = [&](std::vector<int> answers) {
+    orv::win::ScriptMessageBoxes(std::move(answers));
+    send(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
+    stage_.login.nUserIdx = 0;
+    send(HOST_CMD_LOGGED_OUT, 0);
+    EXPECT_TRUE(list.Records().empty());
+  };
+  auto logIn = [&](int32_t user) {
+    stage_.login.nUserIdx = user;
+    send(HOST_CMD_LOGIN_STATE, LOGIN_STATE_LOGGED_IN);
+    return PumpUntil([&] { return !list.Busy() && list.Records().size() == 2u; });
+  };
+  // The second client's mobile number, digits only (an edited row shows it with dashes).
+  auto mobileOfSecond = [&] {
+    std::wstring digits = CClientList::ValuesOf(*list.Records()[1]).mobile;
+    digits.erase(std::remove(digits.begin(), digits.end(), L'-'), digits.end());
+    return digits;
+  };
+  const std::string question =
+      "QUESTION: 저장하지 않은 고객 정보가 1건 있습니다.\n로그아웃하기 전에 서버에 저장할까요?\n\n"
+      "예: 지금 저장합니다.\n아니요: 저장하지 않고 두었다가, 이번 실행 중에 같은 사용자가 다시 "
+      "로그인하면 목록에 다시 보여 줍니다.";
+
+  // No: kept, and back after the same user's log-in, still to be saved.
+  edit(L"01011112222");
+  logOut({IDNO});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+  EXPECT_TRUE(web_.RequestsTo(ClientListPeer::kUploadPath).empty());
+  ASSERT_TRUE(logIn(9));
+  EXPECT_EQ(mobileOfSecond(), L"01011112222");
+  EXPECT_TRUE(list.Records()[1]->IsModified());
+  EXPECT_EQ(peer_.Clients()[1].count("mobile"), 0u) << "nothing was saved";
+
+  // Yes: saved before the log-out; nothing is kept.
+  logOut({IDYES});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+  ASSERT_EQ(peer_.Clients()[1].count("mobile"), 1u);
+  EXPECT_EQ(peer_.Clients()[1].at("mobile"), "01011112222");
+  ASSERT_TRUE(logIn(9));
+  EXPECT_FALSE(list.Records()[1]->IsModified());
+
+  // Yes, and the server refuses: said, and kept. Another user logs in next: not shown there.
+  edit(L"01033334444");
+  web_.Http().On("POST", ClientListPeer::kUploadPath, PeerReply{500, ""});
+  logOut({IDYES, IDOK});
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1],
+            "ERROR: 고객 정보 1건을 저장하지 못했습니다.\n이번 실행 중에 같은 사용자가 다시 "
+            "로그인하면 목록에 다시 보여 줍니다.");
+  ASSERT_TRUE(logIn(10));
+  EXPECT_EQ(mobileOfSecond(), L"01011112222");
+  EXPECT_FALSE(list.Records()[1]->IsModified());
+  orv::win::ScriptMessageBoxes({});
+  send(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
+  EXPECT_TRUE(Boxes().empty()) << "user 10 has nothing unsaved";
+  stage_.login.nUserIdx = 0;
+  send(HOST_CMD_LOGGED_OUT, 0);
+  ASSERT_TRUE(logIn(9));
+  EXPECT_EQ(mobileOfSecond(), L"01033334444");
+  EXPECT_TRUE(list.Records()[1]->IsModified());
+
+  // The desktop session's end asks nothing; a close the user asked for offers the row.
+  orv::win::ScriptMessageBoxes({});
+  send(HOST_CMD_STOP, HOST_STOP_SESSION_END);
+  EXPECT_TRUE(Boxes().empty());
+  orv::win::ScriptMessageBoxes({IDNO});
+  send(HOST_CMD_STOP, HOST_STOP_CLOSING);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "QUESTION: 저장하지 않은 고객 정보가 1건 있습니다.\n프로그램을 끝내기 전에 "
+                         "서버에 저장할까요?\n\n예: 지금 저장합니다.\n아니요: 저장하지 않은 고객 "
+                         "정보는 버려집니다."});
+}
+
 TEST_F(ClientPageTest, SaveDeleteAndEditSayWhatTheyDid) {
   CCafeDataView* cafe = Make();
   ASSERT_NE(cafe, nullptr);

@@ -31,6 +31,9 @@ class RecordingView : public ICafeDataViewActions {
   void EnableView(bool enable) override { calls.push_back(enable ? "enable" : "disable"); }
   void EmptyCafeGrid() override { calls.push_back("empty grid"); }
   void ReloadAfterLogin() override { calls.push_back("reload after login"); }
+  void OfferUnsavedClients(bool closing) override {
+    calls.push_back(closing ? "offer unsaved at close" : "offer unsaved at log-out");
+  }
   void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
     calls.push_back("window " + std::to_string(message) + " " + std::to_string(wParam) + " " +
                     std::to_string(lParam));
@@ -52,6 +55,7 @@ TEST(CafeDataViewRoutes, HostCommandsFollowTheLoginState) {
     bool loggedIn;
     int64_t answer;
     Calls calls;
+    WPARAM wParam = 0;
   } cases[] = {
       // 3 and 7 upload only while someone is logged in, and answer the upload's result.
       {2, HOST_CMD_UPLOAD, true, 4, {"upload"}},
@@ -67,8 +71,15 @@ TEST(CafeDataViewRoutes, HostCommandsFollowTheLoginState) {
       {2, HOST_CMD_LOGIN_STATE, false, 0, {"disable"}},
       {2, HOST_CMD_LOGGED_OUT, false, 0, {"empty grid", "disable"}},
       {2, HOST_CMD_LOGGED_OUT, true, 0, {}},
+      // The log-out's first notice, while the user is still signed in, offers the unsaved
+      // client rows for saving; it empties nothing.
+      {2, HOST_CMD_LOGGED_OUT, true, 0, {"offer unsaved at log-out"}, HOST_LOGOUT_STARTING},
+      {2, HOST_CMD_LOGGED_OUT, false, 0, {}, HOST_LOGOUT_STARTING},
+      // A close the user asked for offers them too; the desktop session's end asks nothing.
+      {2, HOST_CMD_STOP, true, 0, {"offer unsaved at close"}, HOST_STOP_CLOSING},
+      {2, HOST_CMD_STOP, false, 0, {}, HOST_STOP_CLOSING},
+      {2, HOST_CMD_STOP, true, 0, {}, HOST_STOP_SESSION_END},
       // Other codes and kinds do nothing.
-      {2, HOST_CMD_STOP, true, 0, {}},
       {2, HOST_CMD_AUTO_TRADE_ON, true, 0, {}},
       {3, HOST_CMD_SAVE, true, 0, {}},
       // Kind 1 is a window message for the view's own map.
@@ -80,7 +91,7 @@ TEST(CafeDataViewRoutes, HostCommandsFollowTheLoginState) {
     RecordingView view;
     view.loggedIn = c.loggedIn;
     view.uploadAnswer = 4;
-    const WPARAM wParam = c.kind == 1 ? 15 : 0;
+    const WPARAM wParam = c.kind == 1 ? 15 : c.wParam;
     const LPARAM lParam = c.kind == 1 ? 2 : 0;
     EXPECT_EQ(RouteCafeViewHostCommand(c.kind, c.code, wParam, lParam, view), c.answer);
     EXPECT_EQ(view.calls, c.calls);

@@ -810,6 +810,71 @@ TEST_F(StockBoardTest, ASaveKeepsTheWorkbookRowsOfMarketsNotLoaded) {
   }
 }
 
+// US tickers are as short as one letter. A workbook with F, KO and AMD: with foreign trading
+// off (no US list) the save carries their rows as they were; with it on they load as US rows
+// and the save writes them as the board's rows. Either way, nothing of them is lost.
+TEST_F(StockBoardTest, ShortUsTickersAreLoadedAndKeptByEverySave) {
+  const std::string path = StrategyWorkbookPath(dir_.Path() + "/");
+  const struct {
+    const char* code;
+    double low;
+  } tickers[] = {{"F", 11.5}, {"KO", 61.25}, {"AMD", 140}};
+  {
+    orv::xl::CXlBook book;
+    orv::xl::CXlSheet* sheet = book.AddSheet("매수 전략");
+    for (int c = 0; c < 29; ++c) sheet->SetString(0, c, kStrategyHeader[c]);
+    int r = 1;
+    for (const auto& t : tickers) {
+      sheet->SetNumber(r, 1, r);
+      sheet->SetNumber(r, 3, 2);
+      sheet->SetString(r, 6, t.code);
+      sheet->SetNumber(r, 21, t.low);
+      ++r;
+    }
+    std::filesystem::create_directories(dir_.Path() + "/template");
+    ASSERT_TRUE(book.SaveXlsx(path));
+  }
+  // The low bands of the file's US rows, by code.
+  auto savedLows = [&] {
+    std::map<std::string, double> lows;
+    orv::xl::CXlBook book;
+    EXPECT_TRUE(book.LoadXlsx(path));
+    const orv::xl::CXlSheet* sheet = book.Sheet(book.FindSheet("매수 전략"));
+    for (int r = 1; sheet && r < sheet->LastRow(); ++r) {
+      const orv::xl::Cell* code = sheet->CellAt(r, 6);
+      const orv::xl::Cell* low = sheet->CellAt(r, 21);
+      if (code && !code->text.empty() && low) lows[code->text] += low->number;
+    }
+    return lows;
+  };
+  const std::map<std::string, double> expected{{"AMD", 140}, {"F", 11.5}, {"KO", 61.25}};
+
+  // Foreign trading off: a domestic row is added and saved; the US rows are carried.
+  board_.ReloadBuyItems();
+  EnterCode(1, L"005930");
+  board_.SaveBuyItems(true, false);
+  std::map<std::string, double> lows = savedLows();
+  lows.erase("005930");
+  EXPECT_EQ(lows, expected);
+
+  // Foreign trading on: the US list holds them, and the board shows each as a US row.
+  for (const auto& t : tickers) host_.AddStock(2, Utf8ToWide(t.code), Utf8ToWide(t.code), 100);
+  board_.ReloadBuyItems();
+  std::map<std::wstring, CStockBuyItemRecord*> rows;
+  for (int i = 0; i < board_.Grid().GetRecordCount(); ++i)
+    if (!board_.Row(i)->GetTextValue(Col::kColCode).empty())
+      rows[board_.Row(i)->GetTextValue(Col::kColCode)] = board_.Row(i);
+  for (const auto& t : tickers) {
+    SCOPED_TRACE(t.code);
+    ASSERT_EQ(rows.count(Utf8ToWide(t.code)), 1u);
+    EXPECT_EQ(rows[Utf8ToWide(t.code)]->GetOptionsValue(Col::kColNation), 2);
+  }
+  board_.SaveBuyItems(true, false);
+  lows = savedLows();
+  lows.erase("005930");
+  EXPECT_EQ(lows, expected) << "each US row once, with its band";
+}
+
 // The save lists the board's stocks without emptying the own list first: stocks the board
 // does not show stay listed with their own automatic-buy flags. A stock a row showed leaves the
 // list when the user gives the row another code.

@@ -344,18 +344,25 @@ TEST_F(ViewTools, ScreenPackageZipsTheLogsWithItsPasswordAndUploadsThemWithThePi
   EXPECT_EQ(picture.GetHeight(), frame_->GetScreenRect().height);
 }
 
-// The user asks for the logs with the screen and declines to send them: the picture stays in
-// the temp folder. Asked again while the screen cannot be captured (the window is not on
-// screen), the request stops with the capture's error: nothing is asked and nothing goes out,
-// least of all the declined picture.
-TEST_F(ViewTools, AFailedCaptureSendsNothingOfAnEarlierPicture) {
+// The user asks for the logs with the screen and declines to send them: the pictures of the
+// screen leave the temp folder at once (the question named the picture it made). A picture an
+// older run left there goes too when the next request cannot capture the screen (the window is
+// not on screen): the request stops with the capture's error, nothing is asked and nothing goes
+// out.
+TEST_F(ViewTools, ADeclinedCaptureIsRemovedAtOnceAndNoEarlierPictureIsSent) {
   Start();
   const std::string png = Temp() + "capture_app_screen.png";
+  const std::string bmp = Temp() + "capture_app_screen.bmp";
   orv::win::ScriptMessageBoxes({IDNO});
   view_->OnCommand(1325);
   ASSERT_EQ(Texts().size(), 1u);
-  ASSERT_TRUE(fs::exists(png)) << "the declined capture";
+  EXPECT_NE(Texts()[0].find(png), std::string::npos) << Texts()[0];
+  EXPECT_FALSE(fs::exists(png)) << "the declined picture stayed in the data folder";
+  EXPECT_FALSE(fs::exists(bmp)) << "the declined capture stayed in the data folder";
   ASSERT_TRUE(Uploads().empty());
+
+  // A picture left by an older run.
+  std::ofstream(png) << "older picture";
 
   frame_->Hide();
   orv::win::ScriptMessageBoxes({IDYES, IDOK});

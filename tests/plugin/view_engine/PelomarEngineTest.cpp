@@ -239,6 +239,42 @@ TEST(PelomarEngine, ALateWorkerIsNamedAndItsDataIsFreedOnlyAfterItEnds) {
   engine.reset();
 }
 
+// The portal's foreign-list download runs on a thread of the master list's own. One that does
+// not end at the stop (its transfer hangs where no progress report comes) is named in the log,
+// and the engine counts it as out until it has returned: the view then keeps the engine and its
+// window side alive for it instead of freeing them under it. The workers' own count is not
+// changed by it, so a log-out or a market switch is not held up by the download.
+TEST(PelomarEngine, AForeignListDownloadStillOutAtTheStopIsNamedAndCounted) {
+  class StuckPortalWindow : public FakeWindow {
+   public:
+    void LoadForeignStockLists(const std::function<bool()>&) override {
+      entered = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::atomic<bool> entered{false}, release{false};
+  } window;
+  orv::test::TempDir dir;
+  CPelomarEngine engine(&window);
+  const std::string data = dir.Path() + "/data/";
+  ASSERT_EQ(engine.Logs().SetLogFolder(std::wstring(data.begin(), data.end())), 1);
+  ASSERT_TRUE(engine.Logs().OpenAppLog());
+  const std::string logPath = engine.Logs().GetAppLogPath();
+  ASSERT_TRUE(engine.MasterCodes().StartForeignListDownload());
+  for (int i = 0; i < 1000 && !window.entered; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(window.entered);
+
+  engine.StopWorkerThreads();
+  EXPECT_NE(ReadFile(logPath).find("ForeignStockListDownload"), std::string::npos)
+      << ReadFile(logPath);
+  EXPECT_TRUE(engine.AnyThreadOut());
+  EXPECT_FALSE(engine.WorkersOut());
+
+  window.release = true;
+  EXPECT_TRUE(engine.MasterCodes().JoinForeignListDownload(5000));
+  EXPECT_FALSE(engine.AnyThreadOut());
+}
+
 TEST_F(EngineWithCatalogue, OptionsSurviveASaveAndALoad) {
   sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
   ASSERT_NE(db, nullptr);

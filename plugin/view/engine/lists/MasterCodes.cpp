@@ -162,6 +162,13 @@ bool CMasterCodes::JoinForeignListDownload(DWORD timeoutMs) {
 
 bool CMasterCodes::CodeUpdateRunning() const { return m_codeUpdate.Running(); }
 
+std::wstring CMasterCodes::SideThreadsOut() const {
+  std::wstring names;
+  if (m_codeUpdate.Running()) names += L" CodeUpdate";
+  if (m_foreignList.Running()) names += L" ForeignStockListDownload";
+  return names;
+}
+
 bool CMasterCodes::StopCodeUpdateThread(DWORD timeoutMs) {
   m_codeUpdate.NextGeneration();
   return m_codeUpdate.Join(timeoutMs);

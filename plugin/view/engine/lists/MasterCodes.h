@@ -50,6 +50,9 @@ class CMasterCodes {
   bool JoinForeignListDownload(DWORD timeoutMs);
   // Ends the download at its next progress report, without waiting for it.
   void EndForeignListDownload() { m_foreignList.NextGeneration(); }
+  // The threads of their own that are still out (the code update's, the download's), by name
+  // for the log; empty when none is.
+  std::wstring SideThreadsOut() const;
 
   // Stocks in the master list after the last load (0 while one runs); read by the worker
   // chain and the all-stock tab's count.
