@@ -25,7 +25,9 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/StoredSetup.h"
 #include "tests/e2e/road/TradingGrids.h"
+#include "tests/peers/DbBrokerPeer.h"
 #include "tests/plugin/community/PythonScript.h"
 
 using orv::test::PeerReply;
@@ -451,4 +453,97 @@ TEST(BoardRoad, ARowsAccountAndBuyTimesSurviveACloseAReopenAndASave) {
                          }))
       << "saved: account " << saved().account << ", algorithm " << saved().algorithm << ", times "
       << saved().time1 << " / " << saved().time2;
+}
+
+// US tickers of one and two letters (Ford "F", Coca-Cola "KO") in the strategy workbook stay in
+// it, whatever the user's foreign-trading switch: with it off the board cannot show them and the
+// save carries their rows as they were; with it on the broker's overseas list holds them, the
+// board shows them as US rows and the save writes them back. Each run is a program of its own,
+// started as the user left the switch.
+TEST(BoardRoad, ShortUsTickersStayInTheWorkbookWithForeignTradingOffAndOn) {
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "foreign trading on" : "foreign trading off");
+    RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+    std::string error;
+    ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+    {
+      // The domestic row under nation 0, as an older program saved it: the save writes its
+      // nation 1, which shows that the save ran.
+      orv::xl::CXlBook book;
+      orv::xl::CXlSheet* sheet = book.AddSheet(kStrategySheet);
+      sheet->SetString(0, 6, "코드");
+      const struct {
+        double nation;
+        const char* code;
+        const char* name;
+        double low;
+      } rows[] = {{0, "005930", "삼성전자", 60000}, {2, "KO", "코카콜라", 61.25},
+                  {2, "F", "포드", 11.5}};
+      int r = 1;
+      for (const auto& row : rows) {
+        sheet->SetNumber(r, 1, r);
+        sheet->SetNumber(r, 3, row.nation);
+        sheet->SetString(r, 6, row.code);
+        sheet->SetString(r, 7, row.name);
+        sheet->SetNumber(r, 21, row.low);
+        sheet->SetNumber(r, 22, 2);
+        ++r;
+      }
+      std::filesystem::create_directories(road.ProgramFolder() + "template");
+      ASSERT_TRUE(book.SaveXlsx(StrategyBook(road), &error)) << error;
+    }
+    if (foreign) {
+      ASSERT_TRUE(orv::test::StoreConfiguration(road.ProgramFolder(), {{"overseas_on", "1"}}))
+          << "the catalogue could not be written";
+      road.Market().Broker().SetTickerPages(orv::test::DbBrokerPeer::kOverseasTickerPath,
+                                            {{{"KO", "", "", "코카콜라"}, {"F", "", "", "포드"}}});
+    }
+    ASSERT_TRUE(road.StartHost(&error)) << error;
+    std::wstring loginError;
+    const int login = road.LogIn(&loginError);
+    if (login != 1) road.KeepFolders();
+    ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+    wxDialog* board = OpenBoard(road);
+    ASSERT_NE(board, nullptr);
+    auto* watchTabs = FindById<wxNotebook>(board, 3378);
+    ASSERT_NE(watchTabs, nullptr);
+    wxGrid* watch = GridUnder(watchTabs->GetPage(0));
+    ASSERT_NE(watch, nullptr);
+    const int nationCol = grids::ColumnTitled(watch, L"국가");
+    ASSERT_GE(nationCol, 0);
+    if (foreign) {
+      // The overseas list came with the log-in: both tickers are US rows of the board.
+      ASSERT_TRUE(road.Until("KO and F on the board", [&] {
+        return grids::RowOfCode(watch, "KO") >= 0 && grids::RowOfCode(watch, "F") >= 0;
+      }));
+      for (const char* code : {"KO", "F"})
+        EXPECT_EQ(watch->GetCellValue(grids::RowOfCode(watch, code), nationCol), wxString(L"US"))
+            << code;
+    } else {
+      ASSERT_TRUE(road.Until("the domestic row on the board",
+                             [&] { return grids::RowOfCode(watch, "005930") >= 0; }));
+      EXPECT_LT(grids::RowOfCode(watch, "KO"), 0) << "no US row while foreign trading is off";
+      EXPECT_LT(grids::RowOfCode(watch, "F"), 0);
+    }
+    orv::test::RoadScreenshot(foreign ? "-short-tickers-on" : "-short-tickers-off", 500);
+
+    // The save button, its question answered with yes.
+    {
+      hands::Responder answer;
+      answer.AnswerBox("QUESTION", "Return");
+      hands::ClickWindow(FindById<wxWindow>(board, 2298));
+      ASSERT_TRUE(road.Until("the save question answered", [&] { return answer.Done(); }));
+    }
+    ASSERT_TRUE(road.Until("the workbook saved",
+                           [&] { return SavedNation(road, "005930") == 1; }))
+        << "saved nation: " << SavedNation(road, "005930");
+    // Both rows as they were: code, nation, name and band-1 low, each once.
+    const std::string rows = WorkbookRowsByOpenpyxl(road, StrategyBook(road));
+    for (const std::string line : {"KO|2|코카콜라|61.25\n", "F|2|포드|11.5\n"}) {
+      const size_t at = rows.find(line);
+      EXPECT_NE(at, std::string::npos) << line << rows;
+      EXPECT_EQ(rows.find(line, at + 1), std::string::npos) << "twice: " << line << rows;
+    }
+  }
 }
