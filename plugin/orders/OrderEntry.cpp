@@ -17,6 +17,7 @@ constexpr int kSideBuy = 1;
 constexpr int kSideSell = 2;
 constexpr int kMarketOrderType = 3;
 constexpr int kLimitOrderType = 0;
+constexpr uint8_t kMarketAbroad = 2;  // overseas stocks, priced in dollars
 
 // printf into a UTF-8 text.
 __attribute__((format(printf, 1, 2))) std::string StrPrintf(const char* format, ...) {
@@ -140,60 +141,77 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   terms.splitBase = m_splitBase;
   terms.splitBaseWon = m_splitBaseWon;
   terms.confirm = confirm;
+  // A price in dollars meets the won figures below (the split amounts, the single-order cap and
+  // the per-order limit) at the rate in force; without a rate nothing can be weighed.
+  terms.wonPerUnit =
+      m_desk.WonPerPriceUnit(m_stock.market ? m_stock.market : terms.market, m_stock.code);
+  if (!(terms.wonPerUnit > 0))
+    return Fail(
+        "원화 환율을 알 수 없어 주문 금액을 원화로 계산할 수 없습니다~!\n잠시 후 다시 "
+        "주문해 주세요",
+        OrderField::kNone);
+  terms.limitWon = std::max(0.0, m_desk.PerOrderLimitWon());
+  const double rate = terms.wonPerUnit;
   double partQty = 0;
   terms.refPrice = terms.orderPrice > 0 ? terms.orderPrice
                    : m_stock.price > 0  ? m_stock.price
                                         : checkPrice;
   terms.capPrice = std::max(terms.refPrice, checkPrice);
   const double total = orderQty * terms.refPrice;
-  const double checkTotal = orderQty * checkPrice;
+  const double totalWon = total * rate;
+  const double checkTotalWon = orderQty * checkPrice * rate;
   const double splitBuy = terms.side == kSideBuy ? m_desk.SplitBuyAmountWon() : 0;
-  const double buyCap = std::min(checkTotal, splitBuy);
+  const double buyCap = std::min(checkTotalWon, splitBuy);
 
   // 13. and 14.: the first part.
   double first = orderQty;
   bool wholeAtOnce = true;
   if (interval == 0) {
-    if (total >= kMaxOnceAmount) return RefuseOverCap(sideText, confirm);
+    if (totalWon >= kMaxOnceAmount) return RefuseOverCap(sideText, confirm);
   } else {
     if (terms.side == kSideBuy && buyCap > 0) {
-      partQty = std::min(WholeShares(buyCap / checkPrice), orderQty);
+      partQty = std::min(WholeShares(buyCap / (checkPrice * rate)), orderQty);
       first = partQty;
       wholeAtOnce = false;
     } else if (terms.splitBase < 0) {
       // A percentage of the quantity; a buy without a split-buy amount is split the same way
       // (its lower bound, the split-buy amount, is then 0).
       double part = -terms.splitBase / 100.0 * orderQty;
-      if (part * terms.refPrice > kMaxOnceAmount)
-        part = kMaxOnceAmount / checkPrice;
-      else if (m_desk.SplitBuyAmountWon() > part * terms.refPrice)
-        part = m_desk.SplitBuyAmountWon() / checkPrice;
+      if (part * terms.refPrice * rate > kMaxOnceAmount)
+        part = kMaxOnceAmount / (checkPrice * rate);
+      else if (m_desk.SplitBuyAmountWon() > part * terms.refPrice * rate)
+        part = m_desk.SplitBuyAmountWon() / (checkPrice * rate);
       partQty = std::min(WholeShares(part), orderQty);
       first = partQty;
       wholeAtOnce = false;
-    } else if (total > terms.splitBaseWon && terms.splitBaseWon > 0) {
-      first = std::min(WholeShares(terms.splitBaseWon / terms.refPrice), orderQty);
+    } else if (totalWon > terms.splitBaseWon && terms.splitBaseWon > 0) {
+      first = std::min(WholeShares(terms.splitBaseWon / (terms.refPrice * rate)), orderQty);
     }
-    // Every part is an order of its own: none reaches the single-order cap.
-    first = BelowOnceCap(first, terms.capPrice);
-    if (partQty > 0) partQty = first;
+    // Every part is an order of its own: none reaches the single-order cap, none is worth more
+    // than the user's per-order limit at the stock's price now.
+    first = BelowOnceCap(first, terms.capPrice * rate);
     if (first < 1) return RefuseOverCap(sideText, confirm);
+    const double weighWon = std::max(terms.capPrice, m_stock.price) * rate;
+    first = WithinLimit(first, weighWon, terms.limitWon);
+    if (first < 1) return RefuseOverLimit(sideText, weighWon, terms, confirm);
+    if (partQty > 0) partQty = first;
   }
   wholeAtOnce = wholeAtOnce && first >= orderQty;
   const double firstAmount =
       wholeAtOnce ? total : first * (m_stock.price > 0 ? m_stock.price : terms.refPrice);
   const double remaining = orderQty - first;
 
-  // 15. and 16.: the texts and the question.
-  const std::string totalText = N(FormatAmount(total));
-  const std::string restText = N(FormatAmount(total - firstAmount));
-  const std::string partText = N(FormatAmount(partQty * terms.refPrice));
+  // 15. and 16.: the texts and the question. Every amount names its currency; one in dollars
+  // also shows its worth in won.
+  const std::string totalText = MoneyText(total, terms);
+  const std::string restText = MoneyText(total - firstAmount, terms);
+  const std::string partText = MoneyText(partQty * terms.refPrice, terms);
   const std::string loanText = StrPrintf("%08d", terms.loanDate);
   const std::string head =
       terms.credit == 2
-          ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s원",
+          ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s",
                       sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
-          : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s원", sideText.c_str(),
+          : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s", sideText.c_str(),
                       orderQty, totalText.c_str());
   const std::string baseText = terms.splitBase >= 0
                                    ? StrPrintf("%d만원", terms.splitBase)
@@ -203,13 +221,13 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   if (remaining > 0)
     question = StrPrintf(
         "%s\n----------------------\n분할 %s할까요?\n전체 %.0f주 중, %.0f주를 먼저 주문\n     "
-        "(나머지 %.0f주는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s원\n남은 주문 금액 : "
-        "%s원\n\n%s 할까요?",
+        "(나머지 %.0f주는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s\n남은 주문 금액 : "
+        "%s\n\n%s 할까요?",
         head.c_str(), sideText.c_str(), orderQty, first, remaining, reload, baseText.c_str(),
         totalText.c_str(), restText.c_str(), sideText.c_str());
   else
     question = StrPrintf(
-        "%s\n----------------------\n총 금액(%s원)을 한번(1회)에 %s할까요?\n(주문금액이 크면, "
+        "%s\n----------------------\n총 금액(%s)을 한번(1회)에 %s할까요?\n(주문금액이 크면, "
         "체결가격에 차이가 많이 납니다.)\n\n%s 할까요?",
         head.c_str(), totalText.c_str(), sideText.c_str(), sideText.c_str());
 
@@ -275,10 +293,45 @@ bool COrderEntry::RefuseOverCap(const std::string& sideText, bool confirm) {
   return false;
 }
 
+bool COrderEntry::RefuseOverLimit(const std::string& sideText, double shareWon, const Terms& terms,
+                                  bool confirm) {
+  const std::wstring text =
+      W(StrPrintf("1주 금액(%s원)이 1회 주문 한도(%s원)보다 커서 분할 %s할 수 없습니다.",
+                  N(FormatAmount(shareWon)).c_str(), N(FormatAmount(terms.limitWon)).c_str(),
+                  sideText.c_str()));
+  m_desk.AddLogLine(text + L"\n");
+  if (confirm) m_desk.Box(text, L"ERROR", kBoxOk | kBoxError);
+  return false;
+}
+
+double COrderEntry::WithinLimit(double shares, double shareWon, double limitWon) {
+  if (limitWon <= 0 || shareWon <= 0) return shares;
+  return std::min(shares, std::max(0.0, std::floor(limitWon / shareWon)));
+}
+
+std::string COrderEntry::MoneyText(double amount, const Terms& terms) {
+  const std::string won = N(FormatAmount(amount * terms.wonPerUnit)) + "원";
+  if (terms.wonPerUnit == 1) return won;
+  std::string foreign;
+  if (terms.stock.market == kMarketAbroad) {
+    // Dollars and cents.
+    const long long cents = std::llround(std::fabs(amount) * 100);
+    foreign = StrPrintf("$%s%s.%02lld", amount < 0 && cents > 0 ? "-" : "",
+                        N(FormatAmount(static_cast<double>(cents / 100))).c_str(), cents % 100);
+  } else {
+    // A coin priced in another coin: its quote currency's name leads the code ("BTC-ETH").
+    const size_t dash = terms.stock.code.find(L'-');
+    foreign =
+        StrPrintf("%.8g %s", amount,
+                  dash == std::wstring::npos ? "" : N(terms.stock.code.substr(0, dash)).c_str());
+  }
+  return foreign + " (" + won + ")";
+}
+
 double COrderEntry::BelowOnceCap(double shares, double price) {
   if (price <= 0) return shares;
-  // The largest whole number n with n x price within the cap: a part may reach the cap, as a
-  // percentage part held to it does, but never go above it.
+  // The largest whole number n with n x price (won a share) within the cap: a part may reach
+  // the cap, as a percentage part held to it does, but never go above it.
   const double most = std::floor(kMaxOnceAmount / price);
   return std::min(shares, std::max(0.0, most));
 }
@@ -434,24 +487,45 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
   const Terms& terms = m_terms;
   if (terms.stock.code.empty()) return -1;
   const double q = m_orderQty;
+  // The won figures meet a dollar price at the rate in force now (else the order's own).
+  double rate = m_desk.WonPerPriceUnit(terms.stock.market, terms.stock.code);
+  if (!(rate > 0)) rate = terms.wonPerUnit;
   double part;
   if (m_partQty > 0) {
     part = std::min(m_partQty, q);
   } else if (terms.splitBase < 0) {
     part = WholeShares(-terms.splitBase / 100.0 * q);
-  } else if (terms.refPrice * q > terms.splitBaseWon && terms.splitBaseWon > 0 &&
+  } else if (terms.refPrice * q * rate > terms.splitBaseWon && terms.splitBaseWon > 0 &&
              terms.refPrice > 0) {
-    part = WholeShares(terms.splitBaseWon / terms.refPrice);
+    part = WholeShares(terms.splitBaseWon / (terms.refPrice * rate));
   } else {
     part = q;
   }
-  // The cap holds at the price the order was worked out at, or the stock's price now when that
-  // has risen since.
+  // The cap and the per-order limit hold at the price the order was worked out at, or the
+  // stock's price now when that has risen since.
   const double priceNow = m_desk.StockPrice(terms.stock.market, terms.stock.code);
-  part = BelowOnceCap(part, std::max(terms.capPrice, priceNow));
+  const double weighWon = std::max(terms.capPrice, priceNow) * rate;
+  part = WithinLimit(BelowOnceCap(part, weighWon), weighWon, terms.limitWon);
   part = std::min(std::floor(part), std::floor(q));
-  // Less than one share left (or one share costs the whole cap): the split is over.
-  if (part < 1) return -1;
+  // Less than one share left: the split is over.
+  if (q < 1) return -1;
+  if (part < 1) {
+    // One share is now worth more than the cap or the limit: no part can go out, and the split
+    // stops with what is left, saying why, rather than tell it done.
+    const Ticket ticket = MakeTicket(terms, m_generation, m_partsPlaced);
+    m_remaining = q;
+    OrderReply_s notSent;
+    notSent.message =
+        W(StrPrintf("1주 금액(%s원)이 1회 주문 한도(%s원)를 넘어 주문하지 않았습니다.",
+                    N(FormatAmount(weighWon)).c_str(),
+                    N(FormatAmount(terms.limitWon > 0 ? std::min(terms.limitWon, kMaxOnceAmount)
+                                                      : kMaxOnceAmount))
+                        .c_str()));
+    const std::wstring stopped = StopSplitAt(ticket, notSent);
+    WriteResultLine(ticket, kEntryNoOrder, OutcomeWord(OrderReplyKind::kNotSent), 0, false,
+                    stopped);
+    return kEntryNoOrder;
+  }
   if (m_partQty <= 0 && terms.splitBase < 0) m_partQty = part;
   m_remaining = q - part;
 

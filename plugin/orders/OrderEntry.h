@@ -103,6 +103,11 @@ class IOrderDesk {
   virtual void StopSimulation() = 0;
   // The amount of one part of a split buy in won; 0: none.
   virtual double SplitBuyAmountWon() = 0;
+  // What one unit of the stock's price is worth in won at the rate in force (1 for a won
+  // price, the dollar's rate for an overseas stock); 0 when that is not known.
+  virtual double WonPerPriceUnit(int market, const std::wstring& code) = 0;
+  // The most one part of a split order may be worth in won, as the user set it; 0: no limit.
+  virtual double PerOrderLimitWon() = 0;
   // Hands the order to the view, which places it from a worker and calls `done` on the
   // user-interface thread. False when it was not handed over (`done` is then not called).
   virtual bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) = 0;
@@ -219,6 +224,10 @@ class COrderEntry {
     double capPrice = 0;    // the highest unit price the order was worked out at
     int splitBase = 50;
     int splitBaseWon = 500000;
+    // What one unit of the order's prices is worth in won when the order was worked out (the
+    // dollar's rate for an overseas stock, 1 for a won price).
+    double wonPerUnit = 1;
+    double limitWon = 0;   // the user's per-order limit in won; 0: none
     bool confirm = false;  // the outcomes are also shown in boxes
   };
   // What an order went out for, taken when it is sent: its reply is told against this, whatever
@@ -241,7 +250,14 @@ class COrderEntry {
   // A split part never reaches the single-order cap: at most the shares whose amount at `price`
   // stays below it.
   static double BelowOnceCap(double shares, double price);
+  // At most the shares worth `limitWon` when one share is worth `shareWon` (no limit: all).
+  static double WithinLimit(double shares, double shareWon, double limitWon);
+  // An amount in the order's currency with that currency named; a foreign one also in won.
+  static std::string MoneyText(double amount, const Terms& terms);
   bool RefuseOverCap(const std::string& sideText, bool confirm);
+  // A split refused because one share is worth more than the per-order limit.
+  bool RefuseOverLimit(const std::string& sideText, double shareWon, const Terms& terms,
+                       bool confirm);
   // A split order counts down, or one of its parts is out and the user has not stopped it.
   bool SplitRunning() const { return !m_cancelled && (m_countdown > 0 || m_partOut); }
   void FinishFirstPart(const Ticket& ticket, double firstPart, const OrderReply_s& reply);

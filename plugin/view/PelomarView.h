@@ -637,6 +637,8 @@ class CPelomarView : public CDbBaseNormalView,
   void StopPriceSimulation() override;
   // The amount of one part of a split buy in won; 0: none.
   double SplitBuyAmountWon() const override;
+  double WonPerPriceUnit(int market, const std::wstring& code) override;
+  double PerOrderLimitWon() const override;
   // The setting "D1. 신용(Loan) 매수 허용": whether the order forms may place credit buys.
   bool CreditBuyAllowed() const override;
   int AgencyIndex() const override { return m_agencyIndex; }

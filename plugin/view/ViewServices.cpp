@@ -539,6 +539,26 @@ double CPelomarView::SplitBuyAmountWon() const {
   return m_engine->Options().split_buy_amount_won;
 }
 
+double CPelomarView::WonPerPriceUnit(int market, const std::wstring& code) {
+  if (market == kMarketOverseas) {
+    const double rate = m_engine->Config().CopyOptions().exchange_rate;
+    return rate > 1.0 ? rate : 0;
+  }
+  const size_t dash = code.find(L'-');
+  if (market != kMarketCoin || dash == std::wstring::npos || code.compare(0, dash, L"KRW") == 0)
+    return 1;
+  FoundStock_s currency;
+  if (!m_engine->ViewSnapshots().FindStockCopy(kMarketCoin, L"KRW-" + code.substr(0, dash),
+                                               StockLookup::kCode, &currency))
+    return 0;
+  return currency.curPrice > 0 ? currency.curPrice : 0;
+}
+
+double CPelomarView::PerOrderLimitWon() const {
+  const double limit = m_engine->Options().per_order_limit;
+  return limit > 0 ? limit : 0;
+}
+
 bool CPelomarView::CreditBuyAllowed() const { return m_engine->Options().credit_buy != 0; }
 
 void CPelomarView::StockPageUrls(int market, const std::wstring& code, std::wstring* portal,

@@ -95,25 +95,8 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
         holdingRow ? int{CRurezOzadoResultRecord::kColCurPrice} : int{kAllItemPrice};
     out->name = record->GetTextValue(nameItem);
     out->price = record->GetNumberValue(priceItem);
-    out->wonPerPriceUnit = WonPerPriceUnit(out->market, out->code);
+    out->wonPerPriceUnit = view_.WonPerPriceUnit(out->market, out->code);
     return true;
-  }
-  // What one unit of a stock's price is worth in won: the dollar's rate for an overseas stock,
-  // the won price of the quote currency for a coin of another market (BTC-..., USDT-...); 0
-  // when that price is not known.
-  double WonPerPriceUnit(uint8_t market, const std::wstring& code) {
-    if (market == kMarketOverseas) {
-      const double rate = view_.m_engine->Config().CopyOptions().exchange_rate;
-      return rate > 1.0 ? rate : 0;
-    }
-    const size_t dash = code.find(L'-');
-    if (market != kMarketCoin || dash == std::wstring::npos || code.compare(0, dash, L"KRW") == 0)
-      return 1;
-    FoundStock_s currency;
-    if (!view_.m_engine->ViewSnapshots().FindStockCopy(kMarketCoin, L"KRW-" + code.substr(0, dash),
-                                                       StockLookup::kCode, &currency))
-      return 0;
-    return currency.curPrice > 0 ? currency.curPrice : 0;
   }
   bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
     orv::ui::CMyReportCtrl* grid = view_.Grid(gridId);

@@ -1,23 +1,29 @@
 // A split buy of a US stock from the order dialog, in the real host against the sandbox: the
 // user, who has foreign trading on, logs in with the domestic DB account at 22:30, when the
-// account's US holding AAPL is read and priced by the overseas quotes. From the holding's row
-// the user opens "주문하기", switches to a buy, types a quantity larger than one split part and
-// chooses the 5-second split. Every part of the buy reaches the broker's overseas order path
-// for AAPL, the parts add up to the typed quantity, and nothing goes to the domestic order
-// path. Every step is the user's pointer and keys through the X server; the question and the
-// outcome are the program's real message boxes; the program's wall clock reads 22:30 from the
-// start (the process's time zone is moved there).
+// account's US holding AAPL is read and priced by the overseas quotes at $160. With the
+// toolbar's 분할 box at 50만원, from the holding's row the user opens "주문하기", switches to a
+// buy, types 7 shares ($1,120, more than 1,000,000 won at any rate above 900 won a dollar) and
+// chooses the 5-second split. Every part is worth at most 500,000 won at the dollar rate the
+// status bar shows, every part reaches the broker's overseas order path for AAPL, the
+// parts add up to the typed quantity, and nothing goes to the domestic order path. Every step
+// is the user's pointer and keys through the X server; the question and the outcome are the
+// program's real message boxes; the program's wall clock reads 22:30 from the start (the
+// process's time zone is moved there).
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/frame/MainFrame.h"
+#include "host/frame/MainStatusBar.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/OrderDialogs.h"
@@ -36,6 +42,8 @@ using namespace orv::test::grids;
 namespace hands = orv::test::hands;
 
 namespace {
+
+constexpr int kSplitAmountBox = 697;  // the toolbar's 분할 box
 
 // One order request as the broker received it on a path.
 struct PathOrder {
@@ -90,7 +98,7 @@ std::string Describe(RoadHost& road) {
 
 }  // namespace
 
-TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
+TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOnTheOverseasPath) {
   WallClockZone night(22, 30);
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
@@ -131,6 +139,23 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
       << "overseas price inquiries: "
       << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
 
+  // The dollar rate the program trades with, as the status bar shows it ("1$:1350.00").
+  CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
+  ASSERT_NE(bar, nullptr);
+  double rate = 0;
+  ASSERT_TRUE(road.Until("the dollar rate in the status bar", [&] {
+    const std::wstring pane = bar->GetPaneText(ID_STATUS_USD);
+    rate = pane.rfind(L"1$:", 0) == 0 ? std::wcstod(pane.c_str() + 3, nullptr) : 0;
+    return rate > 1.0;
+  })) << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
+  // The toolbar's 분할 box shows the split amount the buy is cut by: 50만원.
+  auto* splitBox = FindById<wxComboBox>(road.Frame(), kSplitAmountBox);
+  ASSERT_NE(splitBox, nullptr);
+  ASSERT_TRUE(road.Until("the 분할 box at 50만원", [&] {
+    return splitBox->GetValue().StartsWith(L"50만원");
+  })) << splitBox->GetValue().utf8_string();
+  constexpr double kSplitWon = 500000;
+
   // The dialog, from the holding row's 주문/정보 button; the user switches it to a buy.
   wxDialog* dialog = OpenOrderDialogFromHolding(road, "AAPL");
   ASSERT_NE(dialog, nullptr);
@@ -152,9 +177,10 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
   hands::ClickWindow(form.buy);
   ASSERT_TRUE(road.Until("the order button reading 매수",
                          [&] { return form.order->GetLabel() == wxString(L"매수 (&Buy)"); }));
-  // More shares than one part of the split-buy amount buys at the stock's price.
-  constexpr double kQuantity = 7000;
-  ASSERT_TRUE(hands::TypeInto(form.quantity, "7000")) << "the quantity did not take 7000";
+  // More shares than one part of the split amount buys at the stock's price in won: 7 x $160
+  // is $1,120, far below 500,000 as a number of dollars, but over 1,000,000 won.
+  constexpr double kQuantity = 7;
+  ASSERT_TRUE(hands::TypeInto(form.quantity, "7")) << "the quantity did not take 7";
   const size_t overseasBefore = OverseasOrders(road).size();
   const size_t domesticBefore = road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size();
 
@@ -191,13 +217,16 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockGoesToTheOverseasOrderPath) {
     return form.status->GetLabel().Find(L"회 완료(AAPL)") != wxNOT_FOUND;
   })) << form.status->GetLabel().utf8_string();
 
-  // At least two parts, every one a buy of AAPL on the overseas path, none on the domestic one.
+  // At least two parts, every one a buy of AAPL on the overseas path worth at most the split
+  // amount in won at the dollar rate, none on the domestic one.
   const std::vector<PathOrder> sent = parts();
   EXPECT_GE(sent.size(), 2u) << "the buy was not split" << Describe(road);
   for (const PathOrder& o : sent) {
     EXPECT_EQ(o.code, "AAPL") << o.body;
     EXPECT_TRUE(o.buy) << o.body;
     EXPECT_GT(o.quantity, 0) << o.body;
+    EXPECT_LE(o.quantity * 160 * rate, kSplitWon)
+        << o.quantity << " shares at $160 and " << rate << " won a dollar: " << o.body;
   }
   EXPECT_EQ(bought(), kQuantity) << Describe(road);
   EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market later" << Describe(road);

@@ -272,6 +272,12 @@ void CViewOrderDesk::StopSimulation() { m_deskView.StopPriceSimulation(); }
 
 double CViewOrderDesk::SplitBuyAmountWon() { return m_deskView.SplitBuyAmountWon(); }
 
+double CViewOrderDesk::WonPerPriceUnit(int market, const std::wstring& code) {
+  return m_deskView.WonPerPriceUnit(market, code);
+}
+
+double CViewOrderDesk::PerOrderLimitWon() { return m_deskView.PerOrderLimitWon(); }
+
 bool IsCreditOrderCommand(int command) {
   return command == ID_CREDIT_ORDER_NOW || command == ID_CREDIT_ORDER_SPLIT5 ||
          command == ID_CREDIT_ORDER_SPLIT10 || command == ID_CREDIT_ORDER_SPLIT20;

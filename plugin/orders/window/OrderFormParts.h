@@ -113,6 +113,8 @@ class CViewOrderDesk : public IOrderDesk {
   bool SimulationRunning() override;
   void StopSimulation() override;
   double SplitBuyAmountWon() override;
+  double WonPerPriceUnit(int market, const std::wstring& code) override;
+  double PerOrderLimitWon() override;
   // Hands the order to the view's order worker: it goes out once; the reply comes back on the
   // user-interface thread.
   bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) override;

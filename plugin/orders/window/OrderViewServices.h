@@ -88,6 +88,12 @@ class IOrderViewServices {
   virtual void StopPriceSimulation() = 0;
   // The amount of one part of a split buy in won; 0: none.
   virtual double SplitBuyAmountWon() const = 0;
+  // What one unit of a stock's price is worth in won at the rate in force: 1 for a won price,
+  // the dollar's rate for an overseas stock, the won price of the quote currency for a coin of
+  // another market; 0 when that is not known.
+  virtual double WonPerPriceUnit(int market, const std::wstring& code) = 0;
+  // The most one order may be worth in won, as the user set it; 0: no limit.
+  virtual double PerOrderLimitWon() const = 0;
   // Finds the stock by code (the order's market first, then any market) and sends the order
   // for it; false when no market lists the code (nothing is sent).
   virtual bool PlaceOrderByCode(const std::wstring& code, UserOrder_s order,

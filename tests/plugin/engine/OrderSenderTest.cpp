@@ -282,6 +282,8 @@ class SenderDesk : public IOrderDesk {
   bool SimulationRunning() override { return false; }
   void StopSimulation() override {}
   double SplitBuyAmountWon() override { return 20000; }  // two shares a part
+  double WonPerPriceUnit(int, const std::wstring&) override { return 1; }
+  double PerOrderLimitWon() override { return 0; }
   bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) override {
     UserOrder_s user;  // no account label: the market's default broker account
     user.market = order.market;

@@ -22,6 +22,8 @@ class FakeDesk : public IOrderDesk {
   std::vector<std::wstring> accounts = {L"1234-5678-01"};
   bool simulation = false;
   double splitBuy = 0;
+  double dollarRate = 1350;  // won per dollar; 0: not known
+  double perOrderLimit = 0;  // won; 0: none
   std::deque<int> answers;  // box answers, kBoxAnswerYes when empty
   std::vector<std::pair<std::wstring, std::wstring>> boxes;  // caption, text
   std::vector<std::wstring> log;
@@ -56,6 +58,10 @@ class FakeDesk : public IOrderDesk {
   bool SimulationRunning() override { return simulation; }
   void StopSimulation() override { simulation = false; }
   double SplitBuyAmountWon() override { return splitBuy; }
+  double WonPerPriceUnit(int market, const std::wstring&) override {
+    return market == 2 ? dollarRate : 1;
+  }
+  double PerOrderLimitWon() override { return perOrderLimit; }
   bool SendOrder(const OrderSend_s& order, std::function<void(const OrderReply_s&)> done) override {
     if (!handOver) return false;
     if (!takenAtOnce) {
@@ -846,6 +852,184 @@ TEST_F(OrderEntryTest, NoSplitPartReachesTheSingleOrderCap) {
   ASSERT_EQ(desk.boxes.size(), 1u);
   EXPECT_EQ(desk.boxes[0].second,
             L"1회 매수 주문 금액 최대는 1000만원입니다.\n\n분할 매수 주문 부탁드립니다.");
+}
+
+// Runs a split order that has just been placed to its end, each part placed as it goes out;
+// `priceFrom` sets the stock's price before a part (0 the first) goes out. Answers every part's
+// quantity and its price when it went out.
+std::vector<std::pair<double, double>> RunSplit(FakeDesk& desk, COrderEntry& split,
+                                                const std::wstring& code, int interval,
+                                                const std::function<double(int)>& priceFrom) {
+  std::vector<std::pair<double, double>> parts;
+  for (int round = 0; round < 400 && !desk.sent.empty(); ++round) {
+    parts.push_back({desk.sent[0].order.quantity, desk.stocks[code].price});
+    desk.Reply(OrderReplyKind::kPlaced);
+    desk.stocks[code].price = priceFrom(round + 1);
+    for (int i = 0; i < interval; ++i) split.OnTimer();
+  }
+  return parts;
+}
+
+// 300 shares of AAPL at $200 with the dollar at 1,350 won: one share is worth 270,000 won. Every
+// won figure the order meets is weighed against its won worth, never against the dollars.
+TEST_F(OrderEntryTest, AnOverseasSplitIsWeighedInWonAtTheDollarRate) {
+  struct Case {
+    const char* name;
+    bool sell;
+    int splitBase;       // 10,000-won units, negative a percentage
+    double splitBuyWon;  // the options' split-buy amount
+    double limitWon;     // the user's per-order limit
+    const wchar_t* quantity;
+    double firstPart;
+    double mostWon;  // no part is worth more
+  };
+  const Case cases[] = {
+      {"buy, split base of 50 만원", false, 50, 0, 0, L"300", 1, 500000},
+      {"buy, split-buy amount of 100 만원", false, 50, 1000000, 0, L"300", 3, 1000000},
+      {"sell, 10 % of 1000 shares held to the single-order cap", true, -10, 0, 0, L"1000", 37,
+       10000000},
+      {"buy, split base of 300 만원, per-order limit of 60 만원", false, 300, 0, 600000, L"300", 2,
+       600000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.splitBuy = c.splitBuyWon;
+    desk.perOrderLimit = c.limitWon;
+    desk.stocks[L"AAPL"] = Stock(L"AAPL", L"애플", 200, 2);
+    COrderEntry split(desk);
+    split.SetSplitBase(c.splitBase);
+    OrderForm_s form = Form(L"AAPL", c.quantity, c.sell);
+    form.market = 2;
+    ASSERT_TRUE(split.PlaceOrder(form, 1, 5, false));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, c.firstPart);
+    double ordered = 0;
+    for (const auto& [part, price] : RunSplit(desk, split, L"AAPL", 5, [](int) { return 200; })) {
+      EXPECT_LE(part * price * 1350, c.mostWon) << part << " shares";
+      ordered += part;
+    }
+    EXPECT_EQ(ordered, LeadingNumberOf(c.quantity));
+  }
+}
+
+TEST_F(OrderEntryTest, AnOverseasOrderAtOnceMeetsTheCapInWonAndNamesItsCurrency) {
+  desk.stocks[L"AAPL"] = Stock(L"AAPL", L"애플", 200, 2);
+  OrderForm_s form = Form(L"AAPL", L"60");
+  form.market = 2;
+  // 60 x $200 = $12,000, 16,200,000 won: above the cap.
+  EXPECT_FALSE(entry.PlaceOrder(form, 1, 0, true));
+  EXPECT_TRUE(desk.sent.empty());
+  ASSERT_EQ(desk.boxes.size(), 1u);
+  EXPECT_EQ(desk.boxes[0].second,
+            L"1회 매수 주문 금액 최대는 1000만원입니다.\n\n분할 매수 주문 부탁드립니다.");
+
+  // 30 x $200.50 = $6,015, 8,120,250 won: placed whole, the question in both currencies.
+  desk.boxes.clear();
+  desk.stocks[L"AAPL"].price = 200.5;
+  form.quantity = L"30";
+  ASSERT_TRUE(entry.PlaceOrder(form, 1, 0, true));
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.quantity, 30);
+  EXPECT_EQ(desk.boxes[0].second,
+            L"현금 매수 주문\n-----------------\n수량 : 30주\n전체 금액:$6,015.00 (8,120,250원)\n"
+            L"----------------------\n총 금액($6,015.00 (8,120,250원))을 한번(1회)에 매수 "
+            L"주문할까요?\n(주문금액이 크면, 체결가격에 차이가 많이 납니다.)\n\n매수 주문 할까요?");
+
+  // A split question names the split amount in won and the totals in both.
+  desk.boxes.clear();
+  desk.stocks[L"AAPL"].price = 200;
+  form.quantity = L"300";
+  ASSERT_TRUE(entry.PlaceOrder(form, 1, 5, true));
+  EXPECT_NE(desk.boxes[0].second.find(L"분할 금액 : 50만원\n총 금액 : $60,000.00 (81,000,000원)\n"
+                                      L"남은 주문 금액 : $59,800.00 (80,730,000원)"),
+            std::wstring::npos)
+      << desk.boxes[0].second;
+
+  // Without a dollar rate nothing can be weighed: refused, nothing sent.
+  desk.sent.clear();
+  desk.boxes.clear();
+  desk.dollarRate = 0;
+  form.quantity = L"3";
+  EXPECT_FALSE(entry.PlaceOrder(form, 1, 5, true));
+  EXPECT_TRUE(desk.sent.empty());
+  ASSERT_EQ(desk.boxes.size(), 1u);
+  EXPECT_EQ(desk.boxes[0].first, L"ERROR");
+  EXPECT_NE(desk.boxes[0].second.find(L"환율"), std::wstring::npos);
+}
+
+// 500 shares of a 10,000-won stock with a per-order limit of 300,000 won: every part, the first
+// and those at the market price included, is cut to the limit at the stock's price then.
+TEST_F(OrderEntryTest, EveryPartOfASplitStaysWithinThePerOrderLimit) {
+  struct Case {
+    const char* name;
+    bool sell;
+    int splitBase;
+    double splitBuyWon;
+    int orderType;       // 3 market price, 0 a limit at the price box's 10,000
+    double raisedPrice;  // the price from the second part on
+    double firstPart;
+  };
+  const Case cases[] = {
+      {"buy, split base of 100 만원", false, 100, 0, 3, 10000, 30},
+      {"buy, split-buy amount of 100 만원", false, 50, 1000000, 3, 10000, 30},
+      {"buy, 20 % a part", false, -20, 0, 3, 10000, 30},
+      {"sell, split base of 100 만원", true, 100, 0, 3, 10000, 30},
+      {"buy at a limit, split base of 100 만원", false, 100, 0, 0, 10000, 30},
+      {"buy, the price rises by half during the split", false, 100, 0, 3, 15000, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.splitBuy = c.splitBuyWon;
+    desk.perOrderLimit = 300000;
+    desk.stocks[L"005930"].price = 10000;
+    COrderEntry split(desk);
+    split.SetSplitBase(c.splitBase);
+    OrderForm_s form = Form(L"005930", L"500", c.sell);
+    form.orderType = c.orderType;
+    form.price = L"10,000";
+    ASSERT_TRUE(split.PlaceOrder(form, 1, 5, false));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, c.firstPart);
+    double ordered = 0;
+    for (const auto& [part, price] :
+         RunSplit(desk, split, L"005930", 5, [&](int) { return c.raisedPrice; })) {
+      EXPECT_LE(part * price, 300000.0) << part << " shares at " << price;
+      ordered += part;
+    }
+    EXPECT_EQ(ordered, 500);
+  }
+}
+
+TEST_F(OrderEntryTest, AShareWorthMoreThanThePerOrderLimitIsNotOrdered) {
+  desk.perOrderLimit = 300000;
+  // Before anything goes out: refused with the reason.
+  desk.stocks[L"005930"].price = 400000;
+  EXPECT_FALSE(entry.PlaceOrder(Form(L"005930", L"10"), 1, 5, true));
+  EXPECT_TRUE(desk.sent.empty());
+  ASSERT_EQ(desk.boxes.size(), 1u);
+  EXPECT_EQ(desk.boxes[0].second,
+            L"1주 금액(400,000원)이 1회 주문 한도(300,000원)보다 커서 분할 매수 주문할 수 "
+            L"없습니다.");
+
+  // During a split the price climbs past the limit: no part goes out, the split stops and says
+  // why, and is never told done.
+  desk.boxes.clear();
+  desk.stocks[L"005930"].price = 100000;
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"10"), 1, 5, true));
+  ASSERT_EQ(desk.sent[0].order.quantity, 3);
+  desk.Reply(OrderReplyKind::kPlaced);
+  desk.stocks[L"005930"].price = 400000;
+  Tick(5);
+  EXPECT_TRUE(desk.sent.empty());
+  EXPECT_EQ(entry.Countdown(), 0);
+  EXPECT_EQ(entry.OrderQuantity(), 7);
+  EXPECT_EQ(desk.status, L"2회째 주문 미전송으로 분할 중지(005930)");
+  EXPECT_NE(desk.boxes.back().second.find(L"1회 주문 한도(300,000원)"), std::wstring::npos)
+      << desk.boxes.back().second;
+  Tick(30);
+  EXPECT_TRUE(desk.sent.empty());
 }
 
 // A split buy of 30 shares of 005930 in parts of 10; between its first and second part the

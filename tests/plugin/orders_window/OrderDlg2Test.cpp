@@ -939,6 +939,8 @@ TEST_F(OrderDlg2Test, CashOrCreditReachesTheOrderAndCreditBuysNeedTheSetting) {
 TEST_F(OrderDlg2Test, SplitOrdersSplitInTheAmountInForce) {
   view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1)}));
   view_->Engine().Options().split_buy_amount_won = 0;
+  // No per-order limit: the split amount alone sizes the parts.
+  view_->Engine().Options().per_order_limit = 0;
   view_->Hooks().setOrderForm(1, 1, L"005930", 1, 70000);
   Type(IDC_AP_QUANTITY, L"100");
   wxWindow* host = panel_->GetWindow();

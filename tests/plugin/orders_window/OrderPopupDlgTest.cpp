@@ -461,6 +461,65 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
 // yes, the part never goes out (the engine records no order of it), the status says the order
 // was stopped and the message line that the part was not ordered. Declined, the part goes out
 // as it would have (here to no broker: it is recorded and reported not sent).
+// The dialog weighs an order against the view's won figures: a US stock's dollars at the view's
+// dollar rate, and every part of a split within the view's per-order limit. Each question is
+// declined; nothing goes out.
+TEST_F(OrderPopupDlgTest, TheViewsDollarRateAndPerOrderLimitSizeTheOrder) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  {
+    CPelomarEngine& e = view_->Engine();
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    e.Stocks().AddMasterStock(2, L"AAPL", L"애플", 2, 0, 'N', 0, 200, 0, 0);
+    e.Options().exchange_rate = 1350;
+    e.Options().split_buy_amount_won = 0;
+  }
+  const struct {
+    const char* what;
+    uint8_t market;
+    const wchar_t* code;
+    double quantity;
+    int splitBase;  // the toolbar's 분할, 10,000 won
+    double limit;   // the per-order limit, won
+    int command;
+    const char* caption;
+    const char* asked;  // in the first box
+  } cases[] = {
+      // $200 at 1,350 won: 270,000 won a share; 50만원 buys one.
+      {"US split by 50만원", 2, L"AAPL", 300, 50, 0, ID_ORDER_SPLIT5, "QUESTION",
+       "전체 300주 중, 1주를 먼저 주문"},
+      {"US split's total in both currencies", 2, L"AAPL", 300, 50, 0, ID_ORDER_SPLIT5, "QUESTION",
+       "총 금액 : $60,000.00 (81,000,000원)"},
+      {"US split held to a 60만원 limit", 2, L"AAPL", 300, 300, 600000, ID_ORDER_SPLIT5, "QUESTION",
+       "전체 300주 중, 2주를 먼저 주문"},
+      // 60 x $200 is 16,200,000 won: above the single-order cap.
+      {"US order at once above the cap", 2, L"AAPL", 60, 50, 0, ID_ORDER_NOW, "ERROR",
+       "1회 매수 주문 금액 최대는 1000만원입니다."},
+      // 100만원 parts of a 70,000-won stock, held to a 30만원 limit: 4 shares.
+      {"domestic split held to a 30만원 limit", 1, L"005930", 100, 100, 300000, ID_ORDER_SPLIT5,
+       "QUESTION", "전체 100주 중, 4주를 먼저 주문"},
+      {"a share above the limit", 1, L"005930", 100, 100, 50000, ID_ORDER_SPLIT5, "ERROR",
+       "1주 금액(70,000원)이 1회 주문 한도(50,000원)보다 커서 분할 매수 주문할 수 없습니다."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+      view_->Engine().Options().per_order_limit = c.limit;
+    }
+    view_->SetSplitOrderBase(c.splitBase);
+    view_->OpenOrderPopup(1, c.market, c.code, c.quantity, 0);
+    ASSERT_EQ(Text(dialog, IDC_OP_CODE), c.code);
+    orv::win::ScriptMessageBoxes({IDNO});
+    popup_->RunOrderCommand(c.command);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().caption, c.caption);
+    EXPECT_NE(calls.front().text.find(c.asked), std::string::npos) << calls.front().text;
+    EXPECT_FALSE(popup_->Entry().OrderInFlight()) << "a declined order went out";
+  }
+}
+
 TEST_F(OrderPopupDlgTest, TheStopPullsAPartThatStillWaitsForTheOrderWorker) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
