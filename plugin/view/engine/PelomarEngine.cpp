@@ -106,10 +106,19 @@ bool CPelomarEngine::JoinWorkers() {
   // The user's order that is out gets its reply before the transfers are cut (the user sees
   // what became of it); orders still waiting are dropped unsent. One that does not end in time
   // counts as a worker still out.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
   bool senderEnded = true;
   if (COrderSender* sender = m_desk.OrderSender()) {
     sender->AskStop();
     senderEnded = sender->Join(kStopWaitMs);
+  }
+  // So does the sell pass's sale that is out, within the same time; the pass sends nothing
+  // after it.
+  if (m_orders.SellSendOut()) {
+    m_logs.AddLogMsg(0, 0, 0, L"", L"작업 스레드 중지: 증권사로 간 매도 주문의 응답을 기다립니다",
+                     0);
+    while (m_orders.SellSendOut() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Transfers in flight end through libcurl's progress callback instead of their time-out; the
   // foreign-list download ends for good (a resume does not bring it back).
@@ -218,6 +227,7 @@ bool CHoldingEdits::SetHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
   holding->auto_trade = on ? 1 : 0;
+  if (!on) DropQueuedSale(holding);
   m_rules.RestartOrderCounts(holding);
   NoteHoldingEdit();
   return true;
@@ -228,8 +238,7 @@ bool CHoldingEdits::RestartHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   StockTrade_s* holding = FindHeldHolding(key);
   if (!holding) return false;
   m_rules.ResetStockStairs(holding);
-  holding->auto_trade = on ? 1 : 0;
-  if (holding->stock) holding->stock->listing.auto_trade = holding->auto_trade;
+  SetHoldingAutoTradeSwitch(holding, on);
   m_rules.RestartOrderCounts(holding);
   NoteHoldingEdit();
   return true;

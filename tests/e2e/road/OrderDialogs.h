@@ -112,6 +112,7 @@ struct OrderTableRow {
   int buyOrSell = 0;
   double buyCnt = 0, sellCnt = 0, buyPrice = 0;
   int simulation = 0, autoTrade = 0;
+  std::string comment;
 };
 
 inline std::vector<OrderTableRow> OrderTableRows(RoadHost& road) {
@@ -124,7 +125,7 @@ inline std::vector<OrderTableRow> OrderTableRows(RoadHost& road) {
           SQLITE_OK &&
       sqlite3_prepare_v2(db,
                          "SELECT code, buy_or_sell, buy_cnt, sell_cnt, buy_price, is_simulation, "
-                         "is_auto_trade FROM WX_STOCK_ORDER ORDER BY idx",
+                         "is_auto_trade, comment FROM WX_STOCK_ORDER ORDER BY idx",
                          -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW) {
       OrderTableRow row;
@@ -136,6 +137,8 @@ inline std::vector<OrderTableRow> OrderTableRows(RoadHost& road) {
       row.buyPrice = sqlite3_column_double(st, 4);
       row.simulation = sqlite3_column_int(st, 5);
       row.autoTrade = sqlite3_column_int(st, 6);
+      const unsigned char* comment = sqlite3_column_text(st, 7);
+      row.comment = comment ? reinterpret_cast<const char*>(comment) : "";
       rows.push_back(row);
     }
   }

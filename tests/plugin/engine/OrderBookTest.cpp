@@ -48,8 +48,8 @@ TEST(OrderBook, TheQueueLookupFollowsChangesMadeBehindItsIndex) {
   EXPECT_EQ(book.DropQueued([&](StockTrade_s* holding, int) { return holding == &h.b; }), 1);
   const auto taken = book.TakeQueue();
   ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].first, &h.a);
-  EXPECT_EQ(taken[0].second, 2) << "decided on simulated prices";
+  EXPECT_EQ(taken[0].holding, &h.a);
+  EXPECT_EQ(taken[0].simulation, 2) << "decided on simulated prices";
   EXPECT_TRUE(book.Queue().empty());
   EXPECT_EQ(book.FindQueued(1, 1, 0, L"005930", 1, 0), nullptr);
 }

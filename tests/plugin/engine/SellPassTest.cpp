@@ -767,3 +767,194 @@ TEST_F(SellPass, CloseOutSellsInSplitsFromTheCloseOutTimeOn) {
   EXPECT_EQ(Orders().size(), 1u);
   EXPECT_DOUBLE_EQ(other->quantity, 5);
 }
+
+namespace {
+
+// The user's ways of switching a holding's automatic trading off: its row's check, off for
+// all holdings, a rate preset (which stops automatic trading) and a new stop-loss table.
+struct SwitchOff {
+  const char* name;
+  void (*apply)(CPelomarEngine& engine, StockTrade_s* holding);
+};
+
+HoldingKey_s KeyOfHolding(const StockTrade_s* h) {
+  return {h->account_no, h->code, h->holding_kind};
+}
+
+const SwitchOff kSwitchOffs[] = {
+    {"RowCheck",
+     [](CPelomarEngine& e, StockTrade_s* h) {
+       e.HoldingEditor().SetHoldingAutoTradeCheck(KeyOfHolding(h), false);
+     }},
+    {"OffForAll",
+     [](CPelomarEngine& e, StockTrade_s* h) {
+       e.HoldingEditor().SetAutoTradeForHoldings({KeyOfHolding(h)}, false, 0, nullptr);
+     }},
+    {"StopLossPreset",
+     [](CPelomarEngine& e, StockTrade_s* h) {
+       e.HoldingEditor().ApplyRatePresetToHoldings({KeyOfHolding(h)}, -5, false, false, false,
+                                                   nullptr);
+     }},
+    {"NewStopLossTable",
+     [](CPelomarEngine& e, StockTrade_s* h) {
+       {
+         orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+         h->in_grid = 1;
+       }
+       e.HoldingEditor().ApplyAutoStopLossRates(ParseAutoStopLossRates(L""), nullptr);
+     }},
+};
+
+class SellPassTwoQueued : public SellPass {
+ protected:
+  // 000660 (first in the queue) and 005930, both queued for a sale of 4 shares.
+  void QueueTwo() {
+    broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 60000, 61000},
+                                         {"A000660", "하이닉스", 10, -1, 60000, 61000}});
+    first_ = Held(L"000660", 10, 61000);
+    second_ = Held(L"005930", 10, 61000);
+    for (StockTrade_s* h : {first_, second_}) {
+      h->avg_price = 60000;
+      h->sell_split_qty = 4;
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      ASSERT_TRUE(engine_.Orders().Enqueue(h, kQueuedOrder));
+    }
+  }
+  // Runs a pass on its own thread with the broker holding its reply to the first sale, and
+  // returns once that sale is at the broker.
+  void StartPassHeldAtFirstSale() {
+    broker_.peer.HoldOrderReplies();
+    pass_ = std::thread([this] {
+      CURL* curl = curl_easy_init();
+      placed_ = engine_.RunSellPass(curl);
+      curl_easy_cleanup(curl);
+    });
+    for (int i = 0; i < 2000 && broker_.peer.OrdersReceived() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(broker_.peer.OrdersReceived(), 1) << "the first sale never went out";
+    ASSERT_NE(Orders()[0].body.find("\"IsuNo\":\"000660\""), std::string::npos);
+  }
+  void TearDown() override {
+    broker_.peer.ReleaseOrderReplies();
+    if (pass_.joinable()) pass_.join();
+    SellPass::TearDown();
+  }
+
+  StockTrade_s* first_ = nullptr;
+  StockTrade_s* second_ = nullptr;
+  std::thread pass_;
+  std::atomic<int> placed_{-1};
+};
+
+class SellPassSwitchOff : public SellPassTwoQueued,
+                          public ::testing::WithParamInterface<SwitchOff> {};
+
+TEST_P(SellPassSwitchOff, SwitchingAutomaticTradingOffTakesTheQueuedSaleOut) {
+  ASSERT_NO_FATAL_FAILURE(QueueTwo());
+  GetParam().apply(engine_, second_);
+  EXPECT_EQ(second_->auto_trade, 0);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    EXPECT_EQ(engine_.OrderQueue().size(), 1u);
+    EXPECT_EQ(engine_.OrderQueue().count(first_), 1u) << "the other holding stays queued";
+  }
+  EXPECT_EQ(engine_.RunSellPass(curl_), 1);
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_NE(Orders()[0].body.find("\"IsuNo\":\"000660\""), std::string::npos);
+}
+
+// The pass has taken both holdings; the user switches the second off while the first sale is
+// at the broker: at its turn the pass finds it off and sends nothing for it.
+TEST_P(SellPassSwitchOff, AHoldingSwitchedOffDuringThePassIsNotSoldAtItsTurn) {
+  ASSERT_NO_FATAL_FAILURE(QueueTwo());
+  ASSERT_NO_FATAL_FAILURE(StartPassHeldAtFirstSale());
+  GetParam().apply(engine_, second_);
+  broker_.peer.ReleaseOrderReplies();
+  pass_.join();
+  EXPECT_EQ(placed_.load(), 1);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "the switched-off holding was sold";
+  EXPECT_DOUBLE_EQ(second_->quantity, 10);
+  EXPECT_EQ(LogsStartingWith(L"▶ 자동매매 해제: [005930]").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SellPassSwitchOff, ::testing::ValuesIn(kSwitchOffs),
+                         [](const ::testing::TestParamInfo<SwitchOff>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The workers stop while the pass's first sale is at the broker (the log-out's stop, the
+// host's stop): that sale gets its reply and is recorded as placed, and the pass ends there;
+// the second holding is neither sent nor recorded anywhere as an order of unknown outcome.
+class SellPassWorkersStop : public SellPassTwoQueued, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SellPassWorkersStop, TheStopEndsThePassBeforeTheNextHolding) {
+  const bool logOut = GetParam();
+  OpenOrderTable();
+  ASSERT_EQ(engine_.StartWorkerThreads(), kEngineWorkerCount);
+  ASSERT_NO_FATAL_FAILURE(QueueTwo());
+  ASSERT_NO_FATAL_FAILURE(StartPassHeldAtFirstSale());
+  std::thread stop([&] {
+    if (logOut)
+      engine_.SuspendWorkers();
+    else
+      engine_.StopWorkerThreads();
+  });
+  for (int i = 0; i < 2000 && engine_.IsRunning(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(engine_.IsRunning());
+  // The broker answers while the stop waits for it.
+  broker_.peer.ReleaseOrderReplies();
+  pass_.join();
+  stop.join();
+  EXPECT_EQ(placed_.load(), 1);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "a sale went out after the stop";
+  EXPECT_DOUBLE_EQ(first_->quantity, 6) << "the first sale was placed";
+  EXPECT_DOUBLE_EQ(second_->quantity, 10);
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].code, "000660");
+  EXPECT_EQ(rows[0].comment, "");
+  for (const std::wstring& line : window_.Logs())
+    EXPECT_EQ(line.find(L"미확인"), std::wstring::npos) << WideToUtf8(line);
+  EXPECT_EQ(LogsStartingWith(L"▶ 매도 코드 [1개] (000660)").size(), 1u);
+  if (logOut) engine_.ResumeWorkers();
+  EXPECT_TRUE(engine_.StopWorkerThreads());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, SellPassWorkersStop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "LogOut" : "HostStop");
+                         });
+
+// A queued holding whose record has become another holding (a balance read freed it and a
+// new holding took its address) is not sold; the holding itself is.
+TEST_F(SellPass, TheQueuedHoldingIsSoldOnlyWhileItsRecordStillNamesIt) {
+  const struct {
+    const char* name;
+    void (*change)(StockTrade_s*);
+    bool sold;
+  } cases[] = {
+      {"another account", [](StockTrade_s* h) { h->account_no = 2; }, false},
+      {"another stock", [](StockTrade_s* h) { std::wcscpy(h->code, L"035720"); }, false},
+      {"credit", [](StockTrade_s* h) { h->holding_kind = 2; }, false},
+      {"another loan", [](StockTrade_s* h) { h->loan_date = 20260101; }, false},
+      {"unchanged", [](StockTrade_s*) {}, true},
+  };
+  broker_.peer.SetDomesticBalance({}, {{"A005930", "삼성전자", 10, -1, 60000, 61000}});
+  StockTrade_s* h = Held(L"005930", 10, 61000);
+  const StockTrade_s original = *h;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = broker_.peer.OrdersReceived();
+    {
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      *h = original;
+      ASSERT_TRUE(engine_.Orders().Enqueue(h, kQueuedOrder));
+      c.change(h);
+    }
+    engine_.RunSellPass(curl_);
+    EXPECT_EQ(broker_.peer.OrdersReceived(), before + (c.sold ? 1 : 0));
+  }
+}
+
+}  // namespace

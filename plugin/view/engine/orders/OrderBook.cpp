@@ -11,6 +11,7 @@
 
 #include "platform/support/DatabaseCheck.h"
 #include "platform/win/Clock.h"
+#include "plugin/view/engine/orders/OrderDesk.h"
 #include "plugin/view/engine/text/TextFormat.h"
 
 namespace {
@@ -101,6 +102,7 @@ COrderBook::~COrderBook() { CloseTable(); }
 
 bool COrderBook::Enqueue(StockTrade_s* holding, int value) {
   if (!m_queue.emplace(holding, value).second) return false;
+  m_queueKeys[holding] = COrderDesk::OpenOrderKey(*holding);
   // The index is kept in step only while it matched the queue before this holding joined it.
   if (m_queueIndexSize + 1 == m_queue.size()) {
     m_queueIndex.emplace(QueueKeyOf(*holding), holding);
@@ -111,12 +113,19 @@ bool COrderBook::Enqueue(StockTrade_s* holding, int value) {
   return true;
 }
 
-std::vector<std::pair<StockTrade_s*, int>> COrderBook::TakeQueue() {
-  std::vector<std::pair<StockTrade_s*, int>> taken;
+std::vector<QueuedSale_s> COrderBook::TakeQueue() {
+  std::vector<QueuedSale_s> taken;
   taken.reserve(m_queue.size());
-  for (const auto& entry : m_queue)
-    taken.emplace_back(entry.first, SimulationOfQueuedOrder(entry.second));
+  for (const auto& entry : m_queue) {
+    QueuedSale_s sale;
+    sale.holding = entry.first;
+    sale.simulation = SimulationOfQueuedOrder(entry.second);
+    const auto key = m_queueKeys.find(entry.first);
+    sale.key = key != m_queueKeys.end() ? key->second : COrderDesk::OpenOrderKey(*entry.first);
+    taken.push_back(std::move(sale));
+  }
   m_queue.clear();
+  m_queueKeys.clear();
   DropIndex();
   return taken;
 }
@@ -125,6 +134,7 @@ int COrderBook::DropQueued(const std::function<bool(StockTrade_s*, int)>& drop) 
   int dropped = 0;
   for (auto it = m_queue.begin(); it != m_queue.end();) {
     if (drop(it->first, it->second)) {
+      m_queueKeys.erase(it->first);
       it = m_queue.erase(it);
       ++dropped;
     } else {
@@ -137,6 +147,7 @@ int COrderBook::DropQueued(const std::function<bool(StockTrade_s*, int)>& drop) 
 
 void COrderBook::ClearQueue() {
   GfxStockTradeDataMap3Free(&m_queue, 0);
+  m_queueKeys.clear();
   DropIndex();
 }
 

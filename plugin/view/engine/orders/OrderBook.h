@@ -27,6 +27,16 @@
 
 struct sqlite3;
 
+// One holding the sell pass took from the queue.
+struct QueuedSale_s {
+  StockTrade_s* holding = nullptr;
+  // The simulation mode the sale was decided under (0: real prices).
+  int simulation = 0;
+  // The holding's identity (COrderDesk::OpenOrderKey) when it was queued: a record freed
+  // meanwhile may come back at the same address as another holding, which must not be sold.
+  std::string key;
+};
+
 class COrderBook {
  public:
   COrderBook() = default;
@@ -38,11 +48,12 @@ class COrderBook {
   // Holding -> QueuedOrderValue of the simulation mode it was decided under. The queue only
   // points at holdings; the holdings map frees them.
   HoldingViewMap& Queue() { return m_queue; }
-  // Queues a holding; false when it is queued already (its value is kept).
+  // Queues a holding with its identity as it is now; false when it is queued already (its
+  // value and identity are kept).
   bool Enqueue(StockTrade_s* holding, int value);
-  // Empties the queue and answers what it held: each holding with the simulation mode it was
-  // queued under (0: real prices).
-  std::vector<std::pair<StockTrade_s*, int>> TakeQueue();
+  // Empties the queue and answers what it held: each holding with the simulation mode and the
+  // identity it was queued with (a holding put in the queue by other means: its identity now).
+  std::vector<QueuedSale_s> TakeQueue();
   // Drops every queued holding `drop` answers true for (given the holding and its value);
   // answers how many left.
   int DropQueued(const std::function<bool(StockTrade_s*, int)>& drop);
@@ -83,6 +94,11 @@ class COrderBook {
   void BeginSellPass() { m_sellPasses.fetch_add(1); }
   void EndSellPass() { m_sellPasses.fetch_sub(1); }
   bool SellPassRunning() const { return m_sellPasses.load() > 0; }
+  // A sell pass's order is between the pass's look at the running flag and the broker's reply:
+  // the workers' stop lets it finish before it cuts the transfers.
+  void BeginSellSend() { m_sellSends.fetch_add(1); }
+  void EndSellSend() { m_sellSends.fetch_sub(1); }
+  bool SellSendOut() const { return m_sellSends.load() > 0; }
   // Orders the sell passes placed, for the status texts.
   void CountSellOrders(int count) { m_sellOrders.fetch_add(count); }
   int SellOrders() const { return m_sellOrders.load(); }
@@ -114,6 +130,8 @@ class COrderBook {
   void RebuildIndex();
 
   HoldingViewMap m_queue;
+  // The identity of each holding Enqueue queued, by address.
+  std::unordered_map<const StockTrade_s*, std::string> m_queueKeys;
   // The queued holdings by the key FindQueued looks for. It is rebuilt whenever the queue's
   // size is not the size it was made for (the queue changed without it), and every hit is
   // checked against the queue.
@@ -127,6 +145,7 @@ class COrderBook {
   std::set<std::string> m_sending;  // under m_sendLock
 
   std::atomic<int> m_sellPasses{0};
+  std::atomic<int> m_sellSends{0};
   std::atomic<int> m_sellOrders{0};
   std::atomic<int> m_unrecorded{0};
 

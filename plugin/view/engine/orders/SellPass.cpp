@@ -95,8 +95,8 @@ bool COrderDesk::SellPassRunning() const { return m_engine.Orders().SellPassRunn
 
 int COrderDesk::RunSellPass(CURL* curl) {
   IEngineWindow* const window = m_engine.Window();
-  // Each holding with the simulation mode it was queued under (0: real prices).
-  std::vector<std::pair<StockTrade_s*, int>> taken;
+  // Each holding with the simulation mode and the identity it was queued with.
+  std::vector<QueuedSale_s> taken;
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     taken = m_engine.Orders().TakeQueue();
@@ -109,7 +109,10 @@ int COrderDesk::RunSellPass(CURL* curl) {
   int lineCount = 0;
   bool soldOut = false;
 
-  for (size_t i = 0; curl && i < taken.size() && m_engine.Quotes().Polling(); ++i) {
+  // The market switch and the workers' stop (log-out, a new log-in, the host's stop, the
+  // view's close) end the pass before its next holding: what is left of the list is dropped.
+  for (size_t i = 0;
+       curl && i < taken.size() && m_engine.Quotes().Polling() && m_engine.IsRunning(); ++i) {
     // A pass stops taking orders once its report is full; every order already placed stays
     // in the report (the upload sends long reports in parts).
     if (moneyLog.size() > kMoneyLogLimit) {
@@ -117,19 +120,34 @@ int COrderDesk::RunSellPass(CURL* curl) {
                                                      static_cast<int>(moneyLog.size()))));
       break;
     }
-    StockTrade_s* holding = taken[i].first;
+    StockTrade_s* holding = taken[i].holding;
     TradeOrderArgs_s args;
     StockTrade_s snapshot;
     std::string key;
+    // The code of a holding whose automatic trading the user switched off since it was queued.
+    std::wstring switchedOff;
     {
       // The account worker may have replaced the holdings since the rule check queued this
       // one: only a holding still in the holdings map is ordered, none whose last order the
       // broker's balance has not settled yet, and none with an order out on another pass.
       CSingleLock lock(&m_engine.ViewLock(), TRUE);
+      // The order counts as out before the running flag is read: a stop that comes later waits
+      // for its reply, and one that came earlier ends the pass here, before anything is sent.
+      m_engine.Orders().BeginSellSend();
+      if (!m_engine.IsRunning()) {
+        m_engine.Orders().EndSellSend();
+        break;
+      }
       bool usable = false;
       for (const auto& entry : m_engine.Stocks().Holdings())
         usable = usable || entry.first == holding;
-      if (usable) key = OpenOrderKey(*holding);
+      // A record freed since may have come back at the same address as another holding.
+      usable = usable && OpenOrderKey(*holding) == taken[i].key;
+      if (usable) key = taken[i].key;
+      if (usable && !holding->auto_trade) {
+        switchedOff = holding->code;
+        usable = false;
+      }
       usable = usable && holding->stock && holding->quantity > 0 && !holding->sold_out &&
                holding->account && holding->account->agent;
       // A sale is its split in whole shares (coins: the exchange's steps), never what the
@@ -163,10 +181,15 @@ int COrderDesk::RunSellPass(CURL* curl) {
         args.holding = holding;
         args.snapshot = &snapshot;
         // Decided on simulated prices, or taken while a simulation runs: never sent.
-        args.simulation = taken[i].second != 0 ? taken[i].second : m_engine.Simulation().Mode();
+        args.simulation =
+            taken[i].simulation != 0 ? taken[i].simulation : m_engine.Simulation().Mode();
       }
     }
     if (!args.holding) {
+      m_engine.Orders().EndSellSend();
+      if (!switchedOff.empty())
+        LogAppKind(kOrderLogKind, Utf8ToWide(StrPrintf("▶ 자동매매 해제: [%s] 매도 주문 안 함\n",
+                                                       WideToUtf8(switchedOff).c_str())));
       orv::win::Sleep(kOrderSpacingMs);
       continue;
     }
@@ -187,6 +210,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
     if (args.simulation == 0) StoreOpenOrder(open);
     TradeOrderResult_s order;
     SendTradeOrder(curl, args, &order);
+    m_engine.Orders().EndSellSend();
     const DWORD now = orv::win::GetTickCount();
     SYSTEMTIME local;
     orv::win::GetLocalTime(&local);

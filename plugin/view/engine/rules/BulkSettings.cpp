@@ -40,6 +40,11 @@ bool CHoldingEdits::QualifiesForAutoTradeAll(const StockTrade_s* holding) {
 void CHoldingEdits::SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on) {
   holding->auto_trade = on ? 1 : 0;
   if (holding->stock) holding->stock->listing.auto_trade = holding->auto_trade;
+  if (!on) DropQueuedSale(holding);
+}
+
+void CHoldingEdits::DropQueuedSale(const StockTrade_s* holding) {
+  m_engine.Orders().DropQueued([holding](StockTrade_s* queued, int) { return queued == holding; });
 }
 
 CHoldingEdits::AutoTradeRisks_s CHoldingEdits::CountAutoTradeRisks(

@@ -319,8 +319,7 @@ CHoldingEdits::HoldingCheck_s CHoldingEdits::SetHoldingAutoTradeCheck(const Hold
   check.priced = price > 0;
   if (!check.priced) {
     // Without a price no stop-loss can be set: automatic trading stays off.
-    h->auto_trade = 0;
-    if (h->stock) h->stock->listing.auto_trade = 0;
+    SetHoldingAutoTradeSwitch(h, false);
     check.row = MakeHoldingRow(*h);
     return check;
   }
@@ -330,8 +329,7 @@ CHoldingEdits::HoldingCheck_s CHoldingEdits::SetHoldingAutoTradeCheck(const Hold
     m_rules.SizeSplitOfHolding(h, price);
   }
   SetStepBaseIfUnset(h);
-  h->auto_trade = on ? 1 : 0;
-  if (h->stock) h->stock->listing.auto_trade = h->auto_trade;
+  SetHoldingAutoTradeSwitch(h, on);
   const double rate = h->stop_loss_rate / 100.0;
   check.stopLossPrice = price * (h->reverse ? 1.0 - rate : 1.0 + rate);
   m_rules.BuildStockLadder(h, 0);

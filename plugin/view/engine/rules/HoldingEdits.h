@@ -99,8 +99,9 @@ class CHoldingEdits {
     double firstStopLossPrice = 0;
   };
   AutoTradeRisks_s CountAutoTradeRisks(const std::vector<HoldingKey_s>& holdings);
-  // Both copies of the holding's automatic-trading switch (view lock).
-  static void SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on);
+  // Both copies of the holding's automatic-trading switch (view lock). Switched off, a sale
+  // queued for it is dropped: the user's switch holds from this moment.
+  void SetHoldingAutoTradeSwitch(StockTrade_s* holding, bool on);
   // Switches automatic trading on or off for the qualifying holdings of `holdings`: writes the
   // trading-log line (28 on, 29 off); for each qualifying holding resets its stairs, applies
   // its sell ratio and, when its group equals `scope`, sets both automatic-trading switches,
@@ -222,6 +223,8 @@ class CHoldingEdits {
                       const std::wstring& text);
   // A user changed a holding: the hand-over's edit count goes up.
   void NoteHoldingEdit();
+  // Takes the holding's sale out of the order queue, when one is queued (view lock).
+  void DropQueuedSale(const StockTrade_s* holding);
 
   CPelomarEngine& m_engine;
   orv::win::CCriticalSection& m_viewLock;

@@ -144,8 +144,7 @@ void CHoldingEdits::ApplyAutoStopLossRates(StockTrade_s* holding,
   // The table's levels replace the step values a new holding would take at its first check.
   m_rules.TakeOverStepValues(holding);
   // Automatic trading stops until the user checks the new levels.
-  holding->auto_trade = 0;
-  if (holding->stock) holding->stock->listing.auto_trade = 0;
+  SetHoldingAutoTradeSwitch(holding, false);
   NoteHoldingEdit();
 
   const double profit = holding->profit_rate;
