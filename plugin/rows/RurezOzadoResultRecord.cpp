@@ -86,7 +86,8 @@ CRurezOzadoResultRecord::CRurezOzadoResultRecord(double scale, const RurezOzadoR
       m_nNxt(v.nxt),
       m_nAccountId(v.accountId),
       m_nRowNumber(v.rowNumber),
-      m_nCreditKind(v.creditKind) {
+      m_nCreditKind(v.creditKind),
+      m_nLoanDate(static_cast<int32_t>(v.loanDate)) {
   char priceFormat[16];
   std::snprintf(priceFormat, sizeof priceFormat, "%%.%dlf", PriceDecimals(v.market));
   const bool blank = IsBlankRow();

@@ -133,10 +133,11 @@ class CRurezOzadoResultRecord : public CStockGridRecord {
   uint8_t GetMarket() const { return m_nMarket; }
   uint8_t GetNxt() const { return m_nNxt; }
   int32_t GetAccountId() const { return m_nAccountId; }
-  // The code and cash/credit kind the row was made for: with the account they name its
-  // holding to the engine (a row never hands out a holding's address as its identity).
+  // The code, cash/credit kind and loan date the row was made for: with the account they name
+  // its holding to the engine (a row never hands out a holding's address as its identity).
   const std::wstring& GetCode() const { return m_code; }
   int32_t GetCreditKind() const { return m_nCreditKind; }
+  int32_t GetLoanDate() const { return m_nLoanDate; }
   int32_t GetRowNumber() const { return m_nRowNumber; }
   bool IsBlankRow() const { return IsBlankRowNumber(m_nRowNumber); }
 
@@ -153,4 +154,5 @@ class CRurezOzadoResultRecord : public CStockGridRecord {
   int32_t m_nAccountId;
   int32_t m_nRowNumber;
   int32_t m_nCreditKind;
+  int32_t m_nLoanDate;
 };

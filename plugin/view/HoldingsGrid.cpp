@@ -17,7 +17,7 @@ constexpr int kOneByOneItems[4] = {
 }  // namespace
 
 HoldingKey_s KeyOf(const CRurezOzadoResultRecord& row) {
-  return HoldingKey_s{row.GetAccountId(), row.GetCode(), row.GetCreditKind()};
+  return HoldingKey_s{row.GetAccountId(), row.GetCode(), row.GetCreditKind(), row.GetLoanDate()};
 }
 
 namespace {
@@ -27,7 +27,7 @@ constexpr const wchar_t* kSummaryCaption = L"전체 주식(자동 체크 권장)
 
 CHoldingsGrid::Identity CHoldingsGrid::IdentityOf(const HoldingRow_s& h) {
   return Identity(h.key.accountNo, h.accountIndex, h.market, h.key.holdingKind, h.credit,
-                  h.key.code);
+                  h.key.loanDate, h.key.code);
 }
 
 CRurezOzadoResultRecord* CHoldingsGrid::MakeRow(const HoldingRow_s& h) {
@@ -39,6 +39,7 @@ CRurezOzadoResultRecord* CHoldingsGrid::MakeRow(const HoldingRow_s& h) {
   v.rowNumber = h.runningIndex + 1;
   v.creditKind = h.key.holdingKind;
   v.accountId = h.key.accountNo;
+  v.loanDate = h.key.loanDate;
   v.code = h.key.code;
   v.name = h.name;
   v.autoTrade = h.autoTrade;
@@ -224,7 +225,8 @@ int CHoldingsGrid::ShownRows() const {
 CRurezOzadoResultRecord* CHoldingsGrid::RowOf(const HoldingKey_s& key) const {
   for (const auto& [identity, entry] : m_index)
     if (entry.held && entry.row && std::get<0>(identity) == key.accountNo &&
-        std::get<3>(identity) == key.holdingKind && std::get<5>(identity) == key.code)
+        std::get<3>(identity) == key.holdingKind && std::get<5>(identity) == key.loanDate &&
+        std::get<6>(identity) == key.code)
       return entry.row;
   return nullptr;
 }

@@ -19,7 +19,7 @@ class CMyReportCtrl;
 }
 class CRurezOzadoResultRecord;
 
-// The key a holdings row names its holding by (account, code, cash/credit kind).
+// The key a holdings row names its holding by (account, code, cash/credit kind, loan date).
 HoldingKey_s KeyOf(const CRurezOzadoResultRecord& row);
 
 class CHoldingsGrid {
@@ -75,7 +75,7 @@ class CHoldingsGrid {
   CRurezOzadoResultRecord* SummaryRow() const { return m_footers[0]; }
 
  private:
-  using Identity = std::tuple<int32_t, int32_t, uint8_t, int32_t, uint8_t, std::wstring>;
+  using Identity = std::tuple<int32_t, int32_t, uint8_t, int32_t, uint8_t, int32_t, std::wstring>;
   struct Entry {
     CRurezOzadoResultRecord* row = nullptr;
     uint32_t generation = 0;

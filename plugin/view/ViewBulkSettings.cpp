@@ -48,6 +48,12 @@ constexpr char kAutoTradeRiskQuestion[] =
     "주세요.\n\n가격 미수신/현재 수익률보다 낮은 것을 자동설정이 제외됩니다.\n\n가격 미수신 "
     "종목을 제외하고 자동매매 설정할까요?";
 
+// Asked before a yes switches automatic trading off for every holding (the on-question does
+// not fit: its yes would switch the stop-losses off too).
+constexpr char kAutoTradeOffQuestion[] =
+    "전체 보유 종목의 자동 매매를 해제(Cancel)할까요?\n\n해제하면 손절 매도를 포함한 모든 "
+    "자동 매도가 멈춥니다.";
+
 wxColour ToWxColour(COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 bool AskYesNo(const std::string& text) {
@@ -90,7 +96,15 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
   std::vector<HoldingKey_s> holdings;
   for (CRurezOzadoResultRecord* row : HeldRows(*grid, false)) holdings.push_back(KeyOf(*row));
 
-  if (ask) {
+  int& scopeSwitch = scope == 1 ? m_autoTradeSecond : m_allStockWatch;
+  const bool on = state == -1 ? scopeSwitch == 0 : state == 1;
+
+  if (ask && !on) {
+    if (!AskYesNo(kAutoTradeOffQuestion)) {
+      ShowAutoTradeCheck();
+      return;
+    }
+  } else if (ask) {
     const stock_option_s& o = m_engine->Options();
     const std::string amount = o.split_sell_amount < 0
                                    ? StrPrintf("%d%%", std::abs(o.split_sell_amount))
@@ -115,8 +129,6 @@ void CPelomarView::SetAutoTradeAll(int gridId, int state, int ask, int scope) {
     }
   }
 
-  int& scopeSwitch = scope == 1 ? m_autoTradeSecond : m_allStockWatch;
-  const bool on = state == -1 ? scopeSwitch == 0 : state == 1;
   scopeSwitch = on ? 1 : 0;
 
   std::vector<HoldingRow_s> qualified;

@@ -86,9 +86,14 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     out->market = stockRow->GetStockMarket();
     const bool holdingRow = dynamic_cast<CRurezOzadoResultRecord*>(record) != nullptr;
     out->holdingQty = 0;
-    if (holdingRow)
-      out->holdingQty = view_.m_engine->HoldingEditor().HeldQuantity(
-          KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record)));
+    out->accountNo = out->holdingKind = out->loanDate = 0;
+    if (holdingRow) {
+      const HoldingKey_s key = KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record));
+      out->holdingQty = view_.m_engine->HoldingEditor().HeldQuantity(key);
+      out->accountNo = key.accountNo;
+      out->holdingKind = key.holdingKind;
+      out->loanDate = key.loanDate;
+    }
     out->autoTrade = record->GetCheckValue(AutoTradeItem(record));
     const int nameItem = holdingRow ? int{CRurezOzadoResultRecord::kColName} : int{kAllItemName};
     const int priceItem =

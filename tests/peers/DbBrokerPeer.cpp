@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -481,9 +482,26 @@ PeerReply DbBrokerPeer::OrderReply(const std::string& path, const RecordedReques
     const std::string code = text("IsuNo");
     const double qty = number("OrdQty");
     const bool buy = text("BnsTpCode") == "2";
+    auto sameCode = [&](const DbHoldingRow& r) { return r.code == code || r.code == "A" + code; };
+    // A credit sale names its loan by date: where the account holds the stock on credit, the
+    // sale repays that loan only, and one without a date (or of a loan not held) is refused.
+    const std::string mgntrn = text("MgntrnCode");
+    const bool creditSale = !buy && !mgntrn.empty() && mgntrn != "000";
+    const int loanDate = std::atoi(text("LoanDt").c_str());
+    const bool heldOnCredit =
+        std::any_of(domesticRows_.begin(), domesticRows_.end(),
+                    [&](const DbHoldingRow& r) { return sameCode(r) && r.loanDate > 0; });
     auto row = std::find_if(domesticRows_.begin(), domesticRows_.end(), [&](const DbHoldingRow& r) {
-      return r.code == code || r.code == "A" + code;
+      if (!sameCode(r)) return false;
+      if (creditSale && heldOnCredit) return r.loanDate == loanDate;
+      return !heldOnCredit || r.loanDate == 0;
     });
+    if (creditSale && heldOnCredit && (loanDate <= 0 || row == domesticRows_.end())) {
+      return Json(JsonObject()
+                      .Text("rsp_cd", "02120")
+                      .Text("rsp_msg", "대출일자가 올바르지 않습니다.")
+                      .Str());
+    }
     const double held =
         row == domesticRows_.end() ? 0 : (row->ableQty >= 0 ? row->ableQty : row->balanceQty);
     if (code.empty() || qty <= 0 || (!buy && qty > held)) {

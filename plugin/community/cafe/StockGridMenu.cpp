@@ -35,11 +35,13 @@ int CStockGridMenu::OnStockGridContextMenu(int gridId, int row, void* menu, POIN
   const int command = m_engine.TrackStockGridMenu(menu, point);
   if (command == 0) return 0;
   // The menu let the window's messages run: a refresh may have rebuilt the grid and put
-  // another stock (or none) at that row. The command is for the stock the user clicked, so it
-  // runs only when the row still shows it.
+  // another stock (or none) at that row, or the same stock's holding of another account or
+  // loan. The command is for the holding the user clicked, so it runs only when the row still
+  // shows it.
   StockGridRow_s now;
   if (!hadRow || !m_engine.GetStockGridRow(gridId, row, &now) || now.code != clicked.code ||
-      now.market != clicked.market)
+      now.market != clicked.market || now.accountNo != clicked.accountNo ||
+      now.holdingKind != clicked.holdingKind || now.loanDate != clicked.loanDate)
     return 0;
   return RunStockGridCommand(gridId, row, command) ? command : 0;
 }

@@ -24,6 +24,11 @@ struct StockGridRow_s {
   // an overseas stock, the currency's won price for a coin quoted in another (BTC-...); 0 when
   // it is not known.
   double wonPerPriceUnit = 1;
+  // A holdings row's holding besides its code: the account, the cash/credit kind and the loan
+  // date (0 on other grids and for cash).
+  int32_t accountNo = 0;
+  int32_t holdingKind = 0;
+  int32_t loanDate = 0;
 };
 
 // Order sides of the order side panel.

@@ -216,7 +216,8 @@ StockTrade_s* CHoldingEdits::FindHeldHolding(const HoldingKey_s& key) const {
   for (const auto& entry : const_cast<CStockLists&>(m_stocks).Holdings()) {
     StockTrade_s* holding = entry.first;
     if (holding->quantity > 0 && holding->account_no == key.accountNo &&
-        holding->holding_kind == key.holdingKind && key.code == holding->code)
+        holding->holding_kind == key.holdingKind && holding->loan_date == key.loanDate &&
+        key.code == holding->code)
       return holding;
   }
   return nullptr;

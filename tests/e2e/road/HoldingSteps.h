@@ -5,6 +5,7 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 
+#include <functional>
 #include <string>
 
 #include "host/frame/MainFrame.h"
@@ -15,11 +16,12 @@
 namespace orv::test::grids {
 
 // The user brings up the holdings tab, ticks "수익 간격 개별 설정" (each stock its own steps),
-// clicks the row of `code`'s 손절기준 cell and types a stop-loss of `percent` (a whole number)
-// with Return, then ticks the row's 자동매매 check. False when a step did not come (the wait
-// that missed fails the test with its name).
+// clicks the 손절기준 cell of the row `rowOf` names (found again at each step: a refresh may
+// move it) and types a stop-loss of `percent` (a whole number) with Return, then ticks the
+// row's 자동매매 check. False when a step did not come (the wait that missed fails the test
+// with its name).
 inline bool TypeStopLossAndStartTrading(RoadHost& road, wxNotebook* tabs, wxGrid* own,
-                                        const char* code, int percent) {
+                                        const std::function<int()>& rowOf, int percent) {
   const int stopCol = ColumnTitled(own, L"손절기준");
   const int autoCol = ColumnTitled(own, L"자동매매");
   if (stopCol < 0 || autoCol < 0 || !hands::ClickTab(tabs, 1)) return false;
@@ -40,10 +42,10 @@ inline bool TypeStopLossAndStartTrading(RoadHost& road, wxNotebook* tabs, wxGrid
   };
   // The cell's value is at its left; its step buttons take the right part. A notice may lie
   // over the grid's middle: the user clicks where the row can be seen.
-  hands::ClickCell(own, RowOfCode(own, code), stopCol, own->GetColSize(stopCol) - 12);
+  hands::ClickCell(own, rowOf(), stopCol, own->GetColSize(stopCol) - 12);
   if (!road.Until("the stop-loss cell chosen", [&] {
-        return own->GetGridCursorRow() == RowOfCode(own, code) &&
-               own->GetGridCursorCol() == stopCol && focusInGrid();
+        return own->GetGridCursorRow() == rowOf() && own->GetGridCursorCol() == stopCol &&
+               focusInGrid();
       }))
     return false;
   hands::Type(std::to_string(percent));
@@ -51,12 +53,18 @@ inline bool TypeStopLossAndStartTrading(RoadHost& road, wxNotebook* tabs, wxGrid
     return false;
   hands::Key("Return");
   if (!road.Until("the stop-loss in the row",
-                  [&] { return CellNumber(own, RowOfCode(own, code), stopCol) == -percent; }))
+                  [&] { return CellNumber(own, rowOf(), stopCol) == -percent; }))
     return false;
-  hands::ClickCell(own, RowOfCode(own, code), autoCol);
-  return road.Until("the holding's automatic trading on", [&] {
-    return own->GetTable()->GetValueAsBool(RowOfCode(own, code), autoCol);
-  });
+  hands::ClickCell(own, rowOf(), autoCol);
+  return road.Until("the holding's automatic trading on",
+                    [&] { return own->GetTable()->GetValueAsBool(rowOf(), autoCol); });
+}
+
+// The same on the row of `code`.
+inline bool TypeStopLossAndStartTrading(RoadHost& road, wxNotebook* tabs, wxGrid* own,
+                                        const char* code, int percent) {
+  return TypeStopLossAndStartTrading(
+      road, tabs, own, [own, code] { return RowOfCode(own, code); }, percent);
 }
 
 }  // namespace orv::test::grids

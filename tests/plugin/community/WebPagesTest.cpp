@@ -365,8 +365,9 @@ TEST_F(StockGridMenuTest, CommandsOutsideTheirGridsDoNothing) {
   EXPECT_TRUE(engine.calls.empty());
 }
 
-// A refresh that lands while the menu is open may put another stock at the clicked row, or
-// none: the command is the clicked stock's, so it runs only when the row still shows it.
+// A refresh that lands while the menu is open may put another stock at the clicked row, the
+// same stock's holding of another loan, account or cash/credit kind, or none: the command is
+// the clicked holding's, so it runs only when the row still shows it.
 TEST_F(StockGridMenuTest, ACommandRunsOnlyWhenTheRowStillShowsTheClickedStock) {
   struct Case {
     const char* what;
@@ -378,7 +379,16 @@ TEST_F(StockGridMenuTest, ACommandRunsOnlyWhenTheRowStillShowsTheClickedStock) {
       {"another stock takes the row",
        [this] { engine.rows[{kGridHoldings1, 1}] = engine.rows[{kGridHoldings1, 0}]; }, 0},
       {"the row is gone", [this] { engine.rows.erase({kGridHoldings1, 1}); }, 0},
+      {"another loan of the stock takes the row",
+       [this] { engine.rows[{kGridHoldings1, 1}].loanDate = 20261205; }, 0},
+      {"the stock of another account takes the row",
+       [this] { engine.rows[{kGridHoldings1, 1}].accountNo = 9; }, 0},
+      {"the stock's cash holding takes the row",
+       [this] { engine.rows[{kGridHoldings1, 1}].holdingKind = 1; }, 0},
   };
+  engine.rows[{kGridHoldings1, 1}].accountNo = 3;
+  engine.rows[{kGridHoldings1, 1}].holdingKind = 2;
+  engine.rows[{kGridHoldings1, 1}].loanDate = 20261201;
   const auto shown = engine.rows;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -81,7 +81,8 @@ inline void StartWatchOfHoldings(CPelomarEngine& engine) {
   {
     orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
     for (const auto& entry : engine.Stocks().Holdings())
-      keys.push_back({entry.first->account_no, entry.first->code, entry.first->holding_kind});
+      keys.push_back({entry.first->account_no, entry.first->code, entry.first->holding_kind,
+                      entry.first->loan_date});
   }
   for (const HoldingKey_s& key : keys) engine.HoldingEditor().SetHoldingAutoTrade(key, true);
 }

@@ -571,6 +571,40 @@ TEST_F(DataSteps, AtNightADomesticLogInsOverseasHoldingsArePolledAndTheirStopLos
   EXPECT_EQ(engine_.OrderQueue().count(apple), 1u) << "the stop-loss at -20% was not queued";
 }
 
+// One account logged in both in a domestic slot and in the overseas slot, with foreign trading
+// on at night: its overseas shares are read by the overseas agent only, so each is one holding
+// (one row, one stop-loss sale), whichever pass reads it; another account's are still read.
+TEST_F(DataSteps, AnAccountInADomesticAndTheOverseasSlotHoldsItsOverseasSharesOnce) {
+  SetBalances(10);
+  engine_.Options().overseas_on = 1;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  CStockAgentBase* overseas = engine_.BrokerLogins().GetStockAgent(2, 11, 0, nullptr, L"DB-US");
+  ASSERT_NE(overseas, nullptr);
+  ASSERT_EQ(overseas->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
+  auto appleHoldings = [&] {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    int count = 0;
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0) ++count;
+    return count;
+  };
+  for (const WORD hour : {21, 22, 23}) {
+    SCOPED_TRACE(hour);
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, hour, 30, 0, 0});
+    clock_.Advance(1000);
+    engine_.OnTradingTick();
+    BalancePass();
+    EXPECT_EQ(appleHoldings(), 1);
+  }
+
+  // A domestic agent of another account still reads its own overseas shares.
+  CStockAgentBase* other = engine_.BrokerLogins().GetStockAgent(1, 11, 2, nullptr, L"DB2");
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->Login(curl_, L"33334444", L"key", L"secret", nullptr, nullptr, 0), 1);
+  BalancePass();
+  EXPECT_EQ(appleHoldings(), 2);
+}
+
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the
 // reader sees each price whole (scripts/tsan checks this run for races).

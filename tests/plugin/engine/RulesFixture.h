@@ -28,7 +28,7 @@ class RulesFixture : public ::testing::Test {
   // A domestic holding of `qty` shares at kAvg, with the default step values (stop-loss off,
   // minimum take-profit 5, step width 2). Its key (account, holding kind, code) must be new.
   StockTrade_s* AddHolding(const wchar_t* code, const wchar_t* name, double qty = 10,
-                           int accountIndex = 1, uint8_t holdingKind = 1) {
+                           int accountIndex = 1, uint8_t holdingKind = 1, int32_t loanDate = 0) {
     bool added = false;
     Stock_s* stock =
         GfxAddStockToMap(&engine_.Stocks().Master(), code, kMarketDomestic, 0, 0, &added);
@@ -42,6 +42,7 @@ class RulesFixture : public ::testing::Test {
     holding->account_index = accountIndex;
     holding->account_no = accountIndex;
     holding->holding_kind = holdingKind;
+    holding->loan_date = loanDate;
     const bool inMap = engine_.Stocks().Holdings().emplace(holding, 0).second;
     EXPECT_TRUE(inMap) << "a holding of the same key is there already";
     if (!inMap) delete holding;

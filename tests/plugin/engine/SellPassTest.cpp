@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -253,6 +254,48 @@ TEST_F(SellPass, OrdersEachQueuedHoldingAtMarketPriceSpacedAndReportsTheMoneyLog
   EXPECT_TRUE(window_.historyRows[1].fromHolding);
   EXPECT_DOUBLE_EQ(window_.historyRows[1].quantity, 4);
   EXPECT_NEAR(window_.historyRows[1].profitRate, 1000.0 / 600.0, 1e-9);  // 61,000 on 60,000
+}
+
+// Two credit loans of one stock: each automatic sale names its own loan's date, and the broker
+// takes each from that loan (one without the date it refuses).
+TEST_F(SellPass, EachCreditLoanSellsWithItsOwnLoanDate) {
+  DbHoldingRow early{"A005930", "삼성전자", 10, -1, 60000, 61000};
+  early.loanDate = 20261201;
+  DbHoldingRow late = early;
+  late.balanceQty = 5;
+  late.loanDate = 20261205;
+  broker_.peer.SetDomesticBalance({}, {early, late});
+  StockTrade_s* holdings[2] = {};
+  const int32_t dates[2] = {20261201, 20261205};
+  const double quantities[2] = {10, 5};
+  for (int i = 0; i < 2; ++i) {
+    holdings[i] = AddHolding(L"005930", L"삼성전자", quantities[i], 1, 2, dates[i]);
+    ASSERT_NE(holdings[i], nullptr);
+    holdings[i]->account = &agent_->m_accountRecord;
+    holdings[i]->stock->cur_price = 61000;
+    holdings[i]->order_kind = 2;
+    holdings[i]->sell_split_qty = 2;
+    Queue(holdings[i]);
+  }
+
+  EXPECT_EQ(engine_.RunSellPass(curl_), 2);
+
+  const auto orders = Orders();
+  ASSERT_EQ(orders.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string loan = "\"LoanDt\":\"" + std::to_string(dates[i]) + "\"";
+    EXPECT_EQ(std::count_if(
+                  orders.begin(), orders.end(),
+                  [&](const RecordedRequest& o) { return o.body.find(loan) != std::string::npos; }),
+              1)
+        << loan;
+    EXPECT_EQ(holdings[i]->last_result, 0) << dates[i];
+    EXPECT_DOUBLE_EQ(holdings[i]->quantity, quantities[i] - 2) << dates[i];
+  }
+  const auto held = broker_.peer.DomesticHoldings();
+  ASSERT_EQ(held.size(), 2u);
+  for (const DbHoldingRow& row : held)
+    EXPECT_EQ(row.balanceQty, row.loanDate == 20261201 ? 8 : 3) << row.loanDate;
 }
 
 TEST_F(SellPass, EmptyQueueLogsZeroSendsNoReportAndLeavesTheAccountEventAlone) {

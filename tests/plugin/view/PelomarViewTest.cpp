@@ -1030,7 +1030,8 @@ struct AccountWorker {
 
 // The holdings row the view shows for a holding, found by the key the view names it by.
 CRurezOzadoResultRecord* RowOf(CPelomarView* view, const StockTrade_s* h) {
-  return view->HoldingsRows()->RowOf(HoldingKey_s{h->account_no, h->code, h->holding_kind});
+  return view->HoldingsRows()->RowOf(
+      HoldingKey_s{h->account_no, h->code, h->holding_kind, h->loan_date});
 }
 
 // The all-stock row of a stock (the rows name their stock by market and code).
@@ -1815,6 +1816,39 @@ TEST_F(PelomarViewTest, TheAllStockWatchCheckBoxSwitchesEveryHolding) {
     EXPECT_EQ(view->AutoTradeSwitch(0), step.on ? 1 : 0);
     EXPECT_EQ(box->GetValue(), step.on);
     EXPECT_EQ(RowOf(view, h)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), step.on);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
+// The grid menu's all-stock command while every holding trades asks whether to switch off and
+// says that the stop-losses stop too: a no keeps every holding trading, a yes switches all off.
+TEST_F(PelomarViewTest, TheAllStockMenuCommandWhileOnAsksToSwitchOff) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  StockTrade_s* h = AddHeldStock(engine, L"005930", 11000, 10);
+  engine.ViewSnapshots().PublishHoldings();
+  orv::win::ScriptMessageBoxes({IDYES});
+  view->SetAutoTradeAll(IDC_MY_STOCK_GRID, 1, 1, 0);
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(view->AutoTradeSwitch(0), 1);
+  ASSERT_EQ(h->auto_trade, 1);
+
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+    orv::win::ScriptMessageBoxes({answer});
+    // What the menu runs: off while the switch is on, with the question.
+    view->SetAutoTradeAll(IDC_MY_STOCK_GRID, view->AutoTradeSwitch(0) == 0 ? 1 : 0, 1, 0);
+    const auto asked = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("해제"), std::string::npos) << asked[0].text;
+    EXPECT_NE(asked[0].text.find("손절"), std::string::npos) << asked[0].text;
+    EXPECT_EQ(asked[0].text.find("설정 할까요"), std::string::npos) << asked[0].text;
+    const bool on = answer == IDNO;
+    EXPECT_EQ(view->AutoTradeSwitch(0), on ? 1 : 0);
+    EXPECT_EQ(h->auto_trade, on ? 1 : 0);
+    EXPECT_EQ(RowOf(view, h)->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade), on);
   }
   EXPECT_TRUE(view->Destroy());
 }

@@ -18,20 +18,22 @@ namespace {
 
 class HoldingsGridTest : public ::testing::Test {
  protected:
-  StockTrade_s* AddHolding(const wchar_t* code, int account) {
+  StockTrade_s* AddHolding(const wchar_t* code, int account, uint8_t kind = 1,
+                           int32_t loanDate = 0) {
     Stock_s* stock = GfxAddStockToMap(&engine_.Stocks().Master(), code, 1, 0, 0, nullptr);
     stock->cur_price = 1000;
     auto* h = new StockTrade_s();
     h->stock = stock;
     h->account_no = account;
-    h->holding_kind = 1;
+    h->holding_kind = kind;
+    h->loan_date = loanDate;
     h->quantity = 5;
     std::wcsncpy(h->code, code, kStockCodeLen);
     engine_.Stocks().Holdings().emplace(h, static_cast<int>(engine_.Stocks().Holdings().size()));
     return h;
   }
   static HoldingKey_s Key(const StockTrade_s* h) {
-    return HoldingKey_s{h->account_no, h->code, h->holding_kind};
+    return HoldingKey_s{h->account_no, h->code, h->holding_kind, h->loan_date};
   }
   // What the program does at an account refresh: the engine copies, the grid shows.
   int Refresh() {
@@ -131,6 +133,46 @@ TEST_F(HoldingsGridTest, QuotesCarryTheAutoTradeCheckAndTheStepCells) {
     EXPECT_EQ(row->GetNumberValue(kMyItemStairSells), c.stepOrders);
     EXPECT_EQ(row->GetNumberValue(CRurezOzadoResultRecord::kColCurPrice), a->stock->cur_price);
   }
+}
+
+// Two credit loans of one stock in one account are two holdings: each gets its row, the row
+// names its own loan, and the check, stop-loss and quantity of one loan never reach the other.
+TEST_F(HoldingsGridTest, TwoLoansOfOneStockAreTwoRowsThatActOnTheirOwnLoan) {
+  StockTrade_s* early = AddHolding(L"005930", 1, 2, 20261201);
+  early->quantity = 10;
+  StockTrade_s* late = AddHolding(L"005930", 1, 2, 20261205);
+  ASSERT_EQ(engine_.Stocks().Holdings().size(), 2u);
+  late->auto_trade = 0;
+  early->auto_trade = 0;
+
+  EXPECT_EQ(Refresh(), 2);
+  EXPECT_EQ(grid_.GetRecordCount(), 2);
+  CRurezOzadoResultRecord* rowEarly = rows_.RowOf(Key(early));
+  CRurezOzadoResultRecord* rowLate = rows_.RowOf(Key(late));
+  ASSERT_NE(rowEarly, nullptr);
+  ASSERT_NE(rowLate, nullptr);
+  ASSERT_NE(rowEarly, rowLate);
+  EXPECT_EQ(rowEarly->GetNumberValue(kMyItemQuantity), 10);
+  EXPECT_EQ(rowLate->GetNumberValue(kMyItemQuantity), 5);
+  EXPECT_EQ(KeyOf(*rowLate).loanDate, 20261205);
+  EXPECT_EQ(KeyOf(*rowEarly).loanDate, 20261201);
+
+  // The user ticks the later loan's check and types its stop-loss: only that loan changes,
+  // and the rows keep showing each loan's own state after the next refresh and quote pass.
+  CHoldingEdits& edits = engine_.HoldingEditor();
+  EXPECT_TRUE(edits.SetHoldingAutoTradeCheck(KeyOf(*rowLate), true).found);
+  EXPECT_TRUE(edits.ValidateStopLossRate(KeyOf(*rowLate), 3, 0).found);
+  EXPECT_EQ(late->auto_trade, 1);
+  EXPECT_EQ(early->auto_trade, 0);
+  EXPECT_EQ(late->stop_loss_rate, -3);
+  EXPECT_NE(early->stop_loss_rate, -3);
+  EXPECT_EQ(edits.HeldQuantity(KeyOf(*rowEarly)), 10);
+  EXPECT_EQ(edits.HeldQuantity(KeyOf(*rowLate)), 5);
+  Refresh();
+  rows_.ApplyQuotes(engine_.ViewSnapshots().SnapshotQuotes().holdings);
+  EXPECT_TRUE(rowLate->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  EXPECT_FALSE(rowEarly->GetCheckValue(CRurezOzadoResultRecord::kColAutoTrade));
+  EXPECT_EQ(rowLate->GetNumberValue(CRurezOzadoResultRecord::kColStopLoss), -3);
 }
 
 TEST_F(HoldingsGridTest, AHoldingFreedByTheEngineLeavesTheGridSafely) {

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/LoginStore.h"
@@ -42,6 +45,21 @@ void ClearTotals(group_info_s& record) {
 group_info_s& OwnMarketRecord(CStockAgentBase& agent) { return agent.m_accountRecord; }
 group_info_s& OverseasRecord(CStockAgentBase& agent) {
   return agent.m_marketKind == kMarketOverseas ? agent.m_accountRecord : agent.m_domesticRecord;
+}
+
+// The broker accounts (broker id, account number) that an overseas agent stands for. A balance
+// read files its holdings under the agent that read it, so an account read by two agents would
+// hold every share twice: its overseas shares are read by its overseas agent only.
+std::set<std::pair<uint8_t, std::string>> OverseasAgentAccounts(
+    const CAgentSessions::AgentList& agents) {
+  std::set<std::pair<uint8_t, std::string>> accounts;
+  for (const auto& entry : agents) {
+    const CStockAgentBase* agent = entry.second;
+    if (!agent || agent->m_marketKind != kMarketOverseas) continue;
+    std::string number = agent->AccountNumber();
+    if (!number.empty()) accounts.emplace(agent->m_brokerId, std::move(number));
+  }
+  return accounts;
 }
 }  // namespace
 
@@ -152,7 +170,9 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     return result;
   };
 
-  for (const auto& entry : m_engine.Sessions().Agents()) {
+  const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
+  const std::set<std::pair<uint8_t, std::string>> overseasAccounts = OverseasAgentAccounts(agents);
+  for (const auto& entry : agents) {
     if (!m_engine.IsRunning()) break;
     CStockAgentBase* agent = entry.second;
     if (!agent) continue;
@@ -185,7 +205,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     }
 
     int second = 0;
-    if (ServesOverseasStocks(*agent) && m_engine.IsRunning()) {
+    const bool overseasReadByItsAgent =
+        agent->m_marketKind != kMarketOverseas &&
+        overseasAccounts.count({agent->m_brokerId, agent->AccountNumber()}) > 0;
+    if (ServesOverseasStocks(*agent) && !overseasReadByItsAgent && m_engine.IsRunning()) {
       group_info_s& overseas = OverseasRecord(*agent);
       // At night the overseas holdings are read again: the overseas agent's, and with foreign
       // trading on every stock agent's (a domestic log-in's account holds them too).

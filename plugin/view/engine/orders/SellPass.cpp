@@ -173,7 +173,10 @@ int COrderDesk::RunSellPass(CURL* curl) {
         args.quantity = qty;
         args.price = 0;
         args.accountText = holding->account->agent->AccountNumber();
-        args.orderCondition = holding->order_condition;
+        // A credit sale names the loan it repays: the broker refuses one without its date.
+        args.orderCondition = holding->holding_kind == 2 && holding->loan_date > 0
+                                  ? Utf8ToWide(StrPrintf("%08d", holding->loan_date))
+                                  : holding->order_condition;
         args.orderByte = holding->order_byte;
         args.note = L"0:없음";
         args.flags = kSellPassOrderFlags;

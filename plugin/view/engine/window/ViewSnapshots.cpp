@@ -23,6 +23,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.key.accountNo = h.account_no;
   r.key.code = h.code;
   r.key.holdingKind = h.holding_kind;
+  r.key.loanDate = h.loan_date;
   r.accountIndex = h.account_index;
   r.credit = h.credit;
   r.runningIndex = h.running_index;

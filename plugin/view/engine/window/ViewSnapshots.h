@@ -16,11 +16,13 @@ struct Stock_s;
 struct StockSeries_s;
 struct StockTrade_s;
 
-// A holding as a window names it: its account, code and cash/credit kind (1 cash, 2 credit).
+// A holding as a window names it: its account, code, cash/credit kind (1 cash, 2 credit) and
+// loan date (yyyymmdd; 0 for cash). Two credit loans of one stock are two holdings.
 struct HoldingKey_s {
   int32_t accountNo = 0;
   std::wstring code;
   int32_t holdingKind = 0;
+  int32_t loanDate = 0;
 };
 
 // The values one holdings-grid row shows of a holding and its stock.
