@@ -298,11 +298,26 @@ class SlotLogins : public ::testing::Test {
     SetText(coin.app_secret[i], secret);
   }
 
+  // Starts an Upbit peer that accepts "upbit-key" and "upbit-secret" and lists a won balance,
+  // and points the Upbit agents at it.
+  ::testing::AssertionResult StartUpbit() {
+    upbit_ =
+        std::make_unique<orv::test::ExchangePeer>(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
+    if (!upbit_->Start()) return ::testing::AssertionFailure() << "the Upbit peer did not start";
+    upbit_->AcceptCredentials("upbit-key", "upbit-secret");
+    upbit_->SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
+    if (orv::win::WriteProfileString("Settings", "BrokerHost-9",
+                                     "127.0.0.1:" + std::to_string(upbit_->Port())) == 0)
+      return ::testing::AssertionFailure() << "the Upbit host was not written";
+    return ::testing::AssertionSuccess();
+  }
+
   orv::test::BrokerPeerSetup setup_;
   FakeEngineWindow window_;
   login_info_s login_;
   ScriptedEngine engine_;
   std::vector<std::string> checks_;
+  std::unique_ptr<orv::test::ExchangePeer> upbit_;
 };
 
 TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuccess) {
@@ -506,13 +521,7 @@ TEST_F(SlotLogins, AMarketSwitchKeepsEveryHoldingOnItsLiveAgentAndPollsAtOnce) {
 // their keys (a remade agent would have none and no coin would be polled again).
 TEST_F(SlotLogins, AMarketSwitchLeavesTheExchangesLoggedInWithTheirKeys) {
   ASSERT_TRUE(setup_.Ready());
-  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
-  ASSERT_TRUE(exchange.Start());
-  exchange.AcceptCredentials("upbit-key", "upbit-secret");
-  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
-  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
-                                         "127.0.0.1:" + std::to_string(exchange.Port())),
-            0);
+  ASSERT_TRUE(StartUpbit());
   engine_.Options().domestic.app_secret[1][0] = 0;
   engine_.Options().domestic.broker_id[2] = 0;
   UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
@@ -529,20 +538,14 @@ TEST_F(SlotLogins, AMarketSwitchLeavesTheExchangesLoggedInWithTheirKeys) {
   EXPECT_EQ(upbit->CredentialsForRequest().key, "upbit-key");
   EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
   EXPECT_EQ(coin.logged_in[0], 1);
-  exchange.Stop();
+  upbit_->Stop();
 }
 
 // Two coin slots at one exchange: the number the second slot kept from an earlier log-in is
 // never handed afresh to the first, so each slot logs its own agent in with its own keys.
 TEST_F(SlotLogins, TwoCoinSlotsAtOneExchangeKeepTheirOwnAgentsAndKeys) {
   ASSERT_TRUE(setup_.Ready());
-  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
-  ASSERT_TRUE(exchange.Start());
-  exchange.AcceptCredentials("upbit-key", "upbit-secret");
-  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
-  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
-                                         "127.0.0.1:" + std::to_string(exchange.Port())),
-            0);
+  ASSERT_TRUE(StartUpbit());
   engine_.Options().domestic.broker_id[1] = 0;
   engine_.Options().domestic.broker_id[2] = 0;
   UseCoinSlot(0, kUpBitBrokerId, L"업비트1", L"first-account", L"first-key", L"first-secret");
@@ -564,7 +567,7 @@ TEST_F(SlotLogins, TwoCoinSlotsAtOneExchangeKeepTheirOwnAgentsAndKeys) {
   EXPECT_EQ(second->CredentialsForRequest().key, "upbit-key");
   EXPECT_STREQ(second->GetAccountNoA(), "second-account");
   EXPECT_NE(first->CredentialsForRequest().key, "upbit-key") << "the first slot's agent was taken";
-  exchange.Stop();
+  upbit_->Stop();
 }
 
 // A domestic and an overseas slot of one broker that keep the same number under the same name:
