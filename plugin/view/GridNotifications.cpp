@@ -410,8 +410,20 @@ const char* OnOffText(bool on) { return on ? "*설정*" : "*취소(Cancel)*"; }
 }  // namespace
 
 namespace {
-// The close-out question, for one stock or (name empty) for all stocks.
-std::string CloseOutQuestion(int closeOutTime, const std::string& name, const std::string& code) {
+// The clock an overseas holding's close-out time is given on (its exchange's, as the rule
+// check measures it); empty for the local clock of domestic holdings and coins.
+std::string CloseOutClockName(int market, char letter) {
+  if (market != kMarketOverseas) return std::string();
+  return letter == 'H' ? "홍콩" : "뉴욕";
+}
+
+// The close-out question, for one stock or (name empty) for all stocks; a time given on another
+// market's clock than the local one says so.
+std::string CloseOutQuestion(int closeOutTime, const std::string& name, const std::string& code,
+                             const std::string& clock = std::string()) {
+  if (!clock.empty())
+    return CloseOutQuestion(closeOutTime, name, code) +
+           StrPrintf("\n\n※ 시각은 %s 현지 시각입니다", clock.c_str());
   const int hour = closeOutTime / 100, minute = closeOutTime % 100;
   if (name.empty() && code.empty())
     return StrPrintf(
@@ -543,13 +555,16 @@ LRESULT CPelomarView::OnGridItemChecked(ReportNotify& nm) {
         const int setTime = m_engine->Options().close_out_time;
         HoldingRow_s held;
         int start = -1;
-        if (m_engine->HoldingEditor().HoldingRowOf(key, &held))
+        std::string clock;
+        if (m_engine->HoldingEditor().HoldingRowOf(key, &held)) {
           start = CloseOutStartHhmm(held.market, static_cast<char>(held.marketLetter), setTime,
                                     m_engine->Rules().DomesticClose());
-        const std::string question =
-            CloseOutQuestion(start < 0 ? setTime : start,
-                             WideToUtf8(row->GetTextValue(Row::kColName)),
-                             WideToUtf8(row->GetCode()));
+          if (start >= 0)
+            clock = CloseOutClockName(held.market, static_cast<char>(held.marketLetter));
+        }
+        const std::string question = CloseOutQuestion(start < 0 ? setTime : start,
+                                                      WideToUtf8(row->GetTextValue(Row::kColName)),
+                                                      WideToUtf8(row->GetCode()), clock);
         set = orv::win::MessageBox(question, "QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES;
         // A row gone meanwhile (a log-out) takes no answer: it was given for the row then shown.
         row = RowAfterQuestion(*nm.grid, rowId);

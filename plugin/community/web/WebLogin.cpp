@@ -398,7 +398,6 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       m_autoTradeAllowed = 0;
       if (m_run.pCryptedLogin) ForgetStoredLogin();
     } else {
-      m_engine.SetOverseasMode(m_marketKind == 2);
       m_agencyIdx = agent->m_brokerId;
       m_userId = id;
       m_keyText = key;
@@ -446,6 +445,9 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       const int userIdx = m_login.nUserIdx;
       agent->m_userCheck[0] = userIdx;
       if (userIdx != 0) {
+        // Only a log-in the service accepts changes the market the view trades in: a refused
+        // one leaves the overseas auto-switch and the shown nation as they were.
+        m_engine.SetOverseasMode(m_marketKind == 2);
         m_stopLossRates = REG_READ_CSTRING_VALUE_UIDX("Settings", "Stock-AutoStopLossRates",
                                                       m_agencyIdx, userIdx);
         // The further stored accounts log in off the window thread; their agents are the

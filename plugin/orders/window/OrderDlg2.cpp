@@ -203,6 +203,18 @@ SummaryFooter FooterOf(const AccountSummarySnapshot_s& summary) {
   return footer;
 }
 
+// True when the accounts an order may pick differ between the summary shown and the next.
+bool OfferedAccountsChanged(const AccountSummarySnapshot_s* shown,
+                            const AccountSummarySnapshot_s& next) {
+  if (!shown) return false;
+  if (shown->accounts.size() != next.accounts.size()) return true;
+  for (size_t i = 0; i < next.accounts.size(); ++i)
+    if (shown->accounts[i].read != next.accounts[i].read ||
+        shown->accounts[i].label != next.accounts[i].label)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int FillAccountSummaryGrid(orv::ui::CMyReportCtrl& grid, const AccountSummarySnapshot_s& summary,
@@ -567,10 +579,13 @@ void COrderDlg2::OnAccountChosen() {
 void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
   std::wstring options;
   // The account the user chose stays chosen while it is listed (an order from the panel goes to
-  // the combo's account); else the one the panel showed last time, else the first.
+  // the combo's account); else the one the panel showed last time, else the first. An account
+  // no deposit read has answered yet is listed in the grid but offered for no order.
   int selected = -1;
-  int last = 0;
+  int last = -1;
   for (size_t i = 0; i < summary.accounts.size(); ++i) {
+    if (!summary.accounts[i].read) continue;
+    if (last < 0) last = static_cast<int>(i);
     options += std::to_wstring(i) + L":" + summary.accounts[i].label + L";";
     if (!m_accountText.empty() && summary.accounts[i].label == m_accountText)
       selected = static_cast<int>(i);
@@ -579,9 +594,8 @@ void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
   if (selected < 0) selected = last;
   m_form.FillComboFromOptions(IDC_AP_ACCOUNT, options, selected);
   FillAccountSummaryGrid(m_grid, summary, m_view.Scale());
-  m_accountText = summary.accounts.empty()
-                      ? std::wstring()
-                      : summary.accounts[static_cast<size_t>(selected)].label;
+  m_accountText =
+      selected < 0 ? std::wstring() : summary.accounts[static_cast<size_t>(selected)].label;
   m_shortAccountText = ShortAccountText(m_accountText);
 }
 
@@ -983,17 +997,23 @@ void COrderDlg2::ShowAccountSummary(std::shared_ptr<const AccountSummarySnapshot
     return;
   }
   const SummaryStep step = DecideSummaryStep(summary != nullptr, rows, accounts, rebuild);
+  // An account whose deposit is read for the first time joins the combo's list.
+  const bool offeredChanged = summary && OfferedAccountsChanged(m_summary.get(), *summary);
   if (summary) m_summary = summary;
   const AccountTotals_s totals = m_summary ? m_summary->totals : AccountTotals_s{};
   switch (step) {
     case SummaryStep::kRebuild:
       // The same accounts with new amounts: the rows show them in place (the grid is not laid
       // out again, and the account combo keeps its list).
-      if (!UpdateAccountSummaryGrid(m_grid, *summary, m_view.Scale())) RebuildRows(*summary);
+      if (offeredChanged || !UpdateAccountSummaryGrid(m_grid, *summary, m_view.Scale()))
+        RebuildRows(*summary);
       ShowCharts(totals);
       break;
     case SummaryStep::kRefreshRows:
-      if (summary) RefreshAccountSummaryRows(m_grid, *summary);
+      if (summary && offeredChanged)
+        RebuildRows(*summary);
+      else if (summary)
+        RefreshAccountSummaryRows(m_grid, *summary);
       break;
     case SummaryStep::kChartsOnly:
       ShowCharts(totals);

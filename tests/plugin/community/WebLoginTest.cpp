@@ -547,8 +547,10 @@ TEST_F(WebLoginTest, ServiceCheckWithoutAUserIndexShowsTheLoginErrorById) {
     if (c.err != -2) web.SetRefusal(c.err, "blocked", c.withIndex);
     login->SetMessageFlags(c.messageFlags);
     engine.popups.clear();
+    engine.overseasAutoSwitch = false;
     // An unanswered check is a failed login, not a refused id or password.
     EXPECT_EQ(c.err == -2 ? kLoginFailed : kLoginServiceCheckFailed, Login());
+    EXPECT_FALSE(engine.overseasAutoSwitch) << "the auto-switch stays as it was";
     EXPECT_EQ(0, info.nUserIdx);
     EXPECT_EQ(0, engine.masterEvents);
     EXPECT_EQ(0, login->m_loggedIn);

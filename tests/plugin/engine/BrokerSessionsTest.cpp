@@ -298,11 +298,26 @@ class SlotLogins : public ::testing::Test {
     SetText(coin.app_secret[i], secret);
   }
 
+  // Starts an Upbit peer that accepts "upbit-key" and "upbit-secret" and lists a won balance,
+  // and points the Upbit agents at it.
+  ::testing::AssertionResult StartUpbit() {
+    upbit_ =
+        std::make_unique<orv::test::ExchangePeer>(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
+    if (!upbit_->Start()) return ::testing::AssertionFailure() << "the Upbit peer did not start";
+    upbit_->AcceptCredentials("upbit-key", "upbit-secret");
+    upbit_->SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
+    if (orv::win::WriteProfileString("Settings", "BrokerHost-9",
+                                     "127.0.0.1:" + std::to_string(upbit_->Port())) == 0)
+      return ::testing::AssertionFailure() << "the Upbit host was not written";
+    return ::testing::AssertionSuccess();
+  }
+
   orv::test::BrokerPeerSetup setup_;
   FakeEngineWindow window_;
   login_info_s login_;
   ScriptedEngine engine_;
   std::vector<std::string> checks_;
+  std::unique_ptr<orv::test::ExchangePeer> upbit_;
 };
 
 TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuccess) {
@@ -506,13 +521,7 @@ TEST_F(SlotLogins, AMarketSwitchKeepsEveryHoldingOnItsLiveAgentAndPollsAtOnce) {
 // their keys (a remade agent would have none and no coin would be polled again).
 TEST_F(SlotLogins, AMarketSwitchLeavesTheExchangesLoggedInWithTheirKeys) {
   ASSERT_TRUE(setup_.Ready());
-  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
-  ASSERT_TRUE(exchange.Start());
-  exchange.AcceptCredentials("upbit-key", "upbit-secret");
-  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
-  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
-                                         "127.0.0.1:" + std::to_string(exchange.Port())),
-            0);
+  ASSERT_TRUE(StartUpbit());
   engine_.Options().domestic.app_secret[1][0] = 0;
   engine_.Options().domestic.broker_id[2] = 0;
   UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
@@ -529,7 +538,77 @@ TEST_F(SlotLogins, AMarketSwitchLeavesTheExchangesLoggedInWithTheirKeys) {
   EXPECT_EQ(upbit->CredentialsForRequest().key, "upbit-key");
   EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
   EXPECT_EQ(coin.logged_in[0], 1);
-  exchange.Stop();
+  upbit_->Stop();
+}
+
+// Two coin slots at one exchange: the number the second slot kept from an earlier log-in is
+// never handed afresh to the first, so each slot logs its own agent in with its own keys.
+TEST_F(SlotLogins, TwoCoinSlotsAtOneExchangeKeepTheirOwnAgentsAndKeys) {
+  ASSERT_TRUE(setup_.Ready());
+  ASSERT_TRUE(StartUpbit());
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트1", L"first-account", L"first-key", L"first-secret");
+  UseCoinSlot(1, kUpBitBrokerId, L"업비트2", L"second-account", L"upbit-key", L"upbit-secret");
+  auto& coin = engine_.Options().coin;
+  coin.instance[1] = 1;
+
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
+  EXPECT_EQ(coin.instance[1], 1) << "the second slot keeps its number";
+  EXPECT_NE(coin.instance[0], coin.instance[1]);
+  CStockAgentBase* first =
+      engine_.Sessions().Find(CAgentSessions::MakeKey(5, kUpBitBrokerId, coin.instance[0]));
+  CStockAgentBase* second = engine_.Sessions().Find(CAgentSessions::MakeKey(5, kUpBitBrokerId, 1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(coin.logged_in[0], 0);
+  EXPECT_EQ(coin.logged_in[1], 1);
+  EXPECT_EQ(second->CredentialsForRequest().key, "upbit-key");
+  EXPECT_STREQ(second->GetAccountNoA(), "second-account");
+  EXPECT_NE(first->CredentialsForRequest().key, "upbit-key") << "the first slot's agent was taken";
+  upbit_->Stop();
+}
+
+// A domestic and an overseas slot of one broker that keep the same number under the same name:
+// two agents with two account labels, each deposit read filling its own agent's record.
+TEST_F(SlotLogins, ADomesticAndAnOverseasSlotOfOneBrokerNeverShareAnAccount) {
+  ASSERT_TRUE(setup_.Ready());
+  setup_.peer.AcceptCredentials("key", "secret");
+  auto& dom = engine_.Options().domestic;
+  auto& ovs = engine_.Options().overseas;
+  dom.broker_id[1] = 0;
+  dom.broker_id[2] = 0;
+  SetText(dom.name[0], L"주계좌");
+  dom.instance[0] = 1;
+  ovs.broker_id[0] = kDbBrokerId;
+  ovs.instance[0] = 1;
+  SetText(ovs.name[0], L"주계좌");
+  SetText(ovs.account[0], L"11112222");
+  SetText(ovs.app_key[0], L"key");
+  SetText(ovs.app_secret[0], L"secret");
+
+  EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
+  CStockAgentBase* domestic = engine_.Sessions().Find(CAgentSessions::MakeKey(1, kDbBrokerId, 1));
+  CStockAgentBase* overseas =
+      engine_.Sessions().Find(CAgentSessions::MakeKey(2, kDbBrokerId, ovs.instance[0]));
+  ASSERT_NE(domestic, nullptr);
+  ASSERT_NE(overseas, nullptr);
+  ASSERT_NE(domestic, overseas);
+  EXPECT_EQ(ovs.instance[0], 1) << "each slot keeps its number";
+  EXPECT_EQ(std::wstring(domestic->m_label), L"DB.주계좌.1");
+  EXPECT_EQ(std::wstring(overseas->m_label), L"DB." + std::to_wstring(overseas->m_key))
+      << "the second agent is labelled by its key";
+
+  setup_.peer.SetDeposit({1000000, 900000, 0, 950000});
+  CURL* curl = curl_easy_init();
+  GroupInfoMap& accounts = engine_.AccountBook().Map();
+  EXPECT_EQ(domestic->QueryDeposit(curl, &accounts, nullptr, 0), kAgentOk);
+  EXPECT_EQ(overseas->QueryDeposit(curl, &accounts, nullptr, 0), kAgentOk);
+  curl_easy_cleanup(curl);
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts.at(domestic->m_label), &domestic->m_accountRecord);
+  EXPECT_EQ(accounts.at(overseas->m_label), &overseas->m_accountRecord);
 }
 
 // The broker's log-out request goes out on a network step of the window, off the window thread:

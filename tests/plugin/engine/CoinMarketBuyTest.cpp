@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "plugin/brokers/exchange/ExchangeAgent.h"
@@ -237,6 +238,60 @@ TEST_F(CoinMarketBuy, ARulesBuyFromTheSellPassSpendsItsQuantityAtTheCoinsPrice) 
     ASSERT_NE(sent, nullptr);
     ExpectMarketBuy(*sent, c.amount);
   }
+}
+
+// A sale of a coin valued in BTC: its order-table row, its order-history row and its money-log
+// line set the price in BTC, the currency of its average, and measure the profit so.
+TEST_F(CoinMarketBuy, ASaleOfACoinValuedInBtcRecordsItsPriceInBtc) {
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(setup_.folder.Path() + "data.db"), 1);
+  std::wstring moneyLog;
+  window_.upload = [&](CURL*, const std::wstring& lines, int) { moneyLog = lines; };
+  constexpr double kAvgBtc = 0.03;
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    auto* holding = new StockTrade_s();
+    holding->stock = engine_.Stocks().Master().Find(L"BTC-ETH");
+    std::wcsncpy(holding->code, L"BTC-ETH", kStockCodeLen);
+    holding->quantity = 10;
+    holding->avg_price = kAvgBtc;
+    holding->quote_currency = 1;
+    holding->account = &agent_->m_accountRecord;
+    holding->account_index = holding->account_no = 1;
+    holding->holding_kind = 1;
+    holding->order_kind = 2;  // a sale
+    engine_.Stocks().Holdings().emplace(holding, 0);
+    engine_.OrderQueue().emplace(holding, kQueuedOrder);
+  }
+  engine_.Quotes().SetPolling(true);
+  ASSERT_EQ(engine_.OrderDesk().RunSellPass(curl_), 1);
+
+  std::vector<StockOrderRecord_s> rows;
+  ASSERT_EQ(engine_.OrderDesk().ReadStockOrders(&rows), 1);
+  const double sold = rows[0].sell_cnt;
+  ASSERT_GT(sold, 0);
+  EXPECT_DOUBLE_EQ(rows[0].sell_price, kEthBtc);
+  EXPECT_DOUBLE_EQ(rows[0].buy_price, kAvgBtc);
+  EXPECT_NEAR(rows[0].profit_money, (kEthBtc - kAvgBtc) * sold, 1e-9);
+
+  ASSERT_EQ(window_.historyRows.size(), 1u);
+  EXPECT_DOUBLE_EQ(window_.historyRows[0].price, kEthBtc);
+  EXPECT_NEAR(window_.historyRows[0].profitRate, 15.0, 1e-9);
+
+  // The line's last fields: ..., profit, 0, buy price, average, sell price, amount, amount,
+  // and nine more.
+  std::vector<std::string> fields;
+  std::string line = WideToUtf8(moneyLog);
+  for (size_t from = 0;;) {
+    const size_t comma = line.find(',', from);
+    fields.push_back(line.substr(from, comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  ASSERT_GE(fields.size(), 52u) << line;
+  const size_t n = fields.size();
+  EXPECT_DOUBLE_EQ(std::stod(fields[n - 12]), kEthBtc) << line;
+  EXPECT_DOUBLE_EQ(std::stod(fields[n - 13]), kAvgBtc) << line;
+  EXPECT_NEAR(std::stod(fields[n - 16]), (kEthBtc - kAvgBtc) * sold, 1e-6) << line;
 }
 
 }  // namespace

@@ -796,6 +796,55 @@ TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   EXPECT_TRUE(summary.accounts[0].message.empty());
 }
 
+// The side panel's US chart shows the overseas purchase of the balance: the quote passes that
+// follow recompute it from the holdings, they never add to it.
+TEST_F(DataSteps, TheUsPurchaseStaysTheBalancesFigureOverQuotePasses) {
+  SetBalances(10);
+  BalancePass();
+  const StockTrade_s* apple = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+  const StockTrade_s* samsung = Samsung();
+  ASSERT_NE(apple, nullptr);
+  ASSERT_NE(samsung, nullptr);
+  ASSERT_GT(apple->purchase, 0);
+  double domesticPurchase = 0;
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    engine_.QuotePass().ApplyQuotesToHoldings(nullptr, nullptr, nullptr, 0, nullptr, 0);
+    const AccountSummarySnapshot_s summary = engine_.ViewSnapshots().SnapshotAccountSummary();
+    EXPECT_DOUBLE_EQ(summary.totals.usPurchase, apple->purchase);
+    if (pass == 1) domesticPurchase = summary.totals.purchase;
+    EXPECT_DOUBLE_EQ(summary.totals.purchase, domesticPurchase);
+  }
+  EXPECT_GE(domesticPurchase, samsung->purchase);
+}
+
+// An account whose very first deposit read the broker refuses is listed with the refusal, and
+// offered for orders once a read answers.
+TEST_F(DataSteps, AnAccountRefusedFromItsFirstReadIsListedWithTheRefusal) {
+  SetBalances(10);
+  setup_.peer.Refuse(DbBrokerPeer::kDepositPath, "IGW00999", "계좌 조회 불가");
+  BalancePass();
+  AccountSummarySnapshot_s summary = engine_.ViewSnapshots().SnapshotAccountSummary();
+  ASSERT_EQ(summary.accounts.size(), 1u);
+  EXPECT_EQ(summary.accounts[0].label, std::wstring(agent_->m_label));
+  EXPECT_EQ(summary.accounts[0].brokerId, 11);
+  EXPECT_EQ(summary.accounts[0].errors, 1);
+  EXPECT_EQ(summary.accounts[0].checked, 0);
+  EXPECT_EQ(summary.accounts[0].read, 0);
+  EXPECT_NE(summary.accounts[0].message.find(L"계좌 조회 불가"), std::wstring::npos);
+  EXPECT_TRUE(engine_.ViewSnapshots().AccountLabelList().empty()) << "no order goes to it yet";
+
+  setup_.peer.SetDeposit({1000000, 900000, 0, 950000});
+  BalancePass();
+  summary = engine_.ViewSnapshots().SnapshotAccountSummary();
+  ASSERT_EQ(summary.accounts.size(), 1u);
+  EXPECT_EQ(summary.accounts[0].read, 1);
+  EXPECT_EQ(summary.accounts[0].errors, 0);
+  EXPECT_DOUBLE_EQ(summary.accounts[0].estimatedDeposit, 1000000);
+  EXPECT_EQ(engine_.ViewSnapshots().AccountLabelList(),
+            std::vector<std::wstring>{summary.accounts[0].label});
+}
+
 TEST_F(DataSteps, AnAccountPassHandsTheSummaryOverOnTheNextTick) {
   SetBalances(10);
   const int before = window_.accountSummaries.load();

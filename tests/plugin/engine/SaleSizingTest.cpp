@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -195,6 +196,38 @@ TEST_F(SaleSizing, AnOverseasHoldingWithoutExchangeLetterIsSizedInDollars) {
   CheckAndSell(h);
   EXPECT_EQ(OrderQuantities(setup_.peer, DbBrokerPeer::kOverseasOrderPath, "AstkOrdQty"),
             std::vector<double>{1});
+}
+
+// An overseas holding is sized at the won rate of its own currency: a euro market's stock at the
+// euro's rate the configuration keeps, not at the dollar's. 500,000 won is 2.26 shares at 170
+// dollars (1,300 won each) but 1.84 at 170 euros (1,600 won each).
+TEST_F(SaleSizing, AnOverseasHoldingIsSizedAtItsOwnCurrencysRate) {
+  engine_.Options().exchange_rate = 1300;
+  engine_.Options().eur_rate = 1600;
+  engine_.Options().sell_fee_overseas = 0;
+  engine_.Options().buy_fee_overseas = 0;
+  const struct {
+    const char* code;
+    const char* nation;
+    double split;
+  } cases[] = {{"AAPL", "US", 2}, {"SAP", "DE", 1}, {"ASML", "NL", 1}};
+  std::vector<DbHoldingRow> rows;
+  for (const auto& c : cases) rows.push_back(Row(c.code, c.code, 10, 250, 170));
+  Balance({}, rows);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    StockTrade_s* h = Holding(kMarketOverseas, Utf8ToWide(c.code).c_str());
+    ASSERT_NE(h, nullptr);
+    std::snprintf(h->stock->nation_code, sizeof h->stock->nation_code, "%s", c.nation);
+    Tick(h);
+    const size_t before =
+        OrderQuantities(setup_.peer, DbBrokerPeer::kOverseasOrderPath, "AstkOrdQty").size();
+    CheckAndSell(h);
+    const std::vector<double> orders =
+        OrderQuantities(setup_.peer, DbBrokerPeer::kOverseasOrderPath, "AstkOrdQty");
+    EXPECT_EQ(std::vector<double>(orders.begin() + before, orders.end()),
+              std::vector<double>{c.split});
+  }
 }
 
 // The share the sell ratio keeps is kept from take-profit sales, but a stop-loss sells it too,

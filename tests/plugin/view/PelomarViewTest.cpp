@@ -3240,7 +3240,8 @@ TEST_F(PelomarViewTest, TheGridMenuPresetsChangeEveryHoldingAndReportTheCount) {
 // The holdings grid's check cells switch the holding and tell the user; the all-stock 감시
 // check is the stock's interest flag.
 // The question of a row's 청산매도 check names the time the close-out starts on the holding's
-// own market clock: an overseas holding's is its exchange's, the same lead before its close.
+// own market clock: an overseas holding's is its exchange's, the same lead before its close,
+// and the question says which clock that is.
 TEST_F(PelomarViewTest, TheCloseOutQuestionOfAnOverseasRowNamesItsMarketsTime) {
   CPelomarView* view = CreateView();
   ASSERT_NE(view, nullptr);
@@ -3252,10 +3253,11 @@ TEST_F(PelomarViewTest, TheCloseOutQuestionOfAnOverseasRowNamesItsMarketsTime) {
     uint8_t market;
     char letter;
     const char* time;
+    const char* clock;  // the market clock the question names; none for the local one
   } rows[] = {
-      {L"005930", kMarketDomestic, '1', "19:00"},
-      {L"AAPL", kMarketOverseas, 'N', "15:00"},  // an hour before New York's 16:00 close
-      {L"00700", kMarketOverseas, 'H', "15:00"},  // an hour before Hong Kong's 16:00 close
+      {L"005930", kMarketDomestic, '1', "19:00", ""},
+      {L"AAPL", kMarketOverseas, 'N', "15:00", "뉴욕"},   // an hour before New York's 16:00 close
+      {L"00700", kMarketOverseas, 'H', "15:00", "홍콩"},  // an hour before Hong Kong's 16:00 close
   };
   std::vector<StockTrade_s*> held;
   for (const auto& r : rows) {
@@ -3279,6 +3281,12 @@ TEST_F(PelomarViewTest, TheCloseOutQuestionOfAnOverseasRowNamesItsMarketsTime) {
     EXPECT_EQ(asked[0].text.rfind("종반(" + time + " 이후) 시간에 분할 매도를 설정 할까요?\n", 0), 0u)
         << asked[0].text;
     EXPECT_NE(asked[0].text.find("를 " + time + "시 이후부터"), std::string::npos);
+    const std::string clock = rows[i].clock;
+    if (clock.empty())
+      EXPECT_EQ(asked[0].text.find("현지 시각"), std::string::npos) << asked[0].text;
+    else
+      EXPECT_NE(asked[0].text.find("\n\n※ 시각은 " + clock + " 현지 시각입니다"), std::string::npos)
+          << asked[0].text;
     EXPECT_EQ(held[i]->close_out_on, 1);
   }
   EXPECT_TRUE(view->Destroy());

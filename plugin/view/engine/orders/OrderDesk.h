@@ -126,9 +126,10 @@ class COrderDesk {
   // placed or may have placed (outcome unknown, said so in its comment), and one marked as
   // simulated for an order the price simulation held back; none for an order refused or not
   // sent.
-  // `stockPrice` is the stock's price the order read (a market order's row price).
+  // `quote` is the stock's price the order read (a market order's row price, in the currency of
+  // the holding's average when `coin` and the holding is valued in another currency than won).
   void RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                      const TradeOrderResult_s& result, double stockPrice);
+                      const TradeOrderResult_s& result, const StockPriceCopy_s& quote, bool coin);
   // Open orders. RecordOpenOrder keeps and stores one. True when the holding has an open
   // order (the view lock held); with `askSettle` the account step is asked once for the
   // settling read when the order is due.

@@ -401,6 +401,13 @@ double CoinBuyAmount(const std::wstring& code, double quantity, double marketPri
   return GfxFloorToStep(quantity * marketPrice, step);
 }
 
+// The stock's price in the currency a holding of it is valued in, the currency of its average
+// price: a coin valued in BTC or in its own market's currency by its price in that currency,
+// anything else by its price as the quote pass keeps it.
+double PriceInHoldingCurrency(const StockPriceCopy_s& quote, bool coin, uint8_t quoteCurrency) {
+  return coin && quoteCurrency != 0 ? quote.market_price : quote.cur_price;
+}
+
 }  // namespace
 
 int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOrderResult_s* out) {
@@ -483,7 +490,8 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
                                            "Order outcome unknown (the balance settles it)"));
       if (!why.empty()) result.message += L": " + why;
     }
-    if (args.stock) result.orderPrice = quote.cur_price;
+    if (args.stock)
+      result.orderPrice = PriceInHoldingCurrency(quote, coin, values ? values->quote_currency : 0);
   }
   result.remaining = values ? values->quantity : 0;
 
@@ -510,7 +518,7 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
       kOrderLogKind,
       Utf8ToWide(StrPrintf("trade (bSuccess=%d, remainCnt=%f) nErrorCode=%d / %s\n", result.success,
                            result.remaining, result.result, WideToUtf8(result.message).c_str())));
-  RecordOrderRow(args, values, result, quote.cur_price);
+  RecordOrderRow(args, values, result, quote, coin);
 
   if ((args.flags & kOrderFlagSound) && m_engine.Rules().AlertSoundOn()) {
     // The sound table is the window thread's: the window side queues and plays the entry.
@@ -518,7 +526,9 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
     if (window) window->PlayAlertSound(sound);
   }
   if ((args.flags & kOrderFlagHistory) && window && args.stock) {
-    const double price = sentPrice > 0 ? sentPrice : quote.cur_price;
+    const double price =
+        sentPrice > 0 ? sentPrice
+                      : PriceInHoldingCurrency(quote, coin, values ? values->quote_currency : 0);
     const double qty = args.holding ? args.quantity : std::trunc(args.quantity);
     OrderHistoryRow_s row = MakeOrderHistoryRow(values, args.stock, args.side, args.intValue,
                                                 args.cashCredit == 2, qty, price, quote);
@@ -544,13 +554,15 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
 }
 
 void COrderDesk::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s* values,
-                                const TradeOrderResult_s& result, double stockPrice) {
+                                const TradeOrderResult_s& result, const StockPriceCopy_s& quote,
+                                bool coin) {
   const bool simulated = result.result == kOrderSimulationOn;
   const bool unknown = result.outcome == OrderOutcome::kUnknown;
   if (!simulated && !unknown && result.outcome != OrderOutcome::kPlaced) return;
   // A manual order names no holding: the account's holding of the stock, when there is one,
   // gives the average buy price a sale is measured against.
   double heldAvg = 0;
+  uint8_t heldCurrency = 0;
   if (!values && args.account && args.stock) {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     for (const auto& entry : m_engine.Stocks().Holdings()) {
@@ -558,12 +570,17 @@ void COrderDesk::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s
       if (holding->account == args.account && holding->stock == args.stock &&
           holding->holding_kind == args.cashCredit) {
         heldAvg = holding->avg_price;
+        heldCurrency = holding->quote_currency;
         break;
       }
     }
   }
   const bool buy = args.side == kSideBuy;
-  const double price = SentPrice(args) > 0 ? SentPrice(args) : stockPrice;
+  // The price is set in the currency of the average it is measured against.
+  const double price =
+      SentPrice(args) > 0
+          ? SentPrice(args)
+          : PriceInHoldingCurrency(quote, coin, values ? values->quote_currency : heldCurrency);
   const double avg = values ? values->avg_price : heldAvg;
   StockOrderInsert_s row;
   row.creditFlag = args.cashCredit == 2 ? 1 : 0;

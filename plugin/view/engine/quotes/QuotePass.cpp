@@ -9,6 +9,7 @@
 
 #include "plugin/view/engine/quotes/QuotePass.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -300,14 +301,24 @@ int CQuotePass::ApplyQuotesToHoldings(double* outBuy, double* outDay, double* ou
                                       int ruleArg, int* outRowsChanged, int redraw) {
   const DWORD start = orv::win::GetTickCount();
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  for (auto& entry : m_engine.Accounts()) {
-    group_info_s* account = entry.second;
-    if (!account) continue;
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  // Every record a holding adds to starts the pass at 0: the accounts of the map, and the
+  // records the map does not list (a domestic agent's overseas balance record), which would
+  // otherwise grow by their holdings at every pass.
+  // The records are few and a book's holdings run account by account: a short list does.
+  std::vector<group_info_s*> recomputed;
+  const auto note = [&recomputed](group_info_s* account) {
+    if (account && (recomputed.empty() || recomputed.back() != account) &&
+        std::find(recomputed.begin(), recomputed.end(), account) == recomputed.end())
+      recomputed.push_back(account);
+  };
+  for (auto& entry : m_engine.Accounts()) note(entry.second);
+  for (const auto& entry : holdings) note(entry.first->account);
+  for (group_info_s* account : recomputed) {
     account->recomputing = 1;
     account->total_valuation = account->total_buy = account->total_profit = 0;
     account->total_further = 0;
   }
-  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   // One walk over the holdings: a stock's running totals start at 0 when the first of its
   // holdings in this pass reaches it (0 is never a pass number, so a new record starts too).
   const uint32_t pass = Quotes().NextApplyPass();
@@ -359,8 +370,7 @@ int CQuotePass::ApplyQuotesToHoldings(double* outBuy, double* outDay, double* ou
     // whole grid every second of a market where nothing changes.
     if ((!holding->in_grid && holding->quantity > 0) || heldMarkChanged) ++rowsChanged;
   }
-  for (auto& entry : m_engine.Accounts())
-    if (entry.second) entry.second->recomputing = 0;
+  for (group_info_s* account : recomputed) account->recomputing = 0;
   Quotes().SetTotalValuation(valuationTotal);
 
   // Rows are the user-interface thread's: a changed row set is one rebuild request there;

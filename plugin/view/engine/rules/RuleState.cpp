@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <system_error>
@@ -51,6 +52,24 @@ enum class StepMove { kNone, kUp, kDown };
 bool QuotedAbroad(const Stock_s& stock) {
   return stock.market != kMarketDomestic && stock.market != kMarketCoin &&
          stock.market != kMarketCoinBtc;
+}
+
+// True for a stock of a market that trades in euros, told by its nation code.
+bool TradesInEuros(const Stock_s& stock) {
+  static const char* const kEuroNations[] = {"AT", "BE", "CY", "DE", "EE", "ES", "EU",
+                                             "FI", "FR", "GR", "HR", "IE", "IT", "LT",
+                                             "LU", "LV", "MT", "NL", "PT", "SI", "SK"};
+  const std::string nation(stock.nation_code, strnlen(stock.nation_code, sizeof stock.nation_code));
+  for (const char* euro : kEuroNations)
+    if (nation == euro) return true;
+  return false;
+}
+
+// The won rate of a foreign stock's currency: the euro's for a euro market, else the dollar's;
+// 0 when the configuration has none.
+double ForeignWonRate(const Stock_s& stock, const stock_option_s& options) {
+  const double rate = TradesInEuros(stock) ? options.eur_rate : options.exchange_rate;
+  return rate > 1.0 ? rate : 0;
 }
 
 // One coin's worth in won when the holding is valued in another currency than won: its won
@@ -501,11 +520,12 @@ double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double 
   if (!holding) return 0;
   const Stock_s* stock = holding->stock;
   const double step = QuantityStep(*holding);
-  // One unit's worth in won, for the won caps and amounts: a dollar price at the configured
-  // rate, a coin quoted in BTC by its won price; 0 when it cannot be told.
+  // One unit's worth in won, for the won caps and amounts: a foreign price at its currency's
+  // configured rate (euros at the euro's, else dollars), a coin quoted in BTC by its won price;
+  // 0 when it cannot be told.
   double unitWon = price;
   if (stock && QuotedAbroad(*stock))
-    unitWon = m_options.exchange_rate > 1.0 ? price * m_options.exchange_rate : 0;
+    unitWon = price * ForeignWonRate(*stock, m_options);
   else if (stock && stock->market == kMarketCoin && holding->quote_currency)
     unitWon = CoinUnitWon(*stock, price, m_options.exchange_rate);
   if (!(price > 0)) unitWon = 0;

@@ -107,6 +107,12 @@ class CBrokerLogins {
 
  private:
   CAgentSessions& Sessions() const;
+  // True when an agent of the broker, or a broker slot of the configuration, has this number.
+  bool InstanceInUse(uint8_t brokerId, uint8_t instance) const;
+  // The broker's next instance number that no agent or slot of the broker has yet.
+  uint8_t FreshInstance(uint8_t brokerId);
+  // True when an agent under another key than `key` has the label of `agent`.
+  bool LabelTaken(const CStockAgentBase& agent, uint32_t key) const;
   std::unique_ptr<CStockAgentBase> MakeAgent(uint8_t marketKind, uint8_t brokerId, uint8_t instance,
                                              const wchar_t* displayName);
   // Logs in the agent of a slot and, on success, runs the service check. Answers the login

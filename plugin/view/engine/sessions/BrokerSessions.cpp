@@ -187,11 +187,47 @@ std::unique_ptr<CStockAgentBase> CBrokerLogins::MakeAgent(uint8_t marketKind, ui
   return db;
 }
 
+bool CBrokerLogins::InstanceInUse(uint8_t brokerId, uint8_t instance) const {
+  for (const auto& entry : Sessions().Agents())
+    if (((entry.first >> 8) & 0xFF) == brokerId && (entry.first & 0xFF) == instance) return true;
+  // A number a slot keeps is that slot's, whether or not its agent is made yet.
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  const stock_option_s& options = m_engine.Options();
+  const auto keeps = [&](const auto& group) {
+    for (size_t i = 0; i < sizeof group.broker_id; ++i)
+      if (group.broker_id[i] == brokerId && group.instance[i] == instance) return true;
+    return false;
+  };
+  return keeps(options.domestic) || keeps(options.overseas) || keeps(options.coin);
+}
+
+uint8_t CBrokerLogins::FreshInstance(uint8_t brokerId) {
+  // Numbers come from the broker's count; one that an agent or another slot of the broker
+  // already has is passed over, so that two slots never meet in one agent.
+  for (int tries = 0; tries < 0xFF; ++tries) {
+    const auto instance = static_cast<uint8_t>(Sessions().NextInstance(brokerId) & 0xFF);
+    if (instance != 0 && !InstanceInUse(brokerId, instance)) return instance;
+  }
+  return static_cast<uint8_t>(Sessions().NextInstance(brokerId) & 0xFF);
+}
+
+bool CBrokerLogins::LabelTaken(const CStockAgentBase& agent, uint32_t key) const {
+  if (!agent.m_label) return false;
+  const cmp_str_group_info less;
+  const std::wstring label = agent.m_label;
+  for (const auto& entry : Sessions().Agents()) {
+    if (entry.first == key || !entry.second || !entry.second->m_label) continue;
+    const std::wstring other = entry.second->m_label;
+    if (!less(label, other) && !less(other, label)) return true;
+  }
+  return false;
+}
+
 CStockAgentBase* CBrokerLogins::GetStockAgent(uint8_t marketKind, uint8_t brokerId,
                                               int32_t instance, uint8_t* outInstance,
                                               const wchar_t* displayName) {
-  if (instance < 1) instance = Sessions().NextInstance(brokerId);
-  const auto instanceByte = static_cast<uint8_t>(instance & 0xFF);
+  const uint8_t instanceByte =
+      instance < 1 ? FreshInstance(brokerId) : static_cast<uint8_t>(instance & 0xFF);
   if (outInstance) *outInstance = instanceByte;
   const uint32_t key = CAgentSessions::MakeKey(marketKind, brokerId, instanceByte);
   if (CStockAgentBase* found = m_engine.Sessions().Find(key)) return found;
@@ -202,6 +238,14 @@ CStockAgentBase* CBrokerLogins::GetStockAgent(uint8_t marketKind, uint8_t broker
   // The agent is made ready before it joins the map, where other threads may find it.
   CStockAgentBase* agent = made.get();
   agent->m_key = key;
+  // The account map files an account under its agent's label: an agent under another key with
+  // this label (a domestic and an overseas slot of one broker keeping the same number under the
+  // same name) would share its record. This one is labelled by its key instead, which no other
+  // agent has.
+  if (LabelTaken(*agent, key)) {
+    const std::wstring label = agent->m_label ? agent->m_label : L"";
+    agent->MakeLabel(label.substr(0, label.find(L'.')).c_str(), nullptr);
+  }
   // The agent's account records carry the key its holdings are filed under (the balance merge
   // writes the agent's key into each holding): the account column and the account's status
   // find the account by it.

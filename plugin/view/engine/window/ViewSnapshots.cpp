@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/CriticalSection.h"
@@ -191,6 +192,8 @@ double CollateralRatioOf(double assets, double loan) {
 AccountSummarySnapshot_s CViewSnapshots::SnapshotAccountSummary() {
   AccountSummarySnapshot_s snapshot;
   AccountTotals_s& totals = snapshot.totals;
+  // The agents are copied before the view lock is taken: the agent map has a lock of its own.
+  const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   std::map<const group_info_s*, int> held;
   for (const auto& entry : m_engine.Stocks().Holdings())
@@ -242,6 +245,24 @@ AccountSummarySnapshot_s CViewSnapshots::SnapshotAccountSummary() {
       totals.usTax += us->page_tax;
       totals.usEstimatedAssets += us->deposit_asset;
     }
+    snapshot.accounts.push_back(std::move(row));
+  }
+  // An account enters the map with its first deposit read; one whose reads were all refused so
+  // far is listed too, with its failures and the broker's word, and no figures.
+  std::set<const group_info_s*> listed;
+  for (const auto& entry : m_engine.Accounts()) listed.insert(entry.second);
+  for (const auto& entry : agents) {
+    const CStockAgentBase* agent = entry.second;
+    if (!agent || listed.count(&agent->m_accountRecord) != 0) continue;
+    CAccountBook::Status_s status = m_engine.AccountBook().StatusOf(agent->m_key);
+    if (status.errors == 0) continue;
+    AccountSummaryRow_s row;
+    row.label = agent->m_label ? agent->m_label : agent->m_accountRecord.label;
+    row.brokerId = agent->m_brokerId;
+    row.errors = status.errors;
+    row.message = std::move(status.message);
+    row.checked = 0;
+    row.read = 0;
     snapshot.accounts.push_back(std::move(row));
   }
   totals.collateralRatio = CollateralRatioOf(totals.estimatedAssets, totals.creditLoan);

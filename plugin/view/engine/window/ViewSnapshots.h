@@ -127,6 +127,9 @@ struct AccountSummaryRow_s {
   double todaySell = 0;
   double todayProfit = 0;
   std::wstring message;  // the broker's last refusal, empty when none
+  // 0 for an account whose deposit no read has answered yet (listed with its refusal): an
+  // order form offers only accounts read at least once.
+  uint8_t read = 1;
 };
 
 // The accounts' totals that the side panel's charts and labels show (won; ratio in percent).
@@ -157,11 +160,11 @@ inline bool operator==(const AccountSummaryRow_s& a, const AccountSummaryRow_s& 
   return std::tie(a.label, a.brokerId, a.checked, a.holdings, a.errors, a.estimatedDeposit,
                   a.receivable, a.stockValuation, a.withdrawable, a.d2Deposit, a.estimatedAssets,
                   a.tax, a.fees, a.creditLimit, a.creditAmount, a.collateralRatio, a.todayBuy,
-                  a.todaySell, a.todayProfit, a.message) ==
+                  a.todaySell, a.todayProfit, a.message, a.read) ==
          std::tie(b.label, b.brokerId, b.checked, b.holdings, b.errors, b.estimatedDeposit,
                   b.receivable, b.stockValuation, b.withdrawable, b.d2Deposit, b.estimatedAssets,
                   b.tax, b.fees, b.creditLimit, b.creditAmount, b.collateralRatio, b.todayBuy,
-                  b.todaySell, b.todayProfit, b.message);
+                  b.todaySell, b.todayProfit, b.message, b.read);
 }
 inline bool operator==(const AccountTotals_s& a, const AccountTotals_s& b) {
   return std::tie(a.d2Deposit, a.estimatedAssets, a.collateralRatio, a.purchase, a.creditLoan,
