@@ -95,13 +95,20 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
         holdingRow ? int{CRurezOzadoResultRecord::kColCurPrice} : int{kAllItemPrice};
     out->name = record->GetTextValue(nameItem);
     out->price = record->GetNumberValue(priceItem);
-    out->wonPerPriceUnit = WonPerPriceUnit(out->market, out->code);
+    const HoldingKey_s* key = nullptr;
+    HoldingKey_s holdingKey;
+    if (holdingRow) {
+      holdingKey = KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record));
+      key = &holdingKey;
+    }
+    out->wonPerPriceUnit = WonPerPriceUnit(out->market, out->code, key);
     return true;
   }
-  // What one unit of a stock's price is worth in won: the dollar's rate for an overseas stock,
-  // the won price of the quote currency for a coin of another market (BTC-..., USDT-...); 0
-  // when that price is not known.
-  double WonPerPriceUnit(uint8_t market, const std::wstring& code) {
+  // What one unit of the price a grid row shows is worth in won: the dollar's rate for an
+  // overseas stock; for a coin of another market (BTC-..., USDT-...) 1 where the row shows its
+  // won price, else the won price of its quote currency; 0 when that price is not known.
+  // `holding` names the holding of a holdings-grid row (null: a stock-list row).
+  double WonPerPriceUnit(uint8_t market, const std::wstring& code, const HoldingKey_s* holding) {
     if (market == kMarketOverseas) {
       const double rate = view_.m_engine->Config().CopyOptions().exchange_rate;
       return rate > 1.0 ? rate : 0;
@@ -109,11 +116,28 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     const size_t dash = code.find(L'-');
     if (market != kMarketCoin || dash == std::wstring::npos || code.compare(0, dash, L"KRW") == 0)
       return 1;
+    if (RowPriceInWon(code, holding)) return 1;
     FoundStock_s currency;
     if (!view_.m_engine->ViewSnapshots().FindStockCopy(kMarketCoin, L"KRW-" + code.substr(0, dash),
                                                        StockLookup::kCode, &currency))
       return 0;
     return currency.curPrice > 0 ? currency.curPrice : 0;
+  }
+  // True when the row of another market's coin shows its price in won: the quotes turn such a
+  // coin's current price into won once its currency's won price is known (its won price is then
+  // set), and a holdings row shows that price unless the holding is valued in the coin's own
+  // market currency.
+  bool RowPriceInWon(const std::wstring& code, const HoldingKey_s* holding) {
+    if (holding) {
+      HoldingRow_s held;
+      if (view_.m_engine->HoldingEditor().SnapshotHeldHolding(*holding, &held) &&
+          held.priceInQuoteCurrency)
+        return false;
+    }
+    FoundStock_s coin;
+    return view_.m_engine->ViewSnapshots().FindStockCopy(kMarketCoin, code, StockLookup::kCode,
+                                                         &coin) &&
+           coin.coinWonPrice > 0;
   }
   bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
     orv::ui::CMyReportCtrl* grid = view_.Grid(gridId);
