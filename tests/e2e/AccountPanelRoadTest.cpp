@@ -441,6 +441,25 @@ void ExpectLimitBuy(const std::string& body, const std::string& code, int quanti
       << "not a limit order: " << body;
 }
 
+// The user buys at once from the panel's form: the question names `asked`, the broker receives
+// one limit buy of 005930 at the typed price, and the price box keeps that price afterwards.
+void BuyTheTypedLimitOnce(RoadHost& road, const PanelForm& form, const char* asked, int quantity,
+                          int price, const char* screenshot) {
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
+  const std::string body = BuyAtOnceFromThePanel(road, form.order);
+  ASSERT_FALSE(body.empty());
+  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << form.message->GetValue().utf8_string();
+  EXPECT_TRUE(Asked(road, "QUESTION", asked)) << "the question named another amount or price";
+  ExpectLimitBuy(body, "005930", quantity, price);
+  orv::test::RoadScreenshot(screenshot);
+  orv::test::PumpEvents(3000);
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
+  EXPECT_EQ(form.price->GetValue(), wxString(std::to_string(price)))
+      << "the typed limit price was overwritten";
+}
+
 }  // namespace
 
 // The user searches 005930 in the panel, chooses "0:지정가", types a price under the market and a
@@ -461,19 +480,7 @@ TEST(AccountPanelRoad, ALimitBuyFromThePanelReachesTheBrokerAtTheTypedPrice) {
   ASSERT_TRUE(hands::TypeInto(form.price, "68000")) << "the price did not take 68000";
   ASSERT_TRUE(hands::TypeInto(form.quantity, "3")) << "the quantity did not take 3";
 
-  DbBrokerPeer& broker = road.Market().Broker();
-  const int ordersBefore = broker.OrdersReceived();
-  const std::string body = BuyAtOnceFromThePanel(road, form.order);
-  ASSERT_FALSE(body.empty());
-  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << form.message->GetValue().utf8_string();
-  EXPECT_TRUE(Asked(road, "QUESTION", "전체 금액:204,000원"))
-      << "the question named another amount";
-  ExpectLimitBuy(body, "005930", 3, 68000);
-  orv::test::RoadScreenshot("-limit-buy");
-  orv::test::PumpEvents(3000);
-  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
-  EXPECT_EQ(form.price->GetValue(), wxString("68000")) << "the typed limit price was overwritten";
+  BuyTheTypedLimitOnce(road, form, "전체 금액:204,000원", 3, 68000, "-limit-buy");
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
@@ -504,19 +511,8 @@ TEST(AccountPanelRoad, ALimitForATypedCodeReachesTheBrokerAtThePriceTyped) {
   ASSERT_EQ(form.price->GetValue(), wxString("66000")) << "the panel emptied the typed price";
   ASSERT_EQ(form.code->GetValue(), wxString("005930"));
 
-  DbBrokerPeer& broker = road.Market().Broker();
-  const int ordersBefore = broker.OrdersReceived();
-  const std::string body = BuyAtOnceFromThePanel(road, form.order);
-  ASSERT_FALSE(body.empty());
-  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << form.message->GetValue().utf8_string();
-  EXPECT_TRUE(Asked(road, "QUESTION", "전체 금액:660,000원\n주문 단가(지정가) : 66,000원"))
-      << "the question named another price";
-  ExpectLimitBuy(body, "005930", 10, 66000);
-  orv::test::RoadScreenshot("-typed-code-limit");
-  orv::test::PumpEvents(3000);
-  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
-  EXPECT_EQ(form.price->GetValue(), wxString("66000")) << "the typed limit price was overwritten";
+  BuyTheTypedLimitOnce(road, form, "전체 금액:660,000원\n주문 단가(지정가) : 66,000원", 10, 66000,
+                       "-typed-code-limit");
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
