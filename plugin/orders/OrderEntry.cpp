@@ -129,7 +129,9 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   if (terms.orderType == kMarketOrderType) {
     terms.orderPrice = 0;
   } else {
-    terms.orderPrice = checkPrice;
+    // A limit goes out at the price the user typed and sees in the price box, never at a
+    // current price the box does not show.
+    terms.orderPrice = static_cast<double>(LeadingNumber(form.price));
     if (terms.orderPrice < 1)
       return Fail("주문가격을 0보다 큰 수로 입력 해 주세요~!", OrderField::kPrice);
   }
@@ -207,12 +209,17 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   const std::string restText = MoneyText(total - firstAmount, terms);
   const std::string partText = MoneyText(partQty * terms.refPrice, terms);
   const std::string loanText = StrPrintf("%08d", terms.loanDate);
-  const std::string head =
+  const std::string headBlock =
       terms.credit == 2
           ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s",
                       sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
           : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s", sideText.c_str(),
                       orderQty, totalText.c_str());
+  // A limit order's question names the unit price it goes out at.
+  const std::string head = terms.orderType == kMarketOrderType
+                               ? headBlock
+                               : headBlock + StrPrintf("\n주문 단가(지정가) : %s원",
+                                                       N(FormatAmount(terms.orderPrice)).c_str());
   const std::string baseText = terms.splitBase >= 0
                                    ? StrPrintf("%d만원", terms.splitBase)
                                    : StrPrintf("%d%% (%s)", -terms.splitBase, partText.c_str());
@@ -439,6 +446,12 @@ void COrderEntry::FinishFirstPart(const Ticket& ticket, double firstPart,
       stopped = StopSplitAt(ticket, reply);
     }
   }
+  // An order at once that was not placed says why, as a split part does.
+  if (stopped.empty() &&
+      (reply.kind == OrderReplyKind::kRefused || reply.kind == OrderReplyKind::kNotSent)) {
+    stopped = L"\n" + WhyNotPlaced(reply);
+    if (stopped.back() == L'\n') stopped.pop_back();
+  }
   WriteResultLine(ticket, reply.result, OutcomeWord(reply.kind), firstPart, placed, stopped);
 }
 
@@ -455,15 +468,19 @@ std::wstring COrderEntry::StopSplitAt(const Ticket& ticket, const OrderReply_s& 
   else
     m_unsentPart = ticket.part;
   ShowCountdownStatus();
-  std::wstring text = L"\n";
+  return L"\n" + WhyNotPlaced(reply) +
+         W(StrPrintf("분할 주문을 중지했습니다. 남은 %.0f주는 주문하지 않습니다.", m_orderQty));
+}
+
+std::wstring COrderEntry::WhyNotPlaced(const OrderReply_s& reply) {
+  std::wstring text;
   if (!reply.message.empty())
     text += reply.message + L"\n";
   else if (reply.kind != OrderReplyKind::kRefused)
     text += W("주문이 증권사에 전송되지 않았습니다.\n");
   if (reply.retryAsked)
     text += W("증권사가 주문을 다시 요청했습니다. 주문은 다시 보내지 않았습니다.\n");
-  return text +
-         W(StrPrintf("분할 주문을 중지했습니다. 남은 %.0f주는 주문하지 않습니다.", m_orderQty));
+  return text;
 }
 
 void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
@@ -683,7 +700,11 @@ void COrderEntry::OnCancel() {
     // another form's order) is pulled and never reaches a broker. Only a part the worker has
     // taken is at the broker and stays ordered.
     WithdrawWaitingPart();
-    m_cancelledPart = m_partOut ? m_partsPlaced : 0;
+    // The part the order worker has taken (the first part as well as a later one) is at the
+    // broker and stays ordered.
+    m_cancelledPart = m_partWaiting && m_partTicket.generation == m_generation ? m_partTicket.part
+                      : m_partOut                                              ? m_partsPlaced
+                                                                               : 0;
     m_countdown = 0;
     m_cancelled = true;
     m_desk.ShowStatus(CancelledStatus(), kStatusWhite, kStatusMagenta);

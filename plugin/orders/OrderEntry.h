@@ -268,6 +268,10 @@ class COrderEntry {
   // Stops the running split at a part the broker refused or that reached no broker; answers
   // what the box adds to the part's result line.
   std::wstring StopSplitAt(const Ticket& ticket, const OrderReply_s& reply);
+  // What the box adds to the line of an order that was not placed: the broker's message (or
+  // that nothing reached a broker) and that an order the broker asked for again was not sent
+  // again; each on a line of its own.
+  static std::wstring WhyNotPlaced(const OrderReply_s& reply);
   // Hands the order over with the ticket's stop; `finish` takes its reply unless the order was
   // withdrawn meanwhile (the withdrawal told the form already) or the model is gone.
   bool Send(OrderSend_s order, const Ticket& ticket,

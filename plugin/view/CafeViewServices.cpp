@@ -49,13 +49,28 @@ void CPelomarView::SetStockInterest(const std::wstring& code, int value) {
 bool CPelomarView::AutoBuyOn() const { return m_engine->AutoBuyPass().AutoBuyOn(); }
 
 bool CPelomarView::PlaceCafeBuyOrder(const std::wstring& code,
-                                     std::function<void(CafeOrderOutcome)> done) {
+                                     std::function<void(CafeOrderOutcome)> done,
+                                     std::wstring* whyNotSent) {
+  auto notSent = [whyNotSent](const wchar_t* why) {
+    if (whyNotSent) *whyNotSent = why;
+    return false;
+  };
+  FoundStock_s found;
+  if (!m_engine->ViewSnapshots().FindStockCopy(kMarketDomestic, code,
+                                               StockLookup::kCodeInAnyMarket, &found))
+    return notSent(L"종목을 찾을 수 없습니다.");
   UserOrder_s order;
-  order.market = 1;
+  order.market = found.market;
   order.side = 1;
   order.price = 0;
   order.quantity = 1;
-  return PlaceOrderByCode(code, order, [done](const UserOrderReply_s& reply) {
+  // The buy goes to the account of the stock market's default broker, named by its label: the
+  // order worker never picks a broker of the market on its own.
+  order.account = m_engine->ViewSnapshots().DefaultAccountLabel(found.market);
+  if (order.account.empty())
+    return notSent(L"주문할 기본 계좌가 없습니다.\n기본 증권사에 로그인되어 있지 않거나, 그 "
+                   L"계좌가 아직 조회되지 않았습니다.");
+  const bool sent = PlaceOrderByCode(code, order, [done](const UserOrderReply_s& reply) {
     switch (reply.outcome) {
       case OrderOutcome::kPlaced: done(CafeOrderOutcome::kPlaced); break;
       case OrderOutcome::kRefused: done(CafeOrderOutcome::kRefused); break;
@@ -63,4 +78,6 @@ bool CPelomarView::PlaceCafeBuyOrder(const std::wstring& code,
       default: done(CafeOrderOutcome::kNotSent); break;
     }
   });
+  if (!sent) return notSent(L"주문 작업이 중지되어 주문이 전송되지 않았습니다.");
+  return true;
 }

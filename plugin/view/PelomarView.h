@@ -174,8 +174,8 @@ class CPelomarView : public CDbBaseNormalView,
   void RemoveMyStock(uint8_t market, const std::wstring& code) override;
   void SetStockInterest(const std::wstring& code, int value) override;
   bool AutoBuyOn() const override;
-  bool PlaceCafeBuyOrder(const std::wstring& code,
-                         std::function<void(CafeOrderOutcome)> done) override;
+  bool PlaceCafeBuyOrder(const std::wstring& code, std::function<void(CafeOrderOutcome)> done,
+                         std::wstring* whyNotSent) override;
   login_info_s* LoginInfo() const override { return m_pLoginInfo; }
   app_run_setting_s* RunSetting() const override { return m_pRunSetting; }
   // The user login; null before the start-up or without a host block.

@@ -100,8 +100,35 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
         holdingRow ? int{CRurezOzadoResultRecord::kColCurPrice} : int{kAllItemPrice};
     out->name = record->GetTextValue(nameItem);
     out->price = record->GetNumberValue(priceItem);
-    out->wonPerPriceUnit = view_.WonPerPriceUnit(out->market, out->code);
+    const HoldingKey_s* key = nullptr;
+    HoldingKey_s holdingKey;
+    if (holdingRow) {
+      holdingKey = KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record));
+      key = &holdingKey;
+    }
+    out->wonPerPriceUnit =
+        RowPriceInWon(out->market, out->code, key) ? 1 : view_.WonPerPriceUnit(out->market, out->code);
     return true;
+  }
+  // True when the row of another market's coin (BTC-..., USDT-...) shows its price in won: the
+  // quotes turn such a coin's current price into won once its currency's won price is known
+  // (its won price is then set), and a holdings row shows that price unless the holding is
+  // valued in the coin's own market currency. `holding` names the holding of a holdings-grid
+  // row (null: a stock-list row).
+  bool RowPriceInWon(uint8_t market, const std::wstring& code, const HoldingKey_s* holding) {
+    const size_t dash = code.find(L'-');
+    if (market != kMarketCoin || dash == std::wstring::npos || code.compare(0, dash, L"KRW") == 0)
+      return false;
+    if (holding) {
+      HoldingRow_s held;
+      if (view_.m_engine->HoldingEditor().SnapshotHeldHolding(*holding, &held) &&
+          held.priceInQuoteCurrency)
+        return false;
+    }
+    FoundStock_s coin;
+    return view_.m_engine->ViewSnapshots().FindStockCopy(kMarketCoin, code, StockLookup::kCode,
+                                                         &coin) &&
+           coin.coinWonPrice > 0;
   }
   bool SetStockGridRowAutoTrade(int gridId, int row, bool on, COLORREF colour) override {
     orv::ui::CMyReportCtrl* grid = view_.Grid(gridId);

@@ -96,6 +96,55 @@ bool Asked(RoadHost& road, const char* caption, const char* text) {
   return false;
 }
 
+// The user brings the panel's order type into view, opens its list with a click (which takes
+// the focus), steps up to "0:지정가" and takes it with Return; the price box opens.
+bool ChooseLimitOrderType(RoadHost& road, wxWindow* panel, wxComboBox* orderType,
+                          wxWindow* price) {
+  if (!road.Until("the order type scrolled into the panel",
+                  [&] { return ScrollIntoPanel(road, panel, orderType); }))
+    return false;
+  bool listOpen = false;
+  auto opened = [&listOpen](wxCommandEvent& event) {
+    listOpen = true;
+    event.Skip();
+  };
+  orderType->Bind(wxEVT_COMBOBOX_DROPDOWN, opened);
+  if (!road.Until("the order type on screen", [&] { return hands::Reachable(orderType); })) {
+    orderType->Unbind(wxEVT_COMBOBOX_DROPDOWN, opened);
+    return false;
+  }
+  hands::ClickWindow(orderType);
+  const bool shown = road.Until("the order type's list open", [&] { return listOpen; });
+  orderType->Unbind(wxEVT_COMBOBOX_DROPDOWN, opened);
+  if (!shown) return false;
+  hands::Key("Up");
+  hands::Key("Return");
+  return road.Until("지정가 picked", [&] { return orderType->GetSelection() == 0; }) &&
+         road.Until("the price box open", [&] { return price->IsEnabled(); });
+}
+
+// The user clicks the panel's order button, takes "전체 한번에 매수" and answers the question and
+// the outcome with Return. Answers the body of the broker's newest domestic order once one more
+// order came (empty when none did).
+std::string BuyAtOnceFromThePanel(RoadHost& road, wxWindow* order) {
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
+  hands::Responder buyer;
+  buyer.ChooseInMenu(0);
+  buyer.AnswerBox("QUESTION", "Return");
+  buyer.AnswerBox("INFORMATION", "Return");
+  if (!ClickWhenReachable(road, order, "the order button")) return {};
+  if (!road.WaitFor([&] { return broker.OrdersReceived() > ordersBefore; }, kStepBound)) {
+    ADD_FAILURE() << "the buy never reached the broker; steps not taken: "
+                  << testing::PrintToString(buyer.Pending());
+    return {};
+  }
+  EXPECT_TRUE(road.Until("the outcome box answered", [&] { return buyer.Done(); }))
+      << "steps not taken: " << testing::PrintToString(buyer.Pending());
+  const auto bodies = broker.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+  return bodies.empty() ? std::string() : bodies.back().body;
+}
+
 }  // namespace
 
 TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
@@ -308,105 +357,162 @@ TEST(AccountPanelRoad, ThePanelShowsTheAccountRefreshesItAndOpensTheBoard) {
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }
 
+namespace {
+
+// The panel's order form after the log-in, as the user sees it.
+struct PanelForm {
+  wxWindow* panel = nullptr;
+  wxTextCtrl* code = nullptr;
+  wxTextCtrl* name = nullptr;
+  wxTextCtrl* price = nullptr;
+  wxTextCtrl* quantity = nullptr;
+  wxTextCtrl* message = nullptr;
+  wxComboBox* orderType = nullptr;
+  wxWindow* order = nullptr;
+};
+
+// Starts the program against the sandbox with the price script, logs in and waits for the side
+// panel with the sandbox account's row; false (with the failure added) when a step fails.
+bool OpenPanelForm(RoadHost& road, const std::string& script, PanelForm* form) {
+  std::string error;
+  if (!road.Start(script, &error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  std::wstring loginError;
+  if (road.LogIn(&loginError) != 1) {
+    road.KeepFolders();
+    ADD_FAILURE() << "log-in error: " << WideToUtf8(loginError);
+    return false;
+  }
+  wxWindow* panel = FindById<wxWindow>(road.Frame(), kPanelId);
+  if (!panel) {
+    ADD_FAILURE() << "no side panel";
+    return false;
+  }
+  if (!road.WaitFor([&] { return panel->IsShownOnScreen() && panel->GetSize().x > 100; },
+                    kStepBound)) {
+    ADD_FAILURE() << "the side panel never showed";
+    return false;
+  }
+  wxGrid* grid = PanelGrid(panel);
+  if (!grid || !road.WaitFor([&] { return grid->GetNumberRows() == 1; }, kStepBound)) {
+    ADD_FAILURE() << "no account row";
+    return false;
+  }
+  form->panel = panel;
+  form->code = FindById<wxTextCtrl>(panel, 2123);
+  form->name = FindById<wxTextCtrl>(panel, 2126);
+  form->price = FindById<wxTextCtrl>(panel, 2125);
+  form->quantity = FindById<wxTextCtrl>(panel, 2128);
+  form->message = FindById<wxTextCtrl>(panel, 2168);
+  form->orderType = FindById<wxComboBox>(panel, 2117);
+  form->order = FindById<wxButton>(panel, 2108);
+  const bool found = form->code && form->name && form->price && form->quantity &&
+                     form->message && form->orderType && form->order;
+  if (!found) ADD_FAILURE() << "the order form lacks a control";
+  return found;
+}
+
+// The user types a code into the panel's code box and searches it with Return, until the form
+// names the stock.
+bool SearchInPanel(RoadHost& road, const PanelForm& form, const char* code, const wchar_t* name) {
+  if (!road.Until("the code box scrolled into the panel",
+                  [&] { return ScrollIntoPanel(road, form.panel, form.code); }) ||
+      !hands::TypeInto(form.code, code))
+    return false;
+  hands::Key("Return");
+  return road.Until("the searched stock in the form", [&] {
+    wxString shown = form.price->GetValue();
+    shown.Replace(",", "");
+    long value = 0;
+    return form.name->GetValue() == wxString(name) && shown.ToLong(&value) && value > 0;
+  });
+}
+
+// The broker's order body is a limit buy of `quantity` shares of `code` at `price`.
+void ExpectLimitBuy(const std::string& body, const std::string& code, int quantity, int price) {
+  EXPECT_NE(body.find("\"IsuNo\":\"" + code + "\""), std::string::npos) << body;
+  EXPECT_NE(body.find("\"OrdQty\":" + std::to_string(quantity) + ","), std::string::npos) << body;
+  EXPECT_NE(body.find("\"OrdPrc\":" + std::to_string(price) + ","), std::string::npos)
+      << "not at the typed price: " << body;
+  EXPECT_NE(body.find("\"BnsTpCode\":\"2\""), std::string::npos) << "not a buy: " << body;
+  EXPECT_NE(body.find("\"OrdprcPtnCode\":\"00\""), std::string::npos)
+      << "not a limit order: " << body;
+}
+
+// The user buys at once from the panel's form: the question names `asked`, the broker receives
+// one limit buy of 005930 at the typed price, and the price box keeps that price afterwards.
+void BuyTheTypedLimitOnce(RoadHost& road, const PanelForm& form, const char* asked, int quantity,
+                          int price, const char* screenshot) {
+  DbBrokerPeer& broker = road.Market().Broker();
+  const int ordersBefore = broker.OrdersReceived();
+  const std::string body = BuyAtOnceFromThePanel(road, form.order);
+  ASSERT_FALSE(body.empty());
+  EXPECT_NE(form.message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
+      << form.message->GetValue().utf8_string();
+  EXPECT_TRUE(Asked(road, "QUESTION", asked)) << "the question named another amount or price";
+  ExpectLimitBuy(body, "005930", quantity, price);
+  orv::test::RoadScreenshot(screenshot);
+  orv::test::PumpEvents(3000);
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
+  EXPECT_EQ(form.price->GetValue(), wxString(std::to_string(price)))
+      << "the typed limit price was overwritten";
+}
+
+}  // namespace
+
 // The user searches 005930 in the panel, chooses "0:지정가", types a price under the market and a
 // quantity, and buys at once: the broker receives one limit buy at the typed price, and the
 // price box keeps the typed price while the form follows the stock's quote each second.
 TEST(AccountPanelRoad, ALimitBuyFromThePanelReachesTheBrokerAtTheTypedPrice) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  std::string error;
-  ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
-  std::wstring loginError;
-  const int login = road.LogIn(&loginError);
-  if (login != 1) road.KeepFolders();
-  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
-
-  wxWindow* panel = FindById<wxWindow>(road.Frame(), kPanelId);
-  ASSERT_NE(panel, nullptr) << "no side panel";
-  ASSERT_TRUE(road.WaitFor([&] { return panel->IsShownOnScreen() && panel->GetSize().x > 100; },
-                           kStepBound));
-  wxGrid* grid = PanelGrid(panel);
-  ASSERT_NE(grid, nullptr);
-  ASSERT_TRUE(road.WaitFor([&] { return grid->GetNumberRows() == 1; }, kStepBound))
-      << "no account row";
-  auto* code = FindById<wxTextCtrl>(panel, 2123);
-  auto* name = FindById<wxTextCtrl>(panel, 2126);
-  auto* price = FindById<wxTextCtrl>(panel, 2125);
-  auto* quantity = FindById<wxTextCtrl>(panel, 2128);
-  auto* message = FindById<wxTextCtrl>(panel, 2168);
-  auto* orderType = FindById<wxComboBox>(panel, 2117);
-  wxWindow* order = FindById<wxButton>(panel, 2108);
-  ASSERT_TRUE(code && name && price && quantity && message && orderType && order);
+  PanelForm form;
+  ASSERT_TRUE(OpenPanelForm(road, "005930 70000\n", &form));
 
   // The search: the form shows the stock and its price.
-  ASSERT_TRUE(road.Until("the code box scrolled into the panel",
-                         [&] { return ScrollIntoPanel(road, panel, code); }));
-  ASSERT_TRUE(hands::TypeInto(code, "005930"));
-  hands::Key("Return");
-  ASSERT_TRUE(road.Until("the searched stock in the form",
-                         [&] {
-                           wxString shown = price->GetValue();
-                           shown.Replace(",", "");
-                           long value = 0;
-                           return name->GetValue() == wxString(L"삼성전자") &&
-                                  shown.ToLong(&value) && value > 0;
-                         }))
-      << name->GetValue().utf8_string() << " " << price->GetValue().utf8_string();
+  ASSERT_TRUE(SearchInPanel(road, form, "005930", L"삼성전자"))
+      << form.name->GetValue().utf8_string() << " " << form.price->GetValue().utf8_string();
 
   // "0:지정가" opens the price box; the user types 68,000 and 3 shares.
-  ASSERT_TRUE(road.Until("the order type scrolled into the panel",
-                         [&] { return ScrollIntoPanel(road, panel, orderType); }));
-  // A click opens the combo's list (which takes the focus); the user steps up to 지정가 and
-  // takes it with Return.
-  bool listOpen = false;
-  auto opened = [&listOpen](wxCommandEvent& event) {
-    listOpen = true;
-    event.Skip();
-  };
-  orderType->Bind(wxEVT_COMBOBOX_DROPDOWN, opened);
-  ASSERT_TRUE(road.Until("the order type on screen", [&] { return hands::Reachable(orderType); }));
-  hands::ClickWindow(orderType);
-  const bool shown = road.Until("the order type's list open", [&] { return listOpen; });
-  orderType->Unbind(wxEVT_COMBOBOX_DROPDOWN, opened);
-  ASSERT_TRUE(shown);
-  hands::Key("Up");
-  hands::Key("Return");
-  ASSERT_TRUE(road.Until("지정가 picked", [&] { return orderType->GetSelection() == 0; }))
-      << orderType->GetValue().utf8_string();
-  ASSERT_TRUE(road.Until("the price box open", [&] { return price->IsEnabled(); }));
-  ASSERT_TRUE(hands::TypeInto(price, "68000")) << "the price did not take 68000";
-  ASSERT_TRUE(hands::TypeInto(quantity, "3")) << "the quantity did not take 3";
+  ASSERT_TRUE(ChooseLimitOrderType(road, form.panel, form.orderType, form.price))
+      << form.orderType->GetValue().utf8_string();
+  ASSERT_TRUE(hands::TypeInto(form.price, "68000")) << "the price did not take 68000";
+  ASSERT_TRUE(hands::TypeInto(form.quantity, "3")) << "the quantity did not take 3";
 
-  DbBrokerPeer& broker = road.Market().Broker();
-  const int ordersBefore = broker.OrdersReceived();
-  hands::Responder buyer;
-  buyer.ChooseInMenu(0);
-  buyer.AnswerBox("QUESTION", "Return");
-  buyer.AnswerBox("INFORMATION", "Return");
-  ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
-  ASSERT_TRUE(road.WaitFor([&] { return broker.OrdersReceived() > ordersBefore; }, kStepBound))
-      << "the buy never reached the broker; steps not taken: "
-      << testing::PrintToString(buyer.Pending());
-  EXPECT_TRUE(road.Until("the outcome box answered", [&] { return buyer.Done(); }))
-      << "steps not taken: " << testing::PrintToString(buyer.Pending());
-  EXPECT_NE(message->GetValue().Find(L"주문 결과[성공]"), wxNOT_FOUND)
-      << message->GetValue().utf8_string();
-  EXPECT_TRUE(Asked(road, "QUESTION", "전체 금액:204,000원"))
-      << "the question named another amount";
+  BuyTheTypedLimitOnce(road, form, "전체 금액:204,000원", 3, 68000, "-limit-buy");
 
-  const auto bodies = broker.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
-  ASSERT_FALSE(bodies.empty());
-  const std::string body = bodies.back().body;
-  EXPECT_NE(body.find("\"IsuNo\":\"005930\""), std::string::npos) << body;
-  EXPECT_NE(body.find("\"OrdQty\":3,"), std::string::npos) << body;
-  EXPECT_NE(body.find("\"OrdPrc\":68000,"), std::string::npos)
-      << "not at the typed price: " << body;
-  EXPECT_NE(body.find("\"BnsTpCode\":\"2\""), std::string::npos) << "not a buy: " << body;
-  EXPECT_NE(body.find("\"OrdprcPtnCode\":\"00\""), std::string::npos)
-      << "not a limit order: " << body;
-  orv::test::RoadScreenshot("-limit-buy");
-  orv::test::PumpEvents(3000);
-  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the order went out more than once";
-  EXPECT_EQ(price->GetValue(), wxString("68000")) << "the typed limit price was overwritten";
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
+
+// After searching 000660 in the panel, the user types 005930 into the code box without
+// searching it, chooses "0:지정가", types 66,000 and 10 shares, and buys at once: the broker
+// receives one limit buy of 005930 at 66,000 (not at the market's 70,000), the question names
+// that price, and the price box keeps it while the panel's timer runs.
+TEST(AccountPanelRoad, ALimitForATypedCodeReachesTheBrokerAtThePriceTyped) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  PanelForm form;
+  ASSERT_TRUE(OpenPanelForm(road, "005930 70000 000660 196500\n", &form));
+
+  // Another stock searched first: the panel follows it each second.
+  ASSERT_TRUE(SearchInPanel(road, form, "000660", L"SK하이닉스"))
+      << form.name->GetValue().utf8_string();
+  ASSERT_TRUE(ChooseLimitOrderType(road, form.panel, form.orderType, form.price))
+      << form.orderType->GetValue().utf8_string();
+  // The code typed, not searched; then the price and the quantity.
+  ASSERT_TRUE(road.Until("the code box scrolled into the panel",
+                         [&] { return ScrollIntoPanel(road, form.panel, form.code); }));
+  ASSERT_TRUE(hands::TypeInto(form.code, "005930")) << "the code did not take 005930";
+  ASSERT_TRUE(hands::TypeInto(form.price, "66000")) << "the price did not take 66000";
+  ASSERT_TRUE(hands::TypeInto(form.quantity, "10")) << "the quantity did not take 10";
+  // The panel's one-second timer runs meanwhile: the typed price stays.
+  orv::test::PumpEvents(2500);
+  ASSERT_EQ(form.price->GetValue(), wxString("66000")) << "the panel emptied the typed price";
+  ASSERT_EQ(form.code->GetValue(), wxString("005930"));
+
+  BuyTheTypedLimitOnce(road, form, "전체 금액:660,000원\n주문 단가(지정가) : 66,000원", 10, 66000,
+                       "-typed-code-limit");
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -345,15 +345,22 @@ void CCafeGridActions::PlaceBuyOrder(const CafeStockInfo_s* stock, const std::ws
   const std::wstring name = stock ? stock->name : std::wstring();
   // The order goes out once; the user learns what became of it, an unreadable answer being
   // unknown (the broker may have executed it), never a failure.
-  auto tell = [name, code](CafeOrderOutcome outcome) {
+  auto tell = [name, code](CafeOrderOutcome outcome, const std::wstring& why) {
     const bool placed = outcome == CafeOrderOutcome::kPlaced;
-    Box(MakeCafeOrderResultText(outcome, name, code, kMenuBuyQuantity),
-        placed ? "INFORMATION" : "ERROR", MB_OK | (placed ? MB_ICONINFORMATION : MB_ICONERROR));
+    std::wstring text = MakeCafeOrderResultText(outcome, name, code, kMenuBuyQuantity);
+    if (!why.empty()) text += L"\n\n" + why;
+    Box(text, placed ? "INFORMATION" : "ERROR",
+        MB_OK | (placed ? MB_ICONINFORMATION : MB_ICONERROR));
   };
-  const bool sent = m_host.PlaceBuyOrder(code, [tell, alive = m_alive](CafeOrderOutcome outcome) {
-    if (*alive) tell(outcome);
-  });
-  if (!sent) tell(CafeOrderOutcome::kNotSent);
+  std::wstring why;
+  const bool sent = m_host.PlaceBuyOrder(
+      code,
+      [tell, alive = m_alive](CafeOrderOutcome outcome) {
+        if (*alive) tell(outcome, std::wstring());
+      },
+      &why);
+  // Nothing went out: the user learns why.
+  if (!sent) tell(CafeOrderOutcome::kNotSent, why);
 }
 
 void CCafeGridActions::MakeMessengerText(const CafeStockInfo_s* stock,

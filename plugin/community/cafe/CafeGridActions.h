@@ -145,9 +145,10 @@ class ICafeGridHost {
   virtual void SetStockInterest(const std::wstring& code, int value) = 0;
   // A market-price buy of one unit of the stock through the order worker; `done` gets what
   // became of it, later, on this thread. False when nothing was sent (the code is not listed,
-  // the workers do not run): `done` is then not called.
-  virtual bool PlaceBuyOrder(const std::wstring& code,
-                             std::function<void(CafeOrderOutcome)> done) = 0;
+  // the market's default broker has no account, the workers do not run): `done` is then not
+  // called, and `whyNotSent` tells why.
+  virtual bool PlaceBuyOrder(const std::wstring& code, std::function<void(CafeOrderOutcome)> done,
+                             std::wstring* whyNotSent) = 0;
   // --- the web server ---
   // 1 when the server took the SMS, else 0.
   virtual int SendSmsViaServer(CURL* curl, const std::wstring& text, int32_t cafe) = 0;

@@ -63,8 +63,11 @@ class ICafeViewServices {
   // --- Trading ---
   virtual bool AutoBuyOn() const = 0;
   virtual void SetAutoBuy(int on) = 0;
-  // A market buy of one share of a domestic stock through the order entry point; `done` gets
-  // the outcome on the user-interface thread. False when it did not go out.
+  // A market buy of one share of the stock through the order entry point, on the account of
+  // the stock market's default broker (the one the user set); `done` gets the outcome on the
+  // user-interface thread. False when it did not go out (`done` is then not called), with the
+  // reason in `whyNotSent`.
   virtual bool PlaceCafeBuyOrder(const std::wstring& code,
-                                 std::function<void(CafeOrderOutcome)> done) = 0;
+                                 std::function<void(CafeOrderOutcome)> done,
+                                 std::wstring* whyNotSent) = 0;
 };

@@ -41,9 +41,9 @@ class CCafeDlgGridHost : public ICafeGridHost {
     View().SetStockInterest(code, value);
   }
 
-  bool PlaceBuyOrder(const std::wstring& code,
-                     std::function<void(CafeOrderOutcome)> done) override {
-    return View().PlaceCafeBuyOrder(code, std::move(done));
+  bool PlaceBuyOrder(const std::wstring& code, std::function<void(CafeOrderOutcome)> done,
+                     std::wstring* whyNotSent) override {
+    return View().PlaceCafeBuyOrder(code, std::move(done), whyNotSent);
   }
 
   int SendSmsViaServer(CURL* curl, const std::wstring& text, int32_t cafe) override {

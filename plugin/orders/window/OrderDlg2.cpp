@@ -50,6 +50,12 @@ constexpr int kCreditKind = 2;
 const wxColour kAutoTradeOnText(255, 0, 0);
 const wxColour kAutoTradeOffText(0, 0, 255);
 
+std::wstring Trimmed(std::wstring text) {
+  while (!text.empty() && std::iswspace(text.back())) text.pop_back();
+  while (!text.empty() && std::iswspace(text.front())) text.erase(text.begin());
+  return text;
+}
+
 wxColour FromRef(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 AccInfoAmounts AmountsOf(const AccountSummaryRow_s& a) {
@@ -736,6 +742,12 @@ void COrderDlg2::BindOrderForm() {
   });
   ClearPriceWhileCodeIsTyped(m_form, *m_entry, m_alive, IDC_AP_CODE,
                              {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
+  // A price typed into the box belongs to the code beside it.
+  if (wxWindow* price = m_form.GetDlgItem(IDC_AP_PRICE))
+    price->Bind(wxEVT_TEXT, [this, alive = m_alive](wxCommandEvent& event) {
+      event.Skip();
+      if (*alive) TrackPrice();
+    });
   m_timer = BindOrderCommandsAndTimer(
       m_form.GetHostWindow(), m_alive, [this](int command) { RunOrderCommand(command); },
       *m_entry);
@@ -777,9 +789,7 @@ bool COrderDlg2::CreditOrderAllowed(int side) {
 }
 
 void COrderDlg2::OnSearch() {
-  std::wstring text = m_form.GetDlgItemText(IDC_AP_CODE);
-  while (!text.empty() && std::iswspace(text.back())) text.pop_back();
-  while (!text.empty() && std::iswspace(text.front())) text.erase(text.begin());
+  const std::wstring text = Trimmed(m_form.GetDlgItemText(IDC_AP_CODE));
   if (text.empty()) {
     // Nothing to search for: the user is told what is missing rather than left guessing.
     Box(L"검색할 종목 코드 또는 종목명을 입력해 주세요.", L"INFORMATION", kBoxOk | kBoxInformation);
@@ -797,7 +807,7 @@ void COrderDlg2::OnSearch() {
   m_entry->SetSelectedStock(stock);
   m_form.SetDlgItemText(IDC_AP_CODE, stock.code);
   m_form.SetDlgItemText(IDC_AP_NAME, stock.name);
-  m_form.SetDlgItemText(IDC_AP_PRICE, COrderEntry::FormatAmount(stock.price));
+  ShowPrice(COrderEntry::FormatAmount(stock.price), stock.code);
   OnTotal();
   m_view.AppendToCodeList(stock.code);
 }
@@ -836,11 +846,11 @@ void COrderDlg2::RunOrderCommand(int command) {
   form.market = 1;
   form.account = m_form.GetDlgItemText(IDC_AP_ACCOUNT);
   form.code = m_form.GetDlgItemText(IDC_AP_CODE);
-  // A code typed after the last search names another stock than the price box: that stock's
-  // own price is taken, never the price of the one searched before.
-  const OrderStock_s& searched = m_entry->SelectedStock();
-  if (searched.found && searched.code == form.code)
-    form.price = m_form.GetDlgItemText(IDC_AP_PRICE);
+  // The price box goes with the order when it holds a price of the code the order names: the
+  // searched stock's, or one the user typed beside the code (a limit goes out at it, typed
+  // code or not). The former stock's price beside a code typed since never does: a market
+  // order then takes its own stock's price, and a limit is refused for want of a price.
+  if (PriceIsTheCodes()) form.price = m_form.GetDlgItemText(IDC_AP_PRICE);
   form.quantity = m_form.GetDlgItemText(IDC_AP_QUANTITY);
   form.sell = m_form.IsDlgButtonChecked(IDC_AP_SELL);
   form.orderType = m_orderType;
@@ -865,7 +875,7 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
   }
   m_entry->SetLoanDate(p.loanDate);
   const std::wstring price = COrderEntry::FormatAmount(p.price);
-  m_form.SetDlgItemText(IDC_AP_PRICE, price);
+  ShowPrice(price, p.stockFound ? p.stockCode : p.code);
   m_form.SetDlgItemText(IDC_AP_LOAN_DATE, Utf8ToWide(StrPrintf("%08d", p.loanDate)));
   ShowSide(p.side == 2 ? 2 : 1);
   if (p.direct == 0 || p.quantity < 1) {
@@ -907,11 +917,15 @@ void COrderDlg2::Focus(OrderField field) {
 
 void COrderDlg2::ShowCodeAndPrice(const std::wstring& code, double price) {
   // The price follows the market only for a market order of the stock the form still names: a
-  // typed limit price stays as the user left it; beside a code typed for the next search the
-  // box stays empty.
+  // typed limit price stays as the user left it. Beside a code typed for the next search the
+  // former stock's price, name and total go; a price the user typed beside that code stays.
+  TrackPrice();
   if (m_form.GetDlgItemText(IDC_AP_CODE) != code) {
-    ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
-                             {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
+    if (!PriceIsTheCodes())
+      ClearPriceOfAnotherStock(m_form, m_entry->SelectedStock(), IDC_AP_CODE,
+                               {IDC_AP_PRICE, IDC_AP_PRICE2, IDC_AP_NAME, IDC_AP_TOTAL});
+    else if (!m_form.GetDlgItemText(IDC_AP_NAME).empty())
+      m_form.SetDlgItemText(IDC_AP_NAME, L"");
     return;
   }
   // Back beside its own code, the stock's name shows again.
@@ -919,7 +933,27 @@ void COrderDlg2::ShowCodeAndPrice(const std::wstring& code, double price) {
   if (m_form.GetDlgItemText(IDC_AP_NAME) != name) m_form.SetDlgItemText(IDC_AP_NAME, name);
   if (m_orderType != kMarketOrderType) return;
   const std::wstring text = COrderEntry::FormatAmount(price);
-  if (m_form.GetDlgItemText(IDC_AP_PRICE) != text) m_form.SetDlgItemText(IDC_AP_PRICE, text);
+  if (m_form.GetDlgItemText(IDC_AP_PRICE) != text) ShowPrice(text, code);
+}
+
+void COrderDlg2::ShowPrice(const std::wstring& text, const std::wstring& code) {
+  m_form.SetDlgItemText(IDC_AP_PRICE, text);
+  m_priceSeen = m_form.GetDlgItemText(IDC_AP_PRICE);
+  m_priceCode = code;
+}
+
+void COrderDlg2::TrackPrice() {
+  const std::wstring price = m_form.GetDlgItemText(IDC_AP_PRICE);
+  if (price == m_priceSeen) return;
+  m_priceSeen = price;
+  m_priceCode = Trimmed(m_form.GetDlgItemText(IDC_AP_CODE));
+}
+
+bool COrderDlg2::PriceIsTheCodes() {
+  TrackPrice();
+  const std::wstring code = Trimmed(m_form.GetDlgItemText(IDC_AP_CODE));
+  const OrderStock_s& selected = m_entry->SelectedStock();
+  return m_priceCode == code || (selected.found && selected.code == code);
 }
 
 void COrderDlg2::ShowStatus(const std::wstring& text, uint32_t textColour, uint32_t backColour) {

@@ -178,6 +178,15 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   void OnTotalButton();
   void WriteTotal();
   void OnOrderButton();
+  // Writes a price of the stock of `code` into the price box.
+  void ShowPrice(const std::wstring& text, const std::wstring& code);
+  // Notes what the price box holds now: a price that changed since it was last seen belongs to
+  // the code the code box shows now.
+  void TrackPrice();
+  // True when the price box holds a price of the code the code box shows: one written for that
+  // stock, or one typed beside that code; never the former stock's price beside a code typed
+  // since.
+  bool PriceIsTheCodes();
 
   // IOrderDesk: the form's part (the view's part is CViewOrderDesk's)
   // Only a stock of the market asked for: a US code typed into the panel finds nothing and is
@@ -205,6 +214,9 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   std::wstring m_accountText;
   std::wstring m_lastAccountText;
   std::wstring m_shortAccountText;
+  // The price box's text when the panel last looked, and the code box's text it belongs to.
+  std::wstring m_priceSeen;
+  std::wstring m_priceCode;
   int m_orderType = 3;
   int m_side = 1;
   int m_credit = 1;

@@ -40,6 +40,7 @@ class FakeHost : public ICafeGridHost {
   std::vector<int32_t> joinPages;
   std::function<void(CafeOrderOutcome)> orderDone;
   bool ordersRun = true;
+  std::wstring whyNotSent;  // the reason given when an order does not go out
   int menuShown = 0;
   int menuChoice = 0;
   int smsResult = 1;
@@ -62,10 +63,11 @@ class FakeHost : public ICafeGridHost {
   void SetStockInterest(const std::wstring& code, int value) override {
     interests.emplace_back(code, value);
   }
-  bool PlaceBuyOrder(const std::wstring& code,
-                     std::function<void(CafeOrderOutcome)> done) override {
+  bool PlaceBuyOrder(const std::wstring& code, std::function<void(CafeOrderOutcome)> done,
+                     std::wstring* why) override {
     bought.push_back(code);
     orderDone = std::move(done);
+    if (!ordersRun && why) *why = whyNotSent;
     return ordersRun;
   }
   int SendSmsViaServer(CURL* curl, const std::wstring& text, int32_t cafeIdx) override {
@@ -345,19 +347,23 @@ TEST_F(CafeGridActionsTest, TheMenusBuyGoesOutOnceAndItsOutcomeIsTold) {
   struct Case {
     bool sent;
     CafeOrderOutcome outcome;
+    const wchar_t* why;  // what the view says of an order that did not go out
     const char* caption;
     const char* text;
   } cases[] = {
-      {true, CafeOrderOutcome::kPlaced, "INFORMATION", "주문 결과[성공] NAVER(035420) 1주"},
-      {true, CafeOrderOutcome::kRefused, "ERROR", "주문 결과[실패] NAVER(035420) 1주"},
-      {true, CafeOrderOutcome::kUnknown, "ERROR", "주문 결과[미확인] NAVER(035420) 1주"},
-      {false, CafeOrderOutcome::kNotSent, "ERROR", "주문 결과[실패] NAVER(035420) 1주"},
+      {true, CafeOrderOutcome::kPlaced, L"", "INFORMATION", "주문 결과[성공] NAVER(035420) 1주"},
+      {true, CafeOrderOutcome::kRefused, L"", "ERROR", "주문 결과[실패] NAVER(035420) 1주"},
+      {true, CafeOrderOutcome::kUnknown, L"", "ERROR", "주문 결과[미확인] NAVER(035420) 1주"},
+      {false, CafeOrderOutcome::kNotSent, L"", "ERROR", "주문 결과[실패] NAVER(035420) 1주"},
+      {false, CafeOrderOutcome::kNotSent, L"주문할 기본 계좌가 없습니다.", "ERROR",
+       "주문 결과[실패] NAVER(035420) 1주\n\n주문할 기본 계좌가 없습니다."},
   };
   for (const Case& c : cases) {
     orv::win::ScriptMessageBoxes({});
     host.bought.clear();
     host.orderDone = nullptr;
     host.ordersRun = c.sent;
+    host.whyNotSent = c.why;
     actions.RunRecMenuCommand(Grid(), *row, ID_REC_MENU_BUY);
     EXPECT_EQ(host.bought, std::vector<std::wstring>{L"035420"});
     // A sent order's outcome comes later, from the order worker.

@@ -193,6 +193,9 @@ TEST_F(OrderEntryTest, EachCheckRefusesWithItsMessageAndFocus) {
        L"주문수량을 0보다 큰 수로 입력 해 주세요~!", OrderField::kQuantity},
       {"limit order below one won", form(L"1234-5678-01", L"005930", L"", L"5", 0), 0.5,
        L"주문가격을 0보다 큰 수로 입력 해 주세요~!", OrderField::kPrice},
+      // A limit goes out only at a price the user typed, never at the current price.
+      {"limit order with an empty price box", form(L"1234-5678-01", L"005930", L"", L"5", 0),
+       10000, L"주문가격을 0보다 큰 수로 입력 해 주세요~!", OrderField::kPrice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +211,47 @@ TEST_F(OrderEntryTest, EachCheckRefusesWithItsMessageAndFocus) {
     EXPECT_TRUE(desk.sent.empty());
     EXPECT_TRUE(desk.log.empty());
   }
+}
+
+// A limit goes out at the price typed, whatever the stock's current price; its question names
+// that unit price and works the amounts out at it. A market order's question names none.
+TEST_F(OrderEntryTest, ALimitGoesOutAtTheTypedPriceWhichItsQuestionNames) {
+  desk.stocks[L"005930"].price = 70000;
+  OrderForm_s limit = Form(L"005930", L"10");
+  limit.orderType = 0;
+  limit.price = L"66,000";
+  ASSERT_TRUE(entry.PlaceOrder(limit, 1, 0, true));
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.priceType, 0);
+  EXPECT_EQ(desk.sent[0].order.price, 66000);
+  EXPECT_EQ(desk.sent[0].order.quantity, 10);
+  EXPECT_EQ(desk.sent[0].order.amount, 660000);
+  ASSERT_FALSE(desk.boxes.empty());
+  EXPECT_EQ(desk.boxes[0].second,
+            L"현금 매수 주문\n-----------------\n수량 : 10주\n전체 금액:660,000원\n"
+            L"주문 단가(지정가) : 66,000원\n----------------------\n총 금액(660,000원)을 "
+            L"한번(1회)에 매수 주문할까요?\n(주문금액이 크면, 체결가격에 차이가 많이 납니다.)"
+            L"\n\n매수 주문 할까요?");
+
+  // A split limit names it too, and every part goes out at it.
+  desk.boxes.clear();
+  desk.sent.clear();
+  COrderEntry split(desk);
+  split.SetSplitBase(20);  // 200,000 won a part
+  ASSERT_TRUE(split.PlaceOrder(limit, 1, 5, true));
+  ASSERT_FALSE(desk.boxes.empty());
+  EXPECT_NE(desk.boxes[0].second.find(L"\n주문 단가(지정가) : 66,000원\n"), std::wstring::npos);
+  desk.Reply(OrderReplyKind::kPlaced);
+  for (int i = 0; i < 5; ++i) split.OnTimer();
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.price, 66000);
+  EXPECT_EQ(desk.sent[0].order.priceType, 0);
+
+  desk.boxes.clear();
+  COrderEntry market(desk);
+  ASSERT_TRUE(market.PlaceOrder(Form(L"005930", L"10"), 1, 0, true));
+  ASSERT_FALSE(desk.boxes.empty());
+  EXPECT_EQ(desk.boxes[0].second.find(L"지정가"), std::wstring::npos);
 }
 
 TEST_F(OrderEntryTest, QuantityTextsAndAStockFoundByName) {
@@ -290,6 +334,55 @@ TEST_F(OrderEntryTest, TheOutcomeDecidesTheResultLineAndTheQuantity) {
         << desk.log[0];
     EXPECT_EQ(entry.OrderQuantity(), c.quantityAfter);
     EXPECT_EQ(desk.boxes.back().first, c.box);
+  }
+}
+
+// An order at once that the broker refuses, or that reaches no broker, says why in the box of its
+// result line, as a split part does: the broker's message, and that an order the broker asked
+// for again was not sent again.
+TEST_F(OrderEntryTest, AnOrderAtOnceThatWasNotPlacedSaysWhy) {
+  struct Case {
+    const char* name;
+    OrderReplyKind kind;
+    const wchar_t* message;
+    bool retryAsked;
+    const wchar_t* why;  // what the box adds after the line
+  };
+  const Case cases[] = {
+      {"refused with the broker's message", OrderReplyKind::kRefused,
+       L"주문가능금액을 초과하였습니다.", false, L"\n주문가능금액을 초과하였습니다."},
+      {"refused with a send-again code", OrderReplyKind::kRefused, L"잠시 후 다시 주문하세요.",
+       true,
+       L"\n잠시 후 다시 주문하세요.\n증권사가 주문을 다시 요청했습니다. 주문은 다시 보내지 "
+       L"않았습니다."},
+      {"refused without a message", OrderReplyKind::kRefused, L"", false, L""},
+      {"never reached a broker", OrderReplyKind::kNotSent, L"", false,
+       L"\n주문이 증권사에 전송되지 않았습니다."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.boxes.clear();
+    desk.log.clear();
+    desk.sent.clear();
+    COrderEntry once(desk);
+    ASSERT_TRUE(once.PlaceOrder(Form(L"005930", L"5"), 1, 0, true));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    Sent out = std::move(desk.sent.front());
+    desk.sent.pop_front();
+    OrderReply_s reply;
+    reply.kind = c.kind;
+    reply.result = 8819;
+    reply.message = c.message;
+    reply.retryAsked = c.retryAsked;
+    out.done(reply);
+    const std::wstring line =
+        L"주문 결과[실패]:8819(0x2273) 삼성전자(005930) 5주 [ACC:1234-5678-01]\n";
+    ASSERT_EQ(desk.log.size(), 1u);
+    EXPECT_EQ(desk.log[0], line) << "the log keeps its line";
+    ASSERT_FALSE(desk.boxes.empty());
+    EXPECT_EQ(desk.boxes.back().first, L"ERROR");
+    EXPECT_EQ(desk.boxes.back().second, line + c.why);
+    EXPECT_TRUE(desk.sent.empty()) << "nothing is sent again";
   }
 }
 
@@ -417,7 +510,9 @@ TEST_F(OrderEntryTest, CancelStopsTheCountdownOrTheSimulation) {
   EXPECT_EQ(desk.boxes.back().second,
             L"17초 후에, 종목(삼성전자/005930) 40주의 주문이 접수될 예정입니다.\n\n주문을 취소할까요?");
   EXPECT_EQ(entry.Countdown(), 0);
-  EXPECT_EQ(desk.status, L"*취소됨*");
+  // The first part was at the broker (its reply not in yet): it stays ordered, and the status
+  // says so, as for a later part.
+  EXPECT_EQ(desk.status, L"*취소됨* (1회째 주문은 이미 전송됨)");
   // The part that was out is answered afterwards: the order stays cancelled.
   desk.Reply(OrderReplyKind::kPlaced);
   EXPECT_EQ(entry.OrderQuantity(), 40);

@@ -859,6 +859,51 @@ TEST_F(OrderDlg2Test, TheTimerFollowsTheMarketPriceButKeepsATypedLimitPrice) {
   EXPECT_EQ(Box(IDC_AP_PRICE), L"");
 }
 
+// With another stock searched before, the user types a code (not searching it), chooses
+// "0:지정가", types a price and a quantity: the panel's ticks keep the typed price, and the order
+// is worked out and goes out at it. A limit with an empty price box is refused at that box.
+TEST_F(OrderDlg2Test, ALimitForATypedCodeGoesOutAtThePriceTyped) {
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1)}));
+  wxWindow* host = panel_->GetWindow();
+  auto* code = FindById<wxTextCtrl>(host, IDC_AP_CODE);
+  auto* price = FindById<wxTextCtrl>(host, IDC_AP_PRICE);
+  ASSERT_TRUE(code && price);
+  Type(IDC_AP_CODE, L"000660");
+  panel_->Form().SendCommand(IDC_AP_SEARCH);
+  ASSERT_EQ(Box(IDC_AP_PRICE), L"198,000");
+  panel_->Form().SelectComboByValue(IDC_AP_ORDER_TYPE, 0);
+  panel_->Form().SendCommand(IDC_AP_ORDER_TYPE);
+
+  // Typed as a user types: the former stock's price goes as the code changes.
+  code->SetValue(L"005930");
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"");
+  price->SetValue(L"66,000");
+  Type(IDC_AP_QUANTITY, L"10");
+  for (int i = 0; i < 3; ++i) panel_->Entry().OnTimer();
+  EXPECT_EQ(Box(IDC_AP_PRICE), L"66,000") << "the tick emptied the typed price";
+  EXPECT_EQ(Box(IDC_AP_CODE), L"005930");
+
+  // The question (declined here) names the typed price and the amount at it.
+  orv::win::ScriptMessageBoxes({IDNO});
+  wxCommandEvent now(wxEVT_MENU, ID_ORDER_NOW);
+  host->GetEventHandler()->ProcessEvent(now);
+  auto calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].caption, "QUESTION");
+  EXPECT_NE(calls[0].text.find("수량 : 10주\n전체 금액:660,000원\n주문 단가(지정가) : 66,000원"),
+            std::string::npos)
+      << calls[0].text;
+
+  // No price typed: the limit is refused at the price box, whatever the stock's price.
+  price->SetValue(L"");
+  orv::win::ScriptMessageBoxes({});
+  host->GetEventHandler()->ProcessEvent(now);
+  calls = orv::win::ScriptedMessageBoxCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].caption, "ERROR");
+  EXPECT_EQ(calls[0].text, "주문가격을 0보다 큰 수로 입력 해 주세요~!");
+}
+
 // Cash or credit: the radio buttons and the credit kind combo show one choice; a credit order
 // carries its loan date to the order; a credit buy needs the setting "D1. 신용(Loan) 매수 허용"
 // and a credit sell the loan date of the loan it repays. The first box tells what happened:

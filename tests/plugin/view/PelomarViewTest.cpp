@@ -3856,3 +3856,145 @@ TEST_F(PelomarViewTest, TheCommentColumnFollowsItsSettingAndRowsTakeTheConfigure
   EXPECT_GE(body->GetDefaultRowSize(), static_cast<int>(kHoldingsRowHeight * view->Scale()));
   EXPECT_TRUE(view->Destroy());
 }
+
+namespace {
+
+// A BTC-market coin (BTC-XRP) held twice: account 7 values it in won, account 8 in BTC. The
+// quotes have turned its price into won (1,024 won; 2^-16 BTC), and BTC is 2^26 won (prices
+// that the sizing divides by exactly).
+void AddBtcMarketCoinHeldTwice(CPelomarEngine& engine) {
+  Stock_s* btc = engine.Stocks().AddMasterStock(kMarketCoin, L"KRW-BTC", L"비트코인", 0, 0, 0, 0,
+                                                0, 0, 0);
+  btc->cur_price = 67108864;
+  btc->coin_prices[0] = 67108864;
+  Stock_s* coin =
+      engine.Stocks().AddMasterStock(kMarketCoin, L"BTC-XRP", L"리플", 0, 0, 0, 0, 0, 0, 0);
+  coin->cur_price = 1024;
+  coin->coin_prices[0] = 1024;
+  coin->coin_prices[1] = 1.0 / 65536;
+  for (int32_t account : {7, 8}) {
+    auto* h = new StockTrade_s();
+    h->stock = coin;
+    std::wcscpy(h->code, L"BTC-XRP");
+    h->account_no = account;
+    h->holding_kind = 1;
+    h->quote_currency = account == 8 ? 1 : 0;
+    h->quantity = 100;
+    coin->holding = h;
+    engine.Stocks().Holdings().emplace(h, 0);
+  }
+}
+
+}  // namespace
+
+// The grid menu's 매수 preset spends its won at the price the row shows: a BTC-market coin whose
+// row shows its won price is sized at that price, one whose row shows its BTC price at BTC's won
+// price; both give the same quantity.
+TEST_F(PelomarViewTest, ThePresetBuyOfAnotherMarketsCoinIsSizedInTheRowsOwnCurrency) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  AddBtcMarketCoinHeldTwice(engine);
+  engine.ViewSnapshots().PublishHoldings();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  const struct {
+    const char* what;
+    int32_t account;
+    double price;  // what the row shows
+    double wonPerUnit;
+  } cases[] = {
+      {"valued in won", 7, 1024, 1},
+      {"valued in BTC", 8, 1.0 / 65536, 67108864},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int row =
+        grid->GetRowIndex(view->HoldingsRows()->RowOf(HoldingKey_s{c.account, L"BTC-XRP", 1}));
+    ASSERT_GE(row, 0);
+    StockGridRow_s read;
+    ASSERT_TRUE(view->WebEngine().GetStockGridRow(IDC_MY_STOCK_GRID, row, &read));
+    EXPECT_DOUBLE_EQ(read.price, c.price);
+    EXPECT_DOUBLE_EQ(read.wonPerPriceUnit, c.wonPerUnit);
+    // 500,000 won at 1,024 won a unit.
+    EXPECT_EQ(PresetBuyQuantity(read.price, read.wonPerPriceUnit), 488);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
+namespace {
+
+// A broker that places every order it is given and counts them.
+class CountingAgent : public CStockAgentBase {
+ public:
+  CountingAgent() : CStockAgentBase(1, '1', 11, 1, 1, 0.0, 40) { m_accountRecord.agent = this; }
+  int TradeOrder(CURL*, uint8_t, uint8_t, int, int, const wchar_t*, double, double, int, int, int,
+                 int, int, double, double, double, int, int, const wchar_t*,
+                 char* outOrderNoText, int64_t* outOrderNo, int* outResult, int* outSuccess, int*,
+                 wchar_t*, wchar_t*) override {
+    ++orders;
+    std::strcpy(outOrderNoText, "0000123");
+    *outOrderNo = 123;
+    *outResult = 0;
+    *outSuccess = 1;
+    return 0;
+  }
+  std::atomic<int> orders{0};
+};
+
+}  // namespace
+
+// The cafe recommendation's 매수 goes to the account of the market's default broker (the one the
+// user set), not to the broker that comes first among the agents; without that broker's account
+// record nothing goes out and the user is told why.
+TEST_F(PelomarViewTest, TheCafeBuyGoesToTheMarketsDefaultAccount) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto first = std::make_unique<CountingAgent>();
+  auto chosen = std::make_unique<CountingAgent>();
+  CountingAgent& firstAgent = *first;
+  CountingAgent& defaultAgent = *chosen;
+  engine.Sessions().Add(1u, std::move(first));
+  engine.Sessions().Add(2u, std::move(chosen));
+  engine.Sessions().SetRole(AgentRole::kDefaultDomestic, &defaultAgent);
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    engine.Accounts()[L"1111-1111"] = &firstAgent.m_accountRecord;
+    engine.Accounts()[L"2222-2222"] = &defaultAgent.m_accountRecord;
+    engine.Stocks().AddMasterStock(1, L"005930", L"삼성전자", 1, 0, '1', 0, 70000, 0, 0);
+  }
+  bool answered = false;
+  CafeOrderOutcome outcome = CafeOrderOutcome::kNotSent;
+  std::wstring why;
+  ASSERT_TRUE(view->PlaceCafeBuyOrder(
+      L"005930",
+      [&](CafeOrderOutcome o) {
+        answered = true;
+        outcome = o;
+      },
+      &why))
+      << WideToUtf8(why);
+  for (int i = 0; i < 1000 && !answered; ++i) PumpFor(10);
+  ASSERT_TRUE(answered) << "the order worker did not answer";
+  EXPECT_EQ(outcome, CafeOrderOutcome::kPlaced);
+  EXPECT_EQ(defaultAgent.orders.load(), 1);
+  EXPECT_EQ(firstAgent.orders.load(), 0) << "the buy went to the first broker of the market";
+
+  // The default broker's account is not (yet) in the account list.
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    engine.Accounts().erase(L"2222-2222");
+  }
+  answered = false;
+  EXPECT_FALSE(view->PlaceCafeBuyOrder(
+      L"005930", [&](CafeOrderOutcome) { answered = true; }, &why));
+  EXPECT_NE(why.find(L"주문할 기본 계좌가 없습니다."), std::wstring::npos) << WideToUtf8(why);
+  PumpFor(200);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(firstAgent.orders.load() + defaultAgent.orders.load(), 1) << "nothing more went out";
+  {
+    orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+    engine.Accounts().clear();
+  }
+  EXPECT_TRUE(view->Destroy());
+}

@@ -54,6 +54,7 @@ HoldingRow_s MakeHoldingRow(const StockTrade_s& h) {
   r.sellSplitQty = h.sell_split_qty;
   r.keptQty = h.sell_ratio < 100.0 ? h.remaining_qty : 0;
   r.price = CHoldingEdits::HoldingPrice(&h);
+  r.priceInQuoteCurrency = s && s->market == kMarketCoin && h.quote_currency != 0 && r.price > 0;
   // Without a coin price in the holding's currency the row shows the stock's price.
   if (s && !(r.price > 0)) r.price = s->cur_price;
   if (s) {
@@ -127,6 +128,7 @@ FoundStock_s MakeFoundStock(const Stock_s& s) {
   f.name = s.name;
   f.curPrice = s.cur_price;
   f.changeRate = s.change_rate;
+  f.coinWonPrice = s.coin_prices[0];
   return f;
 }
 
@@ -445,6 +447,19 @@ std::vector<std::wstring> CViewSnapshots::AccountLabelList() {
 bool CViewSnapshots::HasAccountLabel(const std::wstring& label) {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   return m_engine.AccountBook().Find(label.c_str()) != nullptr;
+}
+
+std::wstring CViewSnapshots::DefaultAccountLabel(uint8_t market) {
+  const AgentRole role = market == kMarketOverseas                        ? AgentRole::kOverseas
+                         : market == kMarketCoin || market == kMarketCoinBtc ? AgentRole::kFirstCoin
+                                                                             : AgentRole::kDefaultDomestic;
+  // Only compared: the agent is not reached through the pointer.
+  const CStockAgentBase* agent = m_engine.Sessions().Role(role);
+  if (!agent) return {};
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& [label, account] : m_engine.Accounts())
+    if (account && account->agent == agent) return label;
+  return {};
 }
 
 bool CViewSnapshots::FirstAccountKey(uint32_t* key) {

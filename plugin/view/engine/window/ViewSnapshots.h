@@ -61,6 +61,9 @@ struct HoldingRow_s {
 
   // The price the holding is valued at (coins: in its quote currency) and the stock's quote.
   double price = 0;
+  // A coin held in its own market's currency (BTC-..., USDT-...): `price` is in that currency,
+  // not in won.
+  bool priceInQuoteCurrency = false;
   double changeRate = 0;
   double strength = 0;
   double score = 0;
@@ -217,6 +220,9 @@ struct FoundStock_s {
   std::wstring name;
   double curPrice = 0;
   double changeRate = 0;
+  // A coin's price in won (0 while not known): once known, the quotes keep another market's
+  // coin's current price in won too.
+  double coinWonPrice = 0;
 };
 
 // How a window's lookup searches the lists for a text.

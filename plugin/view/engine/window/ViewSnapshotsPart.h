@@ -62,6 +62,9 @@ class CViewSnapshots {
   // The labels of the accounts in the account map's order.
   std::vector<std::wstring> AccountLabelList();
   bool HasAccountLabel(const std::wstring& label);
+  // The label of the account of the market's default broker (the one the user set, else the
+  // first logged in); empty when there is no such broker or its account is not in the map.
+  std::wstring DefaultAccountLabel(uint8_t market);
   // The key of the account map's first account; false without one.
   bool FirstAccountKey(uint32_t* key);
   // True while any held list names a holding.
