@@ -189,12 +189,16 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   const std::string restText = N(FormatAmount(total - firstAmount));
   const std::string partText = N(FormatAmount(partQty * terms.refPrice));
   const std::string loanText = StrPrintf("%08d", terms.loanDate);
+  // The question names the stock the lookup found and the account, so that a name typed in
+  // the code box that matches another stock, or another account, is seen before yes.
   const std::string head =
-      terms.credit == 2
-          ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s원",
-                      sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
-          : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s원", sideText.c_str(),
-                      orderQty, totalText.c_str());
+      (terms.credit == 2
+           ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s원",
+                       sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
+           : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s원",
+                       sideText.c_str(), orderQty, totalText.c_str())) +
+      StrPrintf("\n종목 : %s(%s)\n계좌 : %s", N(terms.stock.name).c_str(),
+                N(terms.stock.code).c_str(), N(terms.account).c_str());
   const std::string baseText = terms.splitBase >= 0
                                    ? StrPrintf("%d만원", terms.splitBase)
                                    : StrPrintf("%d%% (%s)", -terms.splitBase, partText.c_str());

@@ -849,6 +849,9 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
     stock.price = p.stockPrice;
     m_entry->SetSelectedStock(stock);
   }
+  // A holding's sale names its account and its cash/credit kind.
+  if (!p.account.empty() && m_form.SelectComboByLabel(IDC_AP_ACCOUNT, p.account)) OnAccountChosen();
+  if (p.credit != 0) ShowCreditKind(p.credit);
   m_entry->SetLoanDate(p.loanDate);
   const std::wstring price = COrderEntry::FormatAmount(p.price);
   m_form.SetDlgItemText(IDC_AP_PRICE, price);
