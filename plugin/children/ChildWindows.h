@@ -71,6 +71,10 @@ struct OrderFormPreset_s {
   double quantity = 0;
   double price = 0;
   int loanDate = 0;
+  // The holding's account label (empty: the panel's account stays) and cash/credit kind (0:
+  // the panel's stays).
+  std::wstring account;
+  int credit = 0;
   // The stock's code goes to the view's code list as well.
   bool append = false;
 };

@@ -215,11 +215,15 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
                       sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
           : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s", sideText.c_str(),
                       orderQty, totalText.c_str());
-  // A limit order's question names the unit price it goes out at.
-  const std::string head = terms.orderType == kMarketOrderType
-                               ? headBlock
-                               : headBlock + StrPrintf("\n주문 단가(지정가) : %s원",
-                                                       N(FormatAmount(terms.orderPrice)).c_str());
+  // A limit order's question names the unit price it goes out at. The question names the stock
+  // the lookup found and the account, so that a name typed in the code box that matches another
+  // stock, or another account, is seen before yes.
+  const std::string head =
+      (terms.orderType == kMarketOrderType
+           ? headBlock
+           : headBlock + StrPrintf("\n주문 단가(지정가) : %s", MoneyText(terms.orderPrice, terms).c_str())) +
+      StrPrintf("\n종목 : %s(%s)\n계좌 : %s", N(terms.stock.name).c_str(),
+                N(terms.stock.code).c_str(), N(terms.account).c_str());
   const std::string baseText = terms.splitBase >= 0
                                    ? StrPrintf("%d만원", terms.splitBase)
                                    : StrPrintf("%d%% (%s)", -terms.splitBase, partText.c_str());

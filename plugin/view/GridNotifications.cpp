@@ -341,8 +341,12 @@ LRESULT CPelomarView::OnGridItemButtonClick(ReportNotify& nm) {
         const int side = nm.ctrlId == IDC_MY_STOCK_GRID ? kOrderSideSell : kOrderSideBuy;
         const double quantity = static_cast<double>(
             static_cast<long long>(row->GetNumberValue(kMyItemQuantity)));
-        OpenOrderPopup(side, row->GetStockMarket(), row->GetCode().c_str(), quantity,
-                       row->GetNumberValue(Row::kColAvgPrice));
+        // A sale sells the row's own holding: its account, cash/credit kind and loan.
+        OrderFormHolding_s holding;
+        CHoldingEdits::OrderTerms_s terms;
+        if (side == kOrderSideSell && m_engine->HoldingEditor().HeldOrderTerms(key, &terms))
+          holding = OrderFormHolding_s{terms.account, terms.holdingKind, terms.loanDate};
+        OpenOrderPopupFor(side, row->GetStockMarket(), row->GetCode().c_str(), quantity, holding);
       }
       break;
     case Row::kColStopLoss: {

@@ -509,7 +509,7 @@ CPelomarView::CPelomarView()
   };
   m_hooks.setOrderForm = [this](int side, uint8_t market, const wchar_t* code, double quantity,
                                 double price) {
-    PresetOrderPanel(side, market, code, quantity, price);
+    PresetOrderPanel(side, market, code, quantity, price, OrderFormHolding_s());
   };
 }
 

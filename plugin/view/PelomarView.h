@@ -40,6 +40,7 @@ class wxCheckBox;
 class wxButton;
 class wxFont;
 class CRurezOzadoResultRecord;
+struct OrderFormHolding_s;
 class wxMenu;
 class wxPaintEvent;
 class wxMouseEvent;
@@ -628,11 +629,16 @@ class CPelomarView : public CDbBaseNormalView,
   // without such a stock tells the user to choose one.
   void OpenOrderPopup(int side, uint8_t market, const wchar_t* code, double quantity,
                       double price) override;
+  // The same for a holding's order: the dialog also takes the holding's account, cash/credit
+  // kind and loan date (an empty account: the dialog's account, a cash order).
+  void OpenOrderPopupFor(int side, uint8_t market, const wchar_t* code, double quantity,
+                         const OrderFormHolding_s& holding);
   // Presets the side panel's order form for the stock of (market, code) with the side,
-  // quantity and price (the stock-grid menu's buy and sell); answers the panel's result. While
-  // the panel's pane is not on the screen the order dialog opens for the stock instead.
-  int PresetOrderPanel(int side, uint8_t market, const wchar_t* code, double quantity,
-                       double price);
+  // quantity and price (the stock-grid menu's buy and sell), and with the holding's account,
+  // cash/credit kind and loan date when one is given; answers the panel's result. While the
+  // panel's pane is not on the screen the order dialog opens for the stock instead.
+  int PresetOrderPanel(int side, uint8_t market, const wchar_t* code, double quantity, double price,
+                       const OrderFormHolding_s& holding);
   bool PriceSimulationRunning() const override;
   void StopPriceSimulation() override;
   // The amount of one part of a split buy in won; 0: none.

@@ -19,6 +19,7 @@
 #include "platform/win/MessageBox.h"
 #include "plugin/community/cafe/StockGridMenu.h"
 #include "plugin/community/recommend/RecommendComposer.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/community/web/WebLogin.h"
 #include "plugin/community/web/WebPages.h"
 #include "plugin/community/web/WebText.h"
@@ -487,6 +488,11 @@ bool CPelomarView::PlaceOrderByCode(const std::wstring& code, UserOrder_s order,
 
 void CPelomarView::OpenOrderPopup(int side, uint8_t market, const wchar_t* code, double quantity,
                                   double) {
+  OpenOrderPopupFor(side, market, code, quantity, OrderFormHolding_s());
+}
+
+void CPelomarView::OpenOrderPopupFor(int side, uint8_t market, const wchar_t* code, double quantity,
+                                     const OrderFormHolding_s& holding) {
   const OrderStock_s stock = FindOrderStock(market, code ? code : L"");
   if (!stock.found) {
     orv::win::MessageBox("종목을 선택해 주세요", "ERROR", MB_OK | MB_ICONERROR);
@@ -495,17 +501,19 @@ void CPelomarView::OpenOrderPopup(int side, uint8_t market, const wchar_t* code,
   SetCurStock(stock.market, stock.code);
   EnsureChildDialogs();
   if (!m_orderPopup) return;
-  m_orderPopup->SetOrderForm(stock.market, L"", stock.code, side, quantity, 1, 0, 1);
+  const bool held = !holding.account.empty();
+  m_orderPopup->SetOrderForm(stock.market, holding.account, stock.code, side, quantity,
+                             held ? holding.credit : 1, held ? holding.loanDate : 0, 1);
   ShowOrderPopup(true, false);
 }
 
-int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code,
-                                   double quantity, double price) {
+int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code, double quantity,
+                                   double price, const OrderFormHolding_s& holding) {
   // The panel shows only in the host's account pane: while that pane is closed (or the host
   // gave none) the order dialog takes the stock instead, so the user sees what to order.
   wxWindow* pane = m_containerGiven[1] ? m_containers[1] : nullptr;
   if (!m_orderPanel || !pane || !pane->IsShownOnScreen()) {
-    OpenOrderPopup(side, market, code, quantity, price);
+    OpenOrderPopupFor(side, market, code, quantity, holding);
     return 0;
   }
   const OrderStock_s stock = FindOrderStock(market, code ? code : L"");
@@ -520,6 +528,12 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   preset.name = stock.name;
   preset.quantity = quantity;
   preset.price = price;
+  // A holding's sale names its account, cash/credit kind and loan.
+  preset.account = holding.account;
+  if (!holding.account.empty()) {
+    preset.credit = holding.credit;
+    preset.loanDate = holding.loanDate;
+  }
   // The stock the grid's menu presets joins the view's code list, as a searched one does.
   preset.append = true;
   return m_orderPanel->SetOrderForm(preset);

@@ -87,12 +87,16 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
     const bool holdingRow = dynamic_cast<CRurezOzadoResultRecord*>(record) != nullptr;
     out->holdingQty = 0;
     out->accountNo = out->holdingKind = out->loanDate = 0;
+    out->holding = OrderFormHolding_s();
     if (holdingRow) {
       const HoldingKey_s key = KeyOf(static_cast<const CRurezOzadoResultRecord&>(*record));
       out->holdingQty = view_.m_engine->HoldingEditor().HeldQuantity(key);
       out->accountNo = key.accountNo;
       out->holdingKind = key.holdingKind;
       out->loanDate = key.loanDate;
+      CHoldingEdits::OrderTerms_s terms;
+      if (view_.m_engine->HoldingEditor().HeldOrderTerms(key, &terms))
+        out->holding = OrderFormHolding_s{terms.account, terms.holdingKind, terms.loanDate};
     }
     out->autoTrade = record->GetCheckValue(AutoTradeItem(record));
     const int nameItem = holdingRow ? int{CRurezOzadoResultRecord::kColName} : int{kAllItemName};
@@ -173,9 +177,13 @@ class CPelomarView::WebEngineBridge : public IWebEngine {
   void RequestStockSelect(const wchar_t* code, int how) override {
     if (view_.m_hooks.requestStockSelect) view_.m_hooks.requestStockSelect(code, how);
   }
-  void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity,
-                    double price) override {
-    if (view_.m_hooks.setOrderForm) view_.m_hooks.setOrderForm(side, market, code, quantity, price);
+  void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity, double price,
+                    const OrderFormHolding_s& holding) override {
+    // A holding's sale presets its account, cash/credit kind and loan as well.
+    if (!holding.account.empty())
+      view_.PresetOrderPanel(side, market, code, quantity, price, holding);
+    else if (view_.m_hooks.setOrderForm)
+      view_.m_hooks.setOrderForm(side, market, code, quantity, price);
   }
   void NoteBuyPresetTime() override { buyPresetTick_ = orv::win::GetTickCount(); }
   void ShowCafeRecommendDlg(uint8_t market, const wchar_t* code, int kind) override {
@@ -309,9 +317,10 @@ class CPelomarView::ReportsWebEngine : public IWebEngine {
   void RequestStockSelect(const wchar_t* code, int how) override {
     link_.With([&](IWebEngine& e) { e.RequestStockSelect(code, how); });
   }
-  void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity,
-                    double price) override {
-    link_.With([&](IWebEngine& e) { e.SetOrderForm(side, market, code, quantity, price); });
+  void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity, double price,
+                    const OrderFormHolding_s& holding) override {
+    link_.With(
+        [&](IWebEngine& e) { e.SetOrderForm(side, market, code, quantity, price, holding); });
   }
   void NoteBuyPresetTime() override {
     link_.With([](IWebEngine& e) { e.NoteBuyPresetTime(); });

@@ -559,3 +559,85 @@ TEST(AccountPanelRoad, TradingStartsBeforeTheSlowPortalListsAreThrough) {
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }
+
+// The account holds 005930 on credit, a loan of 2024-01-05. The user right-clicks the holding's
+// row and picks 매도: the panel's form takes the row's holding (its account, credit, the loan
+// date) and its quantity; the question names the stock and the account; the sale reaches the
+// broker once as a credit sale of that loan.
+TEST(AccountPanelRoad, TheHoldingsGridsSellPresetsTheRowsCreditHolding) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  DbBrokerPeer& broker = road.Market().Broker();
+  orv::test::DbHoldingRow loan;
+  loan.code = "A005930";
+  loan.name = "삼성전자";
+  loan.balanceQty = loan.ableQty = 3;
+  loan.avgPrice = 68000;
+  loan.loanDate = 20240105;
+  broker.SetDomesticBalance({}, {loan});
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  wxWindow* panel = FindById<wxWindow>(road.Frame(), kPanelId);
+  ASSERT_NE(panel, nullptr) << "no side panel";
+  ASSERT_TRUE(road.WaitFor([&] { return panel->IsShownOnScreen() && panel->GetSize().x > 100; },
+                           kStepBound));
+  auto* account = FindById<wxComboBox>(panel, 2121);
+  auto* code = FindById<wxTextCtrl>(panel, 2123);
+  auto* quantity = FindById<wxTextCtrl>(panel, 2128);
+  auto* loanDate = FindById<wxTextCtrl>(panel, 2141);
+  auto* credit = FindById<wxRadioButton>(panel, 2143);
+  wxWindow* order = FindById<wxButton>(panel, 2108);
+  ASSERT_TRUE(account && code && quantity && loanDate && credit && order);
+  ASSERT_TRUE(road.WaitFor([&] { return account->GetCount() == 1; }, kStepBound))
+      << "no account in the panel";
+
+  wxNotebook* tabs = TradingTabs(road.Frame());
+  ASSERT_NE(tabs, nullptr);
+  wxGrid* own = TabGrid(tabs, 1, false);
+  ASSERT_NE(own, nullptr);
+  int row = -1;
+  ASSERT_TRUE(road.WaitFor([&] { return (row = RowOfCode(own, "005930")) >= 0; }, kStepBound))
+      << "no 005930 row";
+  ASSERT_TRUE(hands::ClickTab(tabs, 1)) << "no header for the own-stock tab";
+  ASSERT_TRUE(road.Until("the own-stock tab", [&] { return tabs->GetSelection() == 1; }));
+  ASSERT_TRUE(road.Until("the holding row on screen", [&] { return hands::Reachable(own); }));
+  {
+    const auto pick = PickRowMenuCommand(own, row, 49, ColumnTitled(own, L"종목명"));
+    EXPECT_TRUE(road.Until("the menu's 매도 to preset the panel with the loan", [&] {
+      return code->GetValue() == wxString("005930") && loanDate->GetValue() == "20240105";
+    })) << loanDate->GetValue().utf8_string();
+    EXPECT_TRUE(pick->Done()) << "steps not taken: " << testing::PrintToString(pick->Pending());
+    EXPECT_FALSE(pick->Missing()) << "no 매도 in the row's menu";
+  }
+  EXPECT_TRUE(credit->GetValue()) << "the form is not on credit";
+  EXPECT_EQ(quantity->GetValue(), wxString("3"));
+  EXPECT_EQ(order->GetLabel(), wxString(L"매도 (&Sell)"));
+  const std::string accountLabel = account->GetValue().utf8_string();
+  EXPECT_FALSE(accountLabel.empty());
+
+  // "전체 한번에 주문하기", yes, and OK: one credit sale of that loan reaches the broker.
+  const int ordersBefore = broker.OrdersReceived();
+  hands::Responder seller;
+  seller.ChooseInMenu(0);
+  seller.AnswerBox("QUESTION", "Return");
+  seller.AnswerBox("INFORMATION", "Return");
+  ASSERT_TRUE(ClickWhenReachable(road, order, "the order button"));
+  ASSERT_TRUE(road.WaitFor([&] { return broker.OrdersReceived() > ordersBefore; }, kStepBound))
+      << "the sale never reached the broker";
+  const std::string body = broker.RequestsTo(DbBrokerPeer::kDomesticOrderPath).back().body;
+  EXPECT_NE(body.find("\"BnsTpCode\":\"1\""), std::string::npos) << body;
+  EXPECT_NE(body.find("\"MgntrnCode\":\"103\",\"LoanDt\":\"20240105\""), std::string::npos) << body;
+  EXPECT_TRUE(road.Until("the sale's boxes answered", [&] { return seller.Done(); }))
+      << "steps not taken: " << testing::PrintToString(seller.Pending());
+  EXPECT_TRUE(Asked(road, "QUESTION", "종목 : 삼성전자(005930)")) << "the question names no stock";
+  EXPECT_TRUE(Asked(road, "QUESTION", ("계좌 : " + accountLabel).c_str()))
+      << "the question names no account";
+  orv::test::RoadScreenshot("-credit-sale");
+  orv::test::PumpEvents(2000);
+  EXPECT_EQ(broker.OrdersReceived(), ordersBefore + 1) << "the sale went out more than once";
+}

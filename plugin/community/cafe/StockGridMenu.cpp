@@ -72,12 +72,15 @@ bool CStockGridMenu::RunStockGridCommand(int gridId, int row, int commandId) {
         m_engine.RequestStockSelect(gridRow.code.c_str(), 2);
       return true;
     case ID_GRID_BUY:
-      m_engine.SetOrderForm(kOrderSideBuy, gridRow.market, code, buyQuantity, price);
+      m_engine.SetOrderForm(kOrderSideBuy, gridRow.market, code, buyQuantity, price,
+                            OrderFormHolding_s());
       m_engine.NoteBuyPresetTime();
       return true;
     case ID_GRID_SELL:
+      // A holdings row sells its own holding: its account, cash/credit kind and loan.
       m_engine.SetOrderForm(kOrderSideSell, gridRow.market, code,
-                            holdings ? gridRow.holdingQty : buyQuantity, price);
+                            holdings ? gridRow.holdingQty : buyQuantity, price,
+                            holdings ? gridRow.holding : OrderFormHolding_s());
       return true;
     case ID_HOLDING_AUTO_TRADE: {
       if (!holdings) return false;

@@ -12,6 +12,14 @@
 struct Stock_s;
 struct TradeOrderReport_s;
 
+// The holding an order form is preset for: its account, cash/credit kind and loan date. An
+// empty account: no holding (the form keeps its account, a cash order).
+struct OrderFormHolding_s {
+  std::wstring account;  // the account's label
+  int credit = 1;        // 1 cash, 2 credit
+  int loanDate = 0;      // yyyymmdd of a credit holding's loan
+};
+
 // What a stock grid's row shows, as the menu reads it.
 struct StockGridRow_s {
   std::wstring code;
@@ -29,6 +37,7 @@ struct StockGridRow_s {
   int32_t accountNo = 0;
   int32_t holdingKind = 0;
   int32_t loanDate = 0;
+  OrderFormHolding_s holding{};  // the holdings grids: the row's holding
 };
 
 // Order sides of the order side panel.
@@ -108,9 +117,10 @@ class IWebEngine {
   // Opens the step stop-loss and take-profit dialog for the holding of a holdings-grid row.
   virtual void ShowStairWatchDlg(int gridId, int row) = 0;
   virtual void RequestStockSelect(const wchar_t* code, int how) = 0;
-  // Presets the order side panel (kOrderSide...) with the stock of (market, code).
+  // Presets the order side panel (kOrderSide...) with the stock of (market, code), and with a
+  // holding's account, cash/credit kind and loan date when one is given.
   virtual void SetOrderForm(int side, uint8_t market, const wchar_t* code, double quantity,
-                            double price) = 0;
+                            double price, const OrderFormHolding_s& holding) = 0;
   // The view notes the time of a buy preset.
   virtual void NoteBuyPresetTime() = 0;
   // The cafe dialog's recommendation of the stock (1 buy, 2 sell).

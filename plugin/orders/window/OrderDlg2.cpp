@@ -873,6 +873,9 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
     stock.price = p.stockPrice;
     m_entry->SetSelectedStock(stock);
   }
+  // A holding's sale names its account and its cash/credit kind.
+  if (!p.account.empty() && m_form.SelectComboByLabel(IDC_AP_ACCOUNT, p.account)) OnAccountChosen();
+  if (p.credit != 0) ShowCreditKind(p.credit);
   m_entry->SetLoanDate(p.loanDate);
   const std::wstring price = COrderEntry::FormatAmount(p.price);
   ShowPrice(price, p.stockFound ? p.stockCode : p.code);

@@ -277,6 +277,18 @@ double CHoldingEdits::HeldQuantity(const HoldingKey_s& key) {
   return holding ? holding->quantity : 0;
 }
 
+bool CHoldingEdits::HeldOrderTerms(const HoldingKey_s& key, OrderTerms_s* out) {
+  CSingleLock lock(&m_viewLock, TRUE);
+  const StockTrade_s* holding = FindHeldHolding(key);
+  if (!holding || !holding->account) return false;
+  if (out) {
+    out->account = holding->account->label;
+    out->holdingKind = holding->holding_kind;
+    out->loanDate = holding->loan_date;
+  }
+  return true;
+}
+
 std::wstring CPelomarEngine::FormatToday() const {
   SYSTEMTIME now;
   orv::win::GetLocalTime(&now);

@@ -139,12 +139,16 @@ class FakeWebEngine : public IWebEngine {
   void RequestStockSelect(const wchar_t* code, int how) override {
     calls.push_back("select " + WideToUtf8(code) + " " + std::to_string(how));
   }
-  void SetOrderForm(int side, uint8_t, const wchar_t* code, double quantity,
-                    double price) override {
+  void SetOrderForm(int side, uint8_t, const wchar_t* code, double quantity, double price,
+                    const OrderFormHolding_s& holding) override {
     const Stock_s* stock = FindStockByCode(code);
     calls.push_back("order " + std::to_string(side) + " " + WideToUtf8(code) + " " +
                     std::to_string(static_cast<long long>(quantity)) + " " +
-                    std::to_string(static_cast<long long>(price)) + (stock ? "" : " nostock"));
+                    std::to_string(static_cast<long long>(price)) + (stock ? "" : " nostock") +
+                    (holding.account.empty() ? ""
+                                             : " " + WideToUtf8(holding.account) + " " +
+                                                   std::to_string(holding.credit) + " " +
+                                                   std::to_string(holding.loanDate)));
   }
   void NoteBuyPresetTime() override { calls.push_back("buytime"); }
   void ShowCafeRecommendDlg(uint8_t, const wchar_t* code, int kind) override {

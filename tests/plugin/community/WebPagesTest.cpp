@@ -323,6 +323,26 @@ TEST_F(StockGridMenuTest, OrderPresetsUseTheBuyQuantityOrTheHolding) {
   EXPECT_EQ(std::vector<std::string>{"autoall 2212 0"}, engine.calls);
 }
 
+// A holdings row's sell presets the form with the row's own holding (its account, cash/credit
+// kind and loan), so that the order sells that holding; the stock list's sell and every buy
+// name none.
+TEST_F(StockGridMenuTest, AHoldingsRowsSellPresetsItsHolding) {
+  for (int grid : {kGridHoldings1, kGridStockList})
+    engine.rows[{grid, 0}].holding = OrderFormHolding_s{L"acc-2", 2, 20240105};
+  const struct {
+    int grid, command;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {kGridHoldings1, ID_GRID_SELL, {"order 2 000001 25 3000 acc-2 2 20240105"}},
+      {kGridStockList, ID_GRID_SELL, {"order 2 000001 166 3000"}},
+      {kGridHoldings1, ID_GRID_BUY, {"order 1 000001 166 3000", "buytime"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.command, Choose(c.grid, 0, c.command)) << c.command;
+    EXPECT_EQ(c.calls, engine.calls) << c.grid << "/" << c.command;
+  }
+}
+
 // A preset buy spends the preset's won in the stock's own currency: a dollar price at the
 // dollar's rate, a BTC-market coin at the won price of BTC; without that rate one unit.
 TEST_F(StockGridMenuTest, ThePresetBuySizesARowInItsOwnCurrency) {

@@ -229,7 +229,8 @@ TEST_F(OrderEntryTest, ALimitGoesOutAtTheTypedPriceWhichItsQuestionNames) {
   ASSERT_FALSE(desk.boxes.empty());
   EXPECT_EQ(desk.boxes[0].second,
             L"현금 매수 주문\n-----------------\n수량 : 10주\n전체 금액:660,000원\n"
-            L"주문 단가(지정가) : 66,000원\n----------------------\n총 금액(660,000원)을 "
+            L"주문 단가(지정가) : 66,000원\n종목 : 삼성전자(005930)\n계좌 : 1234-5678-01\n"
+            L"----------------------\n총 금액(660,000원)을 "
             L"한번(1회)에 매수 주문할까요?\n(주문금액이 크면, 체결가격에 차이가 많이 납니다.)"
             L"\n\n매수 주문 할까요?");
 
@@ -289,6 +290,40 @@ TEST_F(OrderEntryTest, AllAtOnceIsRefusedFromTenMillionWon) {
   EXPECT_EQ(desk.sent[0].order.quantity, 9999999);
 }
 
+// The question names the stock the code box's text was found as (a name may match another
+// stock than the user meant) and the account, before anything goes out; declined, nothing does.
+TEST_F(OrderEntryTest, TheQuestionNamesTheStockFoundAndTheAccount) {
+  desk.stocks[L"005935"] = Stock(L"005935", L"삼성전자우", 9000);
+  desk.accounts.push_back(L"9876-5432-10");
+  struct Case {
+    const char* name;
+    const wchar_t* typed;
+    const wchar_t* account;
+    int credit;
+    const wchar_t* named;  // what the question says of the order
+  };
+  const Case cases[] = {
+      {"code", L"005930", L"1234-5678-01", 1,
+       L"전체 금액:10,000원\n종목 : 삼성전자(005930)\n계좌 : 1234-5678-01\n---"},
+      {"name of another stock", L"삼성전자우", L"9876-5432-10", 1,
+       L"전체 금액:9,000원\n종목 : 삼성전자우(005935)\n계좌 : 9876-5432-10\n---"},
+      {"credit sale", L"SK하이", L"9876-5432-10", 2,
+       L"전체 금액: 100,000원\n종목 : SK하이닉스(000660)\n계좌 : 9876-5432-10\n---"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.boxes.clear();
+    desk.answers = {7};  // "no"
+    OrderForm_s form = Form(c.typed, L"1", true);
+    form.account = c.account;
+    EXPECT_FALSE(entry.PlaceOrder(form, c.credit, 0, true));
+    ASSERT_FALSE(desk.boxes.empty());
+    EXPECT_EQ(desk.boxes[0].first, L"QUESTION");
+    EXPECT_NE(desk.boxes[0].second.find(c.named), std::wstring::npos) << desk.boxes[0].second;
+    EXPECT_TRUE(desk.sent.empty());
+  }
+}
+
 TEST_F(OrderEntryTest, ADeclinedQuestionOrTheSimulationSendsNothingAndLogsTheFailure) {
   desk.answers = {7};  // "no"
   EXPECT_FALSE(entry.PlaceOrder(Form(L"005930", L"3"), 1, 0, true));
@@ -298,6 +333,7 @@ TEST_F(OrderEntryTest, ADeclinedQuestionOrTheSimulationSendsNothingAndLogsTheFai
   // The question names the whole order.
   EXPECT_EQ(desk.boxes[0].second,
             L"현금 매수 주문\n-----------------\n수량 : 3주\n전체 금액:30,000원\n"
+            L"종목 : 삼성전자(005930)\n계좌 : 1234-5678-01\n"
             L"----------------------\n총 금액(30,000원)을 한번(1회)에 매수 주문할까요?\n"
             L"(주문금액이 크면, 체결가격에 차이가 많이 납니다.)\n\n매수 주문 할까요?");
 

@@ -1046,6 +1046,48 @@ orv::ui::CMyReportRecordBase* AllStockRowOf(const Stock_s* stock, orv::ui::CMyRe
 
 }  // namespace
 
+// The order dialog as the view fills it: each form it was given, as text.
+struct RecordingOrderPopup : CPelomarOrderWindow {
+  static inline std::vector<std::wstring> forms;
+  using CPelomarOrderWindow::SetOrderForm;
+  void SetOrderForm(int market, const std::wstring& account, const std::wstring& code, int side,
+                    double quantity, int credit, int loanDate, int) override {
+    forms.push_back(std::to_wstring(market) + L" " + account + L" " + code + L" " +
+                    std::to_wstring(side) + L" " + std::to_wstring(static_cast<int>(quantity)) +
+                    L" " + std::to_wstring(credit) + L" " + std::to_wstring(loanDate));
+  }
+};
+
+// The holdings grid's 매도 on a credit holding's row fills the order form with that holding:
+// its account, cash/credit kind and loan date besides its quantity, so that the sale repays
+// that loan of that account.
+TEST_F(PelomarViewTest, TheHoldingsGridsSellFillsTheFormWithTheRowsHolding) {
+  RecordingOrderPopup::forms.clear();
+  ChildMakers().orderPopup = [](IOrderViewServices&) {
+    return std::make_unique<RecordingOrderPopup>();
+  };
+  group_info_s account;
+  account.key = 5;
+  account.label = L"acc-2";
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  CPelomarEngine& engine = view->Engine();
+  auto* grid = view->Grid(IDC_MY_STOCK_GRID);
+  ASSERT_NE(grid, nullptr);
+  StockTrade_s* loan = AddHeldStock(engine, L"005930", 11000, 10);
+  loan->account = &account;
+  loan->account_no = 5;
+  loan->holding_kind = 2;
+  loan->loan_date = 20240105;
+  engine.ViewSnapshots().PublishHoldings();
+  const int shown = grid->GetRowIndex(RowOf(view, loan));
+  ASSERT_GE(shown, 0);
+  ASSERT_TRUE(view->GridMenu().RunStockGridCommand(IDC_MY_STOCK_GRID, shown, ID_GRID_SELL));
+  EXPECT_EQ(RecordingOrderPopup::forms,
+            std::vector<std::wstring>{L"1 acc-2 005930 2 10 2 20240105"});
+  EXPECT_TRUE(view->Destroy());
+}
+
 TEST_F(PelomarViewTest, HostCommandsAndTheGridMenuSwitchAutomaticTradingOfTheHoldingRows) {
   block_.pfnNotify = &RecordHostNotice;
   HostNotices().clear();

@@ -58,6 +58,14 @@ class COrderDesk {
                      double* quantityCut, int side, int cashCredit, int intValue, int priceType,
                      double price, double quantity, int orderNumber, TradeOrderResult_s* out,
                      std::wstring* outNotice);
+  // The loan terms of a user's order, alike for the first and every later part of a split: a
+  // credit sale names the loan of `loanDate` it repays, any other order none.
+  void SetUserLoanTerms(TradeOrderArgs_s* args, int loanDate) const;
+  // The holding a user's order is for: of the account (an overseas holding a domestic log-in
+  // reads is kept under the agent's second record), the stock and the cash/credit kind; of a
+  // credit sale, the loan it repays. A credit buy opens a loan of its own: none. The view lock
+  // must be held.
+  StockTrade_s* FindUserOrderHolding(const TradeOrderArgs_s& args);
   // A holding's identity as text: broker, account, cash/credit kind, loan date, kind, code.
   static std::string OpenOrderKey(const StockTrade_s& holding);
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.

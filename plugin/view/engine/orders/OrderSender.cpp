@@ -131,18 +131,14 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
       args.priceType = order.priceType;
       args.price = order.price;
       if (account && account->agent) args.accountText = account->agent->AccountNumber();
-      if (order.credit == 2) args.orderCondition = Utf8ToWide(StrPrintf("%08d", order.loanDate));
       args.note = L"0:없음";
+      // The first part names its loan as every later part of a split does.
+      m_engine.OrderDesk().SetUserLoanTerms(&args, order.loanDate);
       args.flags = kOrderFlagSound | kOrderFlagHistory;
       args.intValue = order.credit;
-      for (const auto& entry : m_engine.Stocks().Holdings()) {
-        const StockTrade_s* holding = entry.first;
-        if (account && holding->account == account && holding->stock == stock &&
-            holding->holding_kind == order.credit) {
-          heldKey = COrderDesk::OpenOrderKey(*holding);
-          heldQuantity = holding->quantity;
-          break;
-        }
+      if (const StockTrade_s* holding = m_engine.OrderDesk().FindUserOrderHolding(args)) {
+        heldKey = COrderDesk::OpenOrderKey(*holding);
+        heldQuantity = holding->quantity;
       }
     }
   }

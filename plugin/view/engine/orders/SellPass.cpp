@@ -447,10 +447,15 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
     result.message = Utf8ToWide(UserText("시장가 매수 금액을 정할 현재가가 없습니다",
                                          "A market buy without a price to tell its amount"));
   } else if (agent) {
-    const int conditionNumber =
-        args.orderCondition.empty()
+    // A credit order names its loan: a sale the loan it repays, a buy none (it opens a new
+    // one). Every credit order hands the agent the same loan kind, so that a sale of the sell
+    // pass and one of the order forms repay the same loan.
+    const bool credit = args.cashCredit == 2;
+    const int loanDate =
+        !credit || args.side == kSideBuy || args.orderCondition.empty()
             ? 0
             : static_cast<int>(std::wcstol(args.orderCondition.c_str(), nullptr, 10));
+    const int creditKind = credit ? kCreditLoanKind : args.intValue;
     int retryAsked = 0;
     auto send = [&] {
       wchar_t message[kOrderMessageLen]{};
@@ -463,8 +468,8 @@ int COrderDesk::SendTradeOrder(CURL* curl, const TradeOrderArgs_s& args, TradeOr
           curl, static_cast<uint8_t>(args.market == 0 ? 1 : args.market),
           static_cast<uint8_t>(args.session), args.side, args.reverse, args.code.c_str(),
           args.quantity, sentPrice, args.cashCredit, limit ? kOrderPriceLimit : kOrderPriceMarket,
-          0, conditionNumber, args.intValue, amount, 0, 0, static_cast<int>(start), 0,
-          nullptr, orderNo, &orderNumber, &code, &success, &retryAsked, message, resultText);
+          0, loanDate, creditKind, amount, 0, 0, static_cast<int>(start), 0, nullptr, orderNo,
+          &orderNumber, &code, &success, &retryAsked, message, resultText);
       result.success = success;
       result.message = message;
       result.orderNo = orderNo;
@@ -565,14 +570,9 @@ void COrderDesk::RecordOrderRow(const TradeOrderArgs_s& args, const StockTrade_s
   uint8_t heldCurrency = 0;
   if (!values && args.account && args.stock) {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    for (const auto& entry : m_engine.Stocks().Holdings()) {
-      const StockTrade_s* holding = entry.first;
-      if (holding->account == args.account && holding->stock == args.stock &&
-          holding->holding_kind == args.cashCredit) {
-        heldAvg = holding->avg_price;
-        heldCurrency = holding->quote_currency;
-        break;
-      }
+    if (const StockTrade_s* holding = FindUserOrderHolding(args)) {
+      heldAvg = holding->avg_price;
+      heldCurrency = holding->quote_currency;
     }
   }
   const bool buy = args.side == kSideBuy;
@@ -653,6 +653,37 @@ OrderHistoryRow_s COrderDesk::MakeOrderHistoryRow(const StockTrade_s* holding, c
 // ---------------------------------------------------------------------------------------
 // Orders of the order panel and the order dialog
 
+void COrderDesk::SetUserLoanTerms(TradeOrderArgs_s* args, int loanDate) const {
+  args->loanDate = 0;
+  args->orderCondition.clear();
+  if (args->side == kSideBuy || args->cashCredit != 2) return;
+  // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
+  // loan of the given date.
+  const bool longCondition = m_engine.Rules().LongCreditCondition();
+  args->note = longCondition ? L"99" : L"33";
+  args->orderCondition = longCondition ? L"99991231" : Utf8ToWide(StrPrintf("%08d", loanDate));
+  args->loanDate = loanDate;
+}
+
+StockTrade_s* COrderDesk::FindUserOrderHolding(const TradeOrderArgs_s& args) {
+  const group_info_s* account = args.account;
+  if (!account || !args.stock) return nullptr;
+  const bool credit = args.cashCredit == 2;
+  if (credit && args.side == kSideBuy) return nullptr;
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    // The account's agent reads its holdings into its own records: the account map's for its
+    // own market, a second one for the overseas holdings of a domestic log-in.
+    const bool ofAccount =
+        holding->account == account ||
+        (holding->account && account->agent && holding->account->agent == account->agent);
+    if (ofAccount && holding->stock == args.stock && holding->holding_kind == args.cashCredit &&
+        (!credit || holding->loan_date == args.loanDate))
+      return holding;
+  }
+  return nullptr;
+}
+
 int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo, Stock_s* stock,
                                double* quantityCut, int side, int cashCredit, int intValue,
                                int priceType, double price, double quantity, int orderNumber,
@@ -700,13 +731,7 @@ int COrderDesk::PlaceUserOrder(CURL* curl, int market, const wchar_t* accountNo,
   args.quantity = qty;
   args.priceType = priceType;
   args.price = price;
-  if (side != kSideBuy && cashCredit != 1) {
-    // A credit sell names its loan: "99" repays the earliest loans (date 99991231), "33" the
-    // loan of the given date.
-    const bool longCondition = m_engine.Rules().LongCreditCondition();
-    args.note = longCondition ? L"99" : L"33";
-    args.orderCondition = longCondition ? L"99991231" : Utf8ToWide(StrPrintf("%08d", orderNumber));
-  }
+  SetUserLoanTerms(&args, orderNumber);
   args.flags = kOrderFlagSound | kOrderFlagHistory;
   args.intValue = intValue;
   args.requestedTotal = quantity;

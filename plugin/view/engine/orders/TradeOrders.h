@@ -22,6 +22,12 @@ constexpr int kOrderPriceMarket = 3;
 // The sell pass's flags and value.
 constexpr int kSellPassOrderFlags = 7;
 constexpr int kSellPassOrderValue = 1;
+// The loan kind every credit order hands its agent, whoever places it (the sell pass, the order
+// forms and each part of a split order): the broker's own loan, the one the order forms offer
+// ("자기융자"), which the securities agents send as "003" on a buy and "103" on a sale. No
+// balance read tells a holding's loan kind apart (they give its loan date only), so one kind
+// for every path keeps a sale repaying the loan the buy opened.
+constexpr int kCreditLoanKind = 2;
 
 // Results the order routines answer besides the broker's codes.
 constexpr int kOrderNoAgent = -1;         // no agent was called
@@ -60,11 +66,17 @@ struct TradeOrderArgs_s {
   double reserved1 = 0;
   double reserved2 = 0;
   std::string accountText;      // the agent's account text
-  std::wstring orderCondition;  // its number goes to the agent (credit orders: the loan date)
+  // Its number goes to the agent as the loan date of a credit sale (a buy names no loan).
+  std::wstring orderCondition;
+  // The loan a credit sale repays (yyyymmdd; 0 for any other order): the holding of that loan
+  // is the one the order is for.
+  int loanDate = 0;
   uint8_t orderByte = 0;
   std::wstring note;
   int flags = 0;     // kOrderFlag...
-  int intValue = 0;  // handed to the agent as the credit kind
+  // The order-history row's value; a cash order hands it to the agent as its credit kind (a
+  // credit order hands kCreditLoanKind).
+  int intValue = 0;
   // The order table's value of an order that no holding carries: the quantity the user asked
   // for before the per-order limit cut it (0: the ordered quantity).
   double requestedTotal = 0;

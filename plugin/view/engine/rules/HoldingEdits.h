@@ -49,6 +49,14 @@ class CHoldingEdits {
   bool SetHoldingAutoTrade(const HoldingKey_s& key, bool on);
   // The quantity of the held holding of `key`; 0 when none is held.
   double HeldQuantity(const HoldingKey_s& key);
+  // What an order of the held holding of `key` names: its account's label, cash/credit kind and
+  // loan date. False when none is held.
+  struct OrderTerms_s {
+    std::wstring account;
+    int holdingKind = 1;
+    int loanDate = 0;
+  };
+  bool HeldOrderTerms(const HoldingKey_s& key, OrderTerms_s* out);
   // A copy of the held holding of `key` as its grid row shows it; false when none is held.
   bool SnapshotHeldHolding(const HoldingKey_s& key, HoldingRow_s* out);
   // The number of holdings of quantity above 0.
