@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/brokers/exchange/ExchangeAgent.h"
@@ -609,6 +610,229 @@ TEST_F(SlotLogins, ADomesticAndAnOverseasSlotOfOneBrokerNeverShareAnAccount) {
   ASSERT_EQ(accounts.size(), 2u);
   EXPECT_EQ(accounts.at(domestic->m_label), &domestic->m_accountRecord);
   EXPECT_EQ(accounts.at(overseas->m_label), &overseas->m_accountRecord);
+}
+
+// The DB overseas slot at 55556666 (made after the domestic slots, so its agent is instance 2).
+void UseOverseasSlot(stock_option_s& options) {
+  auto& ovs = options.overseas;
+  ovs.broker_id[0] = kDbBrokerId;
+  SetText(ovs.name[0], L"해외");
+  SetText(ovs.account[0], L"55556666");
+  SetText(ovs.app_key[0], L"key");
+  SetText(ovs.app_secret[0], L"secret");
+}
+
+// A holding of 10 at `price` filed under the agent of `key` (pointing at its record when the
+// agent is there), with a sale queued for it.
+StockTrade_s* HoldUnder(CPelomarEngine& engine, const wchar_t* code, uint8_t market, uint32_t key,
+                        double price) {
+  orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+  Stock_s* stock = GfxAddStockToMap(&engine.Stocks().Master(), code, market, 0, 0, nullptr);
+  stock->market = market;
+  stock->cur_price = price;
+  auto* holding = new StockTrade_s();
+  holding->stock = stock;
+  std::wcsncpy(holding->code, code, kStockCodeLen);
+  holding->broker_id = kDbBrokerId;
+  holding->account_no = static_cast<int32_t>(key);
+  if (CStockAgentBase* agent = engine.Sessions().Find(key))
+    holding->account = &agent->m_accountRecord;
+  holding->quantity = 10;
+  holding->avg_price = price;
+  holding->purchase = 10 * price;
+  holding->auto_trade = 1;
+  engine.Stocks().Holdings().emplace(holding, 0);
+  engine.Orders().Enqueue(holding, kQueuedOrder);
+  return holding;
+}
+
+std::vector<std::wstring> HeldCodes(CPelomarEngine& engine) {
+  orv::win::CSingleLock lock(&engine.ViewLock(), TRUE);
+  std::vector<std::wstring> codes;
+  for (const auto& entry : engine.Stocks().Holdings()) codes.push_back(entry.first->code);
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+// The overseas market chosen in the combo at 10:00 with the auto-switch off: the tick makes it
+// the current market, and the quote worker's next pass prices the overseas holding through the
+// agent the switch logged in (before, the day was the domestic market's, whose agents the switch
+// had logged out, and nothing was polled).
+TEST_F(SlotLogins, TheOverseasMarketChosenByDayIsPolledThroughTheSwitchsAgent) {
+  ASSERT_TRUE(setup_.Ready());
+  orv::win::FakeClock clock(5000000);
+  orv::win::ScopedClock scoped(clock);
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseOverseasSlot(engine_.Options());
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);
+  const uint32_t overseasKey = CAgentSessions::MakeKey(2, kDbBrokerId, 2);
+  HoldUnder(engine_, L"AAPL", kMarketOverseas, overseasKey, 150);
+  engine_.AccountPass().RebuildHeldStockLists(nullptr, 1);
+  engine_.QuotePass().RebuildQuoteLists(0, 1);
+  setup_.peer.SetRawReply(orv::test::DbBrokerPeer::kOverseasPricePath,
+                          orv::test::DbBrokerPeer::MultiPriceBody(
+                              {{"AAPL", "애플", 160, 150, 170, 130, 150, 10, 6.6}}));
+
+  engine_.Clock().TimerState().overseasAutoSwitch = 0;
+  ASSERT_TRUE(engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2).changed);
+  SYSTEMTIME ten = clock.Now();
+  ten.wHour = 10;
+  ten.wMinute = 0;
+  clock.SetLocalTime(ten);
+  engine_.OnTradingTick();
+  ASSERT_EQ(engine_.Clock().CurrentMarket(), 2);
+
+  engine_.QuotePass().RunQuotePass(nullptr, engine_.Clock().CurrentMarket());
+  EXPECT_FALSE(setup_.peer.RequestsTo(orv::test::DbBrokerPeer::kOverseasPricePath).empty());
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  EXPECT_DOUBLE_EQ(engine_.Stocks().Master().Find(L"AAPL")->cur_price, 160);
+}
+
+// A log-out and a second log-in in the same run log every slot in again, the coin and overseas
+// slots too: each new agent has its keys and a token.
+TEST_F(SlotLogins, ALogInAfterALogOutLogsTheCoinAndOverseasSlotsInAgain) {
+  ASSERT_TRUE(setup_.Ready());
+  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
+  ASSERT_TRUE(exchange.Start());
+  exchange.AcceptCredentials("upbit-key", "upbit-secret");
+  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
+  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
+                                         "127.0.0.1:" + std::to_string(exchange.Port())),
+            0);
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseOverseasSlot(engine_.Options());
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
+  const auto& options = engine_.Options();
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first log-in" : "log-in after the log-out");
+    // What the user's log-in does with the slots: the agents go, the slots log in.
+    engine_.BrokerLogins().DeleteAllStockAgents();
+    ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
+    EXPECT_EQ(options.overseas.logged_in[0], 1);
+    EXPECT_EQ(options.coin.logged_in[0], 1);
+    CStockAgentBase* upbit = engine_.BrokerLogins().FindStockAgentByMarket(kExchangeMarketKind);
+    ASSERT_NE(upbit, nullptr);
+    EXPECT_EQ(upbit->CredentialsForRequest().key, "upbit-key");
+    CStockAgentBase* overseas = engine_.BrokerLogins().FindStockAgentByMarket(kMarketOverseas);
+    ASSERT_NE(overseas, nullptr);
+    EXPECT_FALSE(overseas->AccessToken().empty());
+    EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
+    EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstOverseas, overseas);
+    engine_.BrokerLogins().LogoutUser(nullptr, 0);
+    EXPECT_TRUE(engine_.Sessions().Agents().empty());
+  }
+  EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 2u);
+  exchange.Stop();
+}
+
+// A switch whose log-ins all fail (the new market's and the former's) leaves the exchanges,
+// which it never logged out, polled: the coin quote pass asks for the coin's price again.
+TEST_F(SlotLogins, AFailedSwitchLeavesTheExchangesPolled) {
+  ASSERT_TRUE(setup_.Ready());
+  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kUpbit, setup_.ca);
+  ASSERT_TRUE(exchange.Start());
+  exchange.AcceptCredentials("upbit-key", "upbit-secret");
+  exchange.SetAccounts({{"KRW", 500000, 0, 0, "KRW"}});
+  exchange.SetMarkets({{"KRW-BTC", "비트코인", "Bitcoin"}});
+  exchange.SetTickers({{"KRW-BTC", 90000000}});
+  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-9",
+                                         "127.0.0.1:" + std::to_string(exchange.Port())),
+            0);
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseOverseasSlot(engine_.Options());
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
+  CStockAgentBase* upbit = engine_.BrokerLogins().FindStockAgentByMarket(kExchangeMarketKind);
+  ASSERT_NE(upbit, nullptr);
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  upbit->LoadStockList(curl.get(), &engine_.Stocks().Master(), kMarketCoin, 'b', 0, 0, nullptr, 0);
+  engine_.Quotes().SetPolling(true);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    Stock_s* btc = engine_.Stocks().Master().Find(L"KRW-BTC");
+    ASSERT_NE(btc, nullptr);
+    engine_.Quotes().List(CQuoteState::kCoinKrwList).emplace(btc->code, btc);
+  }
+
+  setup_.peer.RefuseToken("IGW00123", "no");
+  const CBrokerLogins::MarketChange_s change =
+      engine_.BrokerLogins().ChangeTradingMarket(nullptr, 2);
+  EXPECT_FALSE(change.changed);
+  EXPECT_EQ(change.logins, 0);
+  EXPECT_TRUE(engine_.Quotes().Polling()) << "the exchanges are still logged in";
+  EXPECT_EQ(engine_.Options().coin.logged_in[0], 1);
+
+  const auto tickerRequests = [&] {
+    size_t asked = 0;
+    for (const auto& request : exchange.Requests()) asked += request.path == "/v1/ticker";
+    return asked;
+  };
+  const size_t before = tickerRequests();
+  engine_.QuotePass().RunQuotePass(nullptr, kMarketCoin);
+  EXPECT_GT(tickerRequests(), before) << "the coin was not polled after the switch";
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  EXPECT_DOUBLE_EQ(engine_.Stocks().Master().Find(L"KRW-BTC")->coin_prices[0], 90000000);
+  exchange.Stop();
+}
+
+// A holding whose agent a switch does not make again (its slot was emptied meanwhile) leaves
+// the holdings with its queued sale; the holdings of agents made again stay.
+TEST_F(SlotLogins, ASwitchDropsTheHoldingsOfAgentsItDidNotMakeAgain) {
+  ASSERT_TRUE(setup_.Ready());
+  engine_.Options().domestic.broker_id[2] = 0;
+  SetText(engine_.Options().domestic.app_secret[1], L"secret");
+  UseOverseasSlot(engine_.Options());
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
+  const uint32_t firstKey = CAgentSessions::MakeKey(1, kDbBrokerId, 1);
+  const uint32_t secondKey = CAgentSessions::MakeKey(1, kDbBrokerId, 2);
+  const uint32_t overseasKey = CAgentSessions::MakeKey(2, kDbBrokerId, 3);
+  ASSERT_NE(engine_.Sessions().Find(secondKey), nullptr);
+  ASSERT_NE(engine_.Sessions().Find(overseasKey), nullptr);
+  HoldUnder(engine_, L"005930", kMarketDomestic, firstKey, 70000);
+  HoldUnder(engine_, L"000660", kMarketDomestic, secondKey, 120000);
+  HoldUnder(engine_, L"AAPL", kMarketOverseas, overseasKey, 150);
+
+  // The second account's slot is emptied before the switch.
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().trading_market = 2;
+  ASSERT_EQ(engine_.BrokerLogins().SwitchTradingMarket(nullptr), 1);
+  EXPECT_EQ(HeldCodes(engine_), (std::vector<std::wstring>{L"005930", L"AAPL"}));
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  for (const auto& entry : engine_.Stocks().Holdings())
+    EXPECT_NE(entry.first->account, nullptr) << entry.first->code;
+  EXPECT_TRUE(engine_.OrderQueue().empty());
+}
+
+// The next balance read drops the holdings a log-in left without an agent (the agents went and
+// none came back under their keys): they are neither read nor sold again.
+TEST_F(SlotLogins, TheNextBalanceReadDropsHoldingsWithoutAnAgent) {
+  ASSERT_TRUE(setup_.Ready());
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  login_.nUserIdx = 7;
+  engine_.Clock().PublishLogin(&login_);
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 1);
+  const uint32_t liveKey = CAgentSessions::MakeKey(1, kDbBrokerId, 1);
+  const uint32_t goneKey = CAgentSessions::MakeKey(1, kLsBrokerId, 1);
+  StockTrade_s* kept = HoldUnder(engine_, L"005930", kMarketDomestic, liveKey, 70000);
+  HoldUnder(engine_, L"000660", kMarketDomestic, goneKey, 120000);
+  setup_.peer.SetDomesticBalance({}, {});
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    engine_.Orders().DropQueued([&](StockTrade_s* holding, int) { return holding == kept; });
+  }
+  ASSERT_EQ(HeldCodes(engine_), (std::vector<std::wstring>{L"000660", L"005930"}));
+
+  uint32_t total = 0;
+  engine_.AccountPass().QueryAccountsAndBalances(nullptr, 0, &total, 0);
+  const std::vector<std::wstring> left = HeldCodes(engine_);
+  EXPECT_EQ(std::count(left.begin(), left.end(), L"000660"), 0);
+  orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+  EXPECT_TRUE(engine_.OrderQueue().empty()) << "the sale of the dropped holding is gone";
 }
 
 // The broker's log-out request goes out on a network step of the window, off the window thread:

@@ -150,6 +150,33 @@ TEST(EngineQuoteStream, KiwoomPrimaryStreamFeedsConditionSearches) {
   engine.BrokerLogins().LogoutUser(nullptr, 0);
 }
 
+// The quote worker's round starts the domestic stream on the primary's token: after a switch
+// to the overseas market the primary is the overseas agent, and no stream is started on it.
+TEST(EngineQuoteStream, TheRoundStartsNoDomesticStreamOnAnOverseasPrimary) {
+  orv::test::BrokerPeerSetup setup;
+  ASSERT_TRUE(setup.Ready());
+  setup.peer.AcceptCredentials("key", "secret");
+  orv::test::DbQuoteStreamPeer stream(setup.ca);
+  ASSERT_TRUE(stream.Start());
+  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerWsHost-11", stream.Socket().Host()), 0);
+
+  FakeEngineWindow window;
+  CPelomarEngine engine(&window);
+  setup.Prepare(engine);
+  engine.Clock().m_signedInUser.store(7);
+  for (const uint8_t kind : {uint8_t{2}, uint8_t{1}}) {
+    SCOPED_TRACE(kind == 2 ? "overseas primary" : "domestic primary");
+    CStockAgentBase* agent = engine.BrokerLogins().GetStockAgent(kind, 11, 0, nullptr, nullptr);
+    ASSERT_NE(agent, nullptr);
+    ASSERT_EQ(agent->Login(nullptr, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
+    engine.Sessions().SetRole(AgentRole::kPrimary, agent);
+    engine.QuotePass().RefreshQuoteStream();
+    EXPECT_EQ(engine.QuotePass().QuoteStreamRunning(), kind == 1);
+  }
+  ASSERT_TRUE(stream.Socket().WaitFor([&] { return stream.Socket().OpenConnections() == 1; }, 10s));
+  engine.BrokerLogins().LogoutUser(nullptr, 0);
+}
+
 TEST(EngineQuoteStream, BrokersWithoutAStreamStartNothing) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);

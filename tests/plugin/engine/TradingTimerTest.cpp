@@ -83,14 +83,20 @@ TEST(MarketSession, SessionStatesAndMarketsByTimeOfDay) {
                   {1529, 1}, {1530, 3}, {1531, 2}, {1959, 2}, {2000, 3}};
   for (const auto& c : sessions) EXPECT_EQ(SessionStateFor(c.hhmm, bounds), c.state) << c.hhmm;
 
+  // With the auto-switch off the market the user chose is traded by day as by night; with it
+  // on the hour decides whatever was chosen.
   const struct {
     int hour;
     bool autoSwitch;
+    int chosen;
     int market;
-  } markets[] = {{21, true, 1}, {22, true, 2}, {23, true, 2},  {0, true, 2},
-                 {6, true, 2},  {7, true, 1},  {22, false, 1}, {3, false, 1}};
+  } markets[] = {{21, true, 1, 1},  {22, true, 1, 2},  {23, true, 1, 2},  {0, true, 1, 2},
+                 {6, true, 1, 2},   {7, true, 1, 1},   {22, false, 1, 1}, {3, false, 1, 1},
+                 {10, false, 2, 2}, {22, false, 2, 2}, {3, false, 2, 2},  {10, true, 2, 1},
+                 {10, false, 0, 1}, {10, false, 9, 1}};
   for (const auto& c : markets)
-    EXPECT_EQ(CurrentMarketFor(c.hour, c.autoSwitch), c.market) << c.hour << c.autoSwitch;
+    EXPECT_EQ(CurrentMarketFor(c.hour, c.autoSwitch, c.chosen), c.market)
+        << c.hour << " " << c.autoSwitch << " " << c.chosen;
 }
 
 TEST(MarketSession, ADelayMovesEveryBoundAsATimeOfDay) {
@@ -131,6 +137,22 @@ TEST_F(TradingTick, WritesMarketAndSessionAndResetsStairsOnEveryChange) {
   engine_.Clock().TimerState().domesticDelay = 30;
   At(9, 10);
   EXPECT_EQ(engine_.Clock().SessionState(), 2) << "the delayed morning session runs until 09:20";
+}
+
+// The tick takes the trading market the user chose in the combo while the auto-switch is off:
+// the overseas market chosen at 10:00 is the market the quote worker polls.
+TEST_F(TradingTick, TheChosenOverseasMarketIsCurrentByDayWithTheAutoSwitchOff) {
+  engine_.Clock().TimerState().overseasAutoSwitch = 0;
+  engine_.Options().trading_market = 2;
+  At(10, 0);
+  EXPECT_EQ(engine_.Clock().CurrentMarket(), 2);
+  engine_.Options().trading_market = 1;
+  At(23, 0);
+  EXPECT_EQ(engine_.Clock().CurrentMarket(), 1);
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  engine_.Options().trading_market = 2;
+  At(10, 0);
+  EXPECT_EQ(engine_.Clock().CurrentMarket(), 1) << "the auto-switch decides by the hour";
 }
 
 TEST_F(TradingTick, WakesAccountAndCafeWorkersEvery30sOnlyWhileSignedIn) {

@@ -66,6 +66,12 @@ class CAccountPass {
   // point at): its own market's in the first record; the overseas balance of a domestic
   // securities agent in its second.
   static group_info_s& BalanceRecord(CStockAgentBase& agent, uint8_t market);
+  // Frees the holdings that point at no account record and whose account key names no agent
+  // (their agent went with a market switch or a log-in and was not made again), taking them
+  // out of the order queue first; answers how many. Call only while no other thread keeps a
+  // holding it took from the map outside the view lock (the account worker, or the workers
+  // suspended).
+  int DropHoldingsWithoutAgent();
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
   // missing from the master list is added as a market-1 record. Always 0.
   static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,

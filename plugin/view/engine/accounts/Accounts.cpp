@@ -102,6 +102,31 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
       [&](StockTrade_s* holding, int) { return !live.count(holding) && before.count(holding); });
 }
 
+int CAccountPass::DropHoldingsWithoutAgent() {
+  std::unordered_set<uint32_t> keys;
+  for (const auto& entry : m_engine.Sessions().Agents())
+    if (entry.second) keys.insert(entry.first);
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  std::unordered_set<const StockTrade_s*> dropped;
+  for (auto it = holdings.begin(); it != holdings.end();) {
+    StockTrade_s* holding = it->first;
+    if (holding->account || keys.count(static_cast<uint32_t>(holding->account_no))) {
+      ++it;
+      continue;
+    }
+    dropped.insert(holding);
+    it = holdings.erase(it);
+  }
+  if (dropped.empty()) return 0;
+  // Out of the queue before they are freed: no other thread reaches them afterwards.
+  m_engine.Orders().DropQueued(
+      [&](StockTrade_s* holding, int) { return dropped.count(holding) != 0; });
+  for (const StockTrade_s* holding : dropped)
+    GfxStockTradeDataFree(const_cast<StockTrade_s*>(holding));
+  return static_cast<int>(dropped.size());
+}
+
 int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
                                            int popupSwitch) {
   const std::shared_ptr<const EngineUser_s> signedIn = m_engine.Clock().User();
@@ -123,6 +148,9 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   const DWORD tick = orv::win::GetTickCount();
   int domesticCount = 0, overseasCount = 0, coinCount = 0, total = 0;
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  // Holdings whose agent a market switch or a log-in did not make again can never be traded
+  // or read again: they leave the screen with this read.
+  const int dropped = DropHoldingsWithoutAgent();
   bool foreignTrading = false;
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
@@ -224,7 +252,9 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   }
 
   m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
-  if (domesticCount > 0 || overseasCount > 0 || coinCount > 0) {
+  if (domesticCount > 0 || overseasCount > 0 || coinCount > 0 || dropped > 0) {
+    // The window's rows follow the holdings that are left.
+    if (dropped > 0) m_engine.ViewSnapshots().PrepareHoldingsForWindow();
     ApplyAllHoldingLevels(1, 1, 1, 0);
     RebuildHeldStockLists(&holdings, 1);
     m_engine.QuotePass().RebuildQuoteLists(0, 1);

@@ -125,8 +125,10 @@ int CQuotePass::RestartQuoteWebSockets(CStockAgentBase* agent) {
 
 void CQuotePass::RefreshQuoteStream() {
   if (m_engine.Clock().m_signedInUser.load() <= 0 || !m_engine.IsRunning()) return;
-  if (CStockAgentBase* primary = m_engine.Sessions().Roles().primary)
-    StartQuoteWebSockets(primary, 1);
+  // The stream carries domestic quotes on the primary's token: an overseas primary (the agent
+  // a switch to the overseas market logged in) starts none.
+  CStockAgentBase* primary = m_engine.Sessions().Roles().primary;
+  if (primary && primary->m_marketKind == kMarketDomestic) StartQuoteWebSockets(primary, 1);
 }
 
 void CQuotePass::ApplyPushedQuotes() {

@@ -356,6 +356,10 @@ int CBrokerLogins::DeleteAllStockAgents() {
       m_engine.Options().domestic.instance[i] = 0;
       m_engine.Options().domestic.logged_in[i] = 0;
     }
+    // The agents the slots were logged in with are gone: every slot logs its new agent in
+    // again (a slot still marked would leave its new agent without keys).
+    for (uint8_t& loggedIn : m_engine.Options().overseas.logged_in) loggedIn = 0;
+    for (uint8_t& loggedIn : m_engine.Options().coin.logged_in) loggedIn = 0;
   }
   Sessions().ClearInstances();
   return visited;
@@ -640,6 +644,10 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
       }
     }
     ReattachHoldings();
+    // A holding whose agent was not made again (its slot emptied or its broker gone) can be
+    // neither sold nor read again: it leaves the screen rather than stay there as if traded.
+    if (m_engine.AccountPass().DropHoldingsWithoutAgent() > 0)
+      m_engine.ViewSnapshots().PrepareHoldingsForWindow();
   };
   SetAgentsReplacing(true);
   if (!m_engine.Window() || !m_engine.Window()->RunNetworkStep(L"마켓 변경중...", work)) work();
@@ -657,6 +665,14 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
     if (market != kKindOverseas)
       m_engine.QuotePass().StartQuoteWebSockets(Sessions().Role(AgentRole::kPrimary), 1);
     m_engine.SetWorkEvent(EngineWorker::kMasterCode);
+  } else {
+    // The exchanges' agents went through the switch untouched and are logged in as before:
+    // their coins stay polled and their rules watched, whatever became of the stock brokers.
+    for (const auto& entry : Sessions().Agents())
+      if (entry.second && !securities(*entry.second)) {
+        m_engine.Quotes().SetPolling(true);
+        break;
+      }
   }
   Sessions().EndMarketSwitch();
   return count;

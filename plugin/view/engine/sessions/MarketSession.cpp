@@ -41,9 +41,10 @@ bool ZoneWindow(int64_t utcSeconds, int64_t offset, int fromMinutes, int toMinut
 }
 }  // namespace
 
-int CurrentMarketFor(int hour, bool overseasAutoSwitch) {
-  if (overseasAutoSwitch && (hour == 22 || hour == 23 || hour < 7)) return kMarketOverseas2;
-  return kMarketDomestic1;
+int CurrentMarketFor(int hour, bool overseasAutoSwitch, int tradingMarket) {
+  if (overseasAutoSwitch)
+    return hour == 22 || hour == 23 || hour < 7 ? kMarketOverseas2 : kMarketDomestic1;
+  return tradingMarket == kMarketOverseas2 ? kMarketOverseas2 : kMarketDomestic1;
 }
 
 int SessionStateFor(int hhmm, const SessionBounds_s& bounds) {

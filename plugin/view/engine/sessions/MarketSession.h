@@ -1,7 +1,8 @@
 #pragma once
-// The market and the session of a local time of day: which market the engine trades (domestic,
-// or overseas at night when the auto-switch is on) and whether the time falls in the regular
-// session, an extended session or neither. Times are HHMM numbers (hour x 100 + minute).
+// The market and the session of a local time of day: which market the engine trades (with the
+// auto-switch on, domestic by day and overseas at night; with it off, the chosen one) and whether
+// the time falls in the regular session, an extended session or neither. Times are HHMM numbers
+// (hour x 100 + minute).
 
 #include <array>
 #include <cstdint>
@@ -31,8 +32,9 @@ struct SessionBounds_s {
   std::array<int, kCount> hhmm{900, 1530, 800, 1531, 850, 2000};
 };
 
-// 2 (overseas) when the auto-switch is on and the hour is 22, 23 or below 7; else 1.
-int CurrentMarketFor(int hour, bool overseasAutoSwitch);
+// With the auto-switch on: 2 (overseas) when the hour is 22, 23 or below 7, else 1. With it
+// off, the trading market the user chose (the market combo): 2 when it is overseas, else 1.
+int CurrentMarketFor(int hour, bool overseasAutoSwitch, int tradingMarket);
 // 1 when regular start <= t < regular end; else 2 in either extended window [start, end);
 // else 3.
 int SessionStateFor(int hhmm, const SessionBounds_s& bounds);

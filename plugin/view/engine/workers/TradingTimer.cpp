@@ -60,8 +60,14 @@ bool CPelomarEngine::OnTradingTick() {
   const DWORD now = orv::win::GetTickCount();
   const int hhmm = local.wHour * 100 + local.wMinute;
   m_clock.SetCurrentHhmm(hhmm);
+  uint8_t tradingMarket = 1;
+  {
+    // The market combo's switch writes it under the view lock.
+    orv::win::CSingleLock lock(&m_viewLock, TRUE);
+    tradingMarket = m_option.trading_market;
+  }
   m_clock.SetCurrentMarket(
-      CurrentMarketFor(local.wHour, m_clock.TimerState().overseasAutoSwitch != 0));
+      CurrentMarketFor(local.wHour, m_clock.TimerState().overseasAutoSwitch != 0, tradingMarket));
 
   // Workers a stop could not end in time start again once the last one has ended, unless a
   // login, log-out or market switch (which resume them themselves) is under way.

@@ -1,0 +1,171 @@
+// The overseas market chosen by day, on the road: the user, who has foreign trading on, an
+// overseas account at DB and a stop-loss of 5 % for new holdings, logs in with the domestic DB
+// account at 10:00. He unticks the overseas auto-switch (1299) and picks "US" in the market combo
+// (1298): the program logs the overseas account in and trades the overseas market from then on,
+// though the clock says morning. The overseas account's holding AAPL is read, priced by the
+// overseas poll, and, once the user has ticked its 자동매매 check, sold once through the
+// overseas order path when its price falls below the stop-loss. Every step is the user's pointer
+// and keys through the X server; the program's wall clock reads 10:00 from the start (the
+// process's time zone is moved there).
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/grid.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/frame/MainFrame.h"
+#include "platform/support/TextConv.h"
+#include "tests/e2e/road/CafeDialogs.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/StoredSetup.h"
+#include "tests/e2e/road/TradingGrids.h"
+
+using orv::test::DbBrokerPeer;
+using orv::test::RoadHost;
+using orv::test::RoadScreenshot;
+using orv::test::StoreConfiguration;
+using orv::test::WallClockZone;
+using orv::test::windows::FindById;
+using namespace orv::test::grids;
+namespace hands = orv::test::hands;
+
+namespace {
+
+// The overseas price reply of AAPL at `price` dollars.
+std::string ApplePrice(double price) {
+  orv::test::DbQuote apple{
+      "AAPL", "애플", price, 150, 170, 130, 150, price - 150, (price - 150) / 1.5};
+  return DbBrokerPeer::MultiPriceBody({apple});
+}
+
+// The overseas order requests that name AAPL (the broker keeps every order request).
+size_t AppleSales(DbBrokerPeer& broker) {
+  size_t sales = 0;
+  for (const auto& order : broker.OrderRequests())
+    if (order.path == DbBrokerPeer::kOverseasOrderPath &&
+        order.body.find("AAPL") != std::string::npos)
+      ++sales;
+  return sales;
+}
+
+// The overseas price inquiries answered so far (every one, however long the road).
+size_t OverseasPolls(RoadHost& road) {
+  return road.ServedTimes(std::string(" ") + DbBrokerPeer::kOverseasPricePath + " ").size();
+}
+
+}  // namespace
+
+TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
+  WallClockZone morning(10, 0);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  road.Market().HoldMarket(true);
+  // The overseas account is at DB; it logs in with the user's own DB key.
+  ASSERT_TRUE(StoreConfiguration(
+      road.ProgramFolder(),
+      {{"overseas_on", "1"}, {"steps.0", "-5"}, {"acc.overseas.0.broker_id", "11"}}))
+      << "the catalogue could not be written";
+  DbBrokerPeer& broker = road.Market().Broker();
+  broker.SetOverseasBalance({0, 1000, 0, 0, 0}, {});
+  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(160));
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The log-in turned the overseas auto-switch on; the user turns it off.
+  auto* autoSwitch = FindById<wxCheckBox>(road.Frame(), 1299);
+  auto* nation = FindById<wxComboBox>(road.Frame(), 1298);
+  ASSERT_NE(autoSwitch, nullptr);
+  ASSERT_NE(nation, nullptr);
+  ASSERT_TRUE(road.Until(
+      "the overseas auto-switch shown on",
+      [&] { return autoSwitch->IsShownOnScreen() && autoSwitch->GetValue(); },
+      std::chrono::seconds(60)));
+  ASSERT_TRUE(road.Until("the overseas auto-switch ready for the pointer",
+                         [&] { return hands::ReadyToClick(autoSwitch); }));
+  hands::ClickWindow(autoSwitch);
+  ASSERT_TRUE(road.Until("the overseas auto-switch off and the market combo enabled",
+                         [&] { return !autoSwitch->GetValue() && nation->IsEnabled(); }));
+
+  // The overseas account holds 4 AAPL bought at $150.
+  orv::test::DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = 4;
+  apple.avgPrice = 150;
+  apple.nowPrice = 155;
+  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+
+  // The user picks "US" (the third entry) in the market combo.
+  ASSERT_TRUE(orv::test::windows::PickInCombo(road, nation, 2));
+
+  // The switch logs the overseas account in; its holding is read and priced by the overseas
+  // poll, at ten in the morning.
+  wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
+  ASSERT_NE(own, nullptr);
+  const int priceCol = ColumnTitled(own, L"현재가");
+  const int autoCol = ColumnTitled(own, L"자동매매");
+  const int stopCol = ColumnTitled(own, L"손절기준");
+  ASSERT_GE(priceCol, 0);
+  ASSERT_GE(autoCol, 0);
+  ASSERT_GE(stopCol, 0);
+  const bool priced = road.Until(
+      "AAPL priced by the overseas poll after the switch",
+      [&] {
+        const int row = RowOfCode(own, "AAPL");
+        return row >= 0 && CellNumber(own, row, priceCol) == 160;
+      },
+      std::chrono::seconds(90));
+  if (!priced) road.KeepFolders();
+  ASSERT_TRUE(priced) << "overseas price inquiries: " << OverseasPolls(road);
+  EXPECT_EQ(nation->GetSelection(), 2) << "the combo shows the market in force";
+  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
+                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
+  RoadScreenshot("-overseas-by-day-priced");
+
+  // The user ticks the holding's 자동매매 check.
+  const auto ticked = [&] {
+    return own->GetTable()->GetValueAsBool(RowOfCode(own, "AAPL"), autoCol);
+  };
+  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
+  // A user whose click left the check empty (on a slow machine it can meet the poll's refresh
+  // of the grid) clicks it once more.
+  if (!road.WaitFor(ticked, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "road: the first click left AAPL's check empty; clicking again\n");
+    hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
+  }
+  ASSERT_TRUE(road.Until("AAPL under automatic trading", ticked));
+  EXPECT_EQ(AppleSales(broker), 0u) << "sold above its stop-loss";
+
+  // The price falls below the stop-loss: the sale goes to the overseas order path.
+  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(140));
+  const bool sold = road.Until(
+      "the stop-loss sale of AAPL at the broker", [&] { return AppleSales(broker) >= 1; },
+      std::chrono::seconds(90));
+  EXPECT_TRUE(sold);
+  // The broker has sold the holding: its balance no longer lists it. The polls that follow
+  // (the price stays below the stop-loss) send no second sale.
+  broker.SetOverseasBalance({0, 1000, 0, 0, 0}, {});
+  const size_t polls = OverseasPolls(road);
+  EXPECT_TRUE(road.Until(
+      "three more overseas polls after the sale", [&] { return OverseasPolls(road) >= polls + 3; },
+      std::chrono::seconds(60)));
+  EXPECT_EQ(AppleSales(broker), 1u) << "the stop-loss sold more than once";
+  EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty())
+      << "a domestic holding was sold";
+  RoadScreenshot("-overseas-by-day-sold");
+
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
