@@ -574,7 +574,7 @@ bool CPelomarView::SaveAutoLoginSwitch() {
   const int on = AutoLogin();
   saved.autoLogin = on;
   saved.loginFlags = on ? (saved.loginFlags | LOGIN_FLAG_AUTO) : (saved.loginFlags & ~LOGIN_FLAG_AUTO);
-  if (on && signedIn) {
+  if (on && signedIn && saved.keyText.empty()) {
     // The user chose it now: the signed-in session's key and secret are the ones to keep.
     saved.keyText = web.m_keyText;
     saved.secretText = web.m_secretText;

@@ -2815,11 +2815,14 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   EXPECT_EQ(view->AutoLogin(), 0);
   view->OnCommand(1308);
   EXPECT_EQ(view->LoginWindowAtStart(), 1);
+  // Signed out with no log-in saved, the switch's change is said to apply from the next log-in.
   auto boxes = orv::win::ScriptedMessageBoxCalls();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text.rfind("어플 자동 시작시, 로그인 창을 표출할까요?", 0), 0u);
   EXPECT_EQ(boxes[2].caption, "INFORMATION");
-  EXPECT_NE(boxes[2].text.find("현재는 체크 상태입니다."), std::string::npos);
+  EXPECT_NE(boxes[2].text.find("다음 로그인부터"), std::string::npos) << boxes[2].text;
+  EXPECT_EQ(boxes[3].caption, "INFORMATION");
+  EXPECT_NE(boxes[3].text.find("현재는 체크 상태입니다."), std::string::npos);
 
   // The code update: only an administrator with a master list; it asks before it starts.
   login_.nUserIdx = 7;
