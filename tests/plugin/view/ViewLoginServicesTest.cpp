@@ -349,6 +349,39 @@ TEST_F(ViewLoginServicesTest, AutoLoginChosenWhileSignedOutReachesOnlyALoginThat
   }
 }
 
+// Signed in after a log-in that kept no key, the user switches automatic log-in on: the saved
+// log-in takes the signed-in session's key and secret, and gives them up when it goes off.
+TEST_F(ViewLoginServicesTest, AutoLoginChosenWhileSignedInKeepsTheSessionsKeyUntilItGoesOff) {
+  ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
+  sqlite3* db = view_->Engine().Config().OptionsDb();
+  CWebLogin& web = Web();
+  web.m_userId = L"kim";
+  web.m_agencyIdx = 3;
+  web.m_keyText = L"session-key";
+  web.m_secretText = L"session-secret";
+  const int company = web.LoginInfo().nCompanyIdx;
+  ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, db, 1000, company, 3, 0, 0, 1, 7, L"kim", L"",
+                                         L"", L"", L""),
+            1);
+  login_.nUserIdx = 7;
+  view_->SetAccountLoginFlags(0, 0);
+  SavedLogin_s saved;
+  orv::win::ScriptMessageBoxes({IDYES, IDYES});
+  view_->OnCommand(1307);
+  ASSERT_EQ(GfxLoadSavedLogin(db, company, 3, L"kim", &saved), 1);
+  EXPECT_EQ(saved.autoLogin, 1);
+  EXPECT_EQ(saved.keyText, L"session-key");
+  EXPECT_EQ(saved.secretText, L"session-secret");
+  view_->OnCommand(1307);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 2u) << "a notice or an error box came";
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(GfxLoadSavedLogin(db, company, 3, L"kim", &saved), 1);
+  EXPECT_EQ(saved.autoLogin, 0);
+  EXPECT_EQ(saved.keyText, L"");
+  EXPECT_EQ(saved.secretText, L"");
+  login_.nUserIdx = 0;
+}
+
 TEST_F(ViewLoginServicesTest, AnUnansweredServiceCheckShowsItsNoticeAndStateInTheSidePanel) {
   EXPECT_EQ(Web().LoadServiceSettings(nullptr, 11, &login_, "app", L"user", nullptr, 0, 1, 1), 0);
   EXPECT_EQ(Panel().notice.rfind(L"※인증 체크중(0.H:0/", 0), 0u) << Panel().notice;
