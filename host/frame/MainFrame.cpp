@@ -33,6 +33,7 @@
 #include "platform/support/PluginLoader.h"
 #include "platform/ui/IdleWalk.h"
 #include "platform/ui/NoticePopup.h"
+#include "platform/win/NobodyToAnswer.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -68,6 +69,8 @@ CMainFrame::CMainFrame(CVarqoMainApp& app) : app_(app), frameTimer_(this, kFrame
 CMainFrame::~CMainFrame() {
   // From here SIGTERM and SIGHUP end the program at once again: there is no frame to close.
   if (commandState_) commandState_->sessionSignals.reset();
+  // A frame made after this one (a new start in the same process) has its boxes answered again.
+  if (commandState_ && commandState_->sessionEnding) orv::win::SetNobodyToAnswer(false);
   // A second start wakes this frame from the instance guard's listener thread: once the handler
   // is cleared (which waits for a wake-up in progress) none can reach the frame that goes.
   app_.InstanceGuard().SetWakeHandler(nullptr);

@@ -37,6 +37,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/KeepAwake.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/NobodyToAnswer.h"
 #include "platform/win/Registry.h"
 #include "shared/HostCommands.h"
 #include "shared/Messages.h"
@@ -769,8 +770,9 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
     }
   }
   state.closing = true;
-  // An app-data file found shorter than its block at start is written whole again.
-  SaveSettingsAtEnd(app_.AppData().fileWasShort);
+  // An app-data file found shorter than its block at start is written whole again. The end of
+  // the session saved them already, when it began.
+  if (!state.sessionEnding) SaveSettingsAtEnd(app_.AppData().fileWasShort);
   orv::host::GfxSaveProjectAppVersionUp(app_.CatalogueDb(), rs);
   StopModules(kCloseFirstPauseMs);
   frameTimer_.Stop();
@@ -801,10 +803,13 @@ void CMainFrame::EndSession() {
   FrameCommandState& state = CommandState();
   if (state.exited || state.closing || state.sessionEnding) return;
   state.sessionEnding = true;
+  // Nobody answers a box any more: one asked for from here on goes to the standard error.
+  orv::win::SetNobodyToAnswer(true);
   // Saved at once, whatever is open: the system may end the process before the windows go.
   SaveSettingsAtEnd(app_.AppData().fileWasShort);
   orv::ui::CancelModalWindows();
-  // The frame goes once the cancelled dialogs' loops have returned to their callers.
+  // The frame goes once the cancelled dialogs' loops, and the program's own (a log-in waiting
+  // for its broker, a progress box), have returned to their callers.
   wxWeakRef<CMainFrame> self(this);
   orv::ui::WhenNoModalDialogIsShown([self] {
     if (self) self->Close(true);

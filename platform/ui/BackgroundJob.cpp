@@ -88,6 +88,12 @@ void BackgroundJob::Cancel() {
   if (control_) control_->cancelled_ = true;
 }
 
+void BackgroundJob::Abort() {
+  if (!control_) return;
+  control_->cancelled_ = true;
+  control_->aborted_ = true;
+}
+
 void BackgroundJob::OnProgress() {
   if (!control_) return;
   int done = 0, total = 0;

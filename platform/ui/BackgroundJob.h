@@ -65,6 +65,9 @@ class BackgroundJob {
 
   // Asks the running work to start nothing further; its finish still runs.
   void Cancel();
+  // Cancels the running work and ends what it does now (its transfers watch AbortFlag); its
+  // finish still runs.
+  void Abort();
   // True from Start until the finish handler has been called.
   bool Running() const { return static_cast<bool>(control_); }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/ListCombo.h"
 #include "platform/ui/ReportGridWindow.h"
+#include "platform/ui/SessionEndSignals.h"
 #include "platform/ui/StyleAskedOnce.h"
 #include "platform/ui/model/ReportCtrl.h"
 
@@ -333,6 +334,8 @@ int CControlDialog::ShowDialog(wxWindow* owner, bool modal) {
   owner_->Enable(false);
   wxGUIEventLoop loop;
   loop_ = &loop;
+  // A closing program waits for this loop; the session's end closes the window, which ends it.
+  const ProgramModalLoop counted(dialog_);
   loopResult_ = loop.Run();
   loop_ = nullptr;
   return loopResult_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/ui/BackgroundJob.h"
+#include "platform/ui/SessionEndSignals.h"
 
 namespace orv::ui {
 namespace {
@@ -86,7 +87,8 @@ void JobProgressBox::AskCancel() {
 }
 
 bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::wstring& text,
-                        const std::function<void(JobControl&)>& work, bool cancellable) {
+                        const std::function<void(JobControl&)>& work, bool cancellable,
+                        const std::function<void()>& abort) {
   // The job lives here, not with a window: its finish always comes and ends the loop.
   BackgroundJob job;
   JobProgressBox box(parent, title,
@@ -104,9 +106,20 @@ bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::
         box.Update(finished, total, report.empty() ? text : report);
       });
   if (!started) return false;
+  if (done) return true;
   // The user waits for the result: the other windows take no input meanwhile.
   wxWindowDisabler others(box.Window());
-  if (!done) loop.Run();
+  // A closing program waits for this loop, and the session's end aborts the job.
+  wxDialog* window = box.Window();
+  window->Bind(
+      wxEVT_BUTTON,
+      [&job, &abort](wxCommandEvent&) {
+        job.Abort();
+        if (abort) abort();
+      },
+      wxID_ABORT);
+  const ProgramModalLoop counted(window);
+  loop.Run();
   return true;
 }
 

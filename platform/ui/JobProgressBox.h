@@ -52,20 +52,24 @@ class JobProgressBox {
 
 // Runs `work` on a job thread of its own while a box over `parent` shows `text` (and the work's
 // reports); the other windows are disabled and the event loop keeps running until the work has
-// returned. With `cancellable` the box's cancel button cancels the job. False when no thread
-// could be started (the work did not run).
+// returned. With `cancellable` the box's cancel button cancels the job. When the program must
+// end first (the desktop session ends: CancelModalWindows), the job is aborted and `abort`
+// (when given) cuts short what the work waits for that the job's abort flag does not reach;
+// the loop still ends only once the work has returned. False when no thread could be started
+// (the work did not run).
 bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::wstring& text,
-                        const std::function<void(JobControl&)>& work, bool cancellable = false);
+                        const std::function<void(JobControl&)>& work, bool cancellable = false,
+                        const std::function<void()>& abort = nullptr);
 
 // The same for a work with a result; `failed` is the result when the work could not run.
 template <class Result>
 Result RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::wstring& text,
                           const std::function<Result(JobControl&)>& work, Result failed,
-                          bool cancellable = false) {
+                          bool cancellable = false, const std::function<void()>& abort = nullptr) {
   Result result = failed;
   RunJobWithProgress(
       parent, title, text, [&work, &result](JobControl& control) { result = work(control); },
-      cancellable);
+      cancellable, abort);
   return result;
 }
 

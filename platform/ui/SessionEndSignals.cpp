@@ -5,9 +5,14 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/modalhook.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +31,8 @@ constexpr unsigned char kStopByte = 0;
 std::atomic<int> g_writeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
+// Which signals the watch took: one the program was started with ignored (nohup) stays ignored.
+bool g_taken[sizeof kSignals / sizeof kSignals[0]];
 
 // Only what is safe in a signal handler: one write to a non-blocking pipe. A full pipe drops
 // the byte: the watcher has signals enough to read already.
@@ -95,12 +102,25 @@ class ModalDialogCount : public wxModalDialogHook {
     waiting_.push_back(std::move(task));
   }
 
+  // The dialogs being shown, the program's own loops among them (not modal to the toolkit).
+  std::vector<wxWeakRef<wxDialog>> Shown() const { return dialogs_; }
+
  protected:
-  int Enter(wxDialog*) override {
+  int Enter(wxDialog* dialog) override {
     ++shown_;
+    dialogs_.emplace_back(dialog);
     return wxID_NONE;
   }
-  void Exit(wxDialog*) override {
+  void Exit(wxDialog* dialog) override {
+    for (auto it = dialogs_.begin(); it != dialogs_.end(); ++it) {
+      if (it->get() == dialog) {
+        dialogs_.erase(it);
+        break;
+      }
+    }
+    dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(),
+                                  [](const wxWeakRef<wxDialog>& d) { return d.get() == nullptr; }),
+                   dialogs_.end());
     if (--shown_ > 0 || waiting_.empty()) return;
     // Out of the last dialog's ShowModal, in the loop around it.
     std::vector<std::function<void()>> tasks;
@@ -113,6 +133,7 @@ class ModalDialogCount : public wxModalDialogHook {
 
  private:
   int shown_ = 0;
+  std::vector<wxWeakRef<wxDialog>> dialogs_;
   std::vector<std::function<void()>> waiting_;
 };
 
@@ -128,7 +149,30 @@ void CancelModalWindows() {
     if (dialog != nullptr && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
   }
   CancelNativeDialogs();
+  // The program's own loops, innermost first: each one's window is asked to end what it waits
+  // for, then closed as the user would close it.
+  std::vector<wxWeakRef<wxDialog>> shown = ModalDialogCount::Get().Shown();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    wxDialog* dialog = it->get();
+    // The toolkit's modal dialogs and the native boxes were answered above.
+    if (dialog == nullptr || dialog->IsModal() || dynamic_cast<wxMessageDialogBase*>(dialog) ||
+        dynamic_cast<wxFileDialogBase*>(dialog) || dynamic_cast<wxDirDialogBase*>(dialog))
+      continue;
+    wxCommandEvent abort(wxEVT_BUTTON, wxID_ABORT);
+    abort.SetEventObject(dialog);
+    abort.StopPropagation();
+    dialog->ProcessWindowEvent(abort);
+    if (it->get() != nullptr) it->get()->Close(false);
+  }
 }
+
+ProgramModalLoop::ProgramModalLoop(wxDialog* dialog) : dialog_(dialog) {
+  ModalDialogCount::Get();
+  // What a hook answers is for dialogs the toolkit shows: this loop runs whatever it says.
+  static_cast<void>(wxModalDialogHook::CallEnter(dialog_));
+}
+
+ProgramModalLoop::~ProgramModalLoop() { wxModalDialogHook::CallExit(dialog_); }
 
 SessionEndSignals::SessionEndSignals(std::function<void(int)> onSignal)
     : onSignal_(std::move(onSignal)) {
@@ -149,15 +193,19 @@ SessionEndSignals::SessionEndSignals(std::function<void(int)> onSignal)
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    sigaction(kSignals[i], &action, &g_previous[i]);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    g_taken[i] = false;
+    if (sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) continue;
+    if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN) continue;
+    g_taken[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
   installed_ = true;
 }
 
 SessionEndSignals::~SessionEndSignals() {
   if (installed_) {
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-      sigaction(kSignals[i], &g_previous[i], nullptr);
+      if (g_taken[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
     g_writeFd.store(-1);
   }
   if (watcher_.joinable()) {

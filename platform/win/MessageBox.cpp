@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win/NobodyToAnswer.h"
+
 namespace orv::win {
 namespace {
 
@@ -14,6 +16,7 @@ struct MessageBoxState {
   MessageBoxPresenter presenter;
   MessageBoxObserver observer;
   bool scripted = false;
+  bool nobodyToAnswer = false;
   std::deque<int> answers;
   std::vector<MessageBoxCall> calls;
 };
@@ -31,6 +34,18 @@ int FirstButtonAnswer(UINT type) {
       return IDYES;
     default:
       return IDOK;
+  }
+}
+
+// The answer a box's close gives.
+int CloseAnswer(UINT type) {
+  switch (type & 0xF) {
+    case MB_OK:
+      return IDOK;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDCANCEL;
   }
 }
 
@@ -56,6 +71,10 @@ int MessageBox(const std::string& text, const std::string& caption, UINT type) {
   {
     std::lock_guard<std::mutex> guard(State().mutex);
     observer = State().observer;
+    if (State().nobodyToAnswer) {
+      std::fprintf(stderr, "[%s] %s %s\n", caption.c_str(), text.c_str(), ButtonsText(type));
+      return CloseAnswer(type);
+    }
   }
   if (observer) observer(call);
   {
@@ -80,6 +99,18 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
   MessageBoxState& state = State();
   std::lock_guard<std::mutex> guard(state.mutex);
   state.presenter = std::move(presenter);
+}
+
+void SetNobodyToAnswer(bool on) {
+  MessageBoxState& state = State();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  state.nobodyToAnswer = on;
+}
+
+bool NobodyToAnswer() {
+  MessageBoxState& state = State();
+  std::lock_guard<std::mutex> guard(state.mutex);
+  return state.nobodyToAnswer;
 }
 
 void SetMessageBoxObserver(MessageBoxObserver observer) {

@@ -64,7 +64,7 @@ int CPelomarLoginEngine::CheckServiceUser(CURL* curl, int brokerId, const char* 
                                     0);
 }
 
-void CPelomarLoginEngine::ForgetAutoLogin() { m_web->ForgetStoredLogin(); }
+bool CPelomarLoginEngine::ForgetAutoLogin() { return m_web->ForgetStoredLogin(); }
 
 bool CPelomarLoginEngine::ReadSessionBounds(int* hhmm6) const {
   // SessionBounds_s order: regular start and end, morning start, evening start, morning end,

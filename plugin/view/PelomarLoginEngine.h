@@ -23,7 +23,7 @@ class CPelomarLoginEngine : public ILoginEngine {
   // The web server's user check after a broker login; answers the user index.
   int CheckServiceUser(CURL* curl, int brokerId, const char* clientName, const wchar_t* account);
   // Frees the stored auto-login data.
-  void ForgetAutoLogin();
+  bool ForgetAutoLogin();
   // The host's login record changed (a login state it sent): the engine's workers and the web
   // reports get new copies of the user.
   void RepublishUser();

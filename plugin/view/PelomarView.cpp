@@ -284,8 +284,11 @@ class CPelomarView::EngineWindow : public IEngineWindow {
     CPelomarView* parent = nullptr;
     link_.With([&](CPelomarView& view) { parent = &view; });
     if (parent == nullptr) return IEngineWindow::RunNetworkStep(text, work);
-    return orv::ui::RunJobWithProgress(parent, L"잠시만 기다려 주세요", text ? text : L"",
-                                       [&work](orv::ui::JobControl&) { work(); });
+    // When the program must end first, the agents' transfers of the step are cut short.
+    CPelomarEngine* engine = &parent->Engine();
+    return orv::ui::RunJobWithProgress(
+        parent, L"잠시만 기다려 주세요", text ? text : L"",
+        [&work](orv::ui::JobControl&) { work(); }, false, [engine] { engine->AbortTransfers(); });
   }
   int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style) override {
     const std::string textUtf8 = WideToUtf8(text ? text : L"");
@@ -434,10 +437,13 @@ class CPelomarView::EngineWindow : public IEngineWindow {
                                           analysis->investorSeries, analysis->shortSeries);
     });
   }
-  void ForgetAutoLogin() override {
-    link_.With([](CPelomarView& view) {
-      if (CPelomarLoginEngine* login = view.m_loginEngine.get()) login->ForgetAutoLogin();
+  bool ForgetAutoLogin() override {
+    bool forgotten = false;
+    link_.With([&forgotten](CPelomarView& view) {
+      if (CPelomarLoginEngine* login = view.m_loginEngine.get())
+        forgotten = login->ForgetAutoLogin();
     });
+    return forgotten;
   }
   bool ReadSessionBounds(int* hhmm6) const override {
     bool read = false;
@@ -665,14 +671,7 @@ void CPelomarView::OnInitialUpdate() {
   PrepareLoginTexts();
   CreateCheckBoxes();
   LayOut();
-
-  std::wstring credential = m_credentialText;
-  credential.resize(std::max<size_t>(credential.size() + 1, 512));
-  RunMainFrameFunction(MAINFRAME_FN_SETUP_LOGIN, m_pRunSetting ? m_pRunSetting->nLoginDlgValue : 0,
-                       kMaxLoginInput, L"로그인", m_loginNotice.c_str(), L"시크릿 키",
-                       credential.data(), nullptr, m_loginDialogFlags,
-                       m_pRunSetting ? m_pRunSetting->nAgencyIdx : 0, this, &LoginCallback,
-                       &LoginNotifyCallback);
+  ConfigureLoginDialog();
 
   m_engine->Clock().PublishLogin(m_pLoginInfo);
   m_engine->Clock().PublishRunSetting(m_pRunSetting);
@@ -1003,6 +1002,16 @@ void CPelomarView::PrepareLoginTexts() {
     m_credentialText = std::to_wstring(m_loginFlags) + L"\t\t\t\t" +
                        std::to_wstring(m_loginServerIndex) + L"\t" + std::to_wstring(serverNumber);
   }
+}
+
+void CPelomarView::ConfigureLoginDialog() {
+  std::wstring credential = m_credentialText;
+  credential.resize(std::max<size_t>(credential.size() + 1, 512));
+  RunMainFrameFunction(MAINFRAME_FN_SETUP_LOGIN, m_pRunSetting ? m_pRunSetting->nLoginDlgValue : 0,
+                       kMaxLoginInput, L"로그인", m_loginNotice.c_str(), L"시크릿 키",
+                       credential.data(), nullptr, m_loginDialogFlags,
+                       m_pRunSetting ? m_pRunSetting->nAgencyIdx : 0, this, &LoginCallback,
+                       &LoginNotifyCallback);
 }
 
 void CPelomarView::CreateCheckBoxes() {

@@ -439,8 +439,10 @@ class CPelomarView : public CDbBaseNormalView,
   void ToggleSellOneByOne();
   void SetColumnSwitch(int id, bool on);
   void ToggleAutoLogin();
-  // Writes the auto-login switch into the signed-in user's saved login; a failed write is
-  // told. True when written (false also without a user or a saved login).
+  // Writes the auto-login switch into the signed-in user's saved login, or signed out into the
+  // last saved login whose user kept the key and secret there (without one, the log-in dialog
+  // takes the choice and the user is told it applies from the next log-in); a failed write is
+  // told. True when written.
   bool SaveAutoLoginSwitch();
   void ToggleLoginWindowAtStart();
   void ToggleNewBuyAutoSell();
@@ -731,6 +733,8 @@ class CPelomarView : public CDbBaseNormalView,
   void StartHiddenDialogs();
   void OnHiddenDialogsTimer(wxTimerEvent& event);
   void PrepareLoginTexts();
+  // Hands the host's log-in dialog its texts, the saved log-in record and the auto-login choice.
+  void ConfigureLoginDialog();
   void CreateCheckBoxes();
   void CreateStairWatchDialog();
   void StartTimers();

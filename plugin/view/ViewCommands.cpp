@@ -144,6 +144,9 @@ double BoundOf(wxWindow* box) {
   return end == s.c_str() ? 0 : value;
 }
 
+constexpr const wchar_t* kAutoLoginFromNextLogin =
+    L"저장된 로그인 정보가 없어, 자동로그인 설정은 다음 로그인부터 적용됩니다.";
+
 int Ask(const std::wstring& text) {
   return orv::win::MessageBox(WideToUtf8(text), "QUESTION", MB_YESNO | MB_ICONQUESTION);
 }
@@ -545,20 +548,41 @@ void CPelomarView::ToggleAutoLogin() {
 
 bool CPelomarView::SaveAutoLoginSwitch() {
   // The switch is kept in the signed-in user's saved login (the record each log-in writes);
-  // signed out, in the last saved login, the one the next start logs in with.
+  // signed out, in the last saved login, the one the next start logs in with, but only when
+  // its user chose to keep the key and secret there. Without such a login the choice is the
+  // log-in dialog's from the next log-in on.
   if (!m_loginEngine) return false;
   CWebLogin& web = m_loginEngine->WebLogin();
   sqlite3* db = m_loginEngine->PluginDb();
   if (!db) return false;
+  const bool signedIn = LoggedIn();
   SavedLogin_s saved;
-  const int found = LoggedIn() ? GfxLoadSavedLogin(db, web.LoginInfo().nCompanyIdx,
-                                                   web.m_agencyIdx, web.m_userId.c_str(), &saved)
-                               : GfxLoadLastSavedLogin(db, &saved);
-  // No log-in saved yet: there is nothing the next start could log in with.
+  const int found = signedIn ? GfxLoadSavedLogin(db, web.LoginInfo().nCompanyIdx, web.m_agencyIdx,
+                                                 web.m_userId.c_str(), &saved)
+                             : GfxLoadLastSavedLogin(db, &saved);
+  const bool keptByUser = found == 1 && !saved.keyText.empty() &&
+                          (saved.autoLogin != 0 || (saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD));
+  if (!signedIn && !keptByUser) {
+    PrepareLoginTexts();
+    ConfigureLoginDialog();
+    orv::win::MessageBox(WideToUtf8(kAutoLoginFromNextLogin), "INFORMATION",
+                         MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  // Signed in, no log-in saved: there is nothing the next start could log in with.
   if (found != 1) return false;
   const int on = AutoLogin();
   saved.autoLogin = on;
   saved.loginFlags = on ? (saved.loginFlags | LOGIN_FLAG_AUTO) : (saved.loginFlags & ~LOGIN_FLAG_AUTO);
+  if (on && signedIn && saved.keyText.empty()) {
+    // The user chose it now: the signed-in session's key and secret are the ones to keep.
+    saved.keyText = web.m_keyText;
+    saved.secretText = web.m_secretText;
+  } else if (!on && !(saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD)) {
+    // Kept only for the automatic log-in: they go with it.
+    saved.keyText.clear();
+    saved.secretText.clear();
+  }
   if (GfxSaveLoginCredentialToLoal(m_pRunSetting, db, time(nullptr), saved.companyIdx,
                                    saved.agencyIdx, saved.autoLogin, saved.loginFlags,
                                    saved.marketKind, saved.userIdx, saved.userId.c_str(),

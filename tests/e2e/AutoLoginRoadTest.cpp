@@ -1,7 +1,8 @@
-// Automatic log-in on the road: the user logs in, logs out, and while signed out chooses "8. ★
-// 자동로그인 설정" in the trading view's command menu and answers yes; the saved log-in keeps the
-// choice. The program ends and starts again: it logs in by itself, with nobody touching the
-// log-in dialog.
+// Automatic log-in on the road: the user logs in without ticking automatic log-in, logs out, and
+// while signed out chooses "8. ★ 자동로그인 설정" in the trading view's command menu and answers
+// yes. That log-in kept no key and secret for a next start: the saved log-in is left as it is
+// and the user is told the choice applies from the next log-in. The program ends and starts
+// again: the log-in waits for the user and no broker is asked.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
@@ -48,7 +49,7 @@ int SavedAutoLogin(const RoadHost& road) {
 
 }  // namespace
 
-TEST(AutoLoginRoad, AutomaticLogInChosenWhileSignedOutLogsInAtTheNextStart) {
+TEST(AutoLoginRoad, AutomaticLogInChosenWhileSignedOutAfterALogInWithoutItLogsNobodyIn) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   std::string error;
   ASSERT_TRUE(road.Start("005930 70000\n", &error)) << error;
@@ -69,29 +70,52 @@ TEST(AutoLoginRoad, AutomaticLogInChosenWhileSignedOutLogsInAtTheNextStart) {
     }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending());
   }
 
-  // Signed out, the user switches automatic log-in on from the command menu.
+  // Signed out, the user switches automatic log-in on from the command menu: the notice says
+  // it applies from the next log-in, and the saved log-in keeps no automatic log-in.
   wxWindow* menuButton = FindById<wxButton>(road.Frame(), kCommandMenuButton);
   ASSERT_NE(menuButton, nullptr);
   ASSERT_TRUE(road.Until("the command menu button on screen",
                          [&] { return hands::Reachable(menuButton); }));
   {
+    const size_t boxesBefore = road.Boxes().size();
     hands::Responder user;
     ChooseCommandInMenu(user, kAutoLoginCommand);
     user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("INFORMATION", "Return");
     hands::ClickWindow(menuButton);
-    ASSERT_TRUE(road.Until("the automatic log-in saved while signed out", [&] {
-      return user.Done() && SavedAutoLogin(road) == 1;
-    }, kStepBound)) << "steps not taken: " << testing::PrintToString(user.Pending())
-                    << ", saved " << SavedAutoLogin(road);
+    ASSERT_TRUE(road.Until(
+        "the choice asked and the notice answered", [&] { return user.Done(); }, kStepBound))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+    const auto boxes = road.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 2);
+    EXPECT_NE(boxes.back().text.find("다음 로그인부터"), std::string::npos) << boxes.back().text;
+    EXPECT_EQ(SavedAutoLogin(road), 0);
   }
 
-  // The program ends and starts again: it logs in by itself.
+  // The program ends and starts again: nobody is logged in and the broker is not asked.
   ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  const size_t tokensBefore =
+      road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size();
   ASSERT_TRUE(road.Restart(&error)) << error;
-  EXPECT_TRUE(road.Until("logged in at start, nobody at the dialog", [&] {
-    const CLoginDlg* dlg = road.Frame()->UserServices().GetLoginDlg();
-    return road.Frame()->UserServices().IsLoggedIn() && (!dlg || !dlg->IsDialogShown());
-  }, kStepBound));
-  orv::test::RoadScreenshot("-auto-login");
+  ASSERT_TRUE(road.Until(
+      "the trading view after the start",
+      [&] {
+        wxWindow* button = FindById<wxButton>(road.Frame(), kCommandMenuButton);
+        return button != nullptr && hands::Reachable(button);
+      },
+      kStepBound));
+  // A log-in at start would come at once: a few seconds without one, the dialog (when the
+  // start shows it) still waiting.
+  EXPECT_FALSE(road.WaitFor([&] { return road.Frame()->UserServices().IsLoggedIn(); },
+                            std::chrono::seconds(8)))
+      << "the program logged the user in by itself";
+  EXPECT_EQ(road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size(),
+            tokensBefore)
+      << "the broker was asked at start";
+  const CLoginDlg* dlg = road.Frame()->UserServices().GetLoginDlg();
+  if (dlg && dlg->IsDialogShown()) {
+    EXPECT_TRUE(dlg->GetErrorText().empty());
+  }
+  orv::test::RoadScreenshot("-auto-login-not-kept");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

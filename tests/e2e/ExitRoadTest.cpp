@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "host/app/VarqoMainApp.h"
 #include "host/dialogs/ConfigDlg.h"
+#include "host/dialogs/LoginDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
@@ -235,6 +237,65 @@ TEST(SessionEndRoad, ASwitchChangedBeforeTheSessionEndsHoldsAtTheNextStart) {
   EXPECT_FALSE(checked) << "the ribbon shows no-sleep on";
   orv::test::RoadScreenshot("-session-end-restarted");
   ASSERT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+// The box the log-in shows while its network steps run.
+bool StepBoxShown() {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (top->IsShown() && top->GetLabel() == wxString(L"잠시만 기다려 주세요")) return true;
+  return false;
+}
+
+// The user switches "no-sleep" off, then logs in while the broker holds the log-in's reply; the
+// desktop session ends (SIGTERM) while the log-in's box waits for it. The program ends by
+// itself, asking nothing, and, started again from the same folder, the switch holds; the
+// process ends with code 0 (a window freed under the waiting log-in would crash it).
+void RunSessionEndDuringLogInRoad() {
+  auto* road = new RoadHost({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  Start(*road, false);
+  CMainFrame* frame = road->Frame();
+  if (!road->Until("the no-sleep switch clicked",
+                   [&] { return road->ClickRibbonButton(kSwNoSleep); }) ||
+      !road->Until("no-sleep switched off",
+                   [&] { return road->App().RunSettings().byHibernateOff == 0; }))
+    Fail("no-sleep was not switched off");
+
+  road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath, std::chrono::seconds(10));
+  CLoginDlg* dialog = road->OpenFilledLogInDialog();
+  if (dialog == nullptr) Fail("no log-in dialog");
+  // The session ends once the log-in's box is up, waiting for the broker.
+  bool ended = false;
+  wxTimer probe;
+  probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (ended || !StepBoxShown()) return;
+    ended = true;
+    kill(getpid(), SIGTERM);
+  });
+  probe.Start(50);
+  const size_t boxesBefore = road->Boxes().size();
+  hands::ClickWindow(dialog->GetDlgItem(CLoginDlg::IDC_LOGIN));
+  if (!road->WaitFor([&] { return !IsShownTopLevel(frame); }, kStepBound))
+    Fail(ended ? "the main window did not close at the session's end"
+               : "the log-in's box never showed");
+  probe.Stop();
+  if (!ended) Fail("the program ended before the session did");
+  if (road->Boxes().size() != boxesBefore) Fail("the end asked: " + road->Boxes().back().text);
+  road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath,
+                                   std::chrono::milliseconds(0));
+  orv::test::PumpEvents(1000);
+
+  std::string error;
+  if (!road->Restart(&error)) Fail("restart: " + error);
+  if (road->App().RunSettings().byHibernateOff != 0) Fail("no-sleep is on again");
+  if (road->Frame()->UserServices().IsLoggedIn()) Fail("a log-in cut short was kept");
+  orv::test::RoadScreenshot("-session-end-during-log-in");
+  if (!road->CloseWithYes(kStepBound)) Fail("the main window did not close after the restart");
+  EndProcess(road);
+}
+
+TEST(SessionEndRoad, TheSessionEndingWhileTheLogInWaitsForItsBrokerEndsTheProgramCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunSessionEndDuringLogInRoad(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

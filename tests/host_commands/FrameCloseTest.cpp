@@ -15,6 +15,7 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -43,9 +44,13 @@
 #include "host/logs/TextEncoding.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
+#include "platform/ui/BackgroundJob.h"
+#include "platform/ui/ControlDialog.h"
+#include "platform/ui/JobProgressBox.h"
 #include "platform/win/Clock.h"
 #include "platform/win/KeepAwake.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/NobodyToAnswer.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstanceGuard.h"
 #include "shared/HostCommands.h"
@@ -464,6 +469,60 @@ TEST(FrameQuit, TheSessionsEndSavesTheSwitchesAndEndsTheProgramWithoutAsking) {
   }
 }
 
+// The session ends while the program runs a loop of its own: a log-in's network step waiting
+// for its broker under a progress box, or a dialog the program shows modal by its own loop (the
+// log-in, waiting, password and settings dialogs). The loop is ended (the step's wait is cut
+// short, the dialog closed as its close box would) and the frame goes only once the loop has
+// returned to its caller; the switches changed before are kept, and a box asked for meanwhile
+// is not shown.
+TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
+  enum class Loop { kNetworkStep, kModalDialog };
+  for (const Loop loop : {Loop::kNetworkStep, Loop::kModalDialog}) {
+    SCOPED_TRACE(loop == Loop::kNetworkStep ? "network step" : "modal dialog");
+    StartedHost host;
+    CMainFrame& frame = host.frame();
+    app_run_setting_s& rs = host.app().RunSettings();
+    const NextStart before = SwitchesOf(rs);
+    frame.RunCommand(kSwNoSleep);
+    ASSERT_NE(SwitchesOf(rs).noSleep, before.noSleep);
+    orv::win::ScriptMessageBoxes({});
+
+    bool frameThereAfterTheLoop = false;
+    int askedAfterTheLoop = -1;
+    if (loop == Loop::kNetworkStep) {
+      // The broker holds its reply: only the step's abort ends the wait (or, on a fault, the
+      // test's bound).
+      std::atomic<bool> replyCut{false};
+      frame.CallAfter([] { kill(getpid(), SIGTERM); });
+      const bool ran = orv::ui::RunJobWithProgress(
+          &frame, L"잠시만 기다려 주세요", L"계좌 로그인중...",
+          [&replyCut](orv::ui::JobControl&) {
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!replyCut.load() && std::chrono::steady_clock::now() < bound)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          },
+          false, [&replyCut] { replyCut.store(true); });
+      EXPECT_TRUE(ran);
+      EXPECT_TRUE(replyCut.load()) << "the step's wait was not cut short";
+    } else {
+      orv::ui::CControlDialog dialog;
+      ASSERT_TRUE(dialog.Create(&frame, L"설정", 300, 200));
+      frame.CallAfter([] { kill(getpid(), SIGTERM); });
+      EXPECT_EQ(dialog.ShowDialog(&frame, true), IDCANCEL);
+    }
+    // Back with the caller: the frame is still there for it, and a box asked for now is not
+    // shown to anybody.
+    frameThereAfterTheLoop = IsTopLevel(&frame) && frame.IsShown();
+    askedAfterTheLoop = orv::win::MessageBox("after", "QUESTION", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(frameThereAfterTheLoop) << "the frame went inside the loop";
+    EXPECT_EQ(askedAfterTheLoop, IDNO);
+    for (int i = 0; i < 500 && IsTopLevel(&frame); ++i) Pump(10);
+    ASSERT_FALSE(IsTopLevel(&frame)) << "the program did not end";
+    EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "something was asked";
+    EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
+  }
+}
+
 // A profile that cannot be written at the close or the exit is told to the user, as the
 // settings dialog's save tells it; while the session ends, the log keeps it instead of a box
 // nobody would answer.
@@ -499,9 +558,11 @@ TEST(FrameQuit, AProfileTheCloseOrTheExitCannotWriteIsTold) {
         std::ifstream in(entry.path());
         logs.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       }
-      // The host's log files are UTF-16.
-      EXPECT_NE(logs.find(orv::host::WideToUtf16Le(L"설정을 저장하지 못했습니다.")),
-                std::string::npos);
+      // The host's log files are UTF-16. The session's end saves once.
+      const std::string line = orv::host::WideToUtf16Le(L"설정을 저장하지 못했습니다.");
+      const size_t first = logs.find(line);
+      EXPECT_NE(first, std::string::npos);
+      EXPECT_EQ(logs.find(line, first + 1), std::string::npos) << "saved more than once";
     } else {
       ASSERT_EQ(calls.size(), 2u);
       EXPECT_EQ(calls[0].caption, "QUESTION");

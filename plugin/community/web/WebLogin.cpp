@@ -457,10 +457,13 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
           m_engine.LoginBrokerAgents(curl.get(), 1);
         });
         result = kLoginSucceeded;
+        // The key and secret are kept for the next start only when the user chose automatic
+        // log-in or to save the password; otherwise the saved log-in holds the id alone.
+        const bool keep = autoLogin != 0 || (m_loginFlags & kLoginFlagSavePassword) != 0;
         GfxSaveLoginCredentialToLoal(
             &m_run, m_engine.PluginDb(), time(nullptr), m_login.nCompanyIdx, m_agencyIdx, autoLogin,
-            m_loginFlags, m_marketKind, userIdx, m_userId.c_str(), m_keyText.c_str(),
-            m_secretText.c_str(), m_extraText.c_str(), m_settings.nickName.c_str());
+            m_loginFlags, m_marketKind, userIdx, m_userId.c_str(), keep ? m_keyText.c_str() : L"",
+            keep ? m_secretText.c_str() : L"", m_extraText.c_str(), m_settings.nickName.c_str());
         if (AllowsMessages()) {
           m_engine.ShowWaitingPopup(
               true, FormatW(L"User(%ls/%d) Logined\n", m_userId.c_str(), userIdx).c_str(), L"WAIT",
@@ -508,20 +511,23 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
   return result;
 }
 
-void CWebLogin::ForgetStoredLogin() {
+bool CWebLogin::ForgetStoredLogin() {
   std::free(m_run.pCryptedLogin);
   m_run.pCryptedLogin = nullptr;
   m_run.nCryptedLoginLen = 0;
   sqlite3* db = m_engine.PluginDb();
-  GfxSaveCryptedDataToDbWithTimeA(db, 1, nullptr, 0, time(nullptr));
+  bool forgotten = GfxSaveCryptedDataToDbWithTimeA(db, 1, nullptr, 0, time(nullptr)) == 1;
   // The saved log-in the next start would log in with by itself keeps neither its switch nor
   // its key and secret.
   SavedLogin_s saved;
   if (GfxLoadLastSavedLogin(db, &saved) == 1 && saved.autoLogin != 0)
-    GfxSaveLoginCredentialToLoal(&m_run, db, time(nullptr), saved.companyIdx, saved.agencyIdx, 0,
-                                 saved.loginFlags & ~(kLoginFlagAutoLogin | kLoginFlagSavePassword),
-                                 saved.marketKind, saved.userIdx, saved.userId.c_str(), L"", L"",
-                                 L"", saved.extraText2.c_str());
+    forgotten =
+        GfxSaveLoginCredentialToLoal(
+            &m_run, db, time(nullptr), saved.companyIdx, saved.agencyIdx, 0,
+            saved.loginFlags & ~(kLoginFlagAutoLogin | kLoginFlagSavePassword), saved.marketKind,
+            saved.userIdx, saved.userId.c_str(), L"", L"", L"", saved.extraText2.c_str()) == 1 &&
+        forgotten;
+  return forgotten;
 }
 
 int CWebLogin::LoadServiceSettings(CURL* curl, int agencyIdx, login_info_s* loginInfo,

@@ -178,8 +178,9 @@ class CWebLogin {
                 const wchar_t* extraText, int brokerId, int marketKind, uint32_t loginFlags,
                 int autoLogin, int* outErrorCode, wchar_t* outErrorText);
   // Frees the stored encrypted login data and stores an empty record (kind 1) with the time:
-  // the next start offers no automatic login.
-  void ForgetStoredLogin();
+  // the next start offers no automatic login. False when a write failed (the stored login may
+  // still be there).
+  bool ForgetStoredLogin();
   // The service check; answers the reply's user index (0: none, refused, or skipped). With token
   // update it is the signed-in user's check and stores what the reply carries (window thread);
   // without, it is a further stored account's check: it only shifts the market schedule and

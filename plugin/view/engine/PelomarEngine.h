@@ -138,6 +138,9 @@ class CPelomarEngine {
   // Non-zero while a stop aborts the transfers in flight; agents read it from libcurl's
   // progress callback.
   const std::atomic<int>* AbortFlag() const { return m_pool.AbortFlag(); }
+  // Ends the agents' transfers in flight (the program must end before they would); the next
+  // resume of the workers clears it.
+  void AbortTransfers() { m_pool.SetAbort(true); }
   // Stops and joins the workers without closing the logs, so agents and data can be replaced;
   // false when a worker did not end in time (then nothing it uses may be freed).
   bool SuspendWorkers();

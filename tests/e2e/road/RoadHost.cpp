@@ -289,41 +289,8 @@ bool RoadHost::ClickRibbonButton(int command) {
 }
 
 int RoadHost::LogIn(std::wstring* error, int broker, const char* userId) {
-  CLoginDlg* dlg = nullptr;
-  auto dialogShown = [&] {
-    dlg = windows_.frame->UserServices().GetLoginDlg();
-    return dlg != nullptr && dlg->IsDialogShown() &&
-           hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
-  };
-  // Right after start the window may still be moving into its place and the ribbon laying
-  // itself out: a click that found the button before it settled is given again where the
-  // button now is.
-  for (int attempt = 0; attempt < 3 && !dialogShown(); ++attempt) {
-    wxPoint button;
-    if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {
-      ADD_FAILURE() << "the ribbon has no log-in button";
-      return 0;
-    }
-    hands::Click(button);
-    WaitFor(dialogShown, std::chrono::seconds(5));
-  }
-  if (!Until("the log-in dialog", dialogShown)) return 0;
-  // The dialog's broker is the staged one; a road that logs in another broker's account picks
-  // it through the module's set-up, as the host's log-in request does.
-  if (broker > 0) dlg->SetAgencyIndex(broker);
-  const std::pair<int, const char*> fields[] = {
-      {CLoginDlg::IDC_ID, userId ? userId : SandboxAccount::kUserId},
-      {CLoginDlg::IDC_PWD, SandboxAccount::kAppKey},
-      {CLoginDlg::IDC_PWD2, SandboxAccount::kAppSecret}};
-  for (const auto& [id, text] : fields) {
-    wxWindow* field = dlg->GetDlgItem(id);
-    if (id == CLoginDlg::IDC_PWD2 && !hands::Reachable(field)) continue;
-    if (!hands::TypeInto(field, wxString::FromUTF8(text))) {
-      Until("the log-in field " + std::to_string(id) + " to take \"" + text + "\"",
-            [] { return false; }, std::chrono::seconds(0));
-      return 0;
-    }
-  }
+  CLoginDlg* dlg = OpenFilledLogInDialog(broker, userId);
+  if (dlg == nullptr) return 0;
   // An error line left from an earlier attempt is not this attempt's answer.
   const std::wstring earlierError = dlg->GetErrorText();
   hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
@@ -342,6 +309,45 @@ int RoadHost::LogIn(std::wstring* error, int broker, const char* userId) {
       std::chrono::seconds(30));
   if (error) *error = dlg->GetErrorText();
   return answer;
+}
+
+CLoginDlg* RoadHost::OpenFilledLogInDialog(int broker, const char* userId) {
+  CLoginDlg* dlg = nullptr;
+  auto dialogShown = [&] {
+    dlg = windows_.frame->UserServices().GetLoginDlg();
+    return dlg != nullptr && dlg->IsDialogShown() &&
+           hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_ID));
+  };
+  // Right after start the window may still be moving into its place and the ribbon laying
+  // itself out: a click that found the button before it settled is given again where the
+  // button now is.
+  for (int attempt = 0; attempt < 3 && !dialogShown(); ++attempt) {
+    wxPoint button;
+    if (!RibbonButtonPoint(*this, windows_.frame, kLoginCommand, &button)) {
+      ADD_FAILURE() << "the ribbon has no log-in button";
+      return nullptr;
+    }
+    hands::Click(button);
+    WaitFor(dialogShown, std::chrono::seconds(5));
+  }
+  if (!Until("the log-in dialog", dialogShown)) return nullptr;
+  // The dialog's broker is the staged one; a road that logs in another broker's account picks
+  // it through the module's set-up, as the host's log-in request does.
+  if (broker > 0) dlg->SetAgencyIndex(broker);
+  const std::pair<int, const char*> fields[] = {
+      {CLoginDlg::IDC_ID, userId ? userId : SandboxAccount::kUserId},
+      {CLoginDlg::IDC_PWD, SandboxAccount::kAppKey},
+      {CLoginDlg::IDC_PWD2, SandboxAccount::kAppSecret}};
+  for (const auto& [id, text] : fields) {
+    wxWindow* field = dlg->GetDlgItem(id);
+    if (id == CLoginDlg::IDC_PWD2 && !hands::Reachable(field)) continue;
+    if (!hands::TypeInto(field, wxString::FromUTF8(text))) {
+      Until("the log-in field " + std::to_string(id) + " to take \"" + text + "\"",
+            [] { return false; }, std::chrono::seconds(0));
+      return nullptr;
+    }
+  }
+  return dlg;
 }
 
 bool RoadHost::WaitFor(const std::function<bool()>& done, Clock::duration bound) {

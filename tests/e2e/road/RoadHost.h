@@ -20,6 +20,7 @@
 
 class CVarqoMainApp;
 class CMainFrame;
+class CLoginDlg;
 
 namespace orv::test {
 
@@ -66,6 +67,9 @@ class RoadHost {
   // With `broker` above 0 the dialog logs in with that broker's account instead of the staged
   // one (the Kiwoom account: 1); with `userId` the dialog gets that id instead of the member's.
   int LogIn(std::wstring* error, int broker = 0, const char* userId = nullptr);
+  // LogIn's first half: the dialog opened from the ribbon with its fields typed, before its
+  // log-in button is clicked; null when no dialog opened or a field did not take its text.
+  CLoginDlg* OpenFilledLogInDialog(int broker = 0, const char* userId = nullptr);
   // The user clicks the ribbon's button of `command`, bringing up its page first; false when
   // the ribbon has no such button.
   bool ClickRibbonButton(int command);

@@ -19,6 +19,9 @@ namespace {
 using orv::test::PumpEventsFor;
 using orv::test::PumpEventsUntil;
 
+// A handler of the process's own from before the watch.
+void EarlierHandler(int) {}
+
 // The signal's action as the process has it now.
 void (*ActionOf(int signal))(int) {
   struct sigaction now {};
@@ -27,11 +30,12 @@ void (*ActionOf(int signal))(int) {
 }
 
 TEST(SessionEndSignals, EachSignalReachesTheCallbackOnTheUiThreadAndTheOldActionsComeBack) {
-  // What the process did before (here: ignore SIGHUP, end on SIGTERM) comes back afterwards.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
+  // What the process did before (here: a handler of its own for SIGHUP, end on SIGTERM) comes
+  // back afterwards.
+  struct sigaction earlier {};
+  earlier.sa_handler = EarlierHandler;
   struct sigaction keptHup {};
-  ASSERT_EQ(sigaction(SIGHUP, &ignore, &keptHup), 0);
+  ASSERT_EQ(sigaction(SIGHUP, &earlier, &keptHup), 0);
   const auto termBefore = ActionOf(SIGTERM);
 
   std::vector<int> heard;
@@ -56,7 +60,7 @@ TEST(SessionEndSignals, EachSignalReachesTheCallbackOnTheUiThreadAndTheOldAction
     EXPECT_EQ(heard[1], SIGHUP);
     EXPECT_TRUE(allOnUiThread);
   }
-  EXPECT_EQ(ActionOf(SIGHUP), SIG_IGN);
+  EXPECT_EQ(ActionOf(SIGHUP), &EarlierHandler);
   EXPECT_EQ(ActionOf(SIGTERM), termBefore);
 
   // The signals are free again for the next watch.
@@ -66,6 +70,28 @@ TEST(SessionEndSignals, EachSignalReachesTheCallbackOnTheUiThreadAndTheOldAction
     ASSERT_EQ(kill(getpid(), SIGHUP), 0);
     ASSERT_TRUE(PumpEventsUntil([&] { return heard.size() == 3; }));
   }
+  sigaction(SIGHUP, &keptHup, nullptr);
+}
+
+// Started with SIGHUP ignored (nohup), the program keeps ignoring it while the watch is there:
+// closing the terminal does not end it. SIGTERM still reaches the callback.
+TEST(SessionEndSignals, ASignalIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction keptHup {};
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &keptHup), 0);
+  std::vector<int> heard;
+  {
+    SessionEndSignals watch([&](int signal) { heard.push_back(signal); });
+    ASSERT_TRUE(watch.Installed());
+    EXPECT_EQ(ActionOf(SIGHUP), SIG_IGN);
+    ASSERT_EQ(kill(getpid(), SIGHUP), 0);
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !heard.empty(); }));
+    PumpEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(heard, std::vector<int>{SIGTERM});
+  }
+  EXPECT_EQ(ActionOf(SIGHUP), SIG_IGN);
   sigaction(SIGHUP, &keptHup, nullptr);
 }
 

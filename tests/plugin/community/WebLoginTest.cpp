@@ -437,6 +437,44 @@ TEST_F(WebLoginTest, FurtherAccountChecksKeepTheSignedInUsersIndexAndId) {
   EXPECT_EQ(L"a>>x", login->User()->userId);
 }
 
+// The saved log-in keeps the key and secret only for a user who chose automatic log-in or to
+// save the password; every accepted log-in still saves its id and choices.
+TEST_F(WebLoginTest, TheSavedLogInKeepsTheKeyAndSecretOnlyWhenTheUserChoseTo) {
+  const struct {
+    uint32_t flags;
+    bool kept;
+  } cases[] = {{0, false}, {0x80, true}, {0x800, true}, {0x880, true}, {0x4000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, c.flags));
+    SavedLogin_s saved;
+    ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
+    EXPECT_EQ(c.flags, saved.loginFlags);
+    EXPECT_EQ((c.flags & 0x80) ? 1 : 0, saved.autoLogin);
+    EXPECT_EQ(77, saved.userIdx);
+    EXPECT_EQ(c.kept ? L"APPKEY" : L"", saved.keyText);
+    EXPECT_EQ(c.kept ? L"SECRET" : L"", saved.secretText);
+  }
+}
+
+// A forget tells whether it was written: the logout's answer says so when it was not.
+TEST_F(WebLoginTest, ForgettingTheStoredLoginAnswersWhetherItWasWritten) {
+  ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x80));
+  EXPECT_TRUE(login->ForgetStoredLogin());
+  SavedLogin_s saved;
+  ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
+  EXPECT_EQ(0, saved.autoLogin);
+  EXPECT_EQ(L"", saved.keyText);
+
+  ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x80));
+  // The database refuses writes: neither the record nor the saved log-in can change.
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(engine.db, "PRAGMA query_only=1", nullptr, nullptr, nullptr));
+  EXPECT_FALSE(login->ForgetStoredLogin());
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(engine.db, "PRAGMA query_only=0", nullptr, nullptr, nullptr));
+  ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
+  EXPECT_EQ(1, saved.autoLogin) << "the unwritten forget left the automatic log-in";
+}
+
 // The cafe is asked for again after an accepted check only for a user of a distributor (gdp
 // above 0) or one who runs a cafe ("o_cafe" 1 or more); a refused check asks for nothing.
 TEST_F(WebLoginTest, AcceptedCheckRefreshesTheCafeOnlyForADistributorOrACafeOwner) {

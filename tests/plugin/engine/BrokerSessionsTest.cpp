@@ -931,6 +931,15 @@ TEST(UserLogout, FreesTheSessionAndAsksAboutAutoLoginOnlyWhenItIsOn) {
   window.boxAnswer = IDYES;
   engine.BrokerLogins().LogoutUser(nullptr, 1);
   EXPECT_EQ(forgotten, 1);
+  const std::wstring notForgotten = L"저장된 자동로그인 정보를 지우지 못했습니다.";
+  auto told = [&] { return std::count(window.boxes.begin(), window.boxes.end(), notForgotten); };
+  EXPECT_EQ(told(), 0) << "a forget that was written says nothing more";
+
+  // A forget whose write fails says so after the question.
+  window.forgetFails = true;
+  engine.BrokerLogins().LogoutUser(nullptr, 1);
+  EXPECT_EQ(forgotten, 2);
+  EXPECT_EQ(told(), 1);
 }
 
 // A worker that stays in its body until the test lets it go: a stop cannot end it in time.

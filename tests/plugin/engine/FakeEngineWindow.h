@@ -100,7 +100,10 @@ class FakeEngineWindow : public IEngineWindow {
     std::lock_guard<std::mutex> lock(mutex);
     aiPages.push_back(std::move(analysis));
   }
-  void ForgetAutoLogin() override { ++autoLoginsForgotten; }
+  bool ForgetAutoLogin() override {
+    ++autoLoginsForgotten;
+    return !forgetFails;
+  }
   void PlayAlertSound(int sound) override {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -147,6 +150,7 @@ class FakeEngineWindow : public IEngineWindow {
   std::atomic<int> gridRebuilds{0};
   std::atomic<int> viewClears{0};
   std::atomic<int> autoLoginsForgotten{0};
+  bool forgetFails = false;  // the stored auto-login's write fails
   // The web server's user check and money-log upload; none when empty.
   std::function<int(CURL*, int, const char*, const wchar_t*)> serviceCheck;
   std::function<void(CURL*, const std::wstring&, int)> upload;

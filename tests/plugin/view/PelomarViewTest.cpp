@@ -40,6 +40,7 @@
 #include "platform/ui/model/ReportText.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/NobodyToAnswer.h"
 #include "platform/win/Registry.h"
 #include "platform/xl/XlBook.h"
 #include "plugin/community/cafe/StockGridMenu.h"
@@ -615,26 +616,39 @@ std::vector<std::wstring> MenuLabels(wxMenu* menu) {
 }  // namespace
 
 // A configuration that cannot be stored when the view closes is said in the application log
-// and in a box, not dropped in silence.
+// and in a box, not dropped in silence. While the desktop session ends nobody is there to answer
+// the box: it is not shown, and the standard error keeps it beside the log.
 TEST_F(PelomarViewTest, AConfigurationThatCannotBeSavedOnCloseIsLoggedAndShown) {
-  CPelomarView* view = CreateView();
-  ASSERT_NE(view, nullptr);
-  const std::string appLogPath = view->Engine().Logs().GetAppLogPath();
-  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
-  ASSERT_NE(db, nullptr);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE STOCK_CFG", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-  view->Engine().Options().min_take_profit = 8.5;
-  view->Engine().Options().changed = 1;
-  orv::win::ScriptMessageBoxes({});
-  view->Destroy();
-  const auto boxes = orv::win::ScriptedMessageBoxCalls();
-  orv::win::StopScriptingMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "ERROR");
-  EXPECT_EQ(boxes[0].text.rfind("매매 설정을 저장하지 못했습니다 (DB 저장 에러 : ", 0), 0u)
-      << boxes[0].text;
-  EXPECT_NE(ReadFile(appLogPath).find("매매 설정을 저장하지 못했습니다"), std::string::npos);
+  for (const bool sessionEnding : {false, true}) {
+    SCOPED_TRACE(sessionEnding ? "the session ends" : "the view closes");
+    CPelomarView* view = CreateView();
+    ASSERT_NE(view, nullptr);
+    const std::string appLogPath = view->Engine().Logs().GetAppLogPath();
+    sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+    ASSERT_NE(db, nullptr);
+    sqlite3_exec(db, "DROP TABLE STOCK_CFG", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    view->Engine().Options().min_take_profit = 8.5;
+    view->Engine().Options().changed = 1;
+    orv::win::ScriptMessageBoxes({});
+    orv::win::SetNobodyToAnswer(sessionEnding);
+    testing::internal::CaptureStderr();
+    view->Destroy();
+    const std::string standardError = testing::internal::GetCapturedStderr();
+    orv::win::SetNobodyToAnswer(false);
+    const auto boxes = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    const std::string failure = "매매 설정을 저장하지 못했습니다 (DB 저장 에러 : ";
+    if (sessionEnding) {
+      EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+      EXPECT_NE(standardError.find(failure), std::string::npos) << standardError;
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "ERROR");
+      EXPECT_EQ(boxes[0].text.rfind(failure, 0), 0u) << boxes[0].text;
+    }
+    EXPECT_NE(ReadFile(appLogPath).find("매매 설정을 저장하지 못했습니다"), std::string::npos);
+  }
 }
 
 TEST_F(PelomarViewTest, AnOrderDatabaseThatCannotBeOpenedIsAnErrorTheUserSees) {
@@ -2877,11 +2891,14 @@ TEST_F(PelomarViewTest, LoginSwitchesAndTheCodeUpdateAskFirst) {
   EXPECT_EQ(view->AutoLogin(), 0);
   view->OnCommand(1308);
   EXPECT_EQ(view->LoginWindowAtStart(), 1);
+  // Signed out with no log-in saved, the switch's change is said to apply from the next log-in.
   auto boxes = orv::win::ScriptedMessageBoxCalls();
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text.rfind("어플 자동 시작시, 로그인 창을 표출할까요?", 0), 0u);
   EXPECT_EQ(boxes[2].caption, "INFORMATION");
-  EXPECT_NE(boxes[2].text.find("현재는 체크 상태입니다."), std::string::npos);
+  EXPECT_NE(boxes[2].text.find("다음 로그인부터"), std::string::npos) << boxes[2].text;
+  EXPECT_EQ(boxes[3].caption, "INFORMATION");
+  EXPECT_NE(boxes[3].text.find("현재는 체크 상태입니다."), std::string::npos);
 
   // The code update: only an administrator with a master list; it asks before it starts.
   login_.nUserIdx = 7;

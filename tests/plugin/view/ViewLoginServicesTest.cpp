@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -260,30 +261,125 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
     CPelomarView::LoginCallback(view_, 0, L"user", L"key", L"secret", L"", L"", 8, 1, 0x80, 0, 0,
                                 nullptr, &code, text);
     ASSERT_EQ(view_->AutoLogin(), 1);
-    orv::win::ScriptMessageBoxes({IDYES, IDYES});
+    orv::win::ScriptMessageBoxes({IDYES, IDOK, IDYES});
     view_->OnCommand(1307);
     EXPECT_EQ(view_->AutoLogin(), 0);
     EXPECT_EQ(Web().m_autoLogin, 0);
     view_->OnTimer(PELOMAR_TIMER_LOGOUT);
-    EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 1u) << "the logout asked";
+    // The question and the notice that the choice applies from the next log-in (the saved
+    // log-in was forgotten above); the logout asked nothing.
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    ASSERT_EQ(calls.size(), 2u) << "the logout asked";
+    EXPECT_EQ(calls[1].caption, "INFORMATION");
     orv::win::StopScriptingMessageBoxes();
   }
-  // Signed out, the user switches automatic login on again: the last saved login, the one the
-  // next start logs in with, keeps it.
+  // Signed out, the user switches automatic login on again: the last saved login no longer
+  // holds the key and secret, so it is left as it is and the user is told so.
   {
     ASSERT_FALSE(view_->LoggedIn());
-    orv::win::ScriptMessageBoxes({IDYES});
+    orv::win::ScriptMessageBoxes({IDYES, IDOK});
     view_->OnCommand(1307);
+    EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 2u);
     orv::win::StopScriptingMessageBoxes();
     EXPECT_EQ(view_->AutoLogin(), 1);
     SavedLogin_s saved;
     ASSERT_EQ(GfxLoadLastSavedLogin(view_->Engine().Config().OptionsDb(), &saved), 1);
-    EXPECT_EQ(saved.autoLogin, 1);
-    EXPECT_EQ(saved.loginFlags & 0x80u, 0x80u);
+    EXPECT_EQ(saved.autoLogin, 0);
+    EXPECT_EQ(saved.loginFlags & 0x80u, 0u);
   }
   EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
       << "one key check per login";
   EXPECT_TRUE(exchange.TokenRefusals().empty());
+}
+
+// Signed out, "8. ★ 자동로그인 설정" reaches only a saved log-in whose user kept its key and secret
+// there (automatic log-in or a saved password); with none, or one that kept no key, nothing
+// stored changes and the user is told the choice applies from the next log-in.
+TEST_F(ViewLoginServicesTest, AutoLoginChosenWhileSignedOutReachesOnlyALoginThatKeptItsKey) {
+  ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
+  sqlite3* db = view_->Engine().Config().OptionsDb();
+  const struct {
+    const char* name;
+    bool stored;
+    uint32_t flags;
+    const wchar_t* key;
+    bool acted;
+  } cases[] = {
+      {"nothing stored", false, 0, L"", false},
+      {"neither chosen, no key", true, 0, L"", false},
+      {"neither chosen, an older row with a key", true, 0, L"key", false},
+      {"password saved", true, 0x800, L"key", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sqlite3_exec(db, "DELETE FROM WX_LOGIN_SAVED", nullptr, nullptr, nullptr);
+    view_->SetAccountLoginFlags(0, 0);
+    if (c.stored) {
+      ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, db, 1000, 1, 8, 0, c.flags, 5, 7, L"user",
+                                             c.key, c.key, L"", L""),
+                1);
+    }
+    orv::win::ScriptMessageBoxes({IDYES, IDOK});
+    view_->OnCommand(1307);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    orv::win::StopScriptingMessageBoxes();
+    EXPECT_EQ(view_->AutoLogin(), 1);
+    ASSERT_EQ(calls.size(), c.acted ? 1u : 2u);
+    if (!c.acted) {
+      EXPECT_EQ(calls[1].caption, "INFORMATION");
+      EXPECT_NE(calls[1].text.find("다음 로그인부터"), std::string::npos) << calls[1].text;
+    }
+    SavedLogin_s saved;
+    if (!c.stored) {
+      EXPECT_EQ(GfxLoadLastSavedLogin(db, &saved), 0) << "a log-in was made up";
+      continue;
+    }
+    ASSERT_EQ(GfxLoadLastSavedLogin(db, &saved), 1);
+    EXPECT_EQ(saved.autoLogin, c.acted ? 1 : 0);
+    EXPECT_EQ(saved.loginFlags, c.acted ? (c.flags | 0x80u) : c.flags);
+    EXPECT_EQ(saved.keyText, c.key);
+    if (!c.acted) continue;
+    // Switched off again: the saved password keeps its key.
+    orv::win::ScriptMessageBoxes({IDYES});
+    view_->OnCommand(1307);
+    orv::win::StopScriptingMessageBoxes();
+    ASSERT_EQ(GfxLoadLastSavedLogin(db, &saved), 1);
+    EXPECT_EQ(saved.autoLogin, 0);
+    EXPECT_EQ(saved.keyText, c.key);
+  }
+}
+
+// Signed in after a log-in that kept no key, the user switches automatic log-in on: the saved
+// log-in takes the signed-in session's key and secret, and gives them up when it goes off.
+TEST_F(ViewLoginServicesTest, AutoLoginChosenWhileSignedInKeepsTheSessionsKeyUntilItGoesOff) {
+  ASSERT_TRUE(orv::support::SetCryptKeyCompany("OrvTest"));
+  sqlite3* db = view_->Engine().Config().OptionsDb();
+  CWebLogin& web = Web();
+  web.m_userId = L"kim";
+  web.m_agencyIdx = 3;
+  web.m_keyText = L"session-key";
+  web.m_secretText = L"session-secret";
+  const int company = web.LoginInfo().nCompanyIdx;
+  ASSERT_EQ(GfxSaveLoginCredentialToLoal(&run_, db, 1000, company, 3, 0, 0, 1, 7, L"kim", L"",
+                                         L"", L"", L""),
+            1);
+  login_.nUserIdx = 7;
+  view_->SetAccountLoginFlags(0, 0);
+  SavedLogin_s saved;
+  orv::win::ScriptMessageBoxes({IDYES, IDYES});
+  view_->OnCommand(1307);
+  ASSERT_EQ(GfxLoadSavedLogin(db, company, 3, L"kim", &saved), 1);
+  EXPECT_EQ(saved.autoLogin, 1);
+  EXPECT_EQ(saved.keyText, L"session-key");
+  EXPECT_EQ(saved.secretText, L"session-secret");
+  view_->OnCommand(1307);
+  EXPECT_EQ(orv::win::ScriptedMessageBoxCalls().size(), 2u) << "a notice or an error box came";
+  orv::win::StopScriptingMessageBoxes();
+  ASSERT_EQ(GfxLoadSavedLogin(db, company, 3, L"kim", &saved), 1);
+  EXPECT_EQ(saved.autoLogin, 0);
+  EXPECT_EQ(saved.keyText, L"");
+  EXPECT_EQ(saved.secretText, L"");
+  login_.nUserIdx = 0;
 }
 
 TEST_F(ViewLoginServicesTest, AnUnansweredServiceCheckShowsItsNoticeAndStateInTheSidePanel) {

@@ -42,7 +42,10 @@ class FakeWindow : public IEngineWindow {
   }
   void NotifyHost(int, int, const wchar_t*, const wchar_t*) override {}
   void RefreshRows() override {}
-  void ForgetAutoLogin() override { ++autoLoginsForgotten; }
+  bool ForgetAutoLogin() override {
+    ++autoLoginsForgotten;
+    return true;
+  }
   std::atomic<int> logLines{0};
   int boxAnswer = 0;
   std::vector<std::wstring> boxes;

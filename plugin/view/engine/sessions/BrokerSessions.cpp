@@ -851,7 +851,9 @@ int CBrokerLogins::LogoutUser(CURL*, int ask) {
           L"로그아웃 되었지만, 자동로그인 정보는 보존되어 있습니다.\n\n자동로그인 정보를 "
           L"지울까요?\n(공용PC에서는 꼭 지우시길 권장합니다)",
           L"QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    m_engine.Window()->ForgetAutoLogin();
+    if (!m_engine.Window()->ForgetAutoLogin())
+      m_engine.Window()->ShowMessageBox(L"저장된 자동로그인 정보를 지우지 못했습니다.", L"ERROR",
+                                        MB_OK | MB_ICONERROR);
     // The account passwords kept for the next runs go with the stored login: on a shared PC
     // the next start must not find them.
     if (m_engine.AccountPass().KeepAccountPasswords(false) != 1)

@@ -106,8 +106,9 @@ class IEngineWindow : public ILogPane, public IStockListView {
   // Shows an AI analysis in the order dialog's analysis page (delivered on the user-interface
   // thread through the dispatcher).
   virtual void ShowAiAnalysis(std::shared_ptr<const AiAnalysisSnapshot_s> analysis) {}
-  // Frees the stored auto-login data (user-interface thread).
-  virtual void ForgetAutoLogin() {}
+  // Frees the stored auto-login data (user-interface thread). False when it could not be
+  // forgotten (a write failed, or the view is gone).
+  virtual bool ForgetAutoLogin() { return true; }
   // The session bounds in force (the service settings' delays applied), six hhmm values in
   // SessionBounds_s order; false: the engine's own bounds shifted by its domestic delay.
   virtual bool ReadSessionBounds(int* hhmm6) const { return false; }
