@@ -86,10 +86,12 @@ int IndexOf(const std::vector<std::string>& lines, const std::string& prefix) {
   return -1;
 }
 
-// The modules heard command 21 with WPARAM 1 before ZIRO_DestroyAll, which came before the
-// library was unloaded.
-void ExpectStopThenDestroyThenUnload(const std::vector<std::string>& lines) {
-  const int stop = IndexOf(lines, "cmd kind=2 code=21 w=1");
+// The modules heard command 21 before ZIRO_DestroyAll, which came before the library was
+// unloaded: with WPARAM 1 for a close somebody asked for, 2 when the desktop session ends it
+// (nobody is there to answer).
+void ExpectStopThenDestroyThenUnload(const std::vector<std::string>& lines,
+                                     unsigned stopWParam = HOST_STOP_CLOSING) {
+  const int stop = IndexOf(lines, "cmd kind=2 code=21 w=" + std::to_string(stopWParam));
   const int destroy = IndexOf(lines, "DestroyAll");
   const int unload = IndexOf(lines, "unloaded");
   ASSERT_GE(stop, 0);
@@ -464,7 +466,7 @@ TEST(FrameQuit, TheSessionsEndSavesTheSwitchesAndEndsTheProgramWithoutAsking) {
     ASSERT_FALSE(IsTopLevel(&frame)) << "the program did not end";
     EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "something was asked";
     EXPECT_EQ(host.log().LinesStartingWith("cmd kind=2 code=21").size(), 1u);
-    ExpectStopThenDestroyThenUnload(host.log().Lines());
+    ExpectStopThenDestroyThenUnload(host.log().Lines(), HOST_STOP_SESSION_END);
     EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
   }
 }

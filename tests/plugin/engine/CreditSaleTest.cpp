@@ -70,10 +70,7 @@ class CreditSale : public ::testing::Test {
     engine_.Options().sell_fee_domestic = engine_.Options().buy_fee_domestic = 0;
     engine_.Options().sell_fee_overseas = engine_.Options().buy_fee_overseas = 0;
     engine_.Options().tax_rate = 0;
-    // Two loans of the same stock in the account, and its cash holding.
-    setup_.peer.SetDomesticBalance(
-        {}, {Row("A005930", 10, 10000, 9000), Row("A005930", 4, 11000, 9000, kFirstLoan),
-             Row("A005930", 6, 12000, 9000, kSecondLoan)});
+    SetDomesticBalance();
     setup_.peer.SetOverseasBalance({}, {Row("AAPL", 5, 250, 200)});
     uint32_t total = 0;
     engine_.QueryAccountsAndBalances(curl_, 1, &total, 0);
@@ -83,6 +80,12 @@ class CreditSale : public ::testing::Test {
     engine_.Accounts()[account_] = &agent_->m_accountRecord;
   }
 
+  // Two loans of the same stock in the account, and its cash holding.
+  void SetDomesticBalance() {
+    setup_.peer.SetDomesticBalance(
+        {}, {Row("A005930", 10, 10000, 9000), Row("A005930", 4, 11000, 9000, kFirstLoan),
+             Row("A005930", 6, 12000, 9000, kSecondLoan)});
+  }
   StockTrade_s* Holding(uint8_t market, const wchar_t* code, int loanDate) {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     for (const auto& entry : engine_.Stocks().Holdings()) {
@@ -153,6 +156,8 @@ TEST_F(CreditSale, EveryPathSendsTheSameLoanKindAndACreditBuyNamesNoLoan) {
     if (c.sellPass) {
       {
         orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+        // The sell pass sells only a holding whose automatic trading is on.
+        loan->auto_trade = 1;
         loan->order_kind = 2;
         loan->order_condition = loan->loan_date_text;
         engine_.OrderQueue().emplace(loan, kQueuedOrder);
@@ -165,8 +170,10 @@ TEST_F(CreditSale, EveryPathSendsTheSameLoanKindAndACreditBuyNamesNoLoan) {
     const std::string body = LastOrderBody(DbBrokerPeer::kDomesticOrderPath);
     EXPECT_EQ(Field(body, "MgntrnCode"), c.code) << body;
     EXPECT_EQ(Field(body, "LoanDt"), c.loan) << body;
-    // Each sale holds its holding until a balance read settles it: the next case starts anew.
+    // Each sale holds its holding until a balance read settles it: the next case starts anew,
+    // with the account as it was (the broker took the sold shares off their loan).
     clock_.Advance(static_cast<DWORD>(COrderDesk::kOrderSettleMs) + 1000);
+    SetDomesticBalance();
     int changes = 0;
     engine_.AccountStep(curl_, 0, &changes);
     loan = Holding(kMarketDomestic, L"005930", kSecondLoan);

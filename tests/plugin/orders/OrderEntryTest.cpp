@@ -1064,7 +1064,7 @@ TEST_F(OrderEntryTest, AnOverseasOrderAtOnceMeetsTheCapInWonAndNamesItsCurrency)
   EXPECT_EQ(desk.sent[0].order.quantity, 30);
   EXPECT_EQ(desk.boxes[0].second,
             L"현금 매수 주문\n-----------------\n수량 : 30주\n전체 금액:$6,015.00 (8,120,250원)\n"
-            L"----------------------\n총 금액($6,015.00 (8,120,250원))을 한번(1회)에 매수 "
+            L"종목 : 애플(AAPL)\n계좌 : 1234-5678-01\n----------------------\n총 금액($6,015.00 (8,120,250원))을 한번(1회)에 매수 "
             L"주문할까요?\n(주문금액이 크면, 체결가격에 차이가 많이 납니다.)\n\n매수 주문 할까요?");
 
   // A split question names the split amount in won and the totals in both.
