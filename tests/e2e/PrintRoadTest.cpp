@@ -160,5 +160,10 @@ TEST(PrintRoad, TheUserPreviewsPrintsAndOpensFromTheTradingView) {
   EXPECT_EQ(road.Boxes().size(), boxesBefore) << "a message for a workbook that was read";
 
   if (testing::Test::HasFailure()) road.KeepFolders();
-  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+  // The imported clients were not saved: the close offers them, and the user lets them go.
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10), "저장하지 않은 고객 정보가 2건 있습니다."))
+      << "the main window did not close";
+  ASSERT_FALSE(road.Boxes().empty());
+  EXPECT_EQ(road.Boxes().back().text.rfind("저장하지 않은 고객 정보가 2건 있습니다.", 0), 0u)
+      << road.Boxes().back().text;
 }

@@ -440,7 +440,7 @@ std::vector<win::MessageBoxCall> RoadHost::Boxes() const {
   return boxes_;
 }
 
-bool RoadHost::CloseWithYes(Clock::duration bound) {
+bool RoadHost::CloseWithYes(Clock::duration bound, const std::string& declined) {
   CMainFrame* frame = windows_.frame;
   if (frame == nullptr) return true;
   CCaptionBar* bar = frame->GetCaptionBar();
@@ -451,6 +451,17 @@ bool RoadHost::CloseWithYes(Clock::duration bound) {
   const RECT close = bar->GetButtonLayout().buttons[orv::host::kCaptionClose];
   hands::Responder answer;
   answer.AnswerBox("QUESTION", "Return");
+  if (!declined.empty()) {
+    // The further question is the last box asked, with the keyboard.
+    answer.Then(
+        "answer no to the box saying \"" + declined + "\"",
+        [this, declined] {
+          const std::vector<win::MessageBoxCall> boxes = Boxes();
+          return !boxes.empty() && boxes.back().text.find(declined) != std::string::npos &&
+                 hands::TitledWindowFocused("QUESTION");
+        },
+        [] { hands::Key("n", hands::kAlt); });
+  }
   hands::ClickAt(bar, wxPoint((close.left + close.right) / 2, (close.top + close.bottom) / 2));
   if (!WaitFor([frame] { return !IsTopLevel(frame); }, bound)) return false;
   windows_.frame = nullptr;

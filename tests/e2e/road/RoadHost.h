@@ -86,8 +86,9 @@ class RoadHost {
   bool Until(const std::string& what, const std::function<bool()>& done,
              Clock::duration bound = std::chrono::seconds(20));
   // The user clicks the caption bar's close button and answers yes to the question; true when
-  // the window is gone within `bound`.
-  bool CloseWithYes(Clock::duration bound);
+  // the window is gone within `bound`. With `declined`, a further question whose text holds it
+  // (the close's offer to save client rows not saved yet) is answered no.
+  bool CloseWithYes(Clock::duration bound, const std::string& declined = "");
   // The message boxes the program asked, in order, whoever answered them.
   std::vector<win::MessageBoxCall> Boxes() const;
   // After CloseWithYes: the host ends and starts again from the same program folder.
