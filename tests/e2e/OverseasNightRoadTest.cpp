@@ -19,11 +19,13 @@
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OverseasQuotes.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/StoredSetup.h"
 #include "tests/e2e/road/TradingGrids.h"
 
+using orv::test::ApplePrice;
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
@@ -32,17 +34,6 @@ using orv::test::WallClockZone;
 using orv::test::windows::FindById;
 using namespace orv::test::grids;
 namespace hands = orv::test::hands;
-
-namespace {
-
-// The overseas price reply of AAPL at `price` dollars.
-std::string ApplePrice(double price) {
-  orv::test::DbQuote apple{
-      "AAPL", "애플", price, 150, 170, 130, 150, price - 150, (price - 150) / 1.5};
-  return DbBrokerPeer::MultiPriceBody({apple});
-}
-
-}  // namespace
 
 TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells) {
   WallClockZone night(22, 30);
