@@ -86,12 +86,23 @@ void CancelNativeDialogs() {
 class ModalDialogCount : public wxModalDialogHook {
  public:
   static ModalDialogCount& Get() {
-    // Made once and never destroyed: the toolkit keeps calling registered hooks to the end.
+    // Made once, and kept until the module's end: the toolkit calls registered hooks as long as
+    // dialogs show.
     static ModalDialogCount* count = [] {
       auto* made = new ModalDialogCount;
       made->Register();
       return made;
     }();
+    // Every module has its own count (the program and each plug-in link this code). A plug-in
+    // is unloaded before the program ends, and the toolkit must never call the hook of a module
+    // that is gone: the module's count leaves the toolkit's hooks, and is freed, when the
+    // module goes.
+    static struct Unhook {
+      ~Unhook() {
+        delete count;  // its destructor takes it out of the toolkit's hooks
+        count = nullptr;
+      }
+    } unhook;
     return *count;
   }
   void WhenNone(std::function<void()> task) {
