@@ -21,13 +21,13 @@ namespace orv::test::windows {
 constexpr const char* kFileDialogTitle = "Select a file";
 
 // Arms `responder` to answer the file dialog titled `title` as a user does with the keys: once
-// the chooser holds the focus, Ctrl+L opens its location field, the path is typed there and
-// Return opens the file.
+// the chooser holds the focus (clicked when the window manager left it without), Ctrl+L opens
+// its location field, the path is typed there and Return opens the file.
 inline void AnswerFileDialogWithKeys(hands::Responder& responder, const std::string& path,
                                      const std::string& title = kFileDialogTitle) {
   responder.Then(
       "type " + path + " into the file dialog \"" + title + "\"",
-      [title] { return hands::TitledWindowFocused(title); },
+      hands::FocusedElseClicked(title),
       [path] {
         hands::Key("l", hands::kCtrl);
         hands::Type(wxString::FromUTF8(path));
@@ -60,6 +60,14 @@ struct GtkChooser {
   FilenameFn filename = nullptr;
   FreeFn gfree = nullptr;
 };
+
+// The title the chooser shows (the toolkit's dialog keeps none of its own).
+inline std::string ChooserTitle(void* widget) {
+  using TitleFn = const char* (*)(void*);
+  static const auto title = reinterpret_cast<TitleFn>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+  const char* text = title && widget ? title(widget) : nullptr;
+  return text ? text : "";
+}
 
 }  // namespace detail
 

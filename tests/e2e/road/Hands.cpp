@@ -614,29 +614,29 @@ void Responder::Then(std::string name, std::function<bool()> when, std::function
   if (!timer_.IsRunning()) timer_.Start(30);
 }
 
+std::function<bool()> FocusedElseClicked(const std::string& title) {
+  auto unfocusedSince = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+  return [title, unfocusedSince] {
+    if (TitledWindowFocused(title)) return true;
+    if (!TitledWindowShown(title)) {
+      unfocusedSince->reset();
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!*unfocusedSince) {
+      *unfocusedSince = now;
+    } else if (now - **unfocusedSince > std::chrono::seconds(1) * RoadSlowdown()) {
+      ClickTitledWindow(title);
+      *unfocusedSince = now;
+    }
+    return false;
+  };
+}
+
 void Responder::AnswerBox(const std::string& caption, const char* keysym, unsigned modifiers) {
   std::string key = keysym;
-  // A box the window manager shows without giving it the keyboard (a loaded machine can leave
-  // it so) is clicked on its text, as a user would, once it has waited a while unfocused.
-  auto unfocusedSince = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-  Then(
-      "answer the box \"" + caption + "\" with " + key,
-      [caption, unfocusedSince] {
-        if (TitledWindowFocused(caption)) return true;
-        if (!TitledWindowShown(caption)) {
-          unfocusedSince->reset();
-          return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!*unfocusedSince) {
-          *unfocusedSince = now;
-        } else if (now - **unfocusedSince > std::chrono::seconds(1) * RoadSlowdown()) {
-          ClickTitledWindow(caption);
-          *unfocusedSince = now;
-        }
-        return false;
-      },
-      [key, modifiers] { Key(key.c_str(), modifiers); });
+  Then("answer the box \"" + caption + "\" with " + key, FocusedElseClicked(caption),
+       [key, modifiers] { Key(key.c_str(), modifiers); });
 }
 
 void Responder::ChooseInMenu(int index) {

@@ -80,6 +80,11 @@ bool TitledWindowFocused(const std::string& title);
 // Clicks near the top of the shown window titled `title` (which gives it the focus). False when
 // no such window is shown.
 bool ClickTitledWindow(const std::string& title);
+// A step's condition for keys meant for the window titled `title`: true once that window holds
+// the keyboard. A window the window manager shows without giving it the keyboard (a loaded
+// machine can leave it so) is clicked near its top, as a user would, each time it has waited a
+// while unfocused.
+std::function<bool()> FocusedElseClicked(const std::string& title);
 bool PopupMenuOpen();
 
 // Acts from a timer while a condition holds, in whatever loop the toolkit is running (a

@@ -31,6 +31,7 @@
 #include "platform/ui/MessageBoxPresenter.h"
 #include "platform/win/MessageBox.h"
 #include "sandbox/SandboxMarket.h"
+#include "tests/e2e/road/FileDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadDisplay.h"
 #include "tests/e2e/road/RoadWindows.h"
@@ -120,6 +121,7 @@ RoadHost::RoadHost(RoadPaths paths) : paths_(std::move(paths)) {
   std::string templ = (fs::temp_directory_path() / "orv-road-XXXXXX").string();
   root_ = std::string(mkdtemp(templ.data())) + "/";
   program_ = root_ + "prog/";
+  fileDialogs_ = std::make_unique<windows::FileDialogWatch>();
 }
 
 RoadHost::~RoadHost() {
@@ -397,6 +399,13 @@ std::string RoadHost::DescribeModalWindows() const {
     auto* dialog = dynamic_cast<wxDialog*>(window);
     if (dialog && dialog->IsModal()) add("the modal dialog \"" + dialog->GetTitle().utf8_string() + "\"");
   }
+  if (wxFileDialog* file = fileDialogs_->Open()) {
+    const std::string title = windows::detail::ChooserTitle(file->GetHandle());
+    add("the file dialog \"" + title + "\"" +
+        (!hands::TitledWindowShown(title)     ? " not mapped"
+         : hands::TitledWindowFocused(title) ? ""
+                                             : " without the keyboard"));
+  }
   return open.empty() ? "no modal window found" : "open: " + open;
 }
 
@@ -410,6 +419,11 @@ void RoadHost::CloseModalWindows() {
     if (!hands::TitledWindowShown(box.caption)) continue;
     hands::ClickTitledWindow(box.caption);
     hands::Key("Escape");
+    return;
+  }
+  // A file dialog is opened from the program's windows: it is the innermost of them.
+  if (wxFileDialog* file = fileDialogs_->Open()) {
+    file->EndModal(wxID_CANCEL);
     return;
   }
   for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {

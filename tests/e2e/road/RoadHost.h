@@ -23,6 +23,9 @@ class CMainFrame;
 class CLoginDlg;
 
 namespace orv::test {
+namespace windows {
+class FileDialogWatch;
+}
 
 // Where the built program and the source tree are (the caller's ORV_BINARY_DIR and
 // ORV_SOURCE_DIR).
@@ -137,6 +140,8 @@ class RoadHost {
   // The bounds of the waits running, innermost last.
   std::vector<Clock::time_point> waits_;
   std::unique_ptr<CVarqoMainApp> app_;
+  // The file dialog the program runs, which the toolkit keeps out of its list of windows.
+  std::unique_ptr<windows::FileDialogWatch> fileDialogs_;
   HostWindows windows_;
   bool started_ = false;
 };
