@@ -221,8 +221,8 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
     // The outcome comes as an information box, or as an error box when the order failed.
     hands::Responder user;
     user.Then("answer the order outcome box",
-              [] { return hands::TitledWindowFocused("INFORMATION") ||
-                          hands::TitledWindowFocused("ERROR"); },
+              [information = hands::FocusedElseClicked("INFORMATION"),
+               error = hands::FocusedElseClicked("ERROR")] { return information() || error(); },
               [] { hands::Key("Return"); });
     ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 623, [&] {
       return broker.OrdersReceived() > ordersBefore || !told().empty();

@@ -129,7 +129,7 @@ TEST(PrintRoad, TheUserPreviewsPrintsAndOpensFromTheTradingView) {
   {
     hands::Responder user;
     user.Then(
-        "cancel the print dialog", [] { return hands::TitledWindowFocused("Print"); },
+        "cancel the print dialog", hands::FocusedElseClicked("Print"),
         [] { hands::Key("Escape"); });
     hands::ClickWindow(print);
     EXPECT_TRUE(road.Until("the print dialog shown and cancelled", [&] { return user.Done(); }))

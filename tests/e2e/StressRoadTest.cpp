@@ -683,9 +683,9 @@ TEST_F(StressRoad, TheUserDeletesCafeRowsWhileTheCafeDownloadsLand) {
     {
       hands::Responder user;
       user.Then("the download let go under the question",
-                [] { return hands::TitledWindowFocused("QUESTION"); }, [&] { items.Release(); });
+                hands::FocusedElseClicked("QUESTION"), [&] { items.Release(); });
       user.Then("yes once the download landed",
-                [&] { return landed() && hands::TitledWindowFocused("QUESTION"); },
+                [&, question = hands::FocusedElseClicked("QUESTION")] { return landed() && question(); },
                 [] { hands::Key("Return"); });
       ASSERT_TRUE(road_.Until(name + "the row's buttons in reach", [&] { return hands::Reachable(interest); }));
       hands::ClickCell(interest, row, nameCol, ResultButtonFromRight(interest));

@@ -512,7 +512,7 @@ TEST(HostMenusRoad, CtrlPOpensThePrintDialogAndEscapeCancelsIt) {
   ASSERT_TRUE(road.Until("the main window active", [&] { return road.Frame()->IsActive(); }));
   {
     hands::Responder user;
-    user.Then("cancel the print dialog", [] { return hands::TitledWindowFocused("Print"); },
+    user.Then("cancel the print dialog", hands::FocusedElseClicked("Print"),
               [] {
                 RoadScreenshot("-print-dialog");
                 hands::Key("Escape");

@@ -184,7 +184,7 @@ TEST(ViewWebCommandsRoad, TheCommandMenuOpensTheRecordEditorAndTheEventPage) {
     ChooseCommandInMenu(user, kExcelExportCommand);
     user.Then(
         "type the workbook's path into the save dialog",
-        [] { return hands::TitledWindowFocused("엑셀로 출력"); },
+        hands::FocusedElseClicked("엑셀로 출력"),
         [path] {
           orv::test::RoadScreenshot("-excel-save-dialog", 0);
           hands::Key("a", hands::kCtrl);
