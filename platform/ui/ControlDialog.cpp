@@ -24,7 +24,7 @@ struct CControlDialog::Control {
 CControlDialog::CControlDialog() = default;
 
 CControlDialog::~CControlDialog() {
-  if (loop_) loop_->Exit(IDCANCEL);
+  if (loop_) loop_->ScheduleExit(IDCANCEL);
   if (owner_ && !owner_->IsEnabled()) owner_->Enable(true);
   *alive_ = false;  // bound handlers of the window outlive this object until it is deleted
   if (host_) host_->Destroy();
@@ -346,7 +346,7 @@ void CControlDialog::HideDialog() {
   if (owner_ && modal_) owner_->Enable(true);
   dialog_->Show(false);
   shown_ = false;
-  if (loop_) loop_->Exit(IDCANCEL);
+  if (loop_) loop_->ScheduleExit(IDCANCEL);
   modal_ = false;
   owner_ = nullptr;
 }

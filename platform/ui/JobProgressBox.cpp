@@ -95,12 +95,15 @@ bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::
                      cancellable ? std::function<void()>([&job] { job.Cancel(); }) : nullptr);
   box.Update(0, 0, text);
   wxGUIEventLoop loop;
+  bool running = false;  // the loop has been started
   bool done = false;
   const bool started = job.Start(
       [&work](JobControl& control) { work(control); },
       [&] {
         done = true;
-        if (loop.IsRunning()) loop.Exit();
+        // The end may come while a loop started inside this one runs (another waited job, a
+        // dialog): this loop ends once that one has returned.
+        if (running) loop.ScheduleExit();
       },
       [&box, &text](int finished, int total, const std::wstring& report) {
         box.Update(finished, total, report.empty() ? text : report);
@@ -119,7 +122,10 @@ bool RunJobWithProgress(wxWindow* parent, const std::wstring& title, const std::
       },
       wxID_ABORT);
   const ProgramModalLoop counted(window);
-  loop.Run();
+  if (!done) {
+    running = true;
+    loop.Run();
+  }
   return true;
 }
 

@@ -462,7 +462,7 @@ void CStockCfgDlg::HideDialog() {
   m_shown = false;
   if (m_owner && m_modal) {
     m_owner->Enable(true);
-    if (m_modalLoop) m_modalLoop->Exit(IDCANCEL);
+    if (m_modalLoop) m_modalLoop->ScheduleExit(IDCANCEL);
   }
   m_owner = nullptr;
   m_modal = false;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "WxTestApp.h"
+#include "platform/ui/Dispatcher.h"
 #include "platform/ui/JobProgressBox.h"
 #include "platform/ui/UiThread.h"
 
@@ -179,6 +182,53 @@ TEST(BackgroundJob, AWaitedJobKeepsTheEventLoopRunningAndShowsItsBox) {
   EXPECT_EQ(result, 7);
   EXPECT_TRUE(boxShown);
   EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(frame.IsEnabled());
+}
+
+// A waited job whose result arrives while another waited job runs inside its wait (a timer's or
+// a posted call's, started from the first wait): the first wait still ends, once the second has
+// returned. (Its end used to be asked of the loop then running, the second's, and got lost.)
+TEST(BackgroundJob, AWaitedJobThatEndsDuringAnotherWaitStillEndsItsOwnWait) {
+  wxFrame frame(nullptr, wxID_ANY, "owner");
+  frame.Show();
+  std::atomic<bool> innerRunning{false}, outerReturned{false}, marked{false};
+  // A message of our own, queued after the outer job's end: the window thread delivers in
+  // order, so once it is handled the outer job's end has been too.
+  constexpr UINT kMark = WM_APP + 0x77;
+  MessageTarget marker;
+  marker.OnMessage(kMark, [&](WPARAM, LPARAM) {
+    marked = true;
+    return LRESULT{0};
+  });
+  bool innerDone = false;
+  wxTheApp->CallAfter([&] {
+    innerDone = RunJobWithProgress(&frame, L"안쪽", L"...", [&](JobControl&) {
+      innerRunning = true;
+      for (int i = 0; i < 10000 && !outerReturned; ++i) std::this_thread::sleep_for(1ms);
+      // The outer work's thread posts its end right after returning.
+      std::this_thread::sleep_for(50ms);
+      PostMessage(marker.GetSafeHwnd(), kMark);
+      for (int i = 0; i < 10000 && !marked; ++i) std::this_thread::sleep_for(1ms);
+    });
+  });
+  // Should the outer wait not end by itself, the test ends it and fails instead of hanging.
+  bool stuck = false;
+  wxTimer rescue;
+  rescue.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!innerDone) return;
+    stuck = true;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->ScheduleExit();
+  });
+  rescue.Start(2000);
+  const bool outerDone = RunJobWithProgress(&frame, L"바깥", L"...", [&](JobControl&) {
+    for (int i = 0; i < 10000 && !innerRunning; ++i) std::this_thread::sleep_for(1ms);
+    outerReturned = true;
+  });
+  rescue.Stop();
+  EXPECT_TRUE(outerDone);
+  EXPECT_TRUE(innerDone);
+  EXPECT_TRUE(marked) << "the inner job did not wait for the outer one's end";
+  EXPECT_FALSE(stuck) << "the outer wait did not end after the inner one returned";
   EXPECT_TRUE(frame.IsEnabled());
 }
 
