@@ -469,10 +469,10 @@ bool RoadHost::CloseWithYes(Clock::duration bound, const std::string& declined) 
     // The further question is the last box asked, with the keyboard.
     answer.Then(
         "answer no to the box saying \"" + declined + "\"",
-        [this, declined] {
+        [this, declined, focused = hands::FocusedElseClicked("QUESTION")] {
           const std::vector<win::MessageBoxCall> boxes = Boxes();
           return !boxes.empty() && boxes.back().text.find(declined) != std::string::npos &&
-                 hands::TitledWindowFocused("QUESTION");
+                 focused();
         },
         [] { hands::Key("n", hands::kAlt); });
   }
