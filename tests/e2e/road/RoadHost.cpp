@@ -35,6 +35,7 @@
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadDisplay.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/StoredSetup.h"
 #include "tests/probe/ProbeHarness.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +109,11 @@ void RoadScreenshot(const char* suffix, int settleMs) {
   EXPECT_TRUE(SaveScreen(path)) << "no screenshot " << path;
 }
 
-RoadHost::RoadHost(RoadPaths paths) : paths_(std::move(paths)) {
+RoadHost::RoadHost(RoadPaths paths)
+    : dayClock_(WallClockZone::InForce()
+                    ? nullptr
+                    : std::make_unique<WallClockZone>(kRoadDayHour, kRoadDayMinute)),
+      paths_(std::move(paths)) {
   // The road's own screen and window manager come up before the toolkit opens the display.
   StartRoadDisplay(paths_.screenWidth, paths_.screenHeight, &displayError_);
   CollectToolkitWarnings();

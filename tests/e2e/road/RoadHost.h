@@ -26,6 +26,7 @@ namespace orv::test {
 namespace windows {
 class FileDialogWatch;
 }
+class WallClockZone;
 
 // Where the built program and the source tree are (the caller's ORV_BINARY_DIR and
 // ORV_SOURCE_DIR).
@@ -49,6 +50,8 @@ class RoadHost {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // The road runs at kRoadDayHour:kRoadDayMinute local time (StoredSetup.h) unless it fixed
+  // its wall clock before (WallClockZone), so that it passes at any hour of the machine.
   explicit RoadHost(RoadPaths paths);
   // Closes what is still open, stops the sandbox and removes the folders (kept when asked).
   ~RoadHost();
@@ -124,6 +127,8 @@ class RoadHost {
   // What modal windows are open (menu, boxes, dialogs), for a failure message.
   std::string DescribeModalWindows() const;
 
+  // The daytime wall clock the road runs at, unless the road fixed its own before it.
+  std::unique_ptr<WallClockZone> dayClock_;
   RoadPaths paths_;
   std::string root_;
   std::string program_;

@@ -9,7 +9,15 @@
 
 namespace orv::test {
 
+namespace {
+// The zones in force, innermost last; only the road's thread moves the zone.
+int zonesInForce = 0;
+}  // namespace
+
+bool WallClockZone::InForce() { return zonesInForce > 0; }
+
 WallClockZone::WallClockZone(int hour, int minute) {
+  ++zonesInForce;
   const char* previous = std::getenv("TZ");
   had_ = previous != nullptr;
   if (had_) saved_ = previous;
@@ -30,6 +38,7 @@ WallClockZone::WallClockZone(int hour, int minute) {
 }
 
 WallClockZone::~WallClockZone() {
+  --zonesInForce;
   if (had_)
     setenv("TZ", saved_.c_str(), 1);
   else
