@@ -112,6 +112,7 @@ CStockAgentBase* CPelomarLoginEngine::GetStockAgent(int marketKind, int brokerId
   // The host's log-in names no market (0): that is the domestic one, under whose kind the
   // further accounts' log-in looks the signed-in account's agent up again. Filed under 0, the
   // agent would be made a second time for its slot, never logged in.
+  if (instance < 1) return m_engine.BrokerLogins().UserLoginAgent(marketKind, brokerId);
   const int kind = marketKind < 1 ? 1 : marketKind;
   return m_engine.BrokerLogins().GetStockAgent(static_cast<uint8_t>(kind),
                                                m_engine.BrokerLogins().LoginBrokerId(brokerId),
@@ -131,6 +132,7 @@ void CPelomarLoginEngine::SetDefaultAgent(int marketKind, CStockAgentBase* agent
 }
 
 void CPelomarLoginEngine::SetOverseasMode(bool overseasLogin) {
+  m_engine.BrokerLogins().TakeLoginMarket();
   m_view.SetOverseasAutoSwitch(true);
   if (overseasLogin) m_engine.Clock().TimerState().shownNation = 2;
 }

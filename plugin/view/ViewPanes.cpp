@@ -359,7 +359,13 @@ bool CPelomarView::OnToolbarControl(int id) {
     case 1299: {
       const bool wasOn = OverseasAutoSwitch();
       SetOverseasAutoSwitch(!wasOn);
-      if (wasOn) SetNationSelection(1);
+      if (wasOn) {
+        // From here on the engine trades the chosen trading market by day and night: the
+        // market pane and the market combo name that one.
+        const int inForce = m_engine->Config().CopyOptions().trading_market == 2 ? 2 : 1;
+        SetNationSelection(inForce);
+        SelectComboValue(1298, inForce);
+      }
       return true;
     }
     case 3445:

@@ -36,7 +36,8 @@ class ILoginEngine {
   // 2 overseas, 5 crypto.
   virtual void SetDefaultAgent(int marketKind, CStockAgentBase* agent) = 0;
   // A successful log-in turns the overseas auto-switch on (kept with the settings), whatever its
-  // market; an overseas log-in also shows the overseas stocks.
+  // market; an overseas log-in also shows the overseas stocks. The stock market the log-in's
+  // agent trades becomes the trading market (a coin log-in leaves it as it is).
   virtual void SetOverseasMode(bool overseasLogin) = 0;
   // Logs every other stored broker account in (on the thread of a network step; the agents it
   // makes or finds are the login's alone while the workers are stopped); for each account it runs

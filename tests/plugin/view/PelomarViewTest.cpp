@@ -2252,6 +2252,51 @@ TEST_F(PelomarViewTest, TheNationComboChoosesTheNationTheMarketPaneNames) {
   EXPECT_TRUE(view->Destroy());
 }
 
+// Unticking "해외주식 자동전환" (1299) leaves the engine trading the chosen trading market by day
+// and night: the market pane (the nation the tick reports) and the market combo name that
+// market, the overseas one too.
+TEST_F(PelomarViewTest, TheAutoSwitchGoingOffShowsTheMarketTheEngineTrades) {
+  CPelomarView* view = CreateView();
+  ASSERT_NE(view, nullptr);
+  auto* check = dynamic_cast<wxCheckBox*>(view->CommandBar()->Control(1299));
+  auto* nation = dynamic_cast<wxComboBox*>(view->CommandBar()->Control(1298));
+  ASSERT_TRUE(check && nation);
+  orv::win::FakeClock clock(100000);
+  orv::win::ScopedClock scoped(clock);
+  SYSTEMTIME noon{};
+  noon.wYear = 2026;
+  noon.wMonth = 12;
+  noon.wDay = 11;
+  noon.wHour = 12;
+  clock.SetLocalTime(noon);
+  auto click = [&] {
+    check->SetValue(!check->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, 1299);
+    event.SetEventObject(check);
+    check->GetEventHandler()->ProcessEvent(event);
+  };
+  for (const auto& [market, label] : {std::pair{2, L"US"}, std::pair{1, L"KR"}}) {
+    SCOPED_TRACE(market);
+    {
+      orv::win::CSingleLock lock(&view->Engine().ViewLock(), TRUE);
+      view->Engine().Options().trading_market = static_cast<uint8_t>(market);
+    }
+    // The combo shows another nation while the switch is on.
+    const int other = nation->FindString(wxString(market == 2 ? L"EU" : L"US"));
+    ASSERT_NE(other, wxNOT_FOUND);
+    nation->SetSelection(other);
+    click();
+    ASSERT_EQ(view->Engine().Clock().TimerState().overseasAutoSwitch, 1);
+    click();
+    ASSERT_EQ(view->Engine().Clock().TimerState().overseasAutoSwitch, 0);
+    view->OnTimer(PELOMAR_TIMER_TICK);
+    EXPECT_EQ(view->Engine().Clock().CurrentMarket(), market);
+    EXPECT_EQ(view->Engine().Clock().TimerState().shownNation, market);
+    EXPECT_EQ(nation->GetStringSelection().ToStdWstring(), label);
+  }
+  EXPECT_TRUE(view->Destroy());
+}
+
 // What each command's update handler shows, by login and user level.
 TEST_F(PelomarViewTest, CommandsAreEnabledByLoginAndLevel) {
   CPelomarView* view = CreateView();

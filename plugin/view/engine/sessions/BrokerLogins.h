@@ -41,6 +41,20 @@ class CBrokerLogins {
   // primary account), else DB. The host's log-in dialog hands over its agency value, which
   // names no broker.
   uint8_t LoginBrokerId(int requested) const;
+  // The agent of the user's own log-in for (market kind, the broker the log-in names): the
+  // market named none (0) is the domestic one, the broker is LoginBrokerId's. It keeps the
+  // number the log-in's account slot (slot 0 of the coin, overseas or domestic accounts)
+  // holds for that broker, so that the account keeps its agent's key and label, and with them
+  // its holdings and open orders, from one log-in and one start to the next; a slot that holds
+  // none takes the broker's next free number. Null when it cannot be made.
+  CStockAgentBase* UserLoginAgent(int marketKind, int requestedBroker);
+  // Makes `market` (1 domestic, 2 overseas) the trading market the engine trades while the
+  // overseas auto-switch is off, and marks the configuration for saving when it changes.
+  void ChooseTradingMarket(uint8_t market);
+  // A log-in the service accepted trades the stock market it logged in: the trading market
+  // becomes the overseas one after an overseas log-in and the domestic one after a domestic
+  // log-in (the user log-in's agent, the primary, tells which); a coin log-in leaves it as it is.
+  void TakeLoginMarket();
   // The first agent in key order whose own market kind is `marketKind`, or null.
   CStockAgentBase* FindStockAgentByMarket(uint8_t marketKind) const;
   // Frees every agent; answers the number of map entries visited.

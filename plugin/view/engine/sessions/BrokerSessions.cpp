@@ -291,6 +291,42 @@ uint8_t CBrokerLogins::LoginBrokerId(int requested) const {
   return kDbBrokerId;
 }
 
+CStockAgentBase* CBrokerLogins::UserLoginAgent(int marketKind, int requestedBroker) {
+  const auto kind = static_cast<uint8_t>(marketKind < 1 ? kKindDomestic : marketKind);
+  const uint8_t brokerId = LoginBrokerId(requestedBroker);
+  // The slot the log-in fills with its account: an exchange's is the first coin slot, an
+  // overseas log-in's the overseas slot, any other the first domestic slot.
+  uint8_t kept = 0;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    const stock_option_s& options = m_engine.Options();
+    const auto slotNumber = [brokerId](const auto& group) {
+      return group.broker_id[0] == brokerId ? group.instance[0] : uint8_t{0};
+    };
+    if (brokerId == kBithumbBrokerId || brokerId == kUpBitBrokerId || kind == kKindCoin)
+      kept = slotNumber(options.coin);
+    else if (kind == kKindOverseas)
+      kept = slotNumber(options.overseas);
+    else
+      kept = slotNumber(options.domestic);
+  }
+  return GetStockAgent(kind, brokerId, kept, nullptr, nullptr);
+}
+
+void CBrokerLogins::ChooseTradingMarket(uint8_t market) {
+  // The workers read the options under the view lock.
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (m_engine.Options().trading_market == market) return;
+  m_engine.Options().trading_market = market;
+  m_engine.Options().changed = 1;
+}
+
+void CBrokerLogins::TakeLoginMarket() {
+  const CStockAgentBase* login = Sessions().Role(AgentRole::kPrimary);
+  if (!login || login->m_marketKind == kExchangeMarketKind) return;
+  ChooseTradingMarket(login->m_marketKind == kKindOverseas ? kKindOverseas : kKindDomestic);
+}
+
 CStockAgentBase* CBrokerLogins::FindStockAgentByMarket(uint8_t marketKind) const {
   return Sessions().FindByMarket(marketKind);
 }
@@ -685,13 +721,7 @@ CBrokerLogins::MarketChange_s CBrokerLogins::ChangeTradingMarket(CURL* curl, uin
     return change;
   }
   const uint8_t former = m_engine.Options().trading_market;
-  const auto setMarket = [this](uint8_t value) {
-    // The workers read the options under the view lock.
-    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    m_engine.Options().trading_market = value;
-    m_engine.Options().changed = 1;
-  };
-  setMarket(market);
+  ChooseTradingMarket(market);
   change.logins = SwitchTradingMarket(curl);
   if (change.logins >= 1) {
     change.changed = true;
@@ -699,7 +729,7 @@ CBrokerLogins::MarketChange_s CBrokerLogins::ChangeTradingMarket(CURL* curl, uin
   }
   // Nothing logged in for the new market: the former one is put back and logged in again.
   m_engine.LogApp(L"마켓 변경 실패: 이전 마켓으로 되돌립니다");
-  setMarket(former);
+  ChooseTradingMarket(former);
   change.logins = SwitchTradingMarket(curl);
   return change;
 }
