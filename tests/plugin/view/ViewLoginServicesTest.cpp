@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/Encryption.h"
 #include "platform/support/LoginStore.h"
 #include "platform/ui/DbViewBase.h"
@@ -290,6 +291,39 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
   EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
       << "one key check per login";
   EXPECT_TRUE(exchange.TokenRefusals().empty());
+}
+
+// The log-in dialog's log-in with a coin account signs in with one agent every time, and again
+// after the view is made anew on the same folders (the next start): its key and label, under
+// which the account's holdings and open orders are filed, stay as they were.
+TEST_F(ViewLoginServicesTest, ACoinLogInSignsInWithOneAgentAtEveryLogInAndTheNextStart) {
+  orv::test::TestCa ca("Orvella View Test CA");
+  orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kBithumb, ca);
+  ASSERT_TRUE(exchange.Start());
+  exchange.AcceptCredentials("key", "secret");
+  ASSERT_TRUE(ca.WriteCertificate(dir_.Path() + "/Settings/cacert.pem"));
+  ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-8",
+                                         "127.0.0.1:" + std::to_string(exchange.Port())),
+            0);
+  const auto logIn = [&] {
+    view_->Engine().ResolveCaCertPath();
+    int code = 0;
+    wchar_t text[260] = {};
+    CPelomarView::LoginCallback(view_, 0, L"user", L"key", L"secret", L"", L"", 8, 1, 0, 0, 0,
+                                nullptr, &code, text);
+    const CStockAgentBase* agent = view_->Engine().BrokerLogins().AgentRoles().primary;
+    if (!agent || !agent->m_label) return std::wstring();
+    return std::to_wstring(agent->m_key) + L" " + agent->m_label;
+  };
+  const std::wstring first = logIn();
+  ASSERT_FALSE(first.empty());
+  for (int again = 0; again < 2; ++again) EXPECT_EQ(logIn(), first);
+  ASSERT_TRUE(view_->Destroy());
+  view_ = stage_.CreateView();
+  ASSERT_NE(view_, nullptr);
+  EXPECT_EQ(logIn(), first) << "the next start";
+  EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
+      << "one key check per log-in";
 }
 
 // Signed out, "8. ★ 자동로그인 설정" reaches only a saved log-in whose user kept its key and secret
