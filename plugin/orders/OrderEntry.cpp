@@ -159,20 +159,25 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
                    : m_stock.price > 0  ? m_stock.price
                                         : checkPrice;
   terms.capPrice = std::max(terms.refPrice, checkPrice);
+  // The parts are sized at the highest of these prices: the price box shows whole units only,
+  // so a dollar price's cents come from the stock's own price.
+  const double sizePrice = terms.capPrice;
   const double total = orderQty * terms.refPrice;
   const double totalWon = total * rate;
-  const double checkTotalWon = orderQty * checkPrice * rate;
+  const double checkTotalWon = orderQty * sizePrice * rate;
   const double splitBuy = terms.side == kSideBuy ? m_desk.SplitBuyAmountWon() : 0;
   const double buyCap = std::min(checkTotalWon, splitBuy);
 
   // 13. and 14.: the first part.
   double first = orderQty;
   bool wholeAtOnce = true;
+  // Set when one share is worth more than the user's per-order limit: every part is one share.
+  std::string oneShareText;
   if (interval == 0) {
     if (totalWon >= kMaxOnceAmount) return RefuseOverCap(sideText, confirm);
   } else {
     if (terms.side == kSideBuy && buyCap > 0) {
-      partQty = std::min(WholeShares(buyCap / (checkPrice * rate)), orderQty);
+      partQty = std::min(WholeShares(buyCap / (sizePrice * rate)), orderQty);
       first = partQty;
       wholeAtOnce = false;
     } else if (terms.splitBase < 0) {
@@ -180,9 +185,9 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
       // (its lower bound, the split-buy amount, is then 0).
       double part = -terms.splitBase / 100.0 * orderQty;
       if (part * terms.refPrice * rate > kMaxOnceAmount)
-        part = kMaxOnceAmount / (checkPrice * rate);
+        part = kMaxOnceAmount / (sizePrice * rate);
       else if (m_desk.SplitBuyAmountWon() > part * terms.refPrice * rate)
-        part = m_desk.SplitBuyAmountWon() / (checkPrice * rate);
+        part = m_desk.SplitBuyAmountWon() / (sizePrice * rate);
       partQty = std::min(WholeShares(part), orderQty);
       first = partQty;
       wholeAtOnce = false;
@@ -195,8 +200,11 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     if (first < 1) return RefuseOverCap(sideText, confirm);
     const double weighWon = std::max(terms.capPrice, m_stock.price) * rate;
     first = WithinLimit(first, weighWon, terms.limitWon);
-    if (first < 1) return RefuseOverLimit(sideText, weighWon, terms, confirm);
     if (partQty > 0) partQty = first;
+    if (terms.limitWon > 0 && weighWon > terms.limitWon)
+      oneShareText = StrPrintf("1주 금액(%s원)이 1회 주문 한도(%s원)보다 커서 1주씩 분할 %s합니다.",
+                               N(FormatAmount(weighWon)).c_str(),
+                               N(FormatAmount(terms.limitWon)).c_str(), sideText.c_str());
   }
   wholeAtOnce = wholeAtOnce && first >= orderQty;
   const double firstAmount =
@@ -233,9 +241,10 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
     question = StrPrintf(
         "%s\n----------------------\n분할 %s할까요?\n전체 %.0f주 중, %.0f주를 먼저 주문\n     "
         "(나머지 %.0f주는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s\n남은 주문 금액 : "
-        "%s\n\n%s 할까요?",
+        "%s%s%s\n\n%s 할까요?",
         head.c_str(), sideText.c_str(), orderQty, first, remaining, reload, baseText.c_str(),
-        totalText.c_str(), restText.c_str(), sideText.c_str());
+        totalText.c_str(), restText.c_str(), oneShareText.empty() ? "" : "\n", oneShareText.c_str(),
+        sideText.c_str());
   else
     question = StrPrintf(
         "%s\n----------------------\n총 금액(%s)을 한번(1회)에 %s할까요?\n(주문금액이 크면, "
@@ -271,6 +280,7 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   }
   ++m_inFlight;
   WantTicks();
+  if (!oneShareText.empty()) m_desk.AddLogLine(W(oneShareText) + L"\n");
   if (!replaces) return true;
 
   // 20. and 21.: the order sent is the running order now; the reply settles its quantities.
@@ -304,20 +314,10 @@ bool COrderEntry::RefuseOverCap(const std::string& sideText, bool confirm) {
   return false;
 }
 
-bool COrderEntry::RefuseOverLimit(const std::string& sideText, double shareWon, const Terms& terms,
-                                  bool confirm) {
-  const std::wstring text =
-      W(StrPrintf("1주 금액(%s원)이 1회 주문 한도(%s원)보다 커서 분할 %s할 수 없습니다.",
-                  N(FormatAmount(shareWon)).c_str(), N(FormatAmount(terms.limitWon)).c_str(),
-                  sideText.c_str()));
-  m_desk.AddLogLine(text + L"\n");
-  if (confirm) m_desk.Box(text, L"ERROR", kBoxOk | kBoxError);
-  return false;
-}
-
 double COrderEntry::WithinLimit(double shares, double shareWon, double limitWon) {
   if (limitWon <= 0 || shareWon <= 0) return shares;
-  return std::min(shares, std::max(0.0, std::floor(limitWon / shareWon)));
+  // A share worth more than the limit still goes, one share a part.
+  return std::min(shares, std::max(1.0, std::floor(limitWon / shareWon)));
 }
 
 std::string COrderEntry::MoneyText(double amount, const Terms& terms) {
@@ -531,17 +531,15 @@ int COrderEntry::PlaceNextSplitPart(int flag) {
   // Less than one share left: the split is over.
   if (q < 1) return -1;
   if (part < 1) {
-    // One share is now worth more than the cap or the limit: no part can go out, and the split
-    // stops with what is left, saying why, rather than tell it done.
+    // One share is now worth more than the single-order cap (a share above the per-order limit
+    // still goes, one a part): no part can go out, and the split stops with what is left,
+    // saying why, rather than tell it done.
     const Ticket ticket = MakeTicket(terms, m_generation, m_partsPlaced);
     m_remaining = q;
     OrderReply_s notSent;
     notSent.message =
-        W(StrPrintf("1주 금액(%s원)이 1회 주문 한도(%s원)를 넘어 주문하지 않았습니다.",
-                    N(FormatAmount(weighWon)).c_str(),
-                    N(FormatAmount(terms.limitWon > 0 ? std::min(terms.limitWon, kMaxOnceAmount)
-                                                      : kMaxOnceAmount))
-                        .c_str()));
+        W(StrPrintf("1주 금액(%s원)이 1회 주문 금액 최대(%s원)를 넘어 주문하지 않았습니다.",
+                    N(FormatAmount(weighWon)).c_str(), N(FormatAmount(kMaxOnceAmount)).c_str()));
     const std::wstring stopped = StopSplitAt(ticket, notSent);
     WriteResultLine(ticket, kEntryNoOrder, OutcomeWord(OrderReplyKind::kNotSent), 0, false,
                     stopped);

@@ -250,14 +250,12 @@ class COrderEntry {
   // A split part never reaches the single-order cap: at most the shares whose amount at `price`
   // stays below it.
   static double BelowOnceCap(double shares, double price);
-  // At most the shares worth `limitWon` when one share is worth `shareWon` (no limit: all).
+  // At most the shares worth `limitWon` when one share is worth `shareWon`, but at least one
+  // share of `shares` (no limit: all).
   static double WithinLimit(double shares, double shareWon, double limitWon);
   // An amount in the order's currency with that currency named; a foreign one also in won.
   static std::string MoneyText(double amount, const Terms& terms);
   bool RefuseOverCap(const std::string& sideText, bool confirm);
-  // A split refused because one share is worth more than the per-order limit.
-  bool RefuseOverLimit(const std::string& sideText, double shareWon, const Terms& terms,
-                       bool confirm);
   // A split order counts down, or one of its parts is out and the user has not stopped it.
   bool SplitRunning() const { return !m_cancelled && (m_countdown > 0 || m_partOut); }
   void FinishFirstPart(const Ticket& ticket, double firstPart, const OrderReply_s& reply);

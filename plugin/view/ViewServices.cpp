@@ -528,8 +528,10 @@ int CPelomarView::PresetOrderPanel(int side, uint8_t market, const wchar_t* code
   preset.name = stock.name;
   preset.quantity = quantity;
   preset.price = price;
-  // A holding's sale names its account, cash/credit kind and loan.
+  // A holding's sale names its account, cash/credit kind and loan; an order of no holding is a
+  // cash order, whatever the panel showed before.
   preset.account = holding.account;
+  preset.credit = 1;
   if (!holding.account.empty()) {
     preset.credit = holding.credit;
     preset.loanDate = holding.loanDate;

@@ -8,7 +8,8 @@
 // parts add up to the typed quantity, and nothing goes to the domestic order path. Every step
 // is the user's pointer and keys through the X server; the question and the outcome are the
 // program's real message boxes; the program's wall clock reads 22:30 from the start (the
-// process's time zone is moved there).
+// process's time zone is moved there). A second road buys the holding when it is priced in
+// cents ($1.49) with a split-buy amount of 100,000 won.
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -17,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -96,58 +98,138 @@ std::string Describe(RoadHost& road) {
   return text;
 }
 
-}  // namespace
-
-TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOnTheOverseasPath) {
-  WallClockZone night(22, 30);
-  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+// The user, with foreign trading on and the stored `settings`, logs in with the domestic DB
+// account, which also holds 4 AAPL bought at `bought` and priced by the overseas quotes at
+// `price`; waits until the holding row shows that price (the grid shows whole dollars) and
+// answers the dollar rate the status bar shows ("1$:1350.00"), 0 when a step failed.
+double LogInWithAaplAt(RoadHost& road, double bought, double price,
+                       std::vector<std::pair<std::string, std::string>> settings) {
   std::string error;
-  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  EXPECT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  if (!error.empty()) return 0;
   road.Market().HoldMarket(true);
-  ASSERT_TRUE(StoreConfiguration(road.ProgramFolder(), {{"overseas_on", "1"}}))
+  settings.push_back({"overseas_on", "1"});
+  EXPECT_TRUE(StoreConfiguration(road.ProgramFolder(), settings))
       << "the catalogue could not be written";
-  // The DB account also holds 4 AAPL bought at $150; the overseas quotes read $160.
   DbBrokerPeer& broker = road.Market().Broker();
   orv::test::DbHoldingRow apple;
   apple.code = "AAPL";
   apple.name = "애플";
   apple.ableQty = 4;
-  apple.avgPrice = 150;
-  apple.nowPrice = 160;
-  broker.SetOverseasBalance({600, 1000, 1640, 0, 0}, {apple});
-  const orv::test::DbQuote quote{"AAPL", "애플", 160, 150, 170, 130, 150, 10, 10 / 1.5};
+  apple.avgPrice = bought;
+  apple.nowPrice = price;
+  broker.SetOverseasBalance({4 * bought, 1000, 1000 + 4 * price, 0, 0}, {apple});
+  const orv::test::DbQuote quote{"AAPL", "애플",         price,
+                                 bought, price * 1.1,    bought * 0.9,
+                                 bought, price - bought, (price - bought) / bought * 100};
   broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, DbBrokerPeer::MultiPriceBody({quote}));
-  ASSERT_TRUE(road.StartHost(&error)) << error;
-
+  if (!road.StartHost(&error)) {
+    ADD_FAILURE() << error;
+    return 0;
+  }
   std::wstring loginError;
   const int login = road.LogIn(&loginError);
   if (login != 1) road.KeepFolders();
-  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  EXPECT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+  if (login != 1) return 0;
 
   // The US holding, priced by the overseas quotes.
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
-  ASSERT_NE(own, nullptr);
-  const int priceCol = ColumnTitled(own, L"현재가");
-  ASSERT_GE(priceCol, 0);
-  ASSERT_TRUE(road.Until(
-      "AAPL priced by the overseas quotes",
-      [&] {
-        const int row = RowOfCode(own, "AAPL");
-        return row >= 0 && CellNumber(own, row, priceCol) == 160;
-      },
-      std::chrono::seconds(90)))
-      << "overseas price inquiries: "
-      << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+  const int priceCol = own ? ColumnTitled(own, L"현재가") : -1;
+  if (priceCol < 0) {
+    ADD_FAILURE() << "no 현재가 column in the own-stock grid";
+    return 0;
+  }
+  if (!road.Until(
+          "AAPL priced by the overseas quotes",
+          [&] {
+            const int row = RowOfCode(own, "AAPL");
+            return row >= 0 && std::fabs(CellNumber(own, row, priceCol) - price) < 0.5;
+          },
+          std::chrono::seconds(90))) {
+    ADD_FAILURE() << "overseas price inquiries: "
+                  << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
+    return 0;
+  }
 
-  // The dollar rate the program trades with, as the status bar shows it ("1$:1350.00").
   CMainStatusBar* bar = road.Frame()->GetMainStatusBar();
-  ASSERT_NE(bar, nullptr);
   double rate = 0;
-  ASSERT_TRUE(road.Until("the dollar rate in the status bar", [&] {
-    const std::wstring pane = bar->GetPaneText(ID_STATUS_USD);
-    rate = pane.rfind(L"1$:", 0) == 0 ? std::wcstod(pane.c_str() + 3, nullptr) : 0;
-    return rate > 1.0;
-  })) << WideToUtf8(bar->GetPaneText(ID_STATUS_USD));
+  if (!bar || !road.Until("the dollar rate in the status bar", [&] {
+        const std::wstring pane = bar->GetPaneText(ID_STATUS_USD);
+        rate = pane.rfind(L"1$:", 0) == 0 ? std::wcstod(pane.c_str() + 3, nullptr) : 0;
+        return rate > 1.0;
+      })) {
+    ADD_FAILURE() << "no dollar rate in the status bar";
+    return 0;
+  }
+  return rate;
+}
+
+// With the dialog showing a buy of AAPL of `quantity` shares, the user chooses "(분할) : 5초
+// 마다 분할 매수(Buy) 주문", confirms it and acknowledges the first part's outcome; the split
+// buys on to its whole quantity (a part on the domestic path ends the wait) and is told done.
+// Every part is a buy of AAPL on the overseas path worth at most `mostWon` at `price` and
+// `rate`, the parts add up to `quantity` and none goes to the domestic path; answers the parts.
+std::vector<PathOrder> ExpectSplitBuyOfAapl(RoadHost& road, const OrderDialogControls& form,
+                                            double quantity, double price, double rate,
+                                            double mostWon) {
+  const size_t overseasBefore = OverseasOrders(road).size();
+  const size_t domesticBefore = road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size();
+  hands::Responder user;
+  user.ChooseInMenu(1);
+  user.AnswerBox("QUESTION", "Return");
+  user.AnswerBox("INFORMATION", "Return");
+  hands::ClickWindow(form.order);
+  if (!road.Until(
+          "the first part at the broker",
+          [&] { return OverseasOrders(road).size() > overseasBefore; }, std::chrono::seconds(60))) {
+    ADD_FAILURE() << "steps not taken: " << testing::PrintToString(user.Pending())
+                  << Describe(road);
+    return {};
+  }
+  EXPECT_TRUE(road.Until("the first part's outcome answered", [&] { return user.Done(); }))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+
+  const auto parts = [&] {
+    std::vector<PathOrder> all = OverseasOrders(road);
+    return std::vector<PathOrder>(all.begin() + static_cast<long>(overseasBefore), all.end());
+  };
+  const auto bought = [&] {
+    double sum = 0;
+    for (const PathOrder& o : parts()) sum += o.buy && o.code == "AAPL" ? o.quantity : 0;
+    return sum;
+  };
+  const auto domesticOrders = [&] {
+    return road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size() - domesticBefore;
+  };
+  EXPECT_TRUE(road.WaitFor([&] { return bought() >= quantity || domesticOrders() > 0; },
+                           std::chrono::seconds(150)));
+  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market" << Describe(road);
+  EXPECT_TRUE(road.Until("the split told done", [&] {
+    return form.status->GetLabel().Find(L"회 완료(AAPL)") != wxNOT_FOUND;
+  })) << form.status->GetLabel().utf8_string();
+
+  const std::vector<PathOrder> sent = parts();
+  for (const PathOrder& o : sent) {
+    EXPECT_EQ(o.code, "AAPL") << o.body;
+    EXPECT_TRUE(o.buy) << o.body;
+    EXPECT_GT(o.quantity, 0) << o.body;
+    EXPECT_LE(o.quantity * price * rate, mostWon)
+        << o.quantity << " shares at $" << price << " and " << rate << " won a dollar: " << o.body;
+  }
+  EXPECT_EQ(bought(), quantity) << Describe(road);
+  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market later" << Describe(road);
+  return sent;
+}
+
+}  // namespace
+
+TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOnTheOverseasPath) {
+  WallClockZone night(22, 30);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  // The DB account also holds 4 AAPL bought at $150; the overseas quotes read $160.
+  const double rate = LogInWithAaplAt(road, 150, 160, {});
+  ASSERT_GT(rate, 1.0);
   // The toolbar's 분할 box shows the split amount the buy is cut by: 50만원.
   auto* splitBox = FindById<wxComboBox>(road.Frame(), kSplitAmountBox);
   ASSERT_NE(splitBox, nullptr);
@@ -181,57 +263,50 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOn
   // is $1,120, far below 500,000 as a number of dollars, but over 1,000,000 won.
   constexpr double kQuantity = 7;
   ASSERT_TRUE(hands::TypeInto(form.quantity, "7")) << "the quantity did not take 7";
-  const size_t overseasBefore = OverseasOrders(road).size();
-  const size_t domesticBefore = road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size();
 
-  // "(분할) : 5초 마다 분할 매수(Buy) 주문", confirmed; the first part's outcome is acknowledged.
-  hands::Responder user;
-  user.ChooseInMenu(1);
-  user.AnswerBox("QUESTION", "Return");
-  user.AnswerBox("INFORMATION", "Return");
-  hands::ClickWindow(form.order);
-  ASSERT_TRUE(road.Until(
-      "the first part at the broker", [&] { return OverseasOrders(road).size() > overseasBefore; },
-      std::chrono::seconds(60)))
-      << "steps not taken: " << testing::PrintToString(user.Pending()) << Describe(road);
-  EXPECT_TRUE(road.Until("the first part's outcome answered", [&] { return user.Done(); }))
-      << "steps not taken: " << testing::PrintToString(user.Pending());
-
-  const auto parts = [&] {
-    std::vector<PathOrder> all = OverseasOrders(road);
-    return std::vector<PathOrder>(all.begin() + static_cast<long>(overseasBefore), all.end());
-  };
-  const auto bought = [&] {
-    double sum = 0;
-    for (const PathOrder& o : parts()) sum += o.buy && o.code == "AAPL" ? o.quantity : 0;
-    return sum;
-  };
-  // The split buys on to its whole quantity (a part on the domestic path ends the wait).
-  const auto domesticOrders = [&] {
-    return road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).size() - domesticBefore;
-  };
-  EXPECT_TRUE(road.WaitFor([&] { return bought() >= kQuantity || domesticOrders() > 0; },
-                           std::chrono::seconds(150)));
-  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market" << Describe(road);
-  EXPECT_TRUE(road.Until("the split told done", [&] {
-    return form.status->GetLabel().Find(L"회 완료(AAPL)") != wxNOT_FOUND;
-  })) << form.status->GetLabel().utf8_string();
-
-  // At least two parts, every one a buy of AAPL on the overseas path worth at most the split
-  // amount in won at the dollar rate, none on the domestic one.
-  const std::vector<PathOrder> sent = parts();
+  // At least two parts, every one worth at most the split amount in won at the dollar rate.
+  const std::vector<PathOrder> sent =
+      ExpectSplitBuyOfAapl(road, form, kQuantity, 160, rate, kSplitWon);
   EXPECT_GE(sent.size(), 2u) << "the buy was not split" << Describe(road);
-  for (const PathOrder& o : sent) {
-    EXPECT_EQ(o.code, "AAPL") << o.body;
-    EXPECT_TRUE(o.buy) << o.body;
-    EXPECT_GT(o.quantity, 0) << o.body;
-    EXPECT_LE(o.quantity * 160 * rate, kSplitWon)
-        << o.quantity << " shares at $160 and " << rate << " won a dollar: " << o.body;
-  }
-  EXPECT_EQ(bought(), kQuantity) << Describe(road);
-  EXPECT_EQ(domesticOrders(), 0u) << "a part went to the domestic market later" << Describe(road);
 
   RoadScreenshot("-us-split-done");
+  if (testing::Test::HasFailure()) road.KeepFolders();
+  ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
+}
+
+// A US stock priced in cents: AAPL reads $1.49, and an earlier run stored a split-buy amount of
+// 10만원 (100,000 won); the order dialog's price box shows whole dollars ("1"). From the
+// holding's row the user opens "주문하기", switches to a buy, types 200 shares and chooses the
+// 5-second split. Every part the broker receives on its overseas order path is worth at most
+// 100,000 won at $1.49 and the dollar rate the status bar shows, and the parts add up to the
+// 200 shares.
+TEST(UsSplitBuyRoad, EveryPartOfASplitBuyAtADollarAndCentsIsWithinTheSplitBuyAmount) {
+  WallClockZone night(22, 30);
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  constexpr double kPrice = 1.49;
+  constexpr double kSplitBuyWon = 100000;
+  const double rate = LogInWithAaplAt(
+      road, 1.40, kPrice, {{"split_buy_amount", "10"}, {"split_buy_amount_won", "100000"}});
+  ASSERT_GT(rate, 1.0);
+
+  // The dialog, from the holding row's 주문/정보 button; its price box shows whole dollars.
+  wxDialog* dialog = OpenOrderDialogFromHolding(road, "AAPL");
+  ASSERT_NE(dialog, nullptr);
+  const OrderDialogControls form = OrderDialogControlsOf(dialog);
+  ASSERT_TRUE(form.Found());
+  ASSERT_TRUE(
+      road.Until("AAPL in the dialog at its price",
+                 [&] { return form.code->GetValue() == "AAPL" && form.price->GetValue() == "1"; }))
+      << "the form shows " << form.code->GetValue().utf8_string() << " at \""
+      << form.price->GetValue().utf8_string() << "\"";
+  ASSERT_TRUE(ChooseBuyWithQuantity(road, form, "200"));
+
+  // Every part within the split-buy amount at $1.49 and the rate.
+  const std::vector<PathOrder> sent =
+      ExpectSplitBuyOfAapl(road, form, 200, kPrice, rate, kSplitBuyWon);
+  EXPECT_GE(sent.size(), 4u) << "the buy was not split" << Describe(road);
+
+  RoadScreenshot("-us-cents-split-done");
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
 }

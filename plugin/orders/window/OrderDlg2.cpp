@@ -418,7 +418,11 @@ void COrderDlg2::BindHandlers() {
     m_view.ShowCafeRecommendDlg(true, 1, stock.found ? stock.code : L"", m_side, -1);
   });
   m_form.OnCommand(IDC_AP_WATCH_BUY, [this] { m_view.ShowStockMonDlg(true); });
-  m_form.OnCommand(IDC_AP_ACCOUNT, [this] { OnAccountChosen(); });
+  m_form.OnCommand(IDC_AP_ACCOUNT, [this] {
+    // The user's own choice ends the wait for a preset's account.
+    m_unofferedAccount.clear();
+    OnAccountChosen();
+  });
   m_form.OnCommand(IDC_AP_ACCOUNT_CHECK, [this] {
     m_showAccountInfo = m_form.IsDlgButtonChecked(IDC_AP_ACCOUNT_CHECK) ? 1 : 0;
   });
@@ -589,6 +593,7 @@ void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
   // no deposit read has answered yet is listed in the grid but offered for no order.
   int selected = -1;
   int last = -1;
+  int preset = -1;
   for (size_t i = 0; i < summary.accounts.size(); ++i) {
     if (!summary.accounts[i].read) continue;
     if (last < 0) last = static_cast<int>(i);
@@ -596,8 +601,17 @@ void COrderDlg2::RebuildRows(const AccountSummarySnapshot_s& summary) {
     if (!m_accountText.empty() && summary.accounts[i].label == m_accountText)
       selected = static_cast<int>(i);
     if (summary.accounts[i].label == m_lastAccountText) last = static_cast<int>(i);
+    if (!m_unofferedAccount.empty() && summary.accounts[i].label == m_unofferedAccount)
+      preset = static_cast<int>(i);
   }
-  if (selected < 0) selected = last;
+  // A preset's account the panel did not offer keeps the box empty until it is offered (then
+  // it is chosen) or the user chooses one: no other account takes its order.
+  if (!m_unofferedAccount.empty()) {
+    selected = preset;
+    if (preset >= 0) m_unofferedAccount.clear();
+  } else if (selected < 0) {
+    selected = last;
+  }
   m_form.FillComboFromOptions(IDC_AP_ACCOUNT, options, selected);
   FillAccountSummaryGrid(m_grid, summary, m_view.Scale());
   m_accountText =
@@ -873,8 +887,21 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
     stock.price = p.stockPrice;
     m_entry->SetSelectedStock(stock);
   }
-  // A holding's sale names its account and its cash/credit kind.
-  if (!p.account.empty() && m_form.SelectComboByLabel(IDC_AP_ACCOUNT, p.account)) OnAccountChosen();
+  // A holding's sale names its account and its cash/credit kind. An account the panel does not
+  // offer leaves the account box empty, so that the order is refused until the user chooses
+  // one: the holding's loan and quantity never go out from another account.
+  if (!p.account.empty()) {
+    if (m_form.SelectComboByLabel(IDC_AP_ACCOUNT, p.account)) {
+      m_unofferedAccount.clear();
+    } else {
+      m_unofferedAccount = p.account;
+      if (auto* box = dynamic_cast<wxComboBox*>(m_form.GetDlgItem(IDC_AP_ACCOUNT))) {
+        box->SetSelection(wxNOT_FOUND);
+        box->ChangeValue(wxString());
+      }
+    }
+    OnAccountChosen();
+  }
   if (p.credit != 0) ShowCreditKind(p.credit);
   m_entry->SetLoanDate(p.loanDate);
   const std::wstring price = COrderEntry::FormatAmount(p.price);
@@ -1013,6 +1040,7 @@ void COrderDlg2::SetAccountLabels(const wchar_t* accountText, const wchar_t* sta
 
 void COrderDlg2::SetAccountList(const wchar_t*, const wchar_t*, uint32_t, login_info_s*) {
   m_accountText.clear();
+  m_unofferedAccount.clear();
   m_grid.ResetContent(true);
   m_grid.Populate();
   if (const auto summary = m_view.AccountSummary(); summary && !summary->accounts.empty()) {
@@ -1067,6 +1095,7 @@ void COrderDlg2::ResetAccountInfo(int keep) {
     m_grid.Populate();
     m_summary.reset();
     m_accountText.clear();
+    m_unofferedAccount.clear();
     ShowLabels(AccountTotals_s{});
   }
   ApplyLoginEnabling();

@@ -213,6 +213,9 @@ class COrderDlg2 : public CPelomarOrderWindow, private CViewOrderDesk {
   std::shared_ptr<const AccountSummarySnapshot_s> m_summary;
   std::wstring m_accountText;
   std::wstring m_lastAccountText;
+  // The account a holding's preset named while the panel did not offer it: the account box
+  // stays empty until that account is offered or the user chooses one.
+  std::wstring m_unofferedAccount;
   std::wstring m_shortAccountText;
   // The price box's text when the panel last looked, and the code box's text it belongs to.
   std::wstring m_priceSeen;

@@ -1133,34 +1133,124 @@ TEST_F(OrderEntryTest, EveryPartOfASplitStaysWithinThePerOrderLimit) {
   }
 }
 
-TEST_F(OrderEntryTest, AShareWorthMoreThanThePerOrderLimitIsNotOrdered) {
-  desk.perOrderLimit = 300000;
-  // Before anything goes out: refused with the reason.
-  desk.stocks[L"005930"].price = 400000;
-  EXPECT_FALSE(entry.PlaceOrder(Form(L"005930", L"10"), 1, 5, true));
-  EXPECT_TRUE(desk.sent.empty());
-  ASSERT_EQ(desk.boxes.size(), 1u);
-  EXPECT_EQ(desk.boxes[0].second,
-            L"1주 금액(400,000원)이 1회 주문 한도(300,000원)보다 커서 분할 매수 주문할 수 "
-            L"없습니다.");
+// A 600,000-won share with the per-order limit at its default of 500,000 won: a split buy or
+// sale still goes, one share a part, and the question says so; a share that climbs past the
+// limit during a split goes on one share a part, one that climbs past the single-order cap stops
+// the split.
+TEST_F(OrderEntryTest, AShareWorthMoreThanThePerOrderLimitGoesOneShareAPart) {
+  struct Case {
+    const char* name;
+    bool sell;
+    int splitBase;
+    double splitBuyWon;
+    const wchar_t* told;  // the question's line
+  };
+  const Case cases[] = {
+      {"buy, split base of 50 만원", false, 50, 0,
+       L"1주 금액(600,000원)이 1회 주문 한도(500,000원)보다 커서 1주씩 분할 매수 주문합니다."},
+      {"sell, split base of 50 만원", true, 50, 0,
+       L"1주 금액(600,000원)이 1회 주문 한도(500,000원)보다 커서 1주씩 분할 매도 주문합니다."},
+      {"buy, split-buy amount of 100 만원", false, 50, 1000000,
+       L"1주 금액(600,000원)이 1회 주문 한도(500,000원)보다 커서 1주씩 분할 매수 주문합니다."},
+      {"sell, 50 % a part", true, -50, 0,
+       L"1주 금액(600,000원)이 1회 주문 한도(500,000원)보다 커서 1주씩 분할 매도 주문합니다."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.boxes.clear();
+    desk.log.clear();
+    desk.splitBuy = c.splitBuyWon;
+    desk.perOrderLimit = 500000;
+    desk.stocks[L"000660"].price = 600000;
+    COrderEntry split(desk);
+    split.SetSplitBase(c.splitBase);
+    ASSERT_TRUE(split.PlaceOrder(Form(L"000660", L"4", c.sell), 1, 5, true));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, 1);
+    ASSERT_FALSE(desk.boxes.empty());
+    EXPECT_EQ(desk.boxes[0].first, L"QUESTION");
+    EXPECT_NE(desk.boxes[0].second.find(L"전체 4주 중, 1주를 먼저 주문\n     (나머지 3주는 5초후 "
+                                        L"자동 주문)"),
+              std::wstring::npos)
+        << desk.boxes[0].second;
+    EXPECT_NE(desk.boxes[0].second.find(std::wstring(c.told) + L"\n\n"), std::wstring::npos)
+        << desk.boxes[0].second;
+    ASSERT_FALSE(desk.log.empty());
+    EXPECT_EQ(desk.log[0], std::wstring(c.told) + L"\n");
+    std::vector<double> parts;
+    for (const auto& [part, price] :
+         RunSplit(desk, split, L"000660", 5, [](int) { return 600000; }))
+      parts.push_back(part);
+    EXPECT_EQ(parts, std::vector<double>(4, 1.0));
+    EXPECT_EQ(split.OrderQuantity(), 0);
+  }
 
-  // During a split the price climbs past the limit: no part goes out, the split stops and says
-  // why, and is never told done.
+  // During a split of a 100,000-won share the price climbs past the limit: the parts go on, one
+  // share each; past the single-order cap no part goes out, the split stops and says why, and
+  // is never told done.
+  desk.sent.clear();
   desk.boxes.clear();
-  desk.stocks[L"005930"].price = 100000;
-  ASSERT_TRUE(entry.PlaceOrder(Form(L"005930", L"10"), 1, 5, true));
+  desk.splitBuy = 0;
+  desk.perOrderLimit = 300000;
+  desk.stocks[L"000660"].price = 100000;
+  ASSERT_TRUE(entry.PlaceOrder(Form(L"000660", L"10"), 1, 5, true));
   ASSERT_EQ(desk.sent[0].order.quantity, 3);
   desk.Reply(OrderReplyKind::kPlaced);
-  desk.stocks[L"005930"].price = 400000;
+  desk.stocks[L"000660"].price = 400000;
+  Tick(5);
+  ASSERT_EQ(desk.sent.size(), 1u);
+  EXPECT_EQ(desk.sent[0].order.quantity, 1);
+  desk.Reply(OrderReplyKind::kPlaced);
+  EXPECT_EQ(entry.OrderQuantity(), 6);
+  desk.stocks[L"000660"].price = 10000001;
   Tick(5);
   EXPECT_TRUE(desk.sent.empty());
   EXPECT_EQ(entry.Countdown(), 0);
-  EXPECT_EQ(entry.OrderQuantity(), 7);
-  EXPECT_EQ(desk.status, L"2회째 주문 미전송으로 분할 중지(005930)");
-  EXPECT_NE(desk.boxes.back().second.find(L"1회 주문 한도(300,000원)"), std::wstring::npos)
+  EXPECT_EQ(entry.OrderQuantity(), 6);
+  EXPECT_EQ(desk.status, L"3회째 주문 미전송으로 분할 중지(000660)");
+  EXPECT_NE(desk.boxes.back().second.find(L"1주 금액(10,000,001원)이 1회 주문 금액 "
+                                          L"최대(10,000,000원)를 넘어 주문하지 않았습니다."),
+            std::wstring::npos)
       << desk.boxes.back().second;
   Tick(30);
   EXPECT_TRUE(desk.sent.empty());
+}
+
+// A US stock at $1.49 with the dollar at 1,350 won: the price box shows whole dollars ("1"),
+// yet every part of a split buy is sized at $1.49, so none is worth more than the split-buy
+// amount of 100,000 won (49 shares, 98,563 won; at $1 it would be 74 shares, 148,851 won).
+TEST_F(OrderEntryTest, AUsSplitBuyIsSizedAtThePriceWithItsCents) {
+  struct Case {
+    const char* name;
+    int splitBase;
+    const wchar_t* priceBox;
+  };
+  const Case cases[] = {
+      {"split base of 50 만원, the box showing $1", 50, L"1"},
+      {"10 % a part, held up to the split-buy amount, the box showing $1", -10, L"1"},
+      {"split base of 50 만원, an empty box", 50, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    desk.splitBuy = 100000;
+    desk.stocks[L"AAPL"] = Stock(L"AAPL", L"애플", 1.49, 2);
+    COrderEntry split(desk);
+    split.SetSplitBase(c.splitBase);
+    OrderForm_s form = Form(L"AAPL", L"200");
+    form.market = 2;
+    form.price = c.priceBox;
+    ASSERT_TRUE(split.PlaceOrder(form, 1, 5, false));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.quantity, 49);
+    double ordered = 0;
+    for (const auto& [part, price] : RunSplit(desk, split, L"AAPL", 5, [](int) { return 1.49; })) {
+      EXPECT_LE(part * price * 1350, 100000.0) << part << " shares";
+      ordered += part;
+    }
+    EXPECT_EQ(ordered, 200);
+  }
 }
 
 // A split buy of 30 shares of 005930 in parts of 10; between its first and second part the

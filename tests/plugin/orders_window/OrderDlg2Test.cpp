@@ -3,23 +3,22 @@
 // the summaries the view is handed; its buttons reach the view's services.
 
 #include <gtest/gtest.h>
-
-#include <functional>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/listbox.h>
-#include <wx/radiobut.h>
-#include <wx/scrolwin.h>
-#include <wx/utils.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -27,14 +26,15 @@
 #include "platform/support/Encryption.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/MessageBox.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/orders/window/MyAccountInfoDlg.h"
 #include "plugin/orders/window/OrderDlg2.h"
 #include "plugin/orders/window/OrderPopupDlg.h"
 #include "plugin/rows/AccInfoRecord.h"
 #include "plugin/view/PelomarView.h"
 #include "tests/e2e/road/RoadWindows.h"
-#include "tests/plugin/view/ViewStage.h"
 #include "tests/plugin/engine/SimulationMode.h"
+#include "tests/plugin/view/ViewStage.h"
 
 using orv::test::windows::FindById;
 
@@ -977,6 +977,67 @@ TEST_F(OrderDlg2Test, CashOrCreditReachesTheOrderAndCreditBuysNeedTheSetting) {
     EXPECT_FALSE(panel_->Entry().OrderInFlight()) << "an order went out";
   }
   view_->Engine().Options().credit_buy = 0;
+}
+
+// The grid menu's presets leave the panel's cash/credit kind and account as the user sees them:
+// a credit holding's 매도 shows 신용 with the holding's account and loan; a 매수 or 매도 that
+// carries no holding after it is a cash order again. A holding whose account the panel does not
+// offer leaves the account box empty, its order refused with the account message, also after a
+// pass offers another account; once its own account is offered, that one is chosen.
+TEST_F(OrderDlg2Test, GridPresetsShowTheKindAndAccountTheOrderGoesWith) {
+  view_->ShowAccountSummary(
+      Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1)}));
+  orv::ui::CControlDialog& form = panel_->Form();
+  wxWindow* host = panel_->GetWindow();
+  const auto firstBox = [&] {
+    orv::win::ScriptMessageBoxes({IDNO});
+    wxCommandEvent now(wxEVT_MENU, ID_ORDER_NOW);
+    host->GetEventHandler()->ProcessEvent(now);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    return calls.empty() ? std::string() : calls.front().caption + ": " + calls.front().text;
+  };
+  const OrderFormHolding_s creditHolding{L"3333-4444", 2, 20240105};
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side == 1 ? "a 매수 of no holding" : "a 매도 of no holding");
+    view_->PresetOrderPanel(2, 1, L"005930", 5, 70000, creditHolding);
+    ASSERT_EQ(panel_->CreditKind(), 2);
+    ASSERT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"3333-4444");
+    ASSERT_EQ(Box(IDC_AP_LOAN_DATE), L"20240105");
+
+    view_->PresetOrderPanel(side, 1, L"000660", 3, 198000, OrderFormHolding_s());
+    EXPECT_EQ(panel_->CreditKind(), 1);
+    EXPECT_TRUE(form.IsDlgButtonChecked(IDC_AP_CASH));
+    EXPECT_FALSE(form.IsDlgButtonChecked(IDC_AP_CREDIT));
+    EXPECT_EQ(Box(IDC_AP_LOAN_DATE), L"00000000");
+    const std::string asked = firstBox();
+    EXPECT_EQ(
+        asked.rfind(side == 1 ? "QUESTION: 현금 매수 주문\n" : "QUESTION: 현금 매도 주문\n", 0), 0u)
+        << asked;
+    EXPECT_FALSE(panel_->Entry().OrderInFlight()) << "an order went out";
+  }
+
+  // A credit holding of an account the panel does not offer.
+  view_->PresetOrderPanel(2, 1, L"005930", 5, 70000, {L"9999-0000", 2, 20240105});
+  EXPECT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"");
+  EXPECT_EQ(firstBox(), "ERROR: 계좌번호를 입력 해 주세요~!");
+  EXPECT_FALSE(panel_->Entry().OrderInFlight()) << "an order went out";
+  view_->ShowAccountSummary(Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1),
+                                     Account(L"5555-6666", 0, 0, 1)}));
+  EXPECT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"");
+  EXPECT_EQ(firstBox(), "ERROR: 계좌번호를 입력 해 주세요~!");
+  view_->ShowAccountSummary(
+      Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1),
+               Account(L"5555-6666", 0, 0, 1), Account(L"9999-0000", 0, 0, 1)}));
+  EXPECT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"9999-0000");
+
+  // The user's own choice stands over a preset whose account is not offered.
+  view_->PresetOrderPanel(2, 1, L"005930", 5, 70000, {L"7777-0000", 1, 0});
+  ASSERT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"");
+  ASSERT_TRUE(form.SelectComboByLabel(IDC_AP_ACCOUNT, L"1111-2222"));
+  form.SendCommand(IDC_AP_ACCOUNT);
+  view_->ShowAccountSummary(
+      Summary({Account(L"1111-2222", 0, 0, 1), Account(L"3333-4444", 0, 0, 1)}));
+  EXPECT_EQ(form.GetDlgItemText(IDC_AP_ACCOUNT), L"1111-2222");
 }
 
 // The panel's split orders split in the amount in force, as the order dialog's do: the toolbar's

@@ -498,8 +498,11 @@ TEST_F(OrderPopupDlgTest, TheViewsDollarRateAndPerOrderLimitSizeTheOrder) {
       // 100만원 parts of a 70,000-won stock, held to a 30만원 limit: 4 shares.
       {"domestic split held to a 30만원 limit", 1, L"005930", 100, 100, 300000, ID_ORDER_SPLIT5,
        "QUESTION", "전체 100주 중, 4주를 먼저 주문"},
-      {"a share above the limit", 1, L"005930", 100, 100, 50000, ID_ORDER_SPLIT5, "ERROR",
-       "1주 금액(70,000원)이 1회 주문 한도(50,000원)보다 커서 분할 매수 주문할 수 없습니다."},
+      // A share above the limit still splits, one share a part, and the question says so.
+      {"a share above the limit", 1, L"005930", 100, 100, 50000, ID_ORDER_SPLIT5, "QUESTION",
+       "전체 100주 중, 1주를 먼저 주문"},
+      {"a share above the limit, told", 1, L"005930", 100, 100, 50000, ID_ORDER_SPLIT5, "QUESTION",
+       "1주 금액(70,000원)이 1회 주문 한도(50,000원)보다 커서 1주씩 분할 매수 주문합니다."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
