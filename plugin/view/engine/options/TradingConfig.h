@@ -49,12 +49,13 @@ class CTradingConfig {
   int SaveChangedStockOption();
 
   // A log-in is about to put its account (`key`, `secret`) into slot 0 of a broker group
-  // (market kind 1 domestic, 2 overseas, 5 crypto) for this run; call with the view lock held,
-  // before the slot is filled. Unless `keep` (the user chose automatic log-in or to save the
-  // password), every save stores what the slot holds now for as long as it holds the log-in's
-  // key and secret: keys the user typed into the settings stay as they were, and the log-in's
-  // are never written. A log-in into a slot that still holds an earlier such log-in keeps what
-  // was to be stored for it.
+  // (market kind 1 domestic, 2 overseas, 5 crypto) for this run (window thread; with `keep`
+  // false under the view lock, before the slot is filled). Unless `keep` (the user chose
+  // automatic log-in or to save the password), every save stores what the slot holds now for
+  // as long as it holds the log-in's key and secret: keys the user typed into the settings stay
+  // as they were, and the log-in's are never written. A log-in into a slot that still holds an
+  // earlier such log-in keeps what was to be stored for it. With `keep` the saves store the
+  // slot as it is again.
   void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
                            bool keep);
   // The stored key and secret of a log-in are forgotten: slot 0 of every broker group that
