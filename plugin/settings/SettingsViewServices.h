@@ -29,6 +29,9 @@ class ISettingsViewServices {
   virtual void UpdateAccountControls(bool foreignTrading) = 0;
   // A copy of the configuration in force (taken under the view lock).
   virtual stock_option_s OptionsInForce() const = 0;
+  // Turns a configuration into what is stored of it: a broker slot the log-in holds for this
+  // run only is stored as it was before the log-in.
+  virtual void ToStoredForm(stock_option_s* /*options*/) const {}
   // The view's tick-count stamp (milliseconds) the announced countdown of a save runs from.
   virtual uint32_t TickStamp() const = 0;
 };

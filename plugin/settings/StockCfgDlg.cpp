@@ -532,7 +532,9 @@ int CStockCfgDlg::SaveSettingsToDb(stock_option_s* options, const StockCfgValues
   std::vector<std::wstring> selectors;
   for (const SettingsRow& row : m_rows)
     if (row.role == RowRole::kBuySelector) selectors.push_back(ShownChoiceText(row));
-  return SaveStockCfgToDb(m_db, options, values, selectors, m_accounts, message, length);
+  // The log-in's broker slot held for this run is stored as it was before the log-in.
+  return SaveStockCfgToDb(m_db, options, values, selectors, m_accounts, message, length,
+                          [this](stock_option_s* stored) { m_view.ToStoredForm(stored); });
 }
 
 bool CStockCfgDlg::OnSaveSettings() {

@@ -1,13 +1,15 @@
 #include "plugin/settings/StockCfgSave.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <type_traits>
-#include <algorithm>
 
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
@@ -188,7 +190,8 @@ int SaveCountdownSeconds(uint32_t nowTick, uint32_t stamp) {
 
 int SaveStockCfgToDb(sqlite3* db, stock_option_s* o, const StockCfgValues& v,
                      const std::vector<std::wstring>& selectorTexts, const std::wstring& accounts,
-                     std::wstring* message, int* length) {
+                     std::wstring* message, int* length,
+                     const std::function<void(stock_option_s*)>& storedForm) {
   *message = kCannotSaveText;
   *length = 0;
   // Without the catalogue nothing can be kept: a failure, never an announced success.
@@ -237,8 +240,10 @@ int SaveStockCfgToDb(sqlite3* db, stock_option_s* o, const StockCfgValues& v,
   if (o->macd_signal < 1) o->macd_signal = 9;
 
   int stored = 0;
-  const int rc =
-      GfxSaveStockOption(db, kOptionAppIdx, kOptionSiteIdx, o, accounts.c_str(), &stored);
+  auto toStore = std::make_unique<stock_option_s>(*o);
+  if (storedForm) storedForm(toStore.get());
+  const int rc = GfxSaveStockOption(db, kOptionAppIdx, kOptionSiteIdx, toStore.get(),
+                                    accounts.c_str(), &stored);
   if (rc != 0) {
     wchar_t error[256];
     std::swprintf(error, std::size(error),

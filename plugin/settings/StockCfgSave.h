@@ -5,6 +5,7 @@
 // import of one account's keys from a text file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,12 @@ extern const wchar_t kCannotSaveText[];  // "Cannot Save to DB"
 // record through the support library. Returns 1 when stored; 0 with no database (message
 // "Cannot Save to DB") or when the store failed (its code in the message). The modified flag
 // is cleared only when the record was stored. Stored condition names are kept when no
-// condition set is configured, and the chosen sell conditions are never touched.
+// condition set is configured, and the chosen sell conditions are never touched. `storedForm`,
+// when given, turns a copy of the record into what is written (the record keeps its values).
 int SaveStockCfgToDb(sqlite3* db, stock_option_s* options, const StockCfgValues& values,
                      const std::vector<std::wstring>& selectorTexts, const std::wstring& accounts,
-                     std::wstring* message, int* length);
+                     std::wstring* message, int* length,
+                     const std::function<void(stock_option_s*)>& storedForm = nullptr);
 
 // What a save of the settings dialog stores: the configuration in force (`inForce`, which the
 // toolbar, the monitoring view and the log-in may have changed while the dialog was open) with

@@ -49,3 +49,7 @@ void CPelomarView::EnableCloseOutCombo(bool on) {
 stock_option_s CPelomarView::OptionsInForce() const {
   return m_engine ? m_engine->Config().CopyOptions() : stock_option_s{};
 }
+
+void CPelomarView::ToStoredForm(stock_option_s* options) const {
+  if (m_engine) m_engine->Config().ToStoredForm(options);
+}

@@ -145,6 +145,15 @@ stock_option_s& CPelomarLoginEngine::Options() { return m_engine.Options(); }
 
 sqlite3* CPelomarLoginEngine::PluginDb() { return m_engine.Config().OptionsDb(); }
 
+void CPelomarLoginEngine::HoldLoginSlotForRun(int marketKind, const std::wstring& key,
+                                              const std::wstring& secret, bool keep) {
+  m_engine.Config().HoldLoginSlotForRun(marketKind, key, secret, keep);
+}
+
+bool CPelomarLoginEngine::ForgetLoginKey(const std::wstring& key, const std::wstring& secret) {
+  return m_engine.Config().ForgetLoginKey(key, secret) == 0;
+}
+
 void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.
   m_engine.Clock().TimerState().viewUserIndex =

@@ -49,6 +49,9 @@ class CPelomarLoginEngine : public ILoginEngine {
   stock_option_s& Options() override;
   CMarketSchedule& Schedule() override { return m_schedule; }
   sqlite3* PluginDb() override;
+  void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
+                           bool keep) override;
+  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret) override;
   void SetMasterCodeEvent() override;
   void ClearBalanceQueryArea() override;
   void UserChanged() override;

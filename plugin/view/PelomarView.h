@@ -669,6 +669,7 @@ class CPelomarView : public CDbBaseNormalView,
   void OnStockCfgApplied(int flag) override;
   void EnableCloseOutCombo(bool on) override;
   stock_option_s OptionsInForce() const override;
+  void ToStoredForm(stock_option_s* options) const override;
   void UpdateAccountControls(bool foreignTrading) override;
   uint32_t TickStamp() const override { return m_tickStamp; }
 

@@ -700,3 +700,43 @@ TEST(SettingsRoad, ASaveKeepsTheSplitAmountTheToolbarChangedWhileTheDialogWasOpe
   EXPECT_NE(boxes[boxesBefore].text.find("60만원씩"), std::string::npos) << boxes[boxesBefore].text;
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
+
+// The user's settings hold no DB account; the user logs in with it, ticking neither automatic
+// log-in nor saving the password, and saves a changed option: the saved settings keep the slot
+// as it was, without the log-in's key and secret, while the run goes on with them.
+TEST(SettingsRoad, ASaveAfterALogInNotKeptStoresNoneOfTheLogInsKey) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM STOCK_CFG_VALUES WHERE name LIKE 'acc.domestic.%'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+
+  wxDialog* dialog = nullptr;
+  wxPropertyGrid* grid = nullptr;
+  wxPGProperty* interval = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenSettingsAtInterval(road, &dialog, &grid, &interval));
+  ASSERT_TRUE(ChooseInRow(road, grid, interval, wxString(L"1분 간격으로 조회")));
+  ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
+
+  stock_option_s stored;
+  sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &stored), 1);
+  sqlite3_close(db);
+  EXPECT_EQ(stored.holdings_query_ms, 60000) << "the changed option was not saved";
+  for (int i = 0; i < kDomesticBrokerSlots; ++i) {
+    EXPECT_EQ(std::wstring(stored.domestic.app_key[i]), L"") << "slot " << i;
+    EXPECT_EQ(std::wstring(stored.domestic.app_secret[i]), L"") << "slot " << i;
+  }
+  EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(40)));
+}

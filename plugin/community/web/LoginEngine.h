@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/win/WinTypes.h"
 
@@ -71,6 +72,18 @@ class ILoginEngine {
   virtual CMarketSchedule& Schedule() = 0;
   // The plug-in's own database connection (saved logins); may be null.
   virtual sqlite3* PluginDb() = 0;
+  // The log-in is about to put its account (`key`, `secret`) into slot 0 of its broker group
+  // (market kind 1 domestic, 2 overseas, 5 crypto) for this run (called inside UnderViewLock
+  // before the slot is filled): the configuration's saves store for that slot what it holds
+  // now, as long as it holds the log-in's key and secret. Called again with `keep` once the
+  // log-in is through and the user chose to keep its key: the slot is stored as it is.
+  virtual void HoldLoginSlotForRun(int /*marketKind*/, const std::wstring& /*key*/,
+                                   const std::wstring& /*secret*/, bool /*keep*/) {}
+  // The stored key and secret of a log-in are forgotten: the stored configuration loses them
+  // at once and keeps them no more in this run. False when the write failed.
+  virtual bool ForgetLoginKey(const std::wstring& /*key*/, const std::wstring& /*secret*/) {
+    return true;
+  }
 
   // --- Engine chain ---
   // Sets the master-codes event, which starts the engine's event chain.

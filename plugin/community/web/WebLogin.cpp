@@ -394,9 +394,11 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
     m_engine.ClearDefaultAgents();
 
     if (brokerResult == 0) {
-      // A refused login forgets the stored login data.
+      // A refused login forgets the stored login data: an automatic log-in with the saved
+      // key is not tried again at the next start with a key the broker no longer takes.
       m_autoTradeAllowed = 0;
-      if (m_run.pCryptedLogin) ForgetStoredLogin();
+      if (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret)))
+        ForgetSavedLogin();
     } else {
       m_agencyIdx = agent->m_brokerId;
       m_userId = id;
@@ -411,7 +413,11 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       const uint8_t instance = agent->m_instance;
       m_engine.SetDefaultAgent(crypto ? 5 : agentMarket == 2 ? 2 : 1, agent);
       stock_option_s& options = m_engine.Options();
+      const int slotMarket = crypto ? 5 : agentMarket == 2 ? 2 : 1;
       m_engine.UnderViewLock([&] {
+        // The slot holds the log-in for this run; what is stored for it is decided once the
+        // log-in is through.
+        m_engine.HoldLoginSlotForRun(slotMarket, m_keyText, m_secretText, false);
         if (crypto)
           FillSlot(options.coin, agencyIdx, instance, m_userId, m_keyText, m_secretText, false);
         else if (agentMarket == 2)
@@ -460,6 +466,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
         // The key and secret are kept for the next start only when the user chose automatic
         // log-in or to save the password; otherwise the saved log-in holds the id alone.
         const bool keep = autoLogin != 0 || (m_loginFlags & kLoginFlagSavePassword) != 0;
+        if (keep) m_engine.HoldLoginSlotForRun(slotMarket, m_keyText, m_secretText, true);
         GfxSaveLoginCredentialToLoal(
             &m_run, m_engine.PluginDb(), time(nullptr), m_login.nCompanyIdx, m_agencyIdx, autoLogin,
             m_loginFlags, m_marketKind, userIdx, m_userId.c_str(), keep ? m_keyText.c_str() : L"",
@@ -511,7 +518,21 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
   return result;
 }
 
+bool CWebLogin::IsSavedAutoLogin(const std::wstring& id, const std::wstring& key,
+                                 const std::wstring& secret) {
+  SavedLogin_s saved;
+  return GfxLoadLastSavedLogin(m_engine.PluginDb(), &saved) == 1 && saved.autoLogin != 0 &&
+         saved.userId == id && saved.keyText == key && saved.secretText == secret;
+}
+
 bool CWebLogin::ForgetStoredLogin() {
+  // The log-in's key and secret leave the trading configuration too, where a kept log-in
+  // stored them in its broker slot.
+  const bool slotForgotten = m_engine.ForgetLoginKey(m_keyText, m_secretText);
+  return ForgetSavedLogin() && slotForgotten;
+}
+
+bool CWebLogin::ForgetSavedLogin() {
   std::free(m_run.pCryptedLogin);
   m_run.pCryptedLogin = nullptr;
   m_run.nCryptedLoginLen = 0;
@@ -520,7 +541,8 @@ bool CWebLogin::ForgetStoredLogin() {
   // The saved log-in the next start would log in with by itself keeps neither its switch nor
   // its key and secret.
   SavedLogin_s saved;
-  if (GfxLoadLastSavedLogin(db, &saved) == 1 && saved.autoLogin != 0)
+  if (GfxLoadLastSavedLogin(db, &saved) == 1 &&
+      (saved.autoLogin != 0 || !saved.keyText.empty() || !saved.secretText.empty()))
     forgotten =
         GfxSaveLoginCredentialToLoal(
             &m_run, db, time(nullptr), saved.companyIdx, saved.agencyIdx, 0,

@@ -177,9 +177,11 @@ class CWebLogin {
   int LoginUser(const wchar_t* userId, const wchar_t* keyText, const wchar_t* secretText,
                 const wchar_t* extraText, int brokerId, int marketKind, uint32_t loginFlags,
                 int autoLogin, int* outErrorCode, wchar_t* outErrorText);
-  // Frees the stored encrypted login data and stores an empty record (kind 1) with the time:
-  // the next start offers no automatic login. False when a write failed (the stored login may
-  // still be there).
+  // Frees the stored encrypted login data and stores an empty record (kind 1) with the time,
+  // saves the last saved login without its automatic log-in, key and secret, and takes the
+  // signed-in log-in's key and secret out of the stored trading configuration: the next start
+  // offers no automatic login and finds that key nowhere. False when a write failed (the
+  // stored login may still be there).
   bool ForgetStoredLogin();
   // The service check; answers the reply's user index (0: none, refused, or skipped). With token
   // update it is the signed-in user's check and stores what the reply carries (window thread);
@@ -262,6 +264,11 @@ class CWebLogin {
   void ApplyRates(const ServiceReplyNumbers& numbers, login_info_s* loginInfo);
   // A user with the run settings only.
   std::shared_ptr<WebUser_s> SignedOutUser() const;
+  // True when the last saved login logs in automatically with this id, key and secret.
+  bool IsSavedAutoLogin(const std::wstring& id, const std::wstring& key,
+                        const std::wstring& secret);
+  // ForgetStoredLogin without the trading configuration.
+  bool ForgetSavedLogin();
   bool AllowsMessages() const { return (m_messageFlags & 7) != 0; }
   std::wstring FormatCodeText() const;
 

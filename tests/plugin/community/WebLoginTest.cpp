@@ -144,6 +144,14 @@ class FakeEngine : public ILoginEngine {
     if (options.tax_rate != taxBefore || options.sell_fee_domestic != feeBefore) ++lockedRateWrites;
   }
   bool LogoutRunning() const override { return logoutRunning; }
+  void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
+                           bool keep) override {
+    heldSlots.push_back({marketKind, key + L"/" + secret, keep, inLock});
+  }
+  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret) override {
+    forgottenKeys.push_back(key + L"/" + secret);
+    return true;
+  }
   void RefreshUiMode() override { ++uiModeRefreshes; }
   void ClearBalanceQueryArea() override {}
   int ApplyAutoStopLossRates() override { return ++stopLossApplied + 40; }
@@ -178,6 +186,14 @@ class FakeEngine : public ILoginEngine {
   std::wstring refusedStep;
   std::thread::id accountsThread;
   int lockedWrites = 0;
+  struct HeldSlot {
+    int marketKind;
+    std::wstring keyAndSecret;
+    bool keep;
+    bool inLock;
+  };
+  std::vector<HeldSlot> heldSlots;
+  std::vector<std::wstring> forgottenKeys;
   // Locked writes that changed the tax or the domestic sell fee (the rule check's rates).
   int lockedRateWrites = 0;
   bool inLock = false;
@@ -454,6 +470,58 @@ TEST_F(WebLoginTest, TheSavedLogInKeepsTheKeyAndSecretOnlyWhenTheUserChoseTo) {
     EXPECT_EQ(77, saved.userIdx);
     EXPECT_EQ(c.kept ? L"APPKEY" : L"", saved.keyText);
     EXPECT_EQ(c.kept ? L"SECRET" : L"", saved.secretText);
+  }
+}
+
+// The log-in's slot is held for the run, under the view lock before it is filled; only a log-in
+// the user chose to keep (automatic log-in or the saved password) lets the saves store it.
+TEST_F(WebLoginTest, TheLogInsSlotIsStoredOnlyWhenTheUserChoseToKeepTheKey) {
+  const struct {
+    uint32_t flags;
+    int brokerId, marketKind, slotMarket;
+    bool kept;
+  } cases[] = {
+      {0, 2, 1, 1, false}, {0x80, 2, 1, 1, true}, {0x800, 2, 2, 2, true}, {0x4000, 8, 1, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    engine.heldSlots.clear();
+    ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", c.brokerId, c.marketKind, c.flags));
+    ASSERT_EQ(c.kept ? 2u : 1u, engine.heldSlots.size());
+    EXPECT_EQ(c.slotMarket, engine.heldSlots[0].marketKind);
+    EXPECT_EQ(L"APPKEY/SECRET", engine.heldSlots[0].keyAndSecret);
+    EXPECT_FALSE(engine.heldSlots[0].keep);
+    EXPECT_TRUE(engine.heldSlots[0].inLock);
+    if (c.kept) {
+      EXPECT_TRUE(engine.heldSlots[1].keep);
+      EXPECT_EQ(c.slotMarket, engine.heldSlots[1].marketKind);
+    }
+  }
+  // The forget takes the signed-in log-in's key out of the configuration too.
+  EXPECT_TRUE(login->ForgetStoredLogin());
+  EXPECT_EQ(std::vector<std::wstring>{L"APPKEY/SECRET"}, engine.forgottenKeys);
+}
+
+// An automatic log-in the broker refuses with the saved key forgets the saved log-in, so the
+// next start does not try that key again; a refused log-in with another key, or one the user
+// started without automatic log-in, leaves it.
+TEST_F(WebLoginTest, ARefusedAutomaticLogInWithTheSavedKeyForgetsTheSavedLogIn) {
+  const struct {
+    const wchar_t* key;
+    uint32_t flags;
+    bool forgotten;
+  } cases[] = {{L"APPKEY", 0x80, true}, {L"OTHERKEY", 0x80, false}, {L"APPKEY", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << " " << c.key);
+    engine.brokerLoginResult = 1;
+    ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x880));
+    engine.brokerLoginResult = 0;
+    EXPECT_EQ(kLoginFailed, login->LoginUser(L"a>>x", c.key, L"SECRET", nullptr, 2, 1, c.flags,
+                                             (c.flags & 0x80) ? 1 : 0, &outCode, outText));
+    SavedLogin_s saved;
+    ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
+    EXPECT_EQ(c.forgotten ? 0 : 1, saved.autoLogin);
+    EXPECT_EQ(c.forgotten ? L"" : L"APPKEY", saved.keyText);
+    EXPECT_EQ(c.forgotten ? L"" : L"SECRET", saved.secretText);
   }
 }
 
@@ -757,7 +825,6 @@ TEST_F(WebLoginTest, LoginCommandOpensTheHostsDialog) {
   EXPECT_EQ(83, engine.functions[1].fn);
   EXPECT_EQ(L"로그아웃", engine.functions[1].title);
 }
-
 
 // The login's requests go out off the window thread while the engine's workers are stopped: the
 // workers stop before the agents go, the broker's login, the service check and the further

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -402,6 +403,101 @@ TEST_F(EngineWithCatalogue, AFailedSaveKeepsTheChangeMark) {
   engine.Options().changed = 1;
   EXPECT_NE(engine.Config().SaveChangedStockOption(), 0);
   EXPECT_EQ(engine.Options().changed, 1);
+}
+
+namespace {
+void PutSlot0(broker_slots_s<kDomesticBrokerSlots>* slots, uint8_t broker, const wchar_t* account,
+              const wchar_t* key, const wchar_t* secret) {
+  slots->broker_id[0] = broker;
+  std::wcsncpy(slots->account[0], account, 19);
+  std::wcsncpy(slots->app_key[0], key, 99);
+  std::wcsncpy(slots->app_secret[0], secret, 99);
+}
+
+// Slot 0 of the stored domestic group as "broker/account/key/secret".
+std::wstring StoredDomesticSlot0(const std::string& catalogue) {
+  stock_option_s stored;
+  sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
+  const int loaded = GfxLoadStockOption(db, 1, 1, &stored);
+  sqlite3_close(db);
+  if (loaded != 1) return L"(not loaded)";
+  const broker_slots_s<kDomesticBrokerSlots>& d = stored.domestic;
+  return std::to_wstring(d.broker_id[0]) + L"/" + d.account[0] + L"/" + d.app_key[0] + L"/" +
+         d.app_secret[0];
+}
+}  // namespace
+
+// A log-in fills slot 0 of its group for the run; the close's save stores what the slot held
+// before it unless the user chose to keep the log-in's key, or changed the slot since.
+TEST_F(EngineWithCatalogue, ALogInsKeyIsStoredOnlyWhenKept) {
+  enum Then { kNothing, kEdited, kSecondLogIn };
+  const struct Case {
+    bool keep;
+    Then then;
+    const wchar_t* stored;
+  } cases[] = {
+      {false, kNothing, L"11/typed/TYPED-KEY/TYPED-SECRET"},
+      {true, kNothing, L"11/user/LOGIN-KEY/LOGIN-SECRET"},
+      {false, kEdited, L"11/user/EDITED-KEY/LOGIN-SECRET"},
+      {false, kSecondLogIn, L"11/typed/TYPED-KEY/TYPED-SECRET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keep << " " << c.then);
+    CPelomarEngine engine(&window_);
+    ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+    stock_option_s& live = engine.Options();
+    // The user's own key, typed into the settings and saved.
+    PutSlot0(&live.domestic, 11, L"typed", L"TYPED-KEY", L"TYPED-SECRET");
+    live.changed = 1;
+    ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+
+    auto logIn = [&](const wchar_t* key, const wchar_t* secret, bool keep) {
+      engine.Config().HoldLoginSlotForRun(1, key, secret, false);
+      PutSlot0(&live.domestic, 11, L"user", key, secret);
+      if (keep) engine.Config().HoldLoginSlotForRun(1, key, secret, true);
+      live.changed = 2;
+    };
+    logIn(L"LOGIN-KEY", L"LOGIN-SECRET", c.keep);
+    if (c.then == kEdited) std::wcscpy(live.domestic.app_key[0], L"EDITED-KEY");
+    if (c.then == kSecondLogIn) logIn(L"SECOND-KEY", L"SECOND-SECRET", false);
+    const std::wstring inMemory = live.domestic.app_key[0];
+    ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+    EXPECT_EQ(StoredDomesticSlot0(catalogue_), c.stored);
+    EXPECT_EQ(inMemory, live.domestic.app_key[0]) << "the run keeps the log-in's key";
+    // A whole save stores the same.
+    live.changed = 1;
+    ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+    EXPECT_EQ(StoredDomesticSlot0(catalogue_), c.stored);
+  }
+}
+
+// Forgetting a log-in's key takes it out of the stored configuration at once, and no later
+// save of the run stores it again; a slot holding another key keeps it.
+TEST_F(EngineWithCatalogue, AForgottenLogInKeyLeavesTheStoredConfigurationAtOnce) {
+  CPelomarEngine engine(&window_);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+  stock_option_s& live = engine.Options();
+  engine.Config().HoldLoginSlotForRun(1, L"LOGIN-KEY", L"LOGIN-SECRET", false);
+  PutSlot0(&live.domestic, 11, L"user", L"LOGIN-KEY", L"LOGIN-SECRET");
+  engine.Config().HoldLoginSlotForRun(1, L"LOGIN-KEY", L"LOGIN-SECRET", true);
+  std::wcscpy(live.coin.app_key[0], L"COIN-KEY");
+  std::wcscpy(live.coin.app_secret[0], L"COIN-SECRET");
+  live.coin.broker_id[0] = 8;
+  live.changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  ASSERT_EQ(StoredDomesticSlot0(catalogue_), L"11/user/LOGIN-KEY/LOGIN-SECRET");
+
+  EXPECT_EQ(engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET"), 0);
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+  live.changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+  EXPECT_STREQ(live.domestic.app_key[0], L"LOGIN-KEY") << "the run keeps it";
+  stock_option_s stored;
+  sqlite3* db = GfxOpenOptionsDb(catalogue_.c_str());
+  ASSERT_EQ(GfxLoadStockOption(db, 1, 1, &stored), 1);
+  sqlite3_close(db);
+  EXPECT_STREQ(stored.coin.app_key[0], L"COIN-KEY");
 }
 
 // A log-out whose "forget the automatic log-in" question is answered yes forgets the account

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <memory>
 
@@ -99,11 +100,100 @@ int CTradingConfig::LoadStockOption() {
   return result;
 }
 
+namespace {
+constexpr size_t kSlotKeyChars = sizeof(broker_slots_s<1>::app_key[0]) / sizeof(wchar_t);
+constexpr size_t kSlotSecretChars = sizeof(broker_slots_s<1>::app_secret[0]) / sizeof(wchar_t);
+
+// Runs `visit` with the broker group of a group index (0 domestic, 1 overseas, 2 crypto).
+template <class Visit>
+void WithGroup(stock_option_s& options, int group, Visit visit) {
+  if (group == 0)
+    visit(options.domestic);
+  else if (group == 1)
+    visit(options.overseas);
+  else
+    visit(options.coin);
+}
+
+// The stored fields of slot `from` of one group into slot `to` of another.
+template <int N, int M>
+void CopySlot(const broker_slots_s<N>& from, int i, broker_slots_s<M>* to, int j) {
+  to->broker_id[j] = from.broker_id[i];
+  to->instance[j] = from.instance[i];
+  std::copy(std::begin(from.account[i]), std::end(from.account[i]), to->account[j]);
+  std::copy(std::begin(from.name[i]), std::end(from.name[i]), to->name[j]);
+  std::copy(std::begin(from.app_key[i]), std::end(from.app_key[i]), to->app_key[j]);
+  std::copy(std::begin(from.app_secret[i]), std::end(from.app_secret[i]), to->app_secret[j]);
+}
+
+template <int N>
+bool HoldsKey(const broker_slots_s<N>& slots, const std::wstring& key, const std::wstring& secret) {
+  return key == slots.app_key[0] && secret == slots.app_secret[0];
+}
+}  // namespace
+
+int CTradingConfig::GroupOf(int marketKind) {
+  return marketKind == 5 ? 2 : marketKind == 2 ? 1 : 0;
+}
+
+void CTradingConfig::HoldLoginSlotForRun(int marketKind, const std::wstring& key,
+                                         const std::wstring& secret, bool keep) {
+  RunOnlySlot& slot = m_runOnly[GroupOf(marketKind)];
+  if (keep) {
+    slot = RunOnlySlot{};
+    return;
+  }
+  WithGroup(m_engine.Options(), GroupOf(marketKind), [&](const auto& live) {
+    // A slot still filled by an earlier log-in of this run stores what was stored before it.
+    if (!slot.held || !HoldsKey(live, slot.key, slot.secret)) CopySlot(live, 0, &slot.stored, 0);
+  });
+  slot.held = true;
+  slot.key = key.substr(0, kSlotKeyChars - 1);
+  slot.secret = secret.substr(0, kSlotSecretChars - 1);
+}
+
+void CTradingConfig::ToStoredForm(stock_option_s* options) const {
+  for (int group = 0; group < 3; ++group) {
+    const RunOnlySlot& slot = m_runOnly[group];
+    if (!slot.held) continue;
+    WithGroup(*options, group, [&](auto& stored) {
+      if (HoldsKey(stored, slot.key, slot.secret)) CopySlot(slot.stored, 0, &stored, 0);
+    });
+  }
+}
+
+int CTradingConfig::ForgetLoginKey(const std::wstring& key, const std::wstring& secret) {
+  if (key.empty() && secret.empty()) return 0;
+  auto live = std::make_unique<stock_option_s>(CopyOptions());
+  for (int group = 0; group < 3; ++group) {
+    RunOnlySlot& slot = m_runOnly[group];
+    WithGroup(*live, group, [&](const auto& slots) {
+      if (!HoldsKey(slots, key, secret)) return;
+      // The slot keeps the key for this run; stored, it has none.
+      if (!slot.held) CopySlot(slots, 0, &slot.stored, 0);
+      slot.held = true;
+      slot.key = key;
+      slot.secret = secret;
+    });
+    if (slot.held && HoldsKey(slot.stored, key, secret)) {
+      slot.stored.app_key[0][0] = L'\0';
+      slot.stored.app_secret[0][0] = L'\0';
+    }
+  }
+  if (!m_db) return 0;
+  ToStoredForm(live.get());
+  const int rc = GfxSaveStockAccItemsInfo(m_db, kOptionAppIdx, kOptionSiteIdx, live.get());
+  // The earlier sealed values leave the write-ahead log too (the file deletes securely).
+  if (rc == 0) sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  return rc;
+}
+
 int CTradingConfig::SaveChangedStockOption() {
   // The record is stored from a copy; the workers keep reading the live one meanwhile.
   auto saved = std::make_unique<stock_option_s>(CopyOptions());
   const uint8_t mark = saved->changed;
   if (mark == 0) return 0;
+  ToStoredForm(saved.get());
   if (!m_db) return SQLITE_CANTOPEN;
   const int rc =
       mark == 2

@@ -48,7 +48,36 @@ class CTradingConfig {
   // saving or the save succeeded, else the store's error code; a failed save keeps the mark.
   int SaveChangedStockOption();
 
+  // A log-in is about to put its account (`key`, `secret`) into slot 0 of a broker group
+  // (market kind 1 domestic, 2 overseas, 5 crypto) for this run (window thread; with `keep`
+  // false under the view lock, before the slot is filled). Unless `keep` (the user chose
+  // automatic log-in or to save the password), every save stores what the slot holds now for
+  // as long as it holds the log-in's key and secret: keys the user typed into the settings stay
+  // as they were, and the log-in's are never written. A log-in into a slot that still holds an
+  // earlier such log-in keeps what was to be stored for it. With `keep` the saves store the
+  // slot as it is again.
+  void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
+                           bool keep);
+  // The stored key and secret of a log-in are forgotten: slot 0 of every broker group that
+  // holds them keeps them for this run only, stored without them, and the stored account
+  // items are written at once (window thread). Returns 0 on success or when there is no
+  // connection, else the store's error code.
+  int ForgetLoginKey(const std::wstring& key, const std::wstring& secret);
+  // What a save stores of `options`: the log-in slots held for the run replaced by what they
+  // are stored as (the window thread's view of the saves).
+  void ToStoredForm(stock_option_s* options) const;
+
  private:
+  // A broker group's slot 0 as a log-in filled it for the run, and what is stored for it.
+  struct RunOnlySlot {
+    bool held = false;
+    broker_slots_s<1> stored;
+    std::wstring key, secret;
+  };
+  static int GroupOf(int marketKind);
+
   CPelomarEngine& m_engine;
   sqlite3* m_db = nullptr;
+  // Domestic, overseas and crypto; the window thread's alone.
+  RunOnlySlot m_runOnly[3];
 };

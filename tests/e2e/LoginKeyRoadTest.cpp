@@ -1,0 +1,164 @@
+// The log-in's key on the road: the user logs in to the DB broker with a key of their own,
+// ticking neither automatic log-in nor saving the password, and closes the program. That key
+// was the run's only: no file of the program folder or the config folder holds it, in clear or
+// sealed. The program starts again and the user logs in to the Bithumb exchange: the further
+// stored accounts are logged in with it, and the DB broker is asked for no token with the
+// first run's key. A log-in the user chose to keep (automatic log-in ticked) is forgotten by the
+// log-out's "자동로그인 정보를 지울까요?" answered yes: after the close no file holds that key.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+
+#include "host/dialogs/LoginDlg.h"
+#include "host/frame/MainFrame.h"
+#include "host/user/HostUserServices.h"
+#include "platform/support/LoginStore.h"
+#include "platform/support/StockOptionStore.h"
+#include "platform/support/TextConv.h"
+#include "shared/StockOption.h"
+#include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/RoadHost.h"
+
+using orv::test::RoadHost;
+namespace hands = orv::test::hands;
+
+namespace {
+
+constexpr auto kStepBound = std::chrono::seconds(40);
+constexpr const char* kOwnKey = "ROAD-OWN-DB-APPKEY";
+constexpr const char* kOwnSecret = "ROAD-OWN-DB-APPSECRET";
+constexpr int kBithumb = 8;
+
+template <int N>
+bool SlotsHold(const broker_slots_s<N>& slots, const std::wstring& text) {
+  for (int i = 0; i < N; ++i)
+    if (text == slots.app_key[i] || text == slots.app_secret[i]) return true;
+  return false;
+}
+
+// What the catalogue gives back for the key and the secret when opened as the program opens
+// it: the sealed broker slots and the saved log-in. Empty when neither holds them.
+std::string StoredOwnKey(const RoadHost& road) {
+  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+  sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
+  if (!db) return "the catalogue does not open";
+  std::string found;
+  stock_option_s stored;
+  if (GfxLoadStockOption(db, 1, 1, &stored) != 1) found += "[the configuration does not load]";
+  for (const char* text : {kOwnKey, kOwnSecret}) {
+    const std::wstring wide = Utf8ToWide(text);
+    if (SlotsHold(stored.domestic, wide) || SlotsHold(stored.overseas, wide) ||
+        SlotsHold(stored.coin, wide) || SlotsHold(stored.europe, wide))
+      found += std::string("[a broker slot holds ") + text + "]";
+  }
+  SavedLogin_s saved;
+  if (GfxLoadLastSavedLogin(db, &saved) == 1 &&
+      (saved.keyText == Utf8ToWide(kOwnKey) || saved.secretText == Utf8ToWide(kOwnSecret)))
+    found += "[the saved log-in holds them]";
+  sqlite3_close(db);
+  return found;
+}
+
+// The sandbox's DB account takes the own key only, which the staged settings do not hold; the
+// host starts.
+void StartWithOwnKeyAccount(RoadHost& road) {
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  road.Market().Broker().AcceptCredentials(kOwnKey, kOwnSecret);
+  sqlite3* db = nullptr;
+  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+  ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM STOCK_CFG_VALUES WHERE name LIKE 'acc.domestic.%'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+}
+
+// The user types the own key into the log-in dialog, ticks automatic log-in when asked to, and
+// logs in.
+void LogInWithOwnKey(RoadHost& road, bool autoLogin) {
+  CLoginDlg* dlg = road.OpenFilledLogInDialog();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD), kOwnKey));
+  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD2), kOwnSecret));
+  if (autoLogin) {
+    hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_AUTO_LOGIN));
+    ASSERT_TRUE(road.Until("automatic log-in ticked",
+                           [&] { return dlg->IsDlgButtonChecked(CLoginDlg::IDC_AUTO_LOGIN); }));
+  }
+  hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
+  const bool loggedIn = road.Until(
+      "logged in with the own key",
+      [&] { return road.Frame()->UserServices().IsLoggedIn() && !dlg->IsDialogShown(); },
+      kStepBound);
+  if (!loggedIn) road.KeepFolders();
+  ASSERT_TRUE(loggedIn) << WideToUtf8(dlg->GetErrorText());
+  ASSERT_FALSE(road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).empty());
+}
+
+}  // namespace
+
+TEST(LoginKeyRoad, AKeyNotChosenToBeKeptIsStoredNowhereAndNotLoggedInAtTheNextStart) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "bithumb"});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  // Automatic log-in and saving the password stay unticked.
+  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, false));
+
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  EXPECT_EQ(StoredOwnKey(road), "");
+  for (const char* text : {kOwnKey, kOwnSecret})
+    EXPECT_EQ(road.FilesEndingWith("").find(text), std::string::npos)
+        << text << " is in a file in clear";
+
+  // The next start: the user logs in to the exchange, and the stored accounts with it.
+  const size_t tokensBefore =
+      road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::string error;
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError, kBithumb), 1) << WideToUtf8(loginError);
+  // The further accounts log in during the log-in; a few seconds more for a late one.
+  road.WaitFor([] { return false; }, std::chrono::seconds(3));
+  const auto tokens = road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath);
+  for (size_t i = tokensBefore; i < tokens.size(); ++i)
+    EXPECT_NE(tokens[i].Param("appkey"), kOwnKey) << "the first run's account was logged in";
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+  EXPECT_EQ(StoredOwnKey(road), "");
+}
+
+TEST(LoginKeyRoad, TheLogOutsForgetTakesAKeptKeyOutOfEveryStoredFile) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, true));
+  ASSERT_NE(StoredOwnKey(road), "") << "the kept log-in saved no key";
+
+  // The ribbon's log-out: yes to logging out, yes to forgetting the automatic log-in.
+  {
+    hands::Responder user;
+    user.AnswerBox("QUESTION", "Return");
+    user.AnswerBox("QUESTION", "Return");
+    ASSERT_TRUE(road.Until("the log-out button clicked", [&] {
+      return orv::test::windows::ClickRibbonButton(road.Frame(),
+                                                   orv::test::windows::kRibbonLoginButton);
+    }));
+    ASSERT_TRUE(road.Until(
+        "logged out and forgotten",
+        [&] { return user.Done() && !road.Frame()->UserServices().IsLoggedIn(); }, kStepBound))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  bool asked = false;
+  for (const auto& box : road.Boxes())
+    asked = asked || box.text.find("자동로그인 정보를 지울까요?") != std::string::npos;
+  EXPECT_TRUE(asked) << "the log-out did not offer to forget the automatic log-in";
+  EXPECT_EQ(StoredOwnKey(road), "") << "right after the forget";
+
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  EXPECT_EQ(StoredOwnKey(road), "") << "after the close";
+  for (const char* text : {kOwnKey, kOwnSecret})
+    EXPECT_EQ(road.FilesEndingWith("").find(text), std::string::npos)
+        << text << " is in a file in clear";
+}
