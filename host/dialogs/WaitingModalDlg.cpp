@@ -59,6 +59,11 @@ bool CWaitingModalDlg::CreateDlg(wxWindow* parent) {
   GetDlgItem(IDC_TITLE)->SetFont(bold);
   OnCommand(IDC_OK, [this] { EndDialog(0); });
   OnCommand(IDC_STOP, [this] { StopAsked(); });
+  // The desktop session's end (orv::ui::CancelModalWindows) stops the program without the stop
+  // question (nobody is there to answer it) and ends the waiting: the end does not wait for the
+  // program.
+  GetWindow()->Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { EndForSessionEnd(); }, wxID_ABORT);
   Relayout();
   return true;
 }
@@ -226,6 +231,13 @@ bool CWaitingModalDlg::StopProgram() {
 
 void CWaitingModalDlg::StopAsked() {
   if (StopProgram()) EndDialog(kResultCancel);
+}
+
+void CWaitingModalDlg::EndForSessionEnd() {
+  if (pid_ > 0) wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
+  // The close that follows finds nothing left to ask about.
+  pid_ = 0;
+  EndDialog(kResultCancel);
 }
 
 intptr_t CWaitingModalDlg::RaiseLoginEvent(unsigned event, intptr_t value, intptr_t extra) {

@@ -67,6 +67,8 @@ class CWaitingModalDlg : public orv::ui::CControlDialog {
   // Asks before a running program is stopped and stops it; false when the user said no.
   bool StopProgram();
   void StopAsked();
+  // The desktop session ends: the program is stopped without the question and the waiting ends.
+  void EndForSessionEnd();
   void Relayout();
   void LoadSkin();
   void OnPaintBackground(wxPaintEvent& event);

@@ -196,7 +196,8 @@ class CMainFrame : public wxFrame,
   // The desktop session ends (SIGTERM, SIGHUP, the session manager): the close runs its saves
   // and ends the program as the window's close does, without the question and without hiding
   // the window instead (nobody answers while the desktop goes). Modal windows open are
-  // cancelled first. Once; nothing when the close or the exit already ran.
+  // cancelled first. Once; nothing when the exit already ran. During a close that is already
+  // under way it only ends the question the close waits in, as its close box would.
   void EndSession();
   // Applies a theme command id (1245 to 1259) and makes it the current theme.
   void ApplyTheme(int commandId);

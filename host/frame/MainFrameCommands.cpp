@@ -801,10 +801,17 @@ void CMainFrame::SaveSettingsAtEnd(bool force) {
 
 void CMainFrame::EndSession() {
   FrameCommandState& state = CommandState();
-  if (state.exited || state.closing || state.sessionEnding) return;
+  if (state.exited || state.sessionEnding) return;
   state.sessionEnding = true;
   // Nobody answers a box any more: one asked for from here on goes to the standard error.
   orv::win::SetNobodyToAnswer(true);
+  if (state.closing) {
+    // The close runs already (it saved the settings before it stopped the modules) and may
+    // wait in a question a module asks as it stops (its offer to save what is not saved yet):
+    // the question ends as its close box would, and the close goes on to its end.
+    orv::ui::CancelModalWindows();
+    return;
+  }
   // Saved at once, whatever is open: the system may end the process before the windows go.
   SaveSettingsAtEnd(app_.AppData().fileWasShort);
   orv::ui::CancelModalWindows();

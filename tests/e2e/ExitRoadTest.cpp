@@ -6,10 +6,14 @@
 // the plug-in that outlived its library would crash one of them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -26,12 +30,20 @@
 #include "host/frame/CommandIds.h"
 #include "host/frame/MainFrame.h"
 #include "host/user/HostUserServices.h"
+#include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
+#include "platform/win/MessageBox.h"
+#include "platform/xl/XlBook.h"
+#include "plugin/community/dataview/CafeDataView.h"
+#include "shared/StockOption.h"
+#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
+#include "tests/e2e/road/FileDrop.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
@@ -296,6 +308,101 @@ void RunSessionEndDuringLogInRoad() {
 TEST(SessionEndRoad, TheSessionEndingWhileTheLogInWaitsForItsBrokerEndsTheProgramCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(RunSessionEndDuringLogInRoad(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A workbook with one client on its client sheet.
+bool MakeOneClientWorkbook(const std::string& path) {
+  orv::xl::CXlBook book;
+  orv::xl::CXlSheet* sheet = book.AddSheet("거래처 정보");
+  sheet->SetString(1, 4, "상호");
+  sheet->SetNumber(2, 1, 1);
+  sheet->SetString(2, 4, "한빛가스");
+  return book.SaveXlsx(path);
+}
+
+// The user logs in, picks "60만원씩 분할매도" in the trading view's toolbar and drops a workbook
+// of one client on the cafe data view (a client row not saved yet). The user closes the main
+// window and answers yes; while the close's question about the unsaved client waits, the
+// desktop session ends (SIGTERM). The program ends by itself, the application log counts the
+// client that went unsaved, and, started again from the same folder, the toolbar's amount holds.
+TEST(SessionEndRoad, TheSessionEndingWhileTheClosesClientQuestionWaitsEndsTheProgram) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  std::string error;
+  ASSERT_TRUE(road.Start(kScript, &error)) << error;
+  std::wstring loginError;
+  const int login = road.LogIn(&loginError);
+  if (login != 1) road.KeepFolders();
+  ASSERT_EQ(login, 1) << "log-in error: " << WideToUtf8(loginError);
+
+  // The toolbar's split box.
+  auto* split = FindById<wxComboBox>(road.Frame(), 697);
+  ASSERT_NE(split, nullptr);
+  ASSERT_EQ(split->GetStringSelection(), wxString(L"50만원씩 분할매도"));
+  ASSERT_TRUE(PickOnBar(road, split, wxString(L"60만원씩 분할매도")));
+
+  // The workbook dropped on the cafe data view's grid, as from a file manager; its client shows
+  // on the client page.
+  wxWindow* view = CafeViewWindow(road.Frame());
+  ASSERT_NE(view, nullptr);
+  auto* tabs = FindById<wxNotebook>(view, IDC_CAFE_VIEW_TABS);
+  ASSERT_NE(tabs, nullptr);
+  wxGrid* cafeGrid = orv::test::grids::TabGrid(tabs, 0, false);
+  ASSERT_NE(cafeGrid, nullptr);
+  ASSERT_TRUE(road.Until("the cafe grid on screen",
+                         [&] { return hands::Reachable(cafeGrid->GetGridWindow()); }));
+  const std::string workbook = road.Root() + "/한 고객.xlsx";
+  ASSERT_TRUE(MakeOneClientWorkbook(workbook));
+  {
+    hands::FileDrop drop(hands::Middle(cafeGrid->GetGridWindow()), {workbook});
+    ASSERT_TRUE(road.Until(
+        "the drop ended", [&] { return drop.Finished(); }, kStepBound));
+    ASSERT_TRUE(drop.Accepted()) << drop.Error();
+  }
+  wxGrid* clients = orv::test::grids::TabGrid(tabs, kCafeViewClientPage, false);
+  ASSERT_NE(clients, nullptr);
+  ASSERT_TRUE(road.Until(
+      "the dropped client in the client list",
+      [&] { return orv::test::grids::GridHasText(clients, L"한빛가스"); }, kStepBound));
+  orv::test::RoadScreenshot("-session-end-before-close");
+
+  // The close: yes to the exit question; the session ends while the clients question waits.
+  const std::string clientsQuestion = "저장하지 않은 고객 정보가 1건 있습니다.";
+  hands::Responder desktop;
+  desktop.Then(
+      "the session ends while the clients question waits",
+      [&road, clientsQuestion, focused = hands::FocusedElseClicked("QUESTION")] {
+        const std::vector<orv::win::MessageBoxCall> boxes = road.Boxes();
+        return !boxes.empty() && boxes.back().text.rfind(clientsQuestion, 0) == 0 && focused();
+      },
+      [] { kill(getpid(), SIGTERM); });
+  const bool closed = road.CloseWithYes(kStepBound);
+  if (!closed) road.KeepFolders();
+  ASSERT_TRUE(closed) << "the main window did not close; steps not taken: "
+                      << testing::PrintToString(desktop.Pending());
+  EXPECT_TRUE(desktop.Done()) << "the clients question never came";
+  ASSERT_FALSE(road.Boxes().empty());
+  EXPECT_EQ(road.Boxes().back().text.rfind(clientsQuestion, 0), 0u)
+      << "asked after the clients question: " << road.Boxes().back().text;
+  EXPECT_NE(road.FilesEndingWith("_app_log.csv").find("저장하지 않은 고객 정보 1건"),
+            std::string::npos)
+      << "the application log does not count the client that went unsaved";
+
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  sqlite3* db = GfxOpenOptionsDb((road.ProgramFolder() + "Settings/app-settings.db").c_str());
+  ASSERT_NE(db, nullptr);
+  stock_option_s stored;
+  EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &stored), 1);
+  sqlite3_close(db);
+  EXPECT_EQ(stored.split_sell_amount, 60);
+  auto* splitAgain = FindById<wxComboBox>(road.Frame(), 697);
+  ASSERT_NE(splitAgain, nullptr);
+  EXPECT_EQ(splitAgain->GetStringSelection(), wxString(L"60만원씩 분할매도"));
+  orv::test::RoadScreenshot("-session-end-during-clients-question-restarted");
+  ASSERT_TRUE(road.CloseWithYes(kStepBound));
 }
 
 }  // namespace

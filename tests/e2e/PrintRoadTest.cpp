@@ -45,13 +45,6 @@ bool MakeClientWorkbook(const std::string& path) {
   return book.SaveXlsx(path);
 }
 
-bool GridHasText(wxGrid* grid, const wxString& text) {
-  for (int r = 0; r < grid->GetNumberRows(); ++r)
-    for (int c = 0; c < grid->GetNumberCols(); ++c)
-      if (grid->GetCellValue(r, c) == text) return true;
-  return false;
-}
-
 }  // namespace
 
 TEST(PrintRoad, TheUserPreviewsPrintsAndOpensFromTheTradingView) {

@@ -660,16 +660,8 @@ TEST(SettingsRoad, ASaveKeepsTheSplitAmountTheToolbarChangedWhileTheDialogWasOpe
     }
     hands::Release();
   }
-  if (!hands::Reachable(split)) {
-    for (wxWindow* child : split->GetParent()->GetChildren())
-      if (auto* more = dynamic_cast<wxButton*>(child))
-        if (more->IsShown() && more->GetLabel() == wxString(L"»")) hands::ClickWindow(more);
-  }
-  ASSERT_TRUE(road.Until("the split box on screen", [&] { return hands::Reachable(split); }));
   ASSERT_EQ(split->GetStringSelection(), wxString(L"50만원씩 분할매도"));
-  const int sixty = split->FindString(wxString(L"60만원씩 분할매도"));
-  ASSERT_GE(sixty, 0);
-  ASSERT_TRUE(orv::test::windows::PickInCombo(road, split, sixty));
+  ASSERT_TRUE(orv::test::windows::PickOnBar(road, split, wxString(L"60만원씩 분할매도")));
   orv::test::RoadScreenshot("-split-picked");
 
   ASSERT_TRUE(road.Until("the settings dialog still open", [&] { return dialog->IsShown(); }));

@@ -1,8 +1,8 @@
 // The main frame's timer, commands, close and exit in a started host whose catalogue lists the
 // probe module, which records every command it gets and when it is destroyed and unloaded.
 // Each test starts its own host; message boxes are scripted.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -30,18 +31,19 @@
 #include "host/catalogue/CatalogueAccess.h"
 #include "host/dialogs/LoginDlg.h"
 #include "host/dialogs/PlugInAddDlg.h"
+#include "host/dialogs/WaitingModalDlg.h"
 #include "host/frame/CaptionBar.h"
 #include "host/frame/FrameCallbackState.h"
 #include "host/frame/FrameCommandState.h"
 #include "host/frame/HostMenuEntries.h"
-#include "host/frame/MainRibbon.h"
-#include "host/frame/PaneMenu.h"
 #include "host/frame/LayoutFiles.h"
 #include "host/frame/MainFrame.h"
-#include "host/user/HostUserServices.h"
+#include "host/frame/MainRibbon.h"
 #include "host/frame/MainStatusBar.h"
 #include "host/frame/MainWindowSteps.h"
+#include "host/frame/PaneMenu.h"
 #include "host/logs/TextEncoding.h"
+#include "host/user/HostUserServices.h"
 #include "platform/support/PluginLoader.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/BackgroundJob.h"
@@ -159,6 +161,13 @@ class StartedHost {
     frame->Close(false);
     for (int i = 0; i < 300 && IsTopLevel(frame); ++i) Pump(10);
     return !IsTopLevel(frame);
+  }
+
+  // The user switches no-sleep on the ribbon; true when the run settings took it.
+  bool SwitchNoSleep() {
+    const uint8_t before = app_->RunSettings().byHibernateOff;
+    windows_.frame->RunCommand(kSwNoSleep);
+    return app_->RunSettings().byHibernateOff != before;
   }
 
   // The close question as the frame words it in Korean.
@@ -472,21 +481,22 @@ TEST(FrameQuit, TheSessionsEndSavesTheSwitchesAndEndsTheProgramWithoutAsking) {
 }
 
 // The session ends while the program runs a loop of its own: a log-in's network step waiting
-// for its broker under a progress box, or a dialog the program shows modal by its own loop (the
-// log-in, waiting, password and settings dialogs). The loop is ended (the step's wait is cut
-// short, the dialog closed as its close box would) and the frame goes only once the loop has
-// returned to its caller; the switches changed before are kept, and a box asked for meanwhile
-// is not shown.
+// for its broker under a progress box, a dialog the program shows modal by its own loop (the
+// log-in, waiting, password and settings dialogs), or the waiting dialog over a program module
+// it runs. The loop is ended (the step's wait is cut short, the dialog closed as its close box
+// would, the waited program stopped without the stop question) and the frame goes only once
+// the loop has returned to its caller; the switches changed before are kept, and a box asked
+// for meanwhile is not shown.
 TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
-  enum class Loop { kNetworkStep, kModalDialog };
-  for (const Loop loop : {Loop::kNetworkStep, Loop::kModalDialog}) {
-    SCOPED_TRACE(loop == Loop::kNetworkStep ? "network step" : "modal dialog");
+  enum class Loop { kNetworkStep, kModalDialog, kWaitedProgram };
+  for (const Loop loop : {Loop::kNetworkStep, Loop::kModalDialog, Loop::kWaitedProgram}) {
+    SCOPED_TRACE(loop == Loop::kNetworkStep   ? "network step"
+                 : loop == Loop::kModalDialog ? "modal dialog"
+                                              : "waited program");
     StartedHost host;
     CMainFrame& frame = host.frame();
     app_run_setting_s& rs = host.app().RunSettings();
-    const NextStart before = SwitchesOf(rs);
-    frame.RunCommand(kSwNoSleep);
-    ASSERT_NE(SwitchesOf(rs).noSleep, before.noSleep);
+    ASSERT_TRUE(host.SwitchNoSleep());
     orv::win::ScriptMessageBoxes({});
 
     bool frameThereAfterTheLoop = false;
@@ -506,11 +516,22 @@ TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
           false, [&replyCut] { replyCut.store(true); });
       EXPECT_TRUE(ran);
       EXPECT_TRUE(replyCut.load()) << "the step's wait was not cut short";
-    } else {
+    } else if (loop == Loop::kModalDialog) {
       orv::ui::CControlDialog dialog;
       ASSERT_TRUE(dialog.Create(&frame, L"설정", 300, 200));
       frame.CallAfter([] { kill(getpid(), SIGTERM); });
       EXPECT_EQ(dialog.ShowDialog(&frame, true), IDCANCEL);
+    } else {
+      // The question a box nobody answers would have asked goes to the standard error.
+      testing::internal::CaptureStderr();
+      frame.CallAfter([] { kill(getpid(), SIGTERM); });
+      const auto started = std::chrono::steady_clock::now();
+      EXPECT_EQ(frame.RunProgramWaiting(L"/bin/sh -c \"sleep 30\""),
+                CWaitingModalDlg::kResultCancel);
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+          << "the end waited for the program";
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(said.find("작업을 중지할까요?"), std::string::npos) << said;
     }
     // Back with the caller: the frame is still there for it, and a box asked for now is not
     // shown to anybody.
@@ -523,6 +544,50 @@ TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
     EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "something was asked";
     EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
   }
+}
+
+// The user closes the window and answers yes; a module stopping for the close asks a question
+// of its own (its offer to save what is not saved yet), and the desktop session ends while that
+// question waits. The question ends as its close box would (no), the close goes on to its end
+// by itself, and the switches changed before are kept.
+TEST(FrameQuit, TheSessionsEndDuringAModulesQuestionAtTheCloseEndsTheClose) {
+  setenv("ORV_PROBE_ASK_AT_STOP", "1", 1);
+  StartedHost host;
+  CMainFrame& frame = host.frame();
+  app_run_setting_s& rs = host.app().RunSettings();
+  ASSERT_TRUE(host.SwitchNoSleep());
+
+  // Yes to the exit question; the module's question is a dialog that waits for its answer
+  // (yes after 5 s, should nothing end it before). The session ends once it is up.
+  const std::string exitQuestion = host.ExpectedQuestion();
+  std::vector<std::string> asked;
+  std::chrono::steady_clock::duration waited{};
+  orv::win::StopScriptingMessageBoxes();
+  orv::win::SetMessageBoxPresenter([&](const orv::win::MessageBoxCall& call) {
+    asked.push_back(call.text);
+    if (call.text == exitQuestion) return IDYES;
+    wxDialog box(&frame, wxID_ANY, wxString::FromUTF8(call.text));
+    wxTimer bound;
+    bound.Bind(wxEVT_TIMER, [&box](wxTimerEvent&) { box.EndModal(wxID_YES); });
+    bound.StartOnce(5000);
+    box.CallAfter([] { kill(getpid(), SIGTERM); });
+    const auto shown = std::chrono::steady_clock::now();
+    const int answer = box.ShowModal() == wxID_YES ? IDYES : IDNO;
+    waited = std::chrono::steady_clock::now() - shown;
+    return answer;
+  });
+  frame.Close(false);
+  for (int i = 0; i < 1000 && IsTopLevel(&frame); ++i) Pump(10);
+  orv::win::SetMessageBoxPresenter(nullptr);
+  unsetenv("ORV_PROBE_ASK_AT_STOP");
+  ASSERT_FALSE(IsTopLevel(&frame)) << "the program did not end";
+  EXPECT_EQ(asked, (std::vector<std::string>{exitQuestion, "probe: save before the end?"}));
+  EXPECT_EQ(host.log().LinesStartingWith("stop question answer=").size(), 1u);
+  EXPECT_GE(IndexOf(host.log().Lines(), "stop question answer=" + std::to_string(IDNO)), 0)
+      << "the question was not ended as its close box would end it";
+  EXPECT_LT(waited, std::chrono::seconds(4)) << "the question waited for its answer";
+  ExpectStopThenDestroyThenUnload(host.log().Lines());
+  EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
 }
 
 // A profile that cannot be written at the close or the exit is told to the user, as the

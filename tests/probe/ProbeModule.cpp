@@ -1,6 +1,7 @@
 // A plug-in module for the loader tests. Its exports behave like a one-window module and
 // append one line per call to the file named by ORV_PROBE_LOG.
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -13,6 +14,7 @@
 #include "platform/support/ModuleResource.h"
 #include "platform/support/Utf8Text.h"
 #include "platform/ui/DbViewBase.h"
+#include "platform/win/MessageBox.h"
 #include "shared/Export.h"
 #include "shared/HostCommands.h"
 #include "shared/LoginInfo.h"
@@ -40,6 +42,14 @@ std::string Utf8(const wchar_t* text) {
   return text ? orv::support::WideToUtf8(text) : std::string("(null)");
 }
 
+// A Yes/No question through the message box of the program that loaded the module; 0 when it
+// has none.
+int AskTheHost(const char* text) {
+  using HostBox = int (*)(const char*, const char*, UINT);
+  auto box = reinterpret_cast<HostBox>(dlsym(RTLD_DEFAULT, "orv_HostMessageBox"));
+  return box ? box(text, "QUESTION", MB_YESNO | MB_ICONQUESTION) : 0;
+}
+
 // A command the host hands to the view on screen (its id in WPARAM).
 constexpr UINT kWmCommand = 0x0111;
 
@@ -61,6 +71,11 @@ class ProbeView : public CDbBaseNormalView {
     // What the host's login record holds when a logout reaches the module.
     if (code == HOST_CMD_LOGGED_OUT && m_pLoginInfo)
       Record("logout user=%d", static_cast<int>(m_pLoginInfo->nUserIdx));
+    // With ORV_PROBE_ASK_AT_STOP set, a close asks a question through the host's message box
+    // as the module stops, as a module with unsaved work does.
+    if (code == HOST_CMD_STOP && wParam == HOST_STOP_CLOSING &&
+        std::getenv("ORV_PROBE_ASK_AT_STOP"))
+      Record("stop question answer=%d", AskTheHost("probe: save before the end?"));
     // Only the save command is answered, so a test sees the count of answering modules.
     return code == HOST_CMD_SAVE ? 1 : 0;
   }

@@ -34,6 +34,7 @@ int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lPar
       return 0;
     case HOST_CMD_STOP:
       if (wParam != HOST_STOP_SESSION_END && view.IsLoggedIn()) view.OfferUnsavedClients(true);
+      view.NoteUnsavedClientsGoing();
       return 0;
     case HOST_CMD_LOGGED_OUT:
       if (wParam == HOST_LOGOUT_STARTING) {

@@ -32,6 +32,9 @@ class ICafeDataViewActions {
   // user is asked whether to save them now. What a no does depends on the occasion (a log-out
   // keeps them for the same user's next log-in; a close lets them go).
   virtual void OfferUnsavedClients(bool closing) = 0;
+  // The program ends: the client rows still not saved (the list's and those kept for a user's
+  // next log-in) go with it, and their count goes to the log.
+  virtual void NoteUnsavedClientsGoing() = 0;
   // Handles a window message in the view's own message map.
   virtual void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual void SetCurBranchIdx(int32_t company, int32_t branch) = 0;
@@ -48,10 +51,12 @@ struct CafeViewBranch_s {
 // A host command (OnReceivedMsgFromManager): kind 1 passes the code on as a window message
 // (answer 0); kind 2: 3 and 7 upload the modified clients while logged in (their answer; else
 // 0), 13 and 14 reload the client list under the waiting window, 81 enables the view when
-// logged in (and reloads what a log-out emptied) and disables it otherwise, 86 while logged out empties the cafe grid and disables
-// the view; 86 with the log-out's first notice (HOST_LOGOUT_STARTING) and 21 for a close that
-// somebody asked for (not the desktop session's end) offer the unsaved client rows to be saved
-// while the user is still signed in. Everything else answers 0.
+// logged in (and reloads what a log-out emptied) and disables it otherwise, 86 while logged out
+// empties the cafe grid and disables the view; 86 with the log-out's first notice
+// (HOST_LOGOUT_STARTING) and 21 for a close that somebody asked for (not the desktop session's end)
+// offer the unsaved client rows to be saved while the user is still signed in; 21 then writes the
+// count of the rows that go unsaved to the log (the session's end asks nothing first). Everything
+// else answers 0.
 int64_t RouteCafeViewHostCommand(int kind, UINT code, WPARAM wParam, LPARAM lParam,
                                  ICafeDataViewActions& view);
 

@@ -472,13 +472,10 @@ void CCafeDataView::EmptyCafeGrid() {
   EmptyStockRows();
   m_emptiedByLogout = true;
   // Rows the user did not save (and chose not to save at the log-out's question) are kept for
-  // the same user's next log-in. A second notice of the same log-out finds the grid empty and
-  // keeps what the first one took.
+  // the same user's next log-in; another user's kept rows stay kept beside them. A second
+  // notice of the same log-out finds the grid empty and keeps what the first one took.
   std::vector<ClientValues_s> unsaved = m_clients->UnsavedRows();
-  if (!unsaved.empty()) {
-    m_keptClients = std::move(unsaved);
-    m_keptUser = m_listUser;
-  }
+  if (!unsaved.empty()) m_keptClients[m_listUser] = std::move(unsaved);
   // The client list is the signed-in user's: it goes with the log-out, and the list keeps no
   // pointer to the rows that went.
   m_clients->Clear();
@@ -614,9 +611,10 @@ void CCafeDataView::ReloadAfterLogin() {
   m_listUser = m_pLoginInfo->nUserIdx;
   // The rows this user left unsaved come back before the download, which merges them into the
   // list it brings (a stored client's edits onto its row).
-  if (!m_keptClients.empty() && m_keptUser == m_listUser) {
-    for (const ClientValues_s& values : m_keptClients) m_clients->AddImportedRow(values);
-    m_keptClients.clear();
+  auto kept = m_keptClients.find(m_listUser);
+  if (kept != m_keptClients.end()) {
+    for (const ClientValues_s& values : kept->second) m_clients->AddImportedRow(values);
+    m_keptClients.erase(kept);
   }
   // The cafe rows went with the log-out too.
   RequestCafeReload();
@@ -768,6 +766,20 @@ void CCafeDataView::OfferUnsavedClients(bool closing) {
                 L"로그인하면 목록에 다시 보여 줍니다.",
       {left});
   orv::win::MessageBox(WideToUtf8(failure), "ERROR", MB_OK | MB_ICONERROR);
+}
+
+void CCafeDataView::NoteUnsavedClientsGoing() {
+  size_t going = m_clients->UnsavedRows().size();
+  for (const auto& [user, rows] : m_keptClients) going += rows.size();
+  if (going == 0) return;
+  const std::wstring line =
+      FillCounts(L"프로그램 종료: 저장하지 않은 고객 정보 %d건이 저장되지 않은 채 버려집니다.",
+                 {static_cast<int>(going)});
+  // The trading view's application log (and the host's log pane); without one, the pane alone.
+  if (m_owner)
+    m_owner->AddLogMsg(m_nCtrlId, 4, 0, nullptr, line.c_str(), 0);
+  else
+    AddLogMsg(m_nCtrlId, 4, 0, nullptr, line.c_str(), 0);
 }
 
 void CCafeDataView::OnDeleteClients() {

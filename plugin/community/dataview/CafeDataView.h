@@ -200,6 +200,7 @@ class CCafeDataView : public CDbBaseNormalView,
   // Asks whether to save the client rows not saved yet; a yes uploads them and says what could
   // not be saved. Nothing is asked when every row is saved.
   void OfferUnsavedClients(bool closing) override;
+  void NoteUnsavedClientsGoing() override;
   void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override;
   void SetCurBranchIdx(int32_t company, int32_t branch) override;
   void ApplyLanguage(int languageId) override;
@@ -287,11 +288,10 @@ class CCafeDataView : public CDbBaseNormalView,
   SYSTEMTIME m_endTime{};
   // Set when a log-out emptied the client list and cafe rows; the next login reloads them.
   bool m_emptiedByLogout = false;
-  // The user whose client list the grid shows (0 before any), and the client rows a log-out
-  // took out of the grid unsaved, kept for that user's next log-in in this run.
+  // The user whose client list the grid shows (0 before any), and the client rows log-outs
+  // took out of the grid unsaved, by user, each kept for that user's next log-in in this run.
   int32_t m_listUser = 0;
-  int32_t m_keptUser = 0;
-  std::vector<ClientValues_s> m_keptClients;
+  std::map<int32_t, std::vector<ClientValues_s>> m_keptClients;
   // The client list's download after a login; it goes (and its thread with it) before the
   // list does.
   orv::ui::BackgroundJob m_clientReload;

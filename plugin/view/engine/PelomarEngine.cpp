@@ -100,7 +100,20 @@ bool CPelomarEngine::StopWorkerThreads() {
   return allEnded;
 }
 
+void CPelomarEngine::AbortTransfers() {
+  std::lock_guard<std::mutex> lock(m_cutMutex);
+  // A join under way cuts the transfers once it has let the orders out get their replies.
+  if (m_joining.load())
+    m_cutHeld.store(true);
+  else
+    m_pool.SetAbort(true);
+}
+
 bool CPelomarEngine::JoinWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_cutMutex);
+    m_joining.store(true);
+  }
   m_pool.AskStop();
   m_masterCodes.EndForeignListDownload();
   // The user's order that is out gets its reply before the transfers are cut (the user sees
@@ -132,8 +145,14 @@ bool CPelomarEngine::JoinWorkers() {
   }
   m_pool.LetGo();
   StopHoldingsSync();
-  // A worker that is still out keeps the abort on, so its transfer cannot go on either.
-  if (allEnded) m_pool.SetAbort(false);
+  std::lock_guard<std::mutex> lock(m_cutMutex);
+  m_joining.store(false);
+  // A cut asked meanwhile applies now, to what follows the stop. Otherwise a worker that is
+  // still out keeps the abort on, so its transfer cannot go on either.
+  if (m_cutHeld.exchange(false))
+    m_pool.SetAbort(true);
+  else if (allEnded)
+    m_pool.SetAbort(false);
   return allEnded;
 }
 

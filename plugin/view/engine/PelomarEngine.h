@@ -139,8 +139,11 @@ class CPelomarEngine {
   // progress callback.
   const std::atomic<int>* AbortFlag() const { return m_pool.AbortFlag(); }
   // Ends the agents' transfers in flight (the program must end before they would); the next
-  // resume of the workers clears it.
-  void AbortTransfers() { m_pool.SetAbort(true); }
+  // resume of the workers clears it. Asked while a stop of the workers runs (it waits for the
+  // orders that are out at the broker), the cut waits until the workers' join has ended: the
+  // orders' replies arrive and their outcomes are recorded, and what follows the stop (the
+  // brokers' log-out) is cut short.
+  void AbortTransfers();
   // Stops and joins the workers without closing the logs, so agents and data can be replaced;
   // false when a worker did not end in time (then nothing it uses may be freed).
   bool SuspendWorkers();
@@ -381,8 +384,15 @@ class CPelomarEngine {
   void WakeWorker(EngineWorker worker, orv::win::CEvent& own);
   // One wake of a worker: the step of its row in the chain.
   void RunWorkerStep(EngineWorker worker, CURL* curl);
-  // Sets the stop event and joins the workers; clears the abort flag when all ended.
+  // Sets the stop event and joins the workers; then sets the abort flag when a cut was asked
+  // meanwhile (AbortTransfers), else clears it when all ended.
   bool JoinWorkers();
+  // A join of the workers runs, and a cut of the transfers asked during it (AbortTransfers, on
+  // the window thread) waits for its end. The lock makes each side's look at these flags and
+  // its change of the abort flag one step; it is held for nothing else.
+  std::mutex m_cutMutex;
+  std::atomic<bool> m_joining{false};
+  std::atomic<bool> m_cutHeld{false};
   // Both true when they changed more than status-pane texts (see OnTradingTick).
   bool ThirtySecondBlock(DWORD now);
   bool CheckTokens(DWORD now);

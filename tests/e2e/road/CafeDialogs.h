@@ -5,6 +5,7 @@
 // combo box stepped with the keys, a window closed with the window manager's key.
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
@@ -156,6 +157,23 @@ inline bool PickInCombo(RoadHost& road, wxComboBox* combo, int index) {
   return road.Until(
       "entry " + std::to_string(index) + " picked in the combo box",
       [&] { return combo->GetSelection() == index; }, std::chrono::seconds(20));
+}
+
+// The user picks `entry` in a combo box of a bar (the trading view's toolbar), from behind the
+// bar's » button when the bar has no room for the box; true once it is picked.
+inline bool PickOnBar(RoadHost& road, wxComboBox* combo, const wxString& entry) {
+  if (!hands::Reachable(combo)) {
+    for (wxWindow* child : combo->GetParent()->GetChildren())
+      if (auto* more = dynamic_cast<wxButton*>(child))
+        if (more->IsShown() && more->GetLabel() == wxString(L"»")) hands::ClickWindow(more);
+  }
+  if (!road.Until("the box on screen", [&] { return hands::Reachable(combo); })) return false;
+  const int index = combo->FindString(entry);
+  if (index < 0) {
+    ADD_FAILURE() << "the box has no entry " << entry.utf8_string();
+    return false;
+  }
+  return PickInCombo(road, combo, index);
 }
 
 // The user closes a top-level window with the window manager's key (Alt+F4), after a click on

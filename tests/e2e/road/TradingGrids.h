@@ -43,6 +43,14 @@ inline int ColumnTitled(wxGrid* grid, const wchar_t* title) {
   return -1;
 }
 
+// True when a cell of the grid shows exactly `text`.
+inline bool GridHasText(wxGrid* grid, const wxString& text) {
+  for (int r = 0; r < grid->GetNumberRows(); ++r)
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+      if (grid->GetCellValue(r, c) == text) return true;
+  return false;
+}
+
 inline double CellNumber(wxGrid* grid, int row, int col) {
   std::wstring text = grid->GetCellValue(row, col).ToStdWstring();
   text.erase(std::remove(text.begin(), text.end(), L','), text.end());

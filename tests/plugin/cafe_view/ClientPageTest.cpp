@@ -150,8 +150,36 @@ TEST(DataInputDlg, TheCompanyFormShowsAndReturnsAClientsValues) {
   EXPECT_EQ(typed.birthday->wYear, 1975);
 }
 
+// Turns the window thread's events until `done` holds (`bound` at most).
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active(&loop);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (loop.Pending()) loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    loop.DispatchTimeout(10);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // The client page
+
+// The lines the view handed to the host's log pane.
+std::vector<std::wstring>& LoggedLines() {
+  static std::vector<std::wstring> lines;
+  return lines;
+}
+
+intptr_t RecordLogLine(void*, int, int kind, int, double, double, const wchar_t*,
+                       const wchar_t* text2, const void*, intptr_t, intptr_t, int*, wchar_t*, int,
+                       int, int, intptr_t, intptr_t) {
+  if (kind == NOTIFY_KIND_LOG && text2) LoggedLines().push_back(text2);
+  return 0;
+}
 
 class ClientPageTest : public CafeViewFixture {
  protected:
@@ -178,6 +206,39 @@ class ClientPageTest : public CafeViewFixture {
     for (const auto& call : orv::win::ScriptedMessageBoxCalls())
       out.push_back(call.caption + ": " + call.text);
     return out;
+  }
+
+  // The host's command to the view.
+  int64_t Send(UINT code, WPARAM wParam) {
+    return view_->OnReceivedMsgFromManager(MODULE_MSG_KIND_HOST, code, wParam, 0, nullptr);
+  }
+  // The user edits the second client's mobile number.
+  void EditSecondMobile(CCafeDataView* cafe, const wchar_t* mobile) {
+    CWX_CLIENTS_Record* row = cafe->Clients().Records()[1];
+    orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
+    ASSERT_TRUE(grid.OnCommitEdit(grid.GetRowIndex(row), R::kColMobile, mobile));
+  }
+  // The host's log-out: the first notice (its question answered from `answers`), the record
+  // cleared, the second notice.
+  void LogOut(CCafeDataView* cafe, std::vector<int> answers) {
+    orv::win::ScriptMessageBoxes(std::move(answers));
+    Send(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
+    stage_.login.nUserIdx = 0;
+    Send(HOST_CMD_LOGGED_OUT, 0);
+    EXPECT_TRUE(cafe->Clients().Records().empty());
+  }
+  // `user` logs in; true once the list is downloaded again.
+  bool LogIn(CCafeDataView* cafe, int32_t user) {
+    stage_.login.nUserIdx = user;
+    Send(HOST_CMD_LOGIN_STATE, LOGIN_STATE_LOGGED_IN);
+    CClientList& list = cafe->Clients();
+    return PumpUntil([&] { return !list.Busy() && list.Records().size() == 2u; });
+  }
+  // The second client's mobile number, digits only (an edited row shows it with dashes).
+  static std::wstring MobileOfSecond(CCafeDataView* cafe) {
+    std::wstring digits = CClientList::ValuesOf(*cafe->Clients().Records()[1]).mobile;
+    digits.erase(std::remove(digits.begin(), digits.end(), L'-'), digits.end());
+    return digits;
   }
 
   WebServerPeer web_;
@@ -232,21 +293,6 @@ TEST_F(ClientPageTest, TheListComesWithTheViewAndItsToolsWithThePage) {
   EXPECT_EQ(cafe->ToolbarControl(ID_CAFE_VIEW_COUNT)->GetLabel(), wxString(L"개수:1"));
 }
 
-// Turns the window thread's events until `done` holds (`bound` at most).
-bool PumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  wxGUIEventLoop loop;
-  wxEventLoopActivator active(&loop);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    loop.DispatchTimeout(10);
-  }
-  return true;
-}
-
 // A log-out empties the list; the login after it downloads it again on a job with no box (the
 // keyboard focus stays where it is) and asks the cafe worker for the cafe rows again. A login
 // state without a log-out before it (the first login) downloads nothing a second time.
@@ -295,35 +341,12 @@ TEST_F(ClientPageTest, UnsavedClientsAreOfferedAtTheLogOutAndTheCloseAndKeptForT
   CCafeDataView* cafe = Make();
   ASSERT_NE(cafe, nullptr);
   CClientList& list = cafe->Clients();
-  orv::ui::CMyReportCtrl& grid = cafe->ClientGrid();
   ASSERT_EQ(list.Records().size(), 2u);
-  auto send = [this](UINT code, WPARAM wParam) {
-    return view_->OnReceivedMsgFromManager(MODULE_MSG_KIND_HOST, code, wParam, 0, nullptr);
-  };
-  // The user edits the second client's mobile number.
-  auto edit = [&](const wchar_t* mobile) {
-    CWX_CLIENTS_Record* row = list.Records()[1];
-    ASSERT_TRUE(grid.OnCommitEdit(grid.GetRowIndex(row), R::kColMobile, mobile));
-  };
-  // The host's log-out: the first notice, the record cleared, the second notice.
-  auto logOut = [&](std::vector<int> answers) {
-    orv::win::ScriptMessageBoxes(std::move(answers));
-    send(HOST_CMD_LOGGED_OUT, HOST_LOGOUT_STARTING);
-    stage_.login.nUserIdx = 0;
-    send(HOST_CMD_LOGGED_OUT, 0);
-    EXPECT_TRUE(list.Records().empty());
-  };
-  auto logIn = [&](int32_t user) {
-    stage_.login.nUserIdx = user;
-    send(HOST_CMD_LOGIN_STATE, LOGIN_STATE_LOGGED_IN);
-    return PumpUntil([&] { return !list.Busy() && list.Records().size() == 2u; });
-  };
-  // The second client's mobile number, digits only (an edited row shows it with dashes).
-  auto mobileOfSecond = [&] {
-    std::wstring digits = CClientList::ValuesOf(*list.Records()[1]).mobile;
-    digits.erase(std::remove(digits.begin(), digits.end(), L'-'), digits.end());
-    return digits;
-  };
+  auto send = [this](UINT code, WPARAM wParam) { return Send(code, wParam); };
+  auto edit = [&](const wchar_t* mobile) { EditSecondMobile(cafe, mobile); };
+  auto logOut = [&](std::vector<int> answers) { LogOut(cafe, std::move(answers)); };
+  auto logIn = [&](int32_t user) { return LogIn(cafe, user); };
+  auto mobileOfSecond = [&] { return MobileOfSecond(cafe); };
   const std::string question =
       "QUESTION: 저장하지 않은 고객 정보가 1건 있습니다.\n로그아웃하기 전에 서버에 저장할까요?\n\n"
       "예: 지금 저장합니다.\n아니요: 저장하지 않고 두었다가, 이번 실행 중에 같은 사용자가 다시 "
@@ -377,6 +400,49 @@ TEST_F(ClientPageTest, UnsavedClientsAreOfferedAtTheLogOutAndTheCloseAndKeptForT
                          "QUESTION: 저장하지 않은 고객 정보가 1건 있습니다.\n프로그램을 끝내기 전에 "
                          "서버에 저장할까요?\n\n예: 지금 저장합니다.\n아니요: 저장하지 않은 고객 "
                          "정보는 버려집니다."});
+}
+
+// Rows kept at log-outs are kept for each user: a second user's rows kept at their log-out
+// never replace the first user's, and each user gets their own back at their next log-in. The
+// session's end asks nothing and writes the count of the rows that go unsaved to the log (the
+// signed-in user's and those kept for another).
+TEST_F(ClientPageTest, UnsavedClientsKeptAtLogOutsAreKeptForEachUserAndTheEndLogsTheirCount) {
+  stage_.block.pfnNotify = &RecordLogLine;
+  LoggedLines().clear();
+  CCafeDataView* cafe = Make();
+  ASSERT_NE(cafe, nullptr);
+  ASSERT_EQ(cafe->Clients().Records().size(), 2u);
+
+  // User 9 leaves an edit unsaved at the log-out; so does user 10 after them.
+  EditSecondMobile(cafe, L"01011112222");
+  LogOut(cafe, {IDNO});
+  ASSERT_TRUE(LogIn(cafe, 10));
+  EXPECT_FALSE(cafe->Clients().Records()[1]->IsModified()) << "user 9's row shown to user 10";
+  EditSecondMobile(cafe, L"01055556666");
+  LogOut(cafe, {IDNO});
+
+  // Each one's row comes back to that user alone.
+  ASSERT_TRUE(LogIn(cafe, 9));
+  EXPECT_EQ(MobileOfSecond(cafe), L"01011112222");
+  EXPECT_TRUE(cafe->Clients().Records()[1]->IsModified());
+  LogOut(cafe, {IDNO});
+  ASSERT_TRUE(LogIn(cafe, 10));
+  EXPECT_EQ(MobileOfSecond(cafe), L"01055556666");
+  EXPECT_TRUE(cafe->Clients().Records()[1]->IsModified());
+  EXPECT_TRUE(web_.RequestsTo(ClientListPeer::kUploadPath).empty()) << "nothing was saved";
+
+  // The session ends while user 10 is signed in: user 10's row and user 9's kept one go.
+  orv::win::ScriptMessageBoxes({});
+  Send(HOST_CMD_STOP, HOST_STOP_SESSION_END);
+  EXPECT_TRUE(Boxes().empty());
+  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  const std::wstring line =
+      L"프로그램 종료: 저장하지 않은 고객 정보 2건이 저장되지 않은 채 버려집니다.";
+  EXPECT_EQ(
+      std::count_if(LoggedLines().begin(), LoggedLines().end(),
+                    [&](const std::wstring& l) { return l.find(line) != std::wstring::npos; }),
+      1)
+      << "logged: " << testing::PrintToString(LoggedLines());
 }
 
 TEST_F(ClientPageTest, SaveDeleteAndEditSayWhatTheyDid) {

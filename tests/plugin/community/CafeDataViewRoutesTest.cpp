@@ -34,6 +34,7 @@ class RecordingView : public ICafeDataViewActions {
   void OfferUnsavedClients(bool closing) override {
     calls.push_back(closing ? "offer unsaved at close" : "offer unsaved at log-out");
   }
+  void NoteUnsavedClientsGoing() override { calls.push_back("log unsaved"); }
   void SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override {
     calls.push_back("window " + std::to_string(message) + " " + std::to_string(wParam) + " " +
                     std::to_string(lParam));
@@ -76,9 +77,11 @@ TEST(CafeDataViewRoutes, HostCommandsFollowTheLoginState) {
       {2, HOST_CMD_LOGGED_OUT, true, 0, {"offer unsaved at log-out"}, HOST_LOGOUT_STARTING},
       {2, HOST_CMD_LOGGED_OUT, false, 0, {}, HOST_LOGOUT_STARTING},
       // A close the user asked for offers them too; the desktop session's end asks nothing.
-      {2, HOST_CMD_STOP, true, 0, {"offer unsaved at close"}, HOST_STOP_CLOSING},
-      {2, HOST_CMD_STOP, false, 0, {}, HOST_STOP_CLOSING},
-      {2, HOST_CMD_STOP, true, 0, {}, HOST_STOP_SESSION_END},
+      // Either way what still goes unsaved is logged (rows kept for a user who logged out too).
+      {2, HOST_CMD_STOP, true, 0, {"offer unsaved at close", "log unsaved"}, HOST_STOP_CLOSING},
+      {2, HOST_CMD_STOP, false, 0, {"log unsaved"}, HOST_STOP_CLOSING},
+      {2, HOST_CMD_STOP, true, 0, {"log unsaved"}, HOST_STOP_SESSION_END},
+      {2, HOST_CMD_STOP, false, 0, {"log unsaved"}, HOST_STOP_SESSION_END},
       // Other codes and kinds do nothing.
       {2, HOST_CMD_AUTO_TRADE_ON, true, 0, {}},
       {3, HOST_CMD_SAVE, true, 0, {}},

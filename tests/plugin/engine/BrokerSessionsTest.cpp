@@ -853,6 +853,8 @@ class StepWindow : public FakeEngineWindow {
 
 struct LogoutSeen {
   int logouts = 0;
+  // The agent's abort flag when the broker's log-out went out (-1: not watched).
+  int abortAtLogout = -1;
   std::thread::id thread;
   bool agentsReplacing = false;
 };
@@ -1027,6 +1029,7 @@ class HeldOrderAgent : public CStockAgentBase {
   }
   int Logout() override {
     ++m_seen->logouts;
+    if (abort) m_seen->abortAtLogout = abort->load();
     return 1;
   }
   int TradeOrder(CURL*, uint8_t, uint8_t, int, int, const wchar_t*, double, double, int, int,
@@ -1037,8 +1040,11 @@ class HeldOrderAgent : public CStockAgentBase {
     inside.store(true);
     // Bounded, so that a stop that waits for the order without limit fails instead of hanging.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!released.load() && std::chrono::steady_clock::now() < deadline)
+    while (!released.load() && std::chrono::steady_clock::now() < deadline) {
+      // The transfer ends as a cut one does (no reply read) when the abort flag it watches is up.
+      if (abort && abort->load() != 0) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::strcpy(outOrderNoText, "0000123");
     *outOrderNo = 123;
     *outResult = 0;
@@ -1048,10 +1054,28 @@ class HeldOrderAgent : public CStockAgentBase {
   std::atomic<int> orders{0};
   std::atomic<bool> inside{false};
   std::atomic<bool> released{false};
+  // The abort flag its transfers and its log-out watch (none: they are never cut).
+  const std::atomic<int>* abort = nullptr;
 
  private:
   LogoutSeen* m_seen;
 };
+
+// The user's login agent holding its orders (the engine keeps it), with an account and a stock
+// to order, and the workers running.
+HeldOrderAgent& StartWithHeldOrderAgent(CPelomarEngine& engine, LogoutSeen* seen) {
+  auto owned = std::make_unique<HeldOrderAgent>(seen);
+  HeldOrderAgent& agent = *owned;
+  AddPrimaryAgent(engine, std::move(owned));
+  engine.Accounts()[L"acc-1"] = &agent.m_accountRecord;
+  Stock_s* stock = GfxNewStock(1);
+  std::wcscpy(stock->code, L"005930");
+  stock->market = 1;
+  engine.Stocks().Master().emplace(L"005930", stock);
+  EXPECT_EQ(engine.CreateEvents(), 1);
+  EXPECT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
+  return agent;
+}
 
 // The replies of the user's orders, as the order dialog receives them.
 struct OrderReplies {
@@ -1077,16 +1101,7 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   FakeEngineWindow window;
   CPelomarEngine engine(&window);
   LogoutSeen seen;
-  auto owned = std::make_unique<HeldOrderAgent>(&seen);
-  HeldOrderAgent& agent = *owned;
-  AddPrimaryAgent(engine, std::move(owned));
-  engine.Accounts()[L"acc-1"] = &agent.m_accountRecord;
-  Stock_s* stock = GfxNewStock(1);
-  std::wcscpy(stock->code, L"005930");
-  stock->market = 1;
-  engine.Stocks().Master().emplace(L"005930", stock);
-  ASSERT_EQ(engine.CreateEvents(), 1);
-  ASSERT_EQ(engine.StartWorkerThreads(), kEngineWorkerCount);
+  HeldOrderAgent& agent = StartWithHeldOrderAgent(engine, &seen);
   ASSERT_NE(engine.OrderDesk().OrderSender(), nullptr);
 
   OrderReplies replies;
@@ -1132,6 +1147,57 @@ TEST(UserLogout, WaitsForTheUsersOrderThatIsOutAndItsOutcomeStands) {
   EXPECT_EQ(all[1].success, 1);
   EXPECT_TRUE(engine.OrderDesk().OrderSender()->Running())
       << "orders are taken again after the log-out";
+  EXPECT_TRUE(engine.StopWorkerThreads());
+}
+
+// The log-out's step on a thread of its own; once its join of the workers waits for the order
+// that is out, the desktop session ends: the step's box is aborted (AbortTransfers, as the
+// session's end does), and the broker answers a moment later.
+class SessionEndStepWindow : public FakeEngineWindow {
+ public:
+  bool RunNetworkStep(const wchar_t*, const std::function<void()>& work) override {
+    std::thread step(work);
+    EXPECT_TRUE(StuckWorker::WaitFor([&] { return !engine->OrderDesk().OrderSender()->Running(); }))
+        << "the join never began";
+    engine->AbortTransfers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    agent->released.store(true);
+    step.join();
+    return true;
+  }
+  CPelomarEngine* engine = nullptr;
+  HeldOrderAgent* agent = nullptr;
+};
+
+// The desktop session ends while a log-out waits for the user's order that is out at the
+// broker: the cut of the transfers waits until the workers' join has ended, so the order's
+// reply arrives and it is recorded as placed (not "주문 결과 미확인"); the broker's log-out
+// that follows the join is cut short, and the log-out finishes.
+TEST(UserLogout, ASessionEndDuringTheWaitForAnOrderAtTheBrokerLetsItsReplyArrive) {
+  SessionEndStepWindow window;
+  CPelomarEngine engine(&window);
+  LogoutSeen seen;
+  HeldOrderAgent& agent = StartWithHeldOrderAgent(engine, &seen);
+  agent.abort = engine.AbortFlag();
+  window.engine = &engine;
+  window.agent = &agent;
+
+  OrderReplies replies;
+  UserOrder_s order;
+  order.code = L"005930";
+  order.quantity = 2;
+  ASSERT_TRUE(engine.OrderDesk().OrderSender()->Send(order, replies.Catch()));
+  ASSERT_TRUE(StuckWorker::WaitFor([&] { return agent.inside.load(); }));
+
+  EXPECT_EQ(engine.BrokerLogins().LogoutUser(nullptr, 0), 0);
+  ASSERT_TRUE(StuckWorker::WaitFor([&] { return replies.Seen().size() == 1; }));
+  const UserOrderReply_s reply = replies.Seen()[0];
+  EXPECT_EQ(reply.outcome, OrderOutcome::kPlaced) << "the order's reply was cut";
+  EXPECT_EQ(reply.success, 1);
+  EXPECT_EQ(seen.logouts, 1);
+  EXPECT_EQ(seen.abortAtLogout, 1) << "the broker's log-out after the join was not cut";
+  EXPECT_TRUE(engine.Sessions().Agents().empty());
+  EXPECT_FALSE(engine.BrokerLogins().LogoutRunning());
   EXPECT_TRUE(engine.StopWorkerThreads());
 }
 
