@@ -31,7 +31,6 @@
 
 using orv::test::ApplePrice;
 using orv::test::DbBrokerPeer;
-using orv::test::OverseasPolls;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
 using orv::test::StoreConfiguration;
@@ -77,13 +76,7 @@ TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
                          [&] { return !autoSwitch->GetValue() && nation->IsEnabled(); }));
 
   // The overseas account holds 4 AAPL bought at $150.
-  orv::test::DbHoldingRow apple;
-  apple.code = "AAPL";
-  apple.name = "애플";
-  apple.ableQty = 4;
-  apple.avgPrice = 150;
-  apple.nowPrice = 155;
-  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+  orv::test::HoldApple(broker);
 
   // The user picks "US" (the third entry) in the market combo.
   ASSERT_TRUE(orv::test::windows::PickInCombo(road, nation, 2));
@@ -92,24 +85,8 @@ TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
   // poll, at ten in the morning.
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr);
-  const int priceCol = ColumnTitled(own, L"현재가");
-  const int autoCol = ColumnTitled(own, L"자동매매");
-  const int stopCol = ColumnTitled(own, L"손절기준");
-  ASSERT_GE(priceCol, 0);
-  ASSERT_GE(autoCol, 0);
-  ASSERT_GE(stopCol, 0);
-  const bool priced = road.Until(
-      "AAPL priced by the overseas poll after the switch",
-      [&] {
-        const int row = RowOfCode(own, "AAPL");
-        return row >= 0 && CellNumber(own, row, priceCol) == 160;
-      },
-      std::chrono::seconds(90));
-  if (!priced) road.KeepFolders();
-  ASSERT_TRUE(priced) << "overseas price inquiries: " << OverseasPolls(road);
+  ASSERT_NO_FATAL_FAILURE(orv::test::SeeApplePricedByThePoll(road, own));
   EXPECT_EQ(nation->GetSelection(), 2) << "the combo shows the market in force";
-  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
-                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
   RoadScreenshot("-overseas-by-day-priced");
 
   // The user ticks the holding's 자동매매 check; the price falls below the stop-loss and the

@@ -21,7 +21,6 @@
 
 using orv::test::ApplePrice;
 using orv::test::DbBrokerPeer;
-using orv::test::OverseasPolls;
 using orv::test::RoadHost;
 using orv::test::RoadScreenshot;
 using orv::test::StoreConfiguration;
@@ -46,13 +45,7 @@ TEST(OverseasRefusedRoad, TheAccountsUsHoldingShowsPricedAndItsStopLossSellsOnce
       << "the catalogue could not be written";
   // The account holds 4 AAPL bought at $150; the balance reads $155, the overseas quotes $160.
   DbBrokerPeer& broker = road.Market().Broker();
-  orv::test::DbHoldingRow apple;
-  apple.code = "AAPL";
-  apple.name = "애플";
-  apple.ableQty = 4;
-  apple.avgPrice = 150;
-  apple.nowPrice = 155;
-  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+  orv::test::HoldApple(broker);
   broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(160));
   ASSERT_TRUE(road.StartHost(&error)) << error;
 
@@ -69,27 +62,11 @@ TEST(OverseasRefusedRoad, TheAccountsUsHoldingShowsPricedAndItsStopLossSellsOnce
 
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr);
-  const int priceCol = ColumnTitled(own, L"현재가");
-  const int autoCol = ColumnTitled(own, L"자동매매");
-  const int stopCol = ColumnTitled(own, L"손절기준");
-  ASSERT_GE(priceCol, 0);
-  ASSERT_GE(autoCol, 0);
-  ASSERT_GE(stopCol, 0);
-  const bool priced = road.Until(
-      "AAPL priced by the overseas poll",
-      [&] {
-        const int row = RowOfCode(own, "AAPL");
-        return row >= 0 && CellNumber(own, row, priceCol) == 160;
-      },
-      std::chrono::seconds(90));
-  if (!priced) road.KeepFolders();
-  ASSERT_TRUE(priced) << "overseas price inquiries: " << OverseasPolls(road);
+  ASSERT_NO_FATAL_FAILURE(orv::test::SeeApplePricedByThePoll(road, own));
   int appleRows = 0;
   for (int row = 0; row < own->GetNumberRows(); ++row)
     appleRows += own->GetCellValue(row, ColumnTitled(own, L"코드")) == wxString("AAPL") ? 1 : 0;
   EXPECT_EQ(appleRows, 1) << "the holding is shown once";
-  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
-                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
   RoadScreenshot("-overseas-refused-priced");
 
   // The user ticks the holding's 자동매매 check; the price falls below the stop-loss and the

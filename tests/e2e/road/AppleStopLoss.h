@@ -31,6 +31,40 @@ inline size_t OverseasPolls(RoadHost& road) {
   return road.ServedTimes(std::string(" ") + DbBrokerPeer::kOverseasPricePath + " ").size();
 }
 
+// The overseas balance lists 4 AAPL bought at $150, read at $155.
+inline void HoldApple(DbBrokerPeer& broker) {
+  DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = 4;
+  apple.avgPrice = 150;
+  apple.nowPrice = 155;
+  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+}
+
+// The holdings grid shows AAPL priced at $160 by the overseas poll (the folders are kept when
+// it does not), and its stop-loss at the stored -5 %.
+inline void SeeApplePricedByThePoll(RoadHost& road, wxGrid* own) {
+  using grids::CellNumber;
+  using grids::ColumnTitled;
+  using grids::RowOfCode;
+  const int priceCol = ColumnTitled(own, L"현재가");
+  const int stopCol = ColumnTitled(own, L"손절기준");
+  ASSERT_GE(priceCol, 0);
+  ASSERT_GE(stopCol, 0);
+  const bool priced = road.Until(
+      "AAPL priced by the overseas poll",
+      [&] {
+        const int row = RowOfCode(own, "AAPL");
+        return row >= 0 && CellNumber(own, row, priceCol) == 160;
+      },
+      std::chrono::seconds(90));
+  if (!priced) road.KeepFolders();
+  ASSERT_TRUE(priced) << "overseas price inquiries: " << OverseasPolls(road);
+  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
+                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
+}
+
 // The user ticks AAPL's 자동매매 check in the holdings grid; its price then falls below the
 // stop-loss and the sale goes to the overseas order path. The broker has sold the holding (its
 // balance no longer lists it) and the polls that follow, the price still below the stop-loss,
