@@ -611,7 +611,7 @@ TEST_F(DataSteps, AnAccountInADomesticAndTheOverseasSlotHoldsItsOverseasSharesOn
 // its agent kept the account number but holds no token and reads nothing, so the domestic
 // agent reads the account's overseas shares (one holding, filed under the domestic agent), by
 // day and at night.
-TEST_F(DataSteps, AnAccountWhoseOverseasLogInWasRefusedHasItsOverseasSharesReadAtHome) {
+TEST_F(DataSteps, AnAccountWhoseOverseasLogInWasRefusedHasItsOverseasSharesReadByItsDomesticAgent) {
   SetBalances(10);
   engine_.Options().overseas_on = 1;
   engine_.Clock().TimerState().overseasAutoSwitch = 1;
@@ -631,6 +631,48 @@ TEST_F(DataSteps, AnAccountWhoseOverseasLogInWasRefusedHasItsOverseasSharesReadA
       if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
         keys.push_back(static_cast<uint32_t>(entry.first->account_no));
     EXPECT_EQ(keys, std::vector<uint32_t>{agent_->m_key});
+  }
+}
+
+// One account in a domestic slot and in the overseas slot, at night. While the overseas agent
+// waits to retry a failed renewal its shares stay its own; once its log-in is refused outright
+// the domestic agent reads them, and once it is logged in again the overseas agent does: each
+// time the share is one holding, under the agent that holds the account.
+TEST_F(DataSteps, AnAccountsOverseasShareFollowsTheAgentThatHoldsTheAccount) {
+  SetBalances(10);
+  engine_.Options().overseas_on = 1;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+  clock_.Advance(1000);
+  engine_.OnTradingTick();
+  ASSERT_EQ(engine_.Clock().CurrentMarket(), 2);
+  CStockAgentBase* overseas = engine_.BrokerLogins().GetStockAgent(2, 11, 0, nullptr, L"DB-US");
+  ASSERT_NE(overseas, nullptr);
+  const uint32_t overseasKey = overseas->m_key;
+  const auto appleKeys = [&] {
+    std::vector<uint32_t> keys;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
+        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
+    return keys;
+  };
+  const struct {
+    const char* what;
+    const wchar_t* secret;  // the overseas log-in's secret ("secret" is accepted)
+    bool retryPending;      // the refusal was a renewal's, to be tried again
+    bool overseasReads;
+  } steps[] = {{"logged in", L"secret", false, true},
+               {"a renewal refused, retried later", L"refused", true, true},
+               {"the log-in refused", L"refused", false, false},
+               {"logged in again", L"secret", false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    overseas->Login(curl_, L"11112222", L"key", step.secret, nullptr, nullptr, 0);
+    engine_.Sessions().NoteRenewed(overseasKey);
+    if (step.retryPending) engine_.Sessions().NoteRenewalFailed(overseasKey, 0);
+    BalancePass();
+    EXPECT_EQ(appleKeys(), std::vector<uint32_t>{step.overseasReads ? overseasKey : agent_->m_key});
   }
 }
 

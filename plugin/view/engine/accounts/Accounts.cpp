@@ -51,36 +51,45 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
   return agent.m_marketKind == kMarketOverseas ? agent.m_accountRecord : agent.m_domesticRecord;
 }
 
+// Whether the agent holds its account: it holds a token, or it lost it in a renewal and is
+// waiting to try again (its shares stay its own meanwhile).
+bool HoldsItsAccount(const CAgentSessions& sessions, uint32_t key, const CStockAgentBase& agent) {
+  return !agent.AccessToken().empty() || sessions.Failures(key) > 0;
+}
+
 // The broker accounts (broker id, account number) that an overseas agent stands for. A balance
 // read files its holdings under the agent that read it, so an account read by two agents would
 // hold every share twice: its overseas shares are read by its overseas agent only. An overseas
-// agent without a token (its log-in refused, or made again by a market switch without logging
-// in) reads nothing, so its account's domestic agent reads them.
+// agent that does not hold its account (its log-in refused, or made again by a market switch
+// without logging in) reads nothing, so its account's domestic agent reads them.
 std::set<std::pair<uint8_t, std::string>> OverseasAgentAccounts(
-    const CAgentSessions::AgentList& agents) {
+    const CAgentSessions& sessions, const CAgentSessions::AgentList& agents) {
   std::set<std::pair<uint8_t, std::string>> accounts;
   for (const auto& entry : agents) {
     const CStockAgentBase* agent = entry.second;
-    if (!agent || agent->m_marketKind != kMarketOverseas || agent->AccessToken().empty()) continue;
+    if (!agent || agent->m_marketKind != kMarketOverseas ||
+        !HoldsItsAccount(sessions, entry.first, *agent))
+      continue;
     std::string number = agent->AccountNumber();
     if (!number.empty()) accounts.emplace(agent->m_brokerId, std::move(number));
   }
   return accounts;
 }
 
-// An agent's broker and account number, and whether it holds a token.
+// An agent's broker and account number, and whether it holds its account.
 struct AgentAccount_s {
   uint8_t brokerId = 0;
   std::string account;
-  bool token = false;
+  bool held = false;
 };
 
-std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions::AgentList& agents) {
+std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions& sessions,
+                                                 const CAgentSessions::AgentList& agents) {
   std::map<uint32_t, AgentAccount_s> found;
   for (const auto& entry : agents)
     if (const CStockAgentBase* agent = entry.second)
-      found[entry.first] =
-          AgentAccount_s{agent->m_brokerId, agent->AccountNumber(), !agent->AccessToken().empty()};
+      found[entry.first] = AgentAccount_s{agent->m_brokerId, agent->AccountNumber(),
+                                          HoldsItsAccount(sessions, entry.first, *agent)};
   return found;
 }
 }  // namespace
@@ -136,11 +145,11 @@ int CAccountPass::DropHoldingsWithoutAgent() {
 int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
                                           const std::set<uint32_t>& readers) {
   if (readers.empty()) return 0;
-  const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents);
+  const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(m_engine.Sessions(), agents);
   // An overseas share filed under an agent that did not read it in this pass is a copy when an
-  // agent of its broker and account did: the reader's share is the one kept. An agent without a
-  // token that knows no account (made again by a market switch, not logged in since) stands for
-  // whichever account of its broker read the share.
+  // agent of its broker and account did: the reader's share is the one kept. An agent that does
+  // not hold its account and knows no account number (made again by a market switch, not logged
+  // in since) stands for whichever account of its broker read the share.
   return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
     const auto key = static_cast<uint32_t>(holding.account_no);
     if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
@@ -151,7 +160,7 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
       const auto reader = accounts.find(readerKey);
       if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId) continue;
       const bool sameAccount = own->second.account.empty()
-                                   ? !own->second.token
+                                   ? !own->second.held
                                    : own->second.account == reader->second.account;
       if (!sameAccount) continue;
       StockTrade_s twin;
@@ -258,7 +267,8 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   };
 
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
-  const std::set<std::pair<uint8_t, std::string>> overseasAccounts = OverseasAgentAccounts(agents);
+  const std::set<std::pair<uint8_t, std::string>> overseasAccounts =
+      OverseasAgentAccounts(m_engine.Sessions(), agents);
   // The agents that read their account's overseas shares in this pass, with a token.
   std::set<uint32_t> overseasReaders;
   for (const auto& entry : agents) {
@@ -314,7 +324,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   }
 
   // An account's overseas share read now by one agent and kept from an earlier read by another
-  // (an overseas agent a market switch made again, or one whose token came or went) is one
+  // (an overseas agent a market switch made again, or one whose log-in was refused) is one
   // holding: the copy the other agent can no longer read goes.
   dropped += DropStaleOverseasCopies(agents, overseasReaders);
   m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
