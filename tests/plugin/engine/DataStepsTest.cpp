@@ -111,6 +111,15 @@ class DataSteps : public ::testing::Test {
   StockTrade_s* Samsung() {
     return engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, L"005930", 0);
   }
+  // The account keys the AAPL holdings are filed under.
+  std::vector<uint32_t> AppleHoldingKeys() {
+    std::vector<uint32_t> keys;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
+        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
+    return keys;
+  }
 
   orv::win::FakeClock clock_;
   orv::win::ScopedClock scoped_;
@@ -625,12 +634,7 @@ TEST_F(DataSteps, AnAccountWhoseOverseasLogInWasRefusedHasItsOverseasSharesReadB
     clock_.Advance(1000);
     engine_.OnTradingTick();
     BalancePass();
-    std::vector<uint32_t> keys;
-    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
-    for (const auto& entry : engine_.Stocks().Holdings())
-      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
-        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
-    EXPECT_EQ(keys, std::vector<uint32_t>{agent_->m_key});
+    EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{agent_->m_key});
   }
 }
 
@@ -649,14 +653,6 @@ TEST_F(DataSteps, AnAccountsOverseasShareFollowsTheAgentThatHoldsTheAccount) {
   CStockAgentBase* overseas = engine_.BrokerLogins().GetStockAgent(2, 11, 0, nullptr, L"DB-US");
   ASSERT_NE(overseas, nullptr);
   const uint32_t overseasKey = overseas->m_key;
-  const auto appleKeys = [&] {
-    std::vector<uint32_t> keys;
-    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
-    for (const auto& entry : engine_.Stocks().Holdings())
-      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
-        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
-    return keys;
-  };
   const struct {
     const char* what;
     const wchar_t* secret;  // the overseas log-in's secret ("secret" is accepted)
@@ -672,7 +668,8 @@ TEST_F(DataSteps, AnAccountsOverseasShareFollowsTheAgentThatHoldsTheAccount) {
     engine_.Sessions().NoteRenewed(overseasKey);
     if (step.retryPending) engine_.Sessions().NoteRenewalFailed(overseasKey, 0);
     BalancePass();
-    EXPECT_EQ(appleKeys(), std::vector<uint32_t>{step.overseasReads ? overseasKey : agent_->m_key});
+    EXPECT_EQ(AppleHoldingKeys(),
+              std::vector<uint32_t>{step.overseasReads ? overseasKey : agent_->m_key});
   }
 }
 
@@ -699,19 +696,11 @@ TEST_F(DataSteps, AfterASwitchToTheUsMarketAndBackAnAccountsOverseasShareIsOneHo
   setText(ovs.app_secret[0], L"secret");
   ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), 2);
   ASSERT_EQ(ovs.logged_in[0], 1);
-  const auto appleKeys = [&] {
-    std::vector<uint32_t> keys;
-    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
-    for (const auto& entry : engine_.Stocks().Holdings())
-      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
-        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
-    return keys;
-  };
   const uint32_t overseasKey = CAgentSessions::MakeKey(2, 11, ovs.instance[0]);
   // The switch frees the agents and makes them again under these keys.
   const uint32_t domesticKey = agent_->m_key;
   BalancePass();
-  ASSERT_EQ(appleKeys(), std::vector<uint32_t>{overseasKey}) << "read by the overseas agent";
+  ASSERT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{overseasKey}) << "read by the overseas agent";
 
   for (const uint8_t market : {uint8_t{2}, uint8_t{1}}) {
     engine_.Options().trading_market = market;
@@ -721,10 +710,10 @@ TEST_F(DataSteps, AfterASwitchToTheUsMarketAndBackAnAccountsOverseasShareIsOneHo
   ASSERT_NE(remade, nullptr);
   ASSERT_TRUE(remade->AccessToken().empty()) << "the overseas agent is not logged in again";
   BalancePass();
-  EXPECT_EQ(appleKeys(), std::vector<uint32_t>{domesticKey})
+  EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{domesticKey})
       << "the domestic agent's read is the one holding";
   BalancePass();
-  EXPECT_EQ(appleKeys(), std::vector<uint32_t>{domesticKey});
+  EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{domesticKey});
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them
