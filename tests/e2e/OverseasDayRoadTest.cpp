@@ -20,6 +20,7 @@
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/AppleStopLoss.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/OverseasQuotes.h"
@@ -37,25 +38,6 @@ using orv::test::WallClockZone;
 using orv::test::windows::FindById;
 using namespace orv::test::grids;
 namespace hands = orv::test::hands;
-
-namespace {
-
-// The overseas order requests that name AAPL (the broker keeps every order request).
-size_t AppleSales(DbBrokerPeer& broker) {
-  size_t sales = 0;
-  for (const auto& order : broker.OrderRequests())
-    if (order.path == DbBrokerPeer::kOverseasOrderPath &&
-        order.body.find("AAPL") != std::string::npos)
-      ++sales;
-  return sales;
-}
-
-// The overseas price inquiries answered so far (every one, however long the road).
-size_t OverseasPolls(RoadHost& road) {
-  return road.ServedTimes(std::string(" ") + DbBrokerPeer::kOverseasPricePath + " ").size();
-}
-
-}  // namespace
 
 TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
   WallClockZone morning(10, 0);
@@ -94,13 +76,7 @@ TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
                          [&] { return !autoSwitch->GetValue() && nation->IsEnabled(); }));
 
   // The overseas account holds 4 AAPL bought at $150.
-  orv::test::DbHoldingRow apple;
-  apple.code = "AAPL";
-  apple.name = "애플";
-  apple.ableQty = 4;
-  apple.avgPrice = 150;
-  apple.nowPrice = 155;
-  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+  orv::test::HoldApple(broker);
 
   // The user picks "US" (the third entry) in the market combo.
   ASSERT_TRUE(orv::test::windows::PickInCombo(road, nation, 2));
@@ -109,56 +85,13 @@ TEST(OverseasDayRoad, TheUsMarketPickedByDayIsPricedAndItsStopLossSellsOnce) {
   // poll, at ten in the morning.
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr);
-  const int priceCol = ColumnTitled(own, L"현재가");
-  const int autoCol = ColumnTitled(own, L"자동매매");
-  const int stopCol = ColumnTitled(own, L"손절기준");
-  ASSERT_GE(priceCol, 0);
-  ASSERT_GE(autoCol, 0);
-  ASSERT_GE(stopCol, 0);
-  const bool priced = road.Until(
-      "AAPL priced by the overseas poll after the switch",
-      [&] {
-        const int row = RowOfCode(own, "AAPL");
-        return row >= 0 && CellNumber(own, row, priceCol) == 160;
-      },
-      std::chrono::seconds(90));
-  if (!priced) road.KeepFolders();
-  ASSERT_TRUE(priced) << "overseas price inquiries: " << OverseasPolls(road);
+  ASSERT_NO_FATAL_FAILURE(orv::test::SeeApplePricedByThePoll(road, own));
   EXPECT_EQ(nation->GetSelection(), 2) << "the combo shows the market in force";
-  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
-                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
   RoadScreenshot("-overseas-by-day-priced");
 
-  // The user ticks the holding's 자동매매 check.
-  const auto ticked = [&] {
-    return own->GetTable()->GetValueAsBool(RowOfCode(own, "AAPL"), autoCol);
-  };
-  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
-  // A user whose click left the check empty (on a slow machine it can meet the poll's refresh
-  // of the grid) clicks it once more.
-  if (!road.WaitFor(ticked, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "road: the first click left AAPL's check empty; clicking again\n");
-    hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
-  }
-  ASSERT_TRUE(road.Until("AAPL under automatic trading", ticked));
-  EXPECT_EQ(AppleSales(broker), 0u) << "sold above its stop-loss";
-
-  // The price falls below the stop-loss: the sale goes to the overseas order path.
-  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(140));
-  const bool sold = road.Until(
-      "the stop-loss sale of AAPL at the broker", [&] { return AppleSales(broker) >= 1; },
-      std::chrono::seconds(90));
-  EXPECT_TRUE(sold);
-  // The broker has sold the holding: its balance no longer lists it. The polls that follow
-  // (the price stays below the stop-loss) send no second sale.
-  broker.SetOverseasBalance({0, 1000, 0, 0, 0}, {});
-  const size_t polls = OverseasPolls(road);
-  EXPECT_TRUE(road.Until(
-      "three more overseas polls after the sale", [&] { return OverseasPolls(road) >= polls + 3; },
-      std::chrono::seconds(60)));
-  EXPECT_EQ(AppleSales(broker), 1u) << "the stop-loss sold more than once";
-  EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty())
-      << "a domestic holding was sold";
+  // The user ticks the holding's 자동매매 check; the price falls below the stop-loss and the
+  // sale goes to the overseas order path, once.
+  ASSERT_NO_FATAL_FAILURE(orv::test::TickAppleAndSeeItsStopLossSellOnce(road, own));
   RoadScreenshot("-overseas-by-day-sold");
 
   if (testing::Test::HasFailure()) road.KeepFolders();

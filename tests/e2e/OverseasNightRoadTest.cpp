@@ -3,8 +3,8 @@
 // 22:30. The log-in turns the overseas auto-switch on (the toolbar's 1299 shows it), the night
 // is the overseas market's, and the account's overseas holding AAPL is read and polled through
 // the domestic account. The user ticks its 자동매매 check; its price then falls below the
-// stop-loss, and the sale reaches the broker's overseas order path. Every step is the user's
-// pointer through the X server; the program's wall clock reads 22:30 from the start (the
+// stop-loss, and the sale reaches the broker's overseas order path, once. Every step is the
+// user's pointer through the X server; the program's wall clock reads 22:30 from the start (the
 // process's time zone is moved there).
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -18,6 +18,7 @@
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
+#include "tests/e2e/road/AppleStopLoss.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/OverseasQuotes.h"
 #include "tests/e2e/road/RoadHost.h"
@@ -46,13 +47,7 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
   // The DB account also holds 4 AAPL bought at $150; the balance reads $155, the overseas
   // quotes $160.
   DbBrokerPeer& broker = road.Market().Broker();
-  orv::test::DbHoldingRow apple;
-  apple.code = "AAPL";
-  apple.name = "애플";
-  apple.ableQty = 4;
-  apple.avgPrice = 150;
-  apple.nowPrice = 155;
-  broker.SetOverseasBalance({600, 1000, 1620, 0, 0}, {apple});
+  orv::test::HoldApple(broker);
   broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(160));
   ASSERT_TRUE(road.StartHost(&error)) << error;
 
@@ -70,52 +65,12 @@ TEST(OverseasNightRoad, ADomesticLogInAtNightWatchesTheOverseasStopLossAndSells)
   // The overseas holding is read and polled through the domestic account.
   wxGrid* own = TabGrid(TradingTabs(road.Frame()), 1, false);
   ASSERT_NE(own, nullptr);
-  const int priceCol = ColumnTitled(own, L"현재가");
-  const int autoCol = ColumnTitled(own, L"자동매매");
-  const int stopCol = ColumnTitled(own, L"손절기준");
-  ASSERT_GE(priceCol, 0);
-  ASSERT_GE(autoCol, 0);
-  ASSERT_GE(stopCol, 0);
-  ASSERT_TRUE(road.Until(
-      "AAPL priced by the overseas poll",
-      [&] {
-        const int row = RowOfCode(own, "AAPL");
-        return row >= 0 && CellNumber(own, row, priceCol) == 160;
-      },
-      std::chrono::seconds(60)))
-      << "overseas price inquiries: "
-      << road.BrokerRequests(DbBrokerPeer::kOverseasPricePath).size();
-  EXPECT_TRUE(road.Until("AAPL's stop-loss at the stored -5 %",
-                         [&] { return CellNumber(own, RowOfCode(own, "AAPL"), stopCol) == -5.0; }));
+  ASSERT_NO_FATAL_FAILURE(orv::test::SeeApplePricedByThePoll(road, own));
   RoadScreenshot("-overseas-priced");
 
-  // The user ticks the holding's 자동매매 check.
-  const auto ticked = [&] {
-    return own->GetTable()->GetValueAsBool(RowOfCode(own, "AAPL"), autoCol);
-  };
-  hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
-  // A user whose click left the check empty (on a slow machine it can meet the poll's refresh
-  // of the grid) clicks it once more.
-  if (!road.WaitFor(ticked, std::chrono::seconds(20))) {
-    std::fprintf(stderr, "road: the first click left AAPL's check empty; clicking again\n");
-    hands::ClickCell(own, RowOfCode(own, "AAPL"), autoCol);
-  }
-  ASSERT_TRUE(road.Until("AAPL under automatic trading", ticked));
-  EXPECT_TRUE(broker.OrderRequests().empty()) << "sold above its stop-loss";
-
-  // The price falls below the stop-loss: the sale goes to the overseas order path.
-  broker.SetRawReply(DbBrokerPeer::kOverseasPricePath, ApplePrice(140));
-  const bool sold = road.Until(
-      "the stop-loss sale of AAPL at the broker",
-      [&] {
-        for (const auto& order : road.BrokerRequests(DbBrokerPeer::kOverseasOrderPath))
-          if (order.body.find("AAPL") != std::string::npos) return true;
-        return false;
-      },
-      std::chrono::seconds(90));
-  EXPECT_TRUE(sold);
-  EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty())
-      << "a domestic holding was sold";
+  // The user ticks the holding's 자동매매 check; the price falls below the stop-loss and the
+  // sale goes to the broker's overseas order path, once.
+  ASSERT_NO_FATAL_FAILURE(orv::test::TickAppleAndSeeItsStopLossSellOnce(road, own));
   RoadScreenshot("-overseas-sold");
 
   if (testing::Test::HasFailure()) road.KeepFolders();

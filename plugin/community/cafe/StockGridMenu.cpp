@@ -63,7 +63,10 @@ bool CStockGridMenu::RunStockGridCommand(int gridId, int row, int commandId) {
   }
   switch (commandId) {
     case ID_AUTO_SELL_ALL:
-      m_engine.SetAutoTradeAll(gridId, m_engine.AutoTradeAllFlag() == 0 ? 1 : 0);
+      // The command is for every holding: it acts on the holdings grid whichever grid's menu it
+      // was chosen from (the stock list holds no holdings, and switching it would only turn the
+      // view's switch).
+      m_engine.SetAutoTradeAll(kGridHoldings1, m_engine.AutoTradeAllFlag() == 0 ? 1 : 0);
       return true;
     case ID_STOCK_INFO:
       if (holdings)

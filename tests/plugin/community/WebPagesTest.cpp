@@ -318,9 +318,15 @@ TEST_F(StockGridMenuTest, OrderPresetsUseTheBuyQuantityOrTheHolding) {
     EXPECT_EQ(c.command, Choose(c.grid, c.row, c.command)) << c.command;
     EXPECT_EQ(c.calls, engine.calls) << c.grid << "/" << c.command;
   }
-  engine.autoTradeAllFlag = 1;
-  Choose(kGridStockList, 0, ID_AUTO_SELL_ALL);
-  EXPECT_EQ(std::vector<std::string>{"autoall 2212 0"}, engine.calls);
+  // The all-holdings command switches the holdings grid from every grid's menu.
+  for (int grid : {kGridStockList, kGridHoldings2, kGridHoldings3}) {
+    engine.autoTradeAllFlag = 1;
+    EXPECT_EQ(ID_AUTO_SELL_ALL, Choose(grid, 0, ID_AUTO_SELL_ALL)) << grid;
+    EXPECT_EQ(std::vector<std::string>{"autoall 2213 0"}, engine.calls) << grid;
+    engine.autoTradeAllFlag = 0;
+    Choose(grid, 0, ID_AUTO_SELL_ALL);
+    EXPECT_EQ(std::vector<std::string>{"autoall 2213 1"}, engine.calls) << grid;
+  }
 }
 
 // A holdings row's sell presets the form with the row's own holding (its account, cash/credit

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,6 +110,15 @@ class DataSteps : public ::testing::Test {
   }
   StockTrade_s* Samsung() {
     return engine_.Stocks().FindHoldingByCode(1, 0, 0, nullptr, L"005930", 0);
+  }
+  // The account keys the AAPL holdings are filed under.
+  std::vector<uint32_t> AppleHoldingKeys() {
+    std::vector<uint32_t> keys;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
+        keys.push_back(static_cast<uint32_t>(entry.first->account_no));
+    return keys;
   }
 
   orv::win::FakeClock clock_;
@@ -603,6 +614,106 @@ TEST_F(DataSteps, AnAccountInADomesticAndTheOverseasSlotHoldsItsOverseasSharesOn
   ASSERT_EQ(other->Login(curl_, L"33334444", L"key", L"secret", nullptr, nullptr, 0), 1);
   BalancePass();
   EXPECT_EQ(appleHoldings(), 2);
+}
+
+// One account in a domestic slot and in the overseas slot, the overseas slot's log-in refused:
+// its agent kept the account number but holds no token and reads nothing, so the domestic
+// agent reads the account's overseas shares (one holding, filed under the domestic agent), by
+// day and at night.
+TEST_F(DataSteps, AnAccountWhoseOverseasLogInWasRefusedHasItsOverseasSharesReadByItsDomesticAgent) {
+  SetBalances(10);
+  engine_.Options().overseas_on = 1;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  CStockAgentBase* overseas = engine_.BrokerLogins().GetStockAgent(2, 11, 0, nullptr, L"DB-US");
+  ASSERT_NE(overseas, nullptr);
+  ASSERT_NE(overseas->Login(curl_, L"11112222", L"key", L"refused", nullptr, nullptr, 0), 1);
+  ASSERT_EQ(overseas->AccountNumber(), "11112222");
+  for (const WORD hour : {10, 22, 23}) {
+    SCOPED_TRACE(hour);
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, hour, 30, 0, 0});
+    clock_.Advance(1000);
+    engine_.OnTradingTick();
+    BalancePass();
+    EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{agent_->m_key});
+  }
+}
+
+// One account in a domestic slot and in the overseas slot, at night. While the overseas agent
+// waits to retry a failed renewal its shares stay its own; once its log-in is refused outright
+// the domestic agent reads them, and once it is logged in again the overseas agent does: each
+// time the share is one holding, under the agent that holds the account.
+TEST_F(DataSteps, AnAccountsOverseasShareFollowsTheAgentThatHoldsTheAccount) {
+  SetBalances(10);
+  engine_.Options().overseas_on = 1;
+  engine_.Clock().TimerState().overseasAutoSwitch = 1;
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+  clock_.Advance(1000);
+  engine_.OnTradingTick();
+  ASSERT_EQ(engine_.Clock().CurrentMarket(), 2);
+  CStockAgentBase* overseas = engine_.BrokerLogins().GetStockAgent(2, 11, 0, nullptr, L"DB-US");
+  ASSERT_NE(overseas, nullptr);
+  const uint32_t overseasKey = overseas->m_key;
+  const struct {
+    const char* what;
+    const wchar_t* secret;  // the overseas log-in's secret ("secret" is accepted)
+    bool retryPending;      // the refusal was a renewal's, to be tried again
+    bool overseasReads;
+  } steps[] = {{"logged in", L"secret", false, true},
+               {"a renewal refused, retried later", L"refused", true, true},
+               {"the log-in refused", L"refused", false, false},
+               {"logged in again", L"secret", false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    overseas->Login(curl_, L"11112222", L"key", step.secret, nullptr, nullptr, 0);
+    engine_.Sessions().NoteRenewed(overseasKey);
+    if (step.retryPending) engine_.Sessions().NoteRenewalFailed(overseasKey, 0);
+    BalancePass();
+    EXPECT_EQ(AppleHoldingKeys(),
+              std::vector<uint32_t>{step.overseasReads ? overseasKey : agent_->m_key});
+  }
+}
+
+// The same account in the domestic slot and the overseas slot, both logged in: its overseas
+// shares are read by the overseas agent. A switch to the US market and back remakes both agents
+// and leaves the overseas one without a token, so the domestic agent reads them again: what the
+// overseas agent read before is a stale copy, and each share stays one holding.
+TEST_F(DataSteps, AfterASwitchToTheUsMarketAndBackAnAccountsOverseasShareIsOneHolding) {
+  SetBalances(10);
+  const auto setText = [](auto& field, const wchar_t* text) {
+    std::wcsncpy(field, text, std::size(field) - 1);
+  };
+  auto& dom = engine_.Options().domestic;
+  dom.broker_id[0] = 11;
+  dom.instance[0] = static_cast<uint8_t>(agent_->m_key & 0xFF);
+  setText(dom.account[0], L"11112222");
+  setText(dom.app_key[0], L"key");
+  setText(dom.app_secret[0], L"secret");
+  auto& ovs = engine_.Options().overseas;
+  ovs.broker_id[0] = 11;
+  setText(ovs.name[0], L"해외");
+  setText(ovs.account[0], L"11112222");
+  setText(ovs.app_key[0], L"key");
+  setText(ovs.app_secret[0], L"secret");
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), 2);
+  ASSERT_EQ(ovs.logged_in[0], 1);
+  const uint32_t overseasKey = CAgentSessions::MakeKey(2, 11, ovs.instance[0]);
+  // The switch frees the agents and makes them again under these keys.
+  const uint32_t domesticKey = agent_->m_key;
+  BalancePass();
+  ASSERT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{overseasKey}) << "read by the overseas agent";
+
+  for (const uint8_t market : {uint8_t{2}, uint8_t{1}}) {
+    engine_.Options().trading_market = market;
+    ASSERT_EQ(engine_.BrokerLogins().SwitchTradingMarket(curl_), 1) << int{market};
+  }
+  CStockAgentBase* remade = engine_.Sessions().Find(overseasKey);
+  ASSERT_NE(remade, nullptr);
+  ASSERT_TRUE(remade->AccessToken().empty()) << "the overseas agent is not logged in again";
+  BalancePass();
+  EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{domesticKey})
+      << "the domestic agent's read is the one holding";
+  BalancePass();
+  EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{domesticKey});
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them

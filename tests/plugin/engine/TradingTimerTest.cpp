@@ -359,6 +359,25 @@ TEST_F(TradingTick, KeepsOffTheAgentsWhileALoginReplacesThem) {
   ASSERT_EQ(window_.popups.size(), 1u);
 }
 
+// The account summary reads the agents: while a login, log-out or market switch replaces them
+// it stays due, and is handed over once they are back.
+TEST_F(TradingTick, TheAccountSummaryWaitsWhileTheAgentsAreReplaced) {
+  AddAgent(3600000);
+  SignIn();
+  At(10, 0);
+  const int before = window_.accountSummaries.load();
+  engine_.AccountPass().m_accountSummaryDue.store(1);
+  engine_.BrokerLogins().SetAgentsReplacing(true);
+  At(10, 0);
+  At(10, 0);
+  EXPECT_EQ(window_.accountSummaries.load(), before) << "built while the agents were replaced";
+  engine_.BrokerLogins().SetAgentsReplacing(false);
+  At(10, 0);
+  EXPECT_EQ(window_.accountSummaries.load(), before + 1);
+  At(10, 0);
+  EXPECT_EQ(window_.accountSummaries.load(), before + 1) << "handed over once";
+}
+
 // The account worker retries a failed renewal when its time comes, and alone: the other
 // agents' live tokens are renewed only when one of them is due.
 TEST_F(TradingTick, ARetryOnTheAccountWorkerLeavesTheLiveTokensAlone) {

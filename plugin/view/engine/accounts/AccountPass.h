@@ -8,11 +8,14 @@
 // state of its own: the holdings, the accounts, the configuration and the rule state it works
 // on are the engine's, under the engine's view lock.
 
-#include <atomic>
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "shared/StockRecords.h"
 
@@ -72,6 +75,11 @@ class CAccountPass {
   // holding it took from the map outside the view lock (the account worker, or the workers
   // suspended).
   int DropHoldingsWithoutAgent();
+  // Frees the overseas shares filed under an agent that is not among `readers` (the agents that
+  // read their account's overseas shares in this pass) when a reader of the same broker and
+  // account holds the same share; answers how many. The same call rules as above.
+  int DropStaleOverseasCopies(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
+                              const std::set<uint32_t>& readers);
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
   // missing from the master list is added as a market-1 record. Always 0.
   static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,
@@ -91,5 +99,10 @@ class CAccountPass {
   std::atomic<uint32_t> m_lastAccountQueryTick{0};
 
  private:
+  // Frees, under the view lock, the holdings `drop` answers true for (it sees the whole map),
+  // out of the order queue first; answers how many.
+  int DropHoldingsWhere(
+      const std::function<bool(const StockTrade_s&, const OwningHoldingMap&)>& drop);
+
   CPelomarEngine& m_engine;
 };

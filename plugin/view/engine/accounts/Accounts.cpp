@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cwchar>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/LoginStore.h"
@@ -47,19 +51,46 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
   return agent.m_marketKind == kMarketOverseas ? agent.m_accountRecord : agent.m_domesticRecord;
 }
 
+// Whether the agent holds its account: it holds a token, or it lost it in a renewal and is
+// waiting to try again (its shares stay its own meanwhile).
+bool HoldsItsAccount(const CAgentSessions& sessions, uint32_t key, const CStockAgentBase& agent) {
+  return !agent.AccessToken().empty() || sessions.Failures(key) > 0;
+}
+
 // The broker accounts (broker id, account number) that an overseas agent stands for. A balance
 // read files its holdings under the agent that read it, so an account read by two agents would
-// hold every share twice: its overseas shares are read by its overseas agent only.
+// hold every share twice: its overseas shares are read by its overseas agent only. An overseas
+// agent that does not hold its account (its log-in refused, or made again by a market switch
+// without logging in) reads nothing, so its account's domestic agent reads them.
 std::set<std::pair<uint8_t, std::string>> OverseasAgentAccounts(
-    const CAgentSessions::AgentList& agents) {
+    const CAgentSessions& sessions, const CAgentSessions::AgentList& agents) {
   std::set<std::pair<uint8_t, std::string>> accounts;
   for (const auto& entry : agents) {
     const CStockAgentBase* agent = entry.second;
-    if (!agent || agent->m_marketKind != kMarketOverseas) continue;
+    if (!agent || agent->m_marketKind != kMarketOverseas ||
+        !HoldsItsAccount(sessions, entry.first, *agent))
+      continue;
     std::string number = agent->AccountNumber();
     if (!number.empty()) accounts.emplace(agent->m_brokerId, std::move(number));
   }
   return accounts;
+}
+
+// An agent's broker and account number, and whether it holds its account.
+struct AgentAccount_s {
+  uint8_t brokerId = 0;
+  std::string account;
+  bool held = false;
+};
+
+std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions& sessions,
+                                                 const CAgentSessions::AgentList& agents) {
+  std::map<uint32_t, AgentAccount_s> found;
+  for (const auto& entry : agents)
+    if (const CStockAgentBase* agent = entry.second)
+      found[entry.first] = AgentAccount_s{agent->m_brokerId, agent->AccountNumber(),
+                                          HoldsItsAccount(sessions, entry.first, *agent)};
+  return found;
 }
 }  // namespace
 
@@ -106,18 +137,55 @@ int CAccountPass::DropHoldingsWithoutAgent() {
   std::unordered_set<uint32_t> keys;
   for (const auto& entry : m_engine.Sessions().Agents())
     if (entry.second) keys.insert(entry.first);
+  return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap&) {
+    return !holding.account && !keys.count(static_cast<uint32_t>(holding.account_no));
+  });
+}
+
+int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
+                                          const std::set<uint32_t>& readers) {
+  if (readers.empty()) return 0;
+  const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(m_engine.Sessions(), agents);
+  // An overseas share filed under an agent that did not read it in this pass is a copy when an
+  // agent of its broker and account did: the reader's share is the one kept. An agent that does
+  // not hold its account and knows no account number (made again by a market switch, not logged
+  // in since) stands for whichever account of its broker read the share.
+  return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
+    const auto key = static_cast<uint32_t>(holding.account_no);
+    if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
+      return false;
+    const auto own = accounts.find(key);
+    if (own == accounts.end()) return false;
+    for (const uint32_t readerKey : readers) {
+      const auto reader = accounts.find(readerKey);
+      if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId) continue;
+      const bool sameAccount = own->second.account.empty()
+                                   ? !own->second.held
+                                   : own->second.account == reader->second.account;
+      if (!sameAccount) continue;
+      StockTrade_s twin;
+      twin.broker_id = holding.broker_id;
+      twin.account_no = static_cast<int32_t>(readerKey);
+      twin.holding_kind = holding.holding_kind;
+      twin.loan_date = holding.loan_date;
+      twin.kind2 = holding.kind2;
+      std::wmemcpy(twin.code, holding.code, kStockCodeLen + 1);
+      const auto read = holdings.find(&twin);
+      if (read != holdings.end() && read->first->quantity > 0) return true;
+    }
+    return false;
+  });
+}
+
+int CAccountPass::DropHoldingsWhere(
+    const std::function<bool(const StockTrade_s&, const OwningHoldingMap&)>& drop) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   std::unordered_set<const StockTrade_s*> dropped;
-  for (auto it = holdings.begin(); it != holdings.end();) {
-    StockTrade_s* holding = it->first;
-    if (holding->account || keys.count(static_cast<uint32_t>(holding->account_no))) {
-      ++it;
-      continue;
-    }
-    dropped.insert(holding);
-    it = holdings.erase(it);
-  }
+  for (const auto& entry : holdings)
+    if (drop(*entry.first, holdings)) dropped.insert(entry.first);
+  for (auto it = holdings.begin(); it != holdings.end();)
+    it = dropped.count(it->first) ? holdings.erase(it) : std::next(it);
   if (dropped.empty()) return 0;
   // Out of the queue before they are freed: no other thread reaches them afterwards.
   m_engine.Orders().DropQueued(
@@ -150,7 +218,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   // Holdings whose agent a market switch or a log-in did not make again can never be traded
   // or read again: they leave the screen with this read.
-  const int dropped = DropHoldingsWithoutAgent();
+  int dropped = DropHoldingsWithoutAgent();
   bool foreignTrading = false;
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
@@ -199,7 +267,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   };
 
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
-  const std::set<std::pair<uint8_t, std::string>> overseasAccounts = OverseasAgentAccounts(agents);
+  const std::set<std::pair<uint8_t, std::string>> overseasAccounts =
+      OverseasAgentAccounts(m_engine.Sessions(), agents);
+  // The agents that read their account's overseas shares in this pass, with a token.
+  std::set<uint32_t> overseasReaders;
   for (const auto& entry : agents) {
     if (!m_engine.IsRunning()) break;
     CStockAgentBase* agent = entry.second;
@@ -242,6 +313,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
       // trading on every stock agent's (a domestic log-in's account holds them too).
       if (overseas.query_count == 0 ||
           (currentMarket == 2 && (agent->m_marketKind == kMarketOverseas || foreignTrading))) {
+        if (!agent->AccessToken().empty()) overseasReaders.insert(entry.first);
         second = balancePass(*agent, kMarketOverseas, overseas);
         if (agent->m_balanceCount >= 1) overseasCount += agent->m_balanceCount;
       }
@@ -251,6 +323,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     total += first + second;
   }
 
+  // An account's overseas share read now by one agent and kept from an earlier read by another
+  // (an overseas agent a market switch made again, or one whose log-in was refused) is one
+  // holding: the copy the other agent can no longer read goes.
+  dropped += DropStaleOverseasCopies(agents, overseasReaders);
   m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0 || dropped > 0) {
     // The window's rows follow the holdings that are left.

@@ -94,7 +94,9 @@ bool CPelomarEngine::OnTradingTick() {
     changed = true;
 
   HandOverAppliedQuotes();
-  if (m_accountPass.m_accountSummaryDue.exchange(0) == 1) {
+  // The summary reads the agents: while a login, log-out or market switch replaces them (its
+  // requests out, the window thread turning its events) it stays due until they are back.
+  if (!m_logins.AgentsReplacing() && m_accountPass.m_accountSummaryDue.exchange(0) == 1) {
     m_viewSnapshots.PublishAccountSummary();
     changed = true;
   }
