@@ -246,17 +246,20 @@ TEST_F(TokenRenewal, TheWaitDoublesUpToFiveMinutes) {
 TEST_F(TokenRenewal, TheQuoteAccountAndTickThreadsUseOneAgentAtOnce) {
   constexpr int kRenewals = 4;
   std::atomic<bool> accountsDone{false};
-  std::atomic<int> quotePasses{0};
   std::thread quotes([&] {
     CURL* curl = curl_easy_init();
     // The last pass starts after the last balance read, whose price (the balance's 71000) would
-    // otherwise be the one left in the master list.
-    for (;;) {
+    // otherwise be the one left in the master list. A pass asks for prices only once a balance
+    // read has put the holding on the quote list, which a loaded machine may delay past many
+    // passes: after the reads the passes go on until three have asked (a bounded number, should
+    // none ask).
+    for (int passesAfterReads = 0; passesAfterReads < 50;) {
       const bool accountsEnded = accountsDone.load();
       clock_.Advance(1100);
       engine_.RunQuotePass(curl, 1);
-      ++quotePasses;
-      if (accountsEnded && quotePasses.load() >= 3) break;
+      if (!accountsEnded) continue;
+      if (setup_.peer.RequestsTo(DbBrokerPeer::kDomesticPricePath).size() >= 3u) break;
+      ++passesAfterReads;
     }
     curl_easy_cleanup(curl);
   });
