@@ -93,7 +93,8 @@ class FakeEngine : public ILoginEngine {
     if (!makeAgents) return nullptr;
     if (!brokerUrl.empty()) {
       // A broker agent of the program's own, logging in at the loopback broker.
-      auto agent = std::make_unique<CDbSecuAgent>(marketKind, L"main", '1', brokerId, 1, 1, 0.0, 40);
+      auto agent =
+          std::make_unique<CDbSecuAgent>(marketKind, L"main", '1', brokerId, 1, 1, 0.0, 40);
       agent->SetHostUrlA(brokerUrl.c_str());
       agent->SetRequestTimeout(600);
       brokerAgent = std::move(agent);
