@@ -180,6 +180,7 @@ bool CStockAgentBase::BeginTokenLogin(const char* account, const char* key, cons
   // The token in use stays until its successor is in hand: workers keep sending with it while
   // this login (a renewal, often) waits for the broker.
   StoreCredentials(account && *account ? account : nullptr, key, secret);
+  NoteLoginRefused(false);
   if (outCode) *outCode = 0;
   if (outMsg && msgLen > 0) outMsg[0] = 0;
   if (HasCredentials()) return true;

@@ -379,6 +379,10 @@ class CStockAgentBase {
     std::string token;
   };
   RequestCredentials CredentialsForRequest() const;
+  // Whether the broker answered the last log-in and refused its key or secret. A log-in that got
+  // no answer (unreachable, timed out, reset, cut short) or met a server error is no refusal:
+  // the same key may pass at the next try.
+  bool LoginRefused() const { return m_loginRefused.load(); }
 
  protected:
   // Merges a balance reply that has been read (ReadBalanceReply, or several pages gathered into
@@ -399,6 +403,8 @@ class CStockAgentBase {
                        wchar_t* outMsg, int msgLen);
   // Forgets the token after a failed login.
   void DropToken();
+  // Records whether the broker's answer to this log-in refused its key or secret.
+  void NoteLoginRefused(bool refused) { m_loginRefused = refused; }
   // Runs `merge` through the view's merge step (directly when none is set).
   void RunMerge(const std::function<void()>& merge) const;
   // Stores the account, the key and the secret (each when not null) under the agent's lock.
@@ -423,6 +429,8 @@ class CStockAgentBase {
   // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret
   mutable std::mutex m_tokenLock;
   std::string m_accessToken;
+  // Written by the log-in (the window's log-in step or a renewal), read after it by the caller.
+  std::atomic<bool> m_loginRefused{false};
   mutable std::mutex m_messageLock;  // guards m_lastMessage
   std::wstring m_lastMessage;
 };

@@ -271,6 +271,12 @@ char* KeepAnsweredReply(char* reply, int* len, BrokerRequestState* state, std::s
   return nullptr;
 }
 
+bool IsAnsweredRefusal(const BrokerRequestState& state) {
+  const long status = state.httpStatus;
+  return state.transfer == CURLE_OK && status >= 200 && status < 500 && status != 408 &&
+         status != 429;
+}
+
 namespace {
 // The poll's message text the view hands in (bytes, the NUL included).
 constexpr size_t kPollTextSize = 20;

@@ -119,6 +119,11 @@ int RevokeReplyCode(const char* reply, int noCode, const char* member = "\"code\
 // <status>", or libcurl's words) left in *outMessage; otherwise the reply is returned as it is.
 char* KeepAnsweredReply(char* reply, int* len, BrokerRequestState* state, std::string* outMessage);
 
+// Whether a reply the broker sent can be a refusal of what was asked (a log-in's key, say): the
+// transfer went through whole and the status is neither a server error (5xx) nor a "try again
+// later" (408 time-out, 429 too many requests), which say nothing about the request itself.
+bool IsAnsweredRefusal(const BrokerRequestState& state);
+
 // The code of a price poll that got no answer (as an agent answers a transfer that failed),
 // and of a price reply its reader cannot read.
 constexpr int kPollNoAnswer = -1;

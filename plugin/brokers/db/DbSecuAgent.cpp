@@ -157,9 +157,12 @@ int CDbSecuAgent::TokenLogin(CURL* curl, const char* account, const char* key, c
         CopyMessage(outMsg, msgLen, description);
         SetLastMessage(Utf8ToWide(description).c_str());
       }
-      if (const char* code = JsonGetStringPtr(doc, "error_code")) {
-        if (outCode) *outCode = m_resultCode(code);
-      }
+      const char* code = JsonGetStringPtr(doc, "error_code");
+      if (code && outCode) *outCode = m_resultCode(code);
+      // Only the broker's own error reply refuses the key; a server that failed may pass it
+      // at the next try.
+      NoteLoginRefused((code || JsonGetStringPtr(doc, "error_description")) &&
+                       IsAnsweredRefusal(request));
     } else {
       int64_t lifetime = JsonGetInt64(doc, "expires_in", 0);
       if (lifetime < 1) lifetime = kDbDefaultTokenLifetime;

@@ -259,6 +259,7 @@ int CExchangeAgent::KeyCheck(CURL* curl, const std::string& account, const std::
                              const std::string& secret, int* outCode, wchar_t* outMsg, int msgLen) {
   int result = kKeyCheckNoReply;
   if (outMsg && msgLen > 0) outMsg[0] = 0;
+  NoteLoginRefused(false);
 
   BrokerRequestState state;
   uint32_t size = 0;
@@ -273,6 +274,9 @@ int CExchangeAgent::KeyCheck(CURL* curl, const std::string& account, const std::
     rapidjson::Document doc;
     if (error.present) {
       result = KeyCheckCodeForError(error.name, m_traits.badKeyName);
+      // The exchange's own error refuses the keys; one it sends while failing or busy does not,
+      // nor one for the address the request came from (the keys hold on the allowed one).
+      NoteLoginRefused(result != kKeyCheckIpRefused && IsAnsweredRefusal(state));
       CopyMessage(outMsg, msgLen, error.message);
       SetLastMessageUtf8(error.message.c_str());
     } else if (ParseJson(reply, static_cast<size_t>(len), &doc) && doc.IsArray()) {

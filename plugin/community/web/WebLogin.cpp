@@ -327,6 +327,8 @@ struct BrokerLoginAnswer {
   int result = 0;
   int code = -1;
   wchar_t text[kBrokerErrorTextLen + 1] = {};
+  // The broker answered and refused the key or secret (not a log-in that got no answer).
+  bool refused = false;
 };
 
 }  // namespace
@@ -382,6 +384,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
           RequestHandle curl(nullptr);
           answer.result = agent->Login(curl.get(), id.c_str(), key.c_str(), secret.c_str(),
                                        &answer.code, answer.text, kBrokerErrorTextLen);
+          answer.refused = answer.result == 0 && agent->LoginRefused();
         })) {
       answer.result = 0;
       StrSafeCopyW(answer.text, kBrokerErrorTextLen + 1, kStepNotStartedText);
@@ -394,10 +397,12 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
     m_engine.ClearDefaultAgents();
 
     if (brokerResult == 0) {
-      // A refused login forgets the stored login data: an automatic log-in with the saved
-      // key is not tried again at the next start with a key the broker no longer takes.
+      // A login the broker refused forgets the stored login data: an automatic log-in with the
+      // saved key is not tried again at the next start with a key the broker no longer takes.
+      // One that got no answer or met a server error keeps it for the next start's try.
       m_autoTradeAllowed = 0;
-      if (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret)))
+      if (answer.refused &&
+          (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret))))
         ForgetSavedLogin();
     } else {
       m_agencyIdx = agent->m_brokerId;

@@ -206,6 +206,7 @@ TYPED_TEST_SUITE_P(AgentContractTest);
 TYPED_TEST_P(AgentContractTest, LoginSucceedsWithAcceptedCredentials) {
   EXPECT_NE(this->LogIn(), 0);
   EXPECT_EQ(this->agent_->IsConnected(), KeepsSession<TypeParam>::value ? 1 : 0);
+  EXPECT_FALSE(this->agent_->LoginRefused());
 }
 
 TYPED_TEST_P(AgentContractTest, RefusedLoginReportsTheBrokersCode) {
@@ -218,6 +219,51 @@ TYPED_TEST_P(AgentContractTest, RefusedLoginReportsTheBrokersCode) {
   EXPECT_EQ(code, expected);
   EXPECT_NE(message[0], L'\0');
   EXPECT_EQ(this->agent_->IsConnected(), 0);
+  EXPECT_TRUE(this->agent_->LoginRefused());
+}
+
+// Only the broker's own refusal refuses the log-in's key: a log-in the broker does not answer,
+// answers with a server's error page, or whose reply is cut short may pass at the next try.
+TYPED_TEST_P(AgentContractTest, ALogInWithoutTheBrokersAnswerIsNoRefusal) {
+  this->peer_->RefuseLogin();
+  ASSERT_EQ(this->LogIn(), 0);
+  ASSERT_TRUE(this->agent_->LoginRefused());
+  std::string unreachable;
+  {
+    HttpPeer gone(SharedCa());
+    ASSERT_TRUE(gone.Start());
+    unreachable = gone.BaseUrl();
+  }
+  PeerReply serverError;
+  serverError.status = 500;
+  serverError.contentType = "text/html";
+  serverError.body = "<html><body>500 Internal Server Error</body></html>";
+  PeerReply reset;
+  reset.wire = PeerReply::Wire::kReset;
+  PeerReply cut;
+  cut.body = "{\"error_code\": \"1\", \"error_description\": \"refused\", \"return_code\": 1}";
+  cut.wire = PeerReply::Wire::kCut;
+  const struct {
+    const char* what;
+    PeerReply reply;
+    bool reachable;
+  } cases[] = {{"server error", serverError, true},
+               {"reset", reset, true},
+               {"cut reply", cut, true},
+               {"unreachable", PeerReply{}, false}};
+  const RecordedRequest login = this->peer_->Requests().back();
+  std::atomic<size_t> at{0};
+  HttpPeer failing(SharedCa());
+  failing.On(login.method, login.path,
+             [&cases, &at](const RecordedRequest&) { return cases[at.load()].reply; });
+  ASSERT_TRUE(failing.Start());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    at = static_cast<size_t>(&c - cases);
+    this->agent_->SetHostUrlA(c.reachable ? failing.BaseUrl().c_str() : unreachable.c_str());
+    EXPECT_EQ(this->LogIn(), 0);
+    EXPECT_FALSE(this->agent_->LoginRefused());
+  }
 }
 
 TYPED_TEST_P(AgentContractTest, EmptyCredentialsSendNothing) {
@@ -527,15 +573,13 @@ TYPED_TEST_P(AgentContractTest, OrdersGoOutAsTheirPriceTypeWithItsPrice) {
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(AgentContractTest, LoginSucceedsWithAcceptedCredentials,
-                            RefusedLoginReportsTheBrokersCode, EmptyCredentialsSendNothing,
-                            DepositIsFiledUnderTheAgentsLabel,
-                            BalanceRowsBecomeHoldingsAndSoldOutOnesLeave,
-                            BalanceAndDepositChangeTheMapsOnlyInTheMergeStep,
-                            ServerThatNeverAnswersFailsAndKeepsHoldings,
-                            PeerCertifiedByAnotherCaIsRefused, ListPagingLoadsEveryPage,
-                            PricePollUpdatesEveryRecordOfTheMarket,
-                            APricePollWithoutAnAnswerSaysWhy, OrdersArePlacedOrFailNeverBoth,
-                            OrdersGoOutAsTheirPriceTypeWithItsPrice);
+REGISTER_TYPED_TEST_SUITE_P(
+    AgentContractTest, LoginSucceedsWithAcceptedCredentials, RefusedLoginReportsTheBrokersCode,
+    ALogInWithoutTheBrokersAnswerIsNoRefusal, EmptyCredentialsSendNothing,
+    DepositIsFiledUnderTheAgentsLabel, BalanceRowsBecomeHoldingsAndSoldOutOnesLeave,
+    BalanceAndDepositChangeTheMapsOnlyInTheMergeStep, ServerThatNeverAnswersFailsAndKeepsHoldings,
+    PeerCertifiedByAnotherCaIsRefused, ListPagingLoadsEveryPage,
+    PricePollUpdatesEveryRecordOfTheMarket, APricePollWithoutAnAnswerSaysWhy,
+    OrdersArePlacedOrFailNeverBoth, OrdersGoOutAsTheirPriceTypeWithItsPrice);
 
 }  // namespace orv::test

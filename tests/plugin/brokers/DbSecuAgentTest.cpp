@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -144,6 +145,37 @@ TEST_F(DbAgentTest, RefusedTokenGivesTheBrokersCodeAndMessage) {
   EXPECT_EQ(LogIn(), 0);
   EXPECT_EQ(code_, -10000);
   EXPECT_STREQ(message_, L"잠시 후 다시 시도");
+}
+
+// The broker's error reply refuses the key when the broker sends it as its answer; the same reply
+// with a server error's status, or as a "too many requests" or time-out, refuses nothing.
+TEST_F(DbAgentTest, OnlyTheBrokersAnswerRefusesTheLogInsKey) {
+  const struct {
+    int status;
+    bool refused;
+  } cases[] = {{401, true},  {403, true},  {400, true},  {200, true},
+               {500, false}, {503, false}, {429, false}, {408, false}};
+  std::atomic<int> status{0};
+  HttpPeer broker(SharedCa());
+  broker.On("POST", DbBrokerPeer::kTokenPath, [&status](const RecordedRequest&) {
+    PeerReply reply;
+    reply.status = status.load();
+    reply.body = R"({"error_code": "IGW00123", "error_description": "refused"})";
+    return reply;
+  });
+  ASSERT_TRUE(broker.Start());
+  agent_.SetHostUrlA(broker.BaseUrl().c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    status = c.status;
+    EXPECT_EQ(LogIn(), 0);
+    EXPECT_EQ(code_, 100123);
+    EXPECT_EQ(agent_.LoginRefused(), c.refused);
+  }
+  // A later log-in's answer replaces the refusal.
+  agent_.SetHostUrlA(peer_.BaseUrl().c_str());
+  EXPECT_EQ(LogIn(), 1);
+  EXPECT_FALSE(agent_.LoginRefused());
 }
 
 TEST_F(DbAgentTest, LoginThroughAnUntrustedPeerNamesTheCertificateProblem) {

@@ -212,15 +212,17 @@ TEST_P(ExchangeAgentTest, KeyCheckResultCodes) {
     std::string raw;      // a raw reply instead
     const char* account;
     int code;
+    bool keyRefused;  // the exchange refused the keys themselves
   } cases[] = {
-      {"", "", "coin-account", kKeyCheckAccepted},
-      {"", "", "", kKeyCheckNoAccount},
-      {"no_authorization_ip", "", "coin-account", kKeyCheckIpRefused},
-      {Bithumb() ? "NotAllowIP" : "no_authorization_i_p", "", "coin-account", kKeyCheckIpRefused},
-      {badKey, "", "coin-account", kKeyCheckBadKey},
-      {"expired_access_key", "", "coin-account", kKeyCheckRefused},
-      {"", "<html><body>gateway</body></html>", "coin-account", kKeyCheckNotAList},
-      {"", "{\"status\":\"ok\"}", "coin-account", kKeyCheckNotAList},
+      {"", "", "coin-account", kKeyCheckAccepted, false},
+      {"", "", "", kKeyCheckNoAccount, false},
+      {"no_authorization_ip", "", "coin-account", kKeyCheckIpRefused, false},
+      {Bithumb() ? "NotAllowIP" : "no_authorization_i_p", "", "coin-account", kKeyCheckIpRefused,
+       false},
+      {badKey, "", "coin-account", kKeyCheckBadKey, true},
+      {"expired_access_key", "", "coin-account", kKeyCheckRefused, true},
+      {"", "<html><body>gateway</body></html>", "coin-account", kKeyCheckNotAList, false},
+      {"", "{\"status\":\"ok\"}", "coin-account", kKeyCheckNotAList, false},
   };
   for (const auto& c : cases) {
     peer_.RefuseAccounts(c.refusal, "거부: " + c.refusal);
@@ -228,6 +230,7 @@ TEST_P(ExchangeAgentTest, KeyCheckResultCodes) {
     const int result = LogIn(c.account);
     EXPECT_EQ(code_, c.code) << c.refusal << c.raw;
     EXPECT_EQ(result, c.code == kKeyCheckAccepted ? 1 : 0);
+    EXPECT_EQ(agent_->LoginRefused(), c.keyRefused) << c.refusal << c.raw;
     EXPECT_EQ(agent_->IsConnected(), 0);
     if (c.code == kKeyCheckAccepted) {
       EXPECT_STREQ(agent_->m_appKey, kKey);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/support/HttpForm.h"
 #include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/community/MarketSchedule.h"
 #include "plugin/community/web/WebLogin.h"
 #include "shared/AppRunSetting.h"
@@ -27,6 +29,7 @@
 #include "shared/Messages.h"
 #include "shared/StockOption.h"
 #include "tests/ScratchPaths.h"
+#include "tests/peers/DbBrokerPeer.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/peers/TestCa.h"
 #include "tests/peers/WebServerPeer.h"
@@ -54,6 +57,7 @@ class FakeAgent : public CStockAgentBase {
     m_loginKey = key;
     m_loginSecret = secret;
     if (m_loginResult == 0) {
+      NoteLoginRefused(true);
       *outCode = 40510;
       swprintf(outMsg, msgLen, L"%ls", L"앱키 인증 실패");
     }
@@ -79,13 +83,23 @@ class FakeEngine : public ILoginEngine {
  public:
   int DeleteAllStockAgents() override {
     events.push_back("delete agents");
-    const int n = static_cast<int>(agents.size());
+    const int n = static_cast<int>(agents.size()) + (brokerAgent ? 1 : 0);
     agents.clear();
+    brokerAgent.reset();
     return n;
   }
   CStockAgentBase* GetStockAgent(int marketKind, int brokerId, int) override {
     requestedMarket = marketKind;
     if (!makeAgents) return nullptr;
+    if (!brokerUrl.empty()) {
+      // A broker agent of the program's own, logging in at the loopback broker.
+      auto agent =
+          std::make_unique<CDbSecuAgent>(marketKind, L"main", '1', brokerId, 1, 1, 0.0, 40);
+      agent->SetHostUrlA(brokerUrl.c_str());
+      agent->SetRequestTimeout(600);
+      brokerAgent = std::move(agent);
+      return brokerAgent.get();
+    }
     agents.push_back(std::make_unique<FakeAgent>(marketKind, brokerId, brokerLoginResult));
     return agents.back().get();
   }
@@ -204,6 +218,9 @@ class FakeEngine : public ILoginEngine {
   std::wstring otherAccountId = L"a>>x";
   int requestedMarket = -1;
   std::vector<std::unique_ptr<FakeAgent>> agents;
+  // Set: the log-in's agent is a real broker agent at this address.
+  std::string brokerUrl;
+  std::unique_ptr<CStockAgentBase> brokerAgent;
   CStockAgentBase* primary = nullptr;
   std::vector<int> defaults;
   std::vector<int> accountIdx;
@@ -517,6 +534,48 @@ TEST_F(WebLoginTest, ARefusedAutomaticLogInWithTheSavedKeyForgetsTheSavedLogIn) 
     engine.brokerLoginResult = 0;
     EXPECT_EQ(kLoginFailed, login->LoginUser(L"a>>x", c.key, L"SECRET", nullptr, 2, 1, c.flags,
                                              (c.flags & 0x80) ? 1 : 0, &outCode, outText));
+    SavedLogin_s saved;
+    ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
+    EXPECT_EQ(c.forgotten ? 0 : 1, saved.autoLogin);
+    EXPECT_EQ(c.forgotten ? L"" : L"APPKEY", saved.keyText);
+    EXPECT_EQ(c.forgotten ? L"" : L"SECRET", saved.secretText);
+  }
+}
+
+// Only the broker's refusal of the saved key forgets the automatic log-in: a broker that cannot
+// be reached, times out, resets the connection, fails with a server error or cuts its reply short
+// has refused nothing, and the next start tries the saved log-in again.
+TEST_F(WebLoginTest, ABrokerThatDoesNotAnswerTheAutomaticLogInKeepsTheSavedLogIn) {
+  using Fault = orv::test::DbBrokerPeer::OrderFault;
+  orv::test::DbBrokerPeer broker;
+  ASSERT_TRUE(broker.Start());
+  broker.AcceptCredentials("APPKEY", "SECRET");
+  std::string unreachable;
+  {
+    orv::test::HttpPeer gone;
+    ASSERT_TRUE(gone.Start());
+    unreachable = gone.BaseUrl();
+  }
+  const struct {
+    const char* what;
+    Fault fault;
+    bool reachable, forgotten;
+  } cases[] = {{"server error", Fault::kServerError, true, false},
+               {"reset", Fault::kReset, true, false},
+               {"time-out", Fault::kTimeout, true, false},
+               {"cut reply", Fault::kCutReply, true, false},
+               {"cut JSON", Fault::kCutJson, true, false},
+               {"unreachable", Fault::kNone, false, false},
+               {"refused", Fault::kNotAccepted, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.brokerUrl = broker.BaseUrl();
+    ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x880));
+    if (c.reachable)
+      broker.QueueTokenFaults({c.fault}, "IGW00123", std::chrono::milliseconds(2000));
+    else
+      engine.brokerUrl = unreachable;
+    EXPECT_EQ(kLoginFailed, Login(L"a>>x", 2, 1, 0x80));
     SavedLogin_s saved;
     ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
     EXPECT_EQ(c.forgotten ? 0 : 1, saved.autoLogin);
