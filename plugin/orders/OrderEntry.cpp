@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 
 #include "platform/support/TextConv.h"
@@ -17,7 +18,9 @@ constexpr int kSideBuy = 1;
 constexpr int kSideSell = 2;
 constexpr int kMarketOrderType = 3;
 constexpr int kLimitOrderType = 0;
-constexpr uint8_t kMarketAbroad = 2;  // overseas stocks, priced in dollars
+constexpr uint8_t kMarketAbroad = 2;    // overseas stocks, priced in dollars
+constexpr uint8_t kMarketCoinWon = 9;   // coins quoted in won
+constexpr uint8_t kMarketCoinBtc = 10;  // coins quoted in another coin
 
 // printf into a UTF-8 text.
 __attribute__((format(printf, 1, 2))) std::string StrPrintf(const char* format, ...) {
@@ -88,6 +91,44 @@ long long COrderEntry::LeadingNumber(const std::wstring& text) {
   return clean.empty() ? 0 : std::wcstoll(clean.c_str(), nullptr, 10);
 }
 
+namespace {
+// Markets whose prices run in cents or smaller steps: overseas shares in dollars, coins.
+bool PriceHasDecimals(int market) {
+  return market == kMarketAbroad || market == kMarketCoinWon || market == kMarketCoinBtc;
+}
+}  // namespace
+
+double COrderEntry::PriceNumber(const std::wstring& text, int market) {
+  if (!PriceHasDecimals(market)) return static_cast<double>(LeadingNumber(text));
+  // Only a sign, digits and a decimal point are read: "1.49" is 1.49, "1.49$" is 1.49, and a
+  // text that is no plain number ("inf", "0x10", "1e5") reads no further than its digits.
+  const std::wstring clean = Trimmed(WithoutCommas(text));
+  size_t end = !clean.empty() && (clean[0] == L'-' || clean[0] == L'+') ? 1 : 0;
+  bool point = false;
+  for (; end < clean.size(); ++end) {
+    if (clean[end] == L'.' && !point)
+      point = true;
+    else if (!std::iswdigit(clean[end]))
+      break;
+  }
+  const std::wstring number = clean.substr(0, end);
+  return number.empty() ? 0 : std::wcstod(number.c_str(), nullptr);
+}
+
+std::wstring COrderEntry::FormatPrice(double price, int market) {
+  if (!PriceHasDecimals(market)) return FormatAmount(price);
+  // The whole part with thousands separators, then the decimals the price has (none for a
+  // whole price).
+  std::string digits = StrPrintf("%.8f", std::fabs(price));
+  while (digits.back() == '0') digits.pop_back();
+  if (digits.back() == '.') digits.pop_back();
+  const size_t point = digits.find('.');
+  const std::string decimals = point == std::string::npos ? "" : digits.substr(point);
+  std::wstring out = FormatAmount(std::trunc(std::fabs(price))) + W(decimals);
+  if (price < 0 && out != L"0") out.insert(out.begin(), L'-');
+  return out;
+}
+
 bool COrderEntry::Fail(const char* message, OrderField field) {
   m_desk.Box(W(message), L"ERROR", kBoxOk | kBoxError);
   m_desk.Focus(field);
@@ -116,7 +157,9 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   WantTicks();
   terms.stock = m_stock;
   terms.side = form.sell ? kSideSell : kSideBuy;
-  double checkPrice = static_cast<double>(LeadingNumber(form.price));
+  // A dollar or coin price is read with its decimals: a limit goes out at the price as typed.
+  const int priceMarket = m_stock.market ? m_stock.market : terms.market;
+  double checkPrice = PriceNumber(form.price, priceMarket);
   if (checkPrice <= 0) checkPrice = m_stock.price;
   if (checkPrice <= 0)
     return Fail(
@@ -131,8 +174,8 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   } else {
     // A limit goes out at the price the user typed and sees in the price box, never at a
     // current price the box does not show.
-    terms.orderPrice = static_cast<double>(LeadingNumber(form.price));
-    if (terms.orderPrice < 1)
+    terms.orderPrice = PriceNumber(form.price, priceMarket);
+    if (!(terms.orderPrice > 0))
       return Fail("주문가격을 0보다 큰 수로 입력 해 주세요~!", OrderField::kPrice);
   }
 
@@ -159,8 +202,8 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
                    : m_stock.price > 0  ? m_stock.price
                                         : checkPrice;
   terms.capPrice = std::max(terms.refPrice, checkPrice);
-  // The parts are sized at the highest of these prices: the price box shows whole units only,
-  // so a dollar price's cents come from the stock's own price.
+  // The parts are sized at the highest of these prices: a price box lower than the stock's own
+  // price never makes a part worth more than its amount.
   const double sizePrice = terms.capPrice;
   const double total = orderQty * terms.refPrice;
   const double totalWon = total * rate;

@@ -205,6 +205,12 @@ class COrderEntry {
   // The leading whole number of a text after its commas are dropped ("1,500" → 1500,
   // "12.7" → 12, letters → 0).
   static long long LeadingNumber(const std::wstring& text);
+  // A price box's text in the units of the market's prices: a dollar or coin price keeps its
+  // decimals ("1.49" → 1.49); a won price reads as LeadingNumber, in whole won.
+  static double PriceNumber(const std::wstring& text, int market);
+  // A price as the price box shows it: a dollar or coin price with its decimals ("1.49"), a won
+  // price as FormatAmount.
+  static std::wstring FormatPrice(double price, int market);
 
  private:
   // What an order goes out with, taken from the form when it is placed. The running order keeps

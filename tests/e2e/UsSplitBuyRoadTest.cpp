@@ -247,9 +247,9 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOn
                          [&] {
                            wxString price = form.price->GetValue();
                            price.Replace(",", "");
-                           long value = 0;
+                           double value = 0;
                            return form.code->GetValue() == "AAPL" &&
-                                  !form.name->GetValue().empty() && price.ToLong(&value) &&
+                                  !form.name->GetValue().empty() && price.ToDouble(&value) &&
                                   value > 0;
                          }))
       << "the form shows " << form.code->GetValue().utf8_string() << " \""
@@ -275,8 +275,8 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyOfAUsStockIsWithinTheSplitAmountInWonOn
 }
 
 // A US stock priced in cents: AAPL reads $1.49, and an earlier run stored a split-buy amount of
-// 10만원 (100,000 won); the order dialog's price box shows whole dollars ("1"). From the
-// holding's row the user opens "주문하기", switches to a buy, types 200 shares and chooses the
+// 10만원 (100,000 won); the order dialog's price box shows the price with its cents ("1.49"). From
+// the holding's row the user opens "주문하기", switches to a buy, types 200 shares and chooses the
 // 5-second split. Every part the broker receives on its overseas order path is worth at most
 // 100,000 won at $1.49 and the dollar rate the status bar shows, and the parts add up to the
 // 200 shares.
@@ -289,14 +289,14 @@ TEST(UsSplitBuyRoad, EveryPartOfASplitBuyAtADollarAndCentsIsWithinTheSplitBuyAmo
       road, 1.40, kPrice, {{"split_buy_amount", "10"}, {"split_buy_amount_won", "100000"}});
   ASSERT_GT(rate, 1.0);
 
-  // The dialog, from the holding row's 주문/정보 button; its price box shows whole dollars.
+  // The dialog, from the holding row's 주문/정보 button; its price box shows dollars and cents.
   wxDialog* dialog = OpenOrderDialogFromHolding(road, "AAPL");
   ASSERT_NE(dialog, nullptr);
   const OrderDialogControls form = OrderDialogControlsOf(dialog);
   ASSERT_TRUE(form.Found());
-  ASSERT_TRUE(
-      road.Until("AAPL in the dialog at its price",
-                 [&] { return form.code->GetValue() == "AAPL" && form.price->GetValue() == "1"; }))
+  ASSERT_TRUE(road.Until(
+      "AAPL in the dialog at its price",
+      [&] { return form.code->GetValue() == "AAPL" && form.price->GetValue() == "1.49"; }))
       << "the form shows " << form.code->GetValue().utf8_string() << " at \""
       << form.price->GetValue().utf8_string() << "\"";
   ASSERT_TRUE(ChooseBuyWithQuantity(road, form, "200"));

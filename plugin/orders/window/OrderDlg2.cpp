@@ -821,7 +821,7 @@ void COrderDlg2::OnSearch() {
   m_entry->SetSelectedStock(stock);
   m_form.SetDlgItemText(IDC_AP_CODE, stock.code);
   m_form.SetDlgItemText(IDC_AP_NAME, stock.name);
-  ShowPrice(COrderEntry::FormatAmount(stock.price), stock.code);
+  ShowPrice(COrderEntry::FormatPrice(stock.price, stock.market), stock.code);
   OnTotal();
   m_view.AppendToCodeList(stock.code);
 }
@@ -843,9 +843,9 @@ void COrderDlg2::OnTotalButton() {
 
 void COrderDlg2::WriteTotal() {
   const long long quantity = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_AP_QUANTITY));
-  const long long price = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_AP_PRICE));
-  const std::wstring total =
-      COrderEntry::FormatAmount(static_cast<double>(quantity) * static_cast<double>(price));
+  const double price = COrderEntry::PriceNumber(m_form.GetDlgItemText(IDC_AP_PRICE),
+                                                m_entry->SelectedStock().market);
+  const std::wstring total = COrderEntry::FormatAmount(static_cast<double>(quantity) * price);
   if (m_form.GetDlgItemText(IDC_AP_TOTAL) != total) m_form.SetDlgItemText(IDC_AP_TOTAL, total);
 }
 
@@ -904,7 +904,7 @@ int COrderDlg2::SetOrderForm(const OrderFormPreset_s& p) {
   }
   if (p.credit != 0) ShowCreditKind(p.credit);
   m_entry->SetLoanDate(p.loanDate);
-  const std::wstring price = COrderEntry::FormatAmount(p.price);
+  const std::wstring price = COrderEntry::FormatPrice(p.price, p.market);
   ShowPrice(price, p.stockFound ? p.stockCode : p.code);
   m_form.SetDlgItemText(IDC_AP_LOAN_DATE, Utf8ToWide(StrPrintf("%08d", p.loanDate)));
   ShowSide(p.side == 2 ? 2 : 1);
@@ -962,7 +962,7 @@ void COrderDlg2::ShowCodeAndPrice(const std::wstring& code, double price) {
   const std::wstring& name = m_entry->SelectedStock().name;
   if (m_form.GetDlgItemText(IDC_AP_NAME) != name) m_form.SetDlgItemText(IDC_AP_NAME, name);
   if (m_orderType != kMarketOrderType) return;
-  const std::wstring text = COrderEntry::FormatAmount(price);
+  const std::wstring text = COrderEntry::FormatPrice(price, m_entry->SelectedStock().market);
   if (m_form.GetDlgItemText(IDC_AP_PRICE) != text) ShowPrice(text, code);
 }
 

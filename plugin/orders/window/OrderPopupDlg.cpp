@@ -226,7 +226,11 @@ void COrderPopupDlg::BindHandlers() {
   auto side = [this] { ShowSide(m_form.IsDlgButtonChecked(IDC_OP_SELL) ? 2 : 1); };
   m_form.OnCommand(IDC_OP_BUY, side);
   m_form.OnCommand(IDC_OP_SELL, side);
-  m_form.OnCommand(IDC_OP_ACCOUNT, [this] { OnAccountChanged(); });
+  m_form.OnCommand(IDC_OP_ACCOUNT, [this] {
+    // The user's own choice ends the wait for a holding's account.
+    m_unofferedAccount.clear();
+    OnAccountChanged();
+  });
   m_form.OnCommand(IDC_OP_ACCOUNT_REFRESH, [this] { OnAccountChanged(); });
   m_form.OnCommand(IDC_OP_CREDIT, [this] {
     int64_t value = 0;
@@ -337,7 +341,7 @@ void COrderPopupDlg::OnSearch() {
   ShowStockPages(&stock, false);
   ShowCode(stock.code);
   m_form.SetDlgItemText(IDC_OP_NAME, stock.name);
-  const std::wstring price = COrderEntry::FormatAmount(stock.price);
+  const std::wstring price = COrderEntry::FormatPrice(stock.price, stock.market);
   m_form.SetDlgItemText(IDC_OP_PRICE, price);
   m_form.SetDlgItemText(IDC_OP_PRICE2, price);
   OnTotal();
@@ -346,10 +350,10 @@ void COrderPopupDlg::OnSearch() {
 
 void COrderPopupDlg::OnTotal() {
   const long long quantity = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_OP_QUANTITY));
-  const long long price = COrderEntry::LeadingNumber(m_form.GetDlgItemText(IDC_OP_PRICE));
   if (!m_entry->SelectedStock().found) return;
-  const std::wstring total =
-      COrderEntry::FormatAmount(static_cast<double>(quantity) * static_cast<double>(price));
+  const double price = COrderEntry::PriceNumber(m_form.GetDlgItemText(IDC_OP_PRICE),
+                                                m_entry->SelectedStock().market);
+  const std::wstring total = COrderEntry::FormatAmount(static_cast<double>(quantity) * price);
   if (m_form.GetDlgItemText(IDC_OP_TOTAL) != total) m_form.SetDlgItemText(IDC_OP_TOTAL, total);
 }
 
@@ -477,6 +481,15 @@ void COrderPopupDlg::FillAccounts(const std::wstring& select) {
     if (label == keep || label == m_lastAccountText) chosen = label;
   for (const std::wstring& label : labels)
     if (label == keep) chosen = label;
+  if (!m_unofferedAccount.empty()) {
+    if (std::find(labels.begin(), labels.end(), m_unofferedAccount) == labels.end()) {
+      combo->SetSelection(wxNOT_FOUND);
+      combo->ChangeValue(wxString());
+      return;
+    }
+    chosen = m_unofferedAccount;
+    m_unofferedAccount.clear();
+  }
   m_form.SelectComboByLabel(IDC_OP_ACCOUNT, chosen);
   combo->SetValue(wxString(chosen));
   m_accountText = chosen;
@@ -527,7 +540,10 @@ void COrderPopupDlg::SetOrderForm(int market, const std::wstring& account,
   m_entry->SetCreditKind(credit);
   m_entry->SetLoanDate(loanDate);
   m_form.SetDlgItemText(IDC_OP_LOAN_DATE, Utf8ToWide(StrPrintf("%08d", loanDate)));
-  // The account list follows the view's accounts (they come with the login).
+  // The account list follows the view's accounts (they come with the login). A holding's
+  // account the list does not offer leaves the box empty: the order is refused until the user
+  // chooses an account, and the holding's loan and quantity never go out from another one.
+  m_unofferedAccount = account;
   FillAccounts(account);
   m_form.SelectComboByValue(IDC_OP_MARKET, market);
   m_form.SelectComboByValue(IDC_OP_CREDIT, credit);
@@ -537,7 +553,8 @@ void COrderPopupDlg::SetOrderForm(int market, const std::wstring& account,
     m_entry->SetSelectedStock(stock);
   else
     m_entry->ClearSelectedStock();
-  const std::wstring price = COrderEntry::FormatAmount(stock.found ? stock.price : 0);
+  const std::wstring price =
+      COrderEntry::FormatPrice(stock.found ? stock.price : 0, stock.found ? stock.market : market);
   ShowCode(stock.found ? stock.code : L"");
   m_form.SetDlgItemText(IDC_OP_NAME, stock.found ? stock.name : L"");
   m_form.SetDlgItemText(IDC_OP_PRICE, price);
@@ -609,7 +626,7 @@ void COrderPopupDlg::ShowCodeAndPrice(const std::wstring& code, double price) {
   // Back beside its own code, the stock's name shows again.
   const std::wstring& name = m_entry->SelectedStock().name;
   if (m_form.GetDlgItemText(IDC_OP_NAME) != name) m_form.SetDlgItemText(IDC_OP_NAME, name);
-  const std::wstring text = COrderEntry::FormatAmount(price);
+  const std::wstring text = COrderEntry::FormatPrice(price, m_entry->SelectedStock().market);
   if (m_form.GetDlgItemText(IDC_OP_PRICE) != text) m_form.SetDlgItemText(IDC_OP_PRICE, text);
 }
 

@@ -161,6 +161,10 @@ class COrderPopupDlg : public CPelomarOrderWindow, private CViewOrderDesk {
   std::wstring m_pagesStock;
   std::wstring m_accountText;
   std::wstring m_lastAccountText;
+  // A holding's account that the account box did not offer when the holding's order was set:
+  // the box stays empty until the account is offered (then it is chosen) or the user chooses
+  // one, so no other account takes the holding's order.
+  std::wstring m_unofferedAccount;
   // The code box's text as the form last wrote or took it (search, order): while the box holds
   // something else the user is typing the next code, and the timer leaves the box alone.
   std::wstring m_codeTaken;

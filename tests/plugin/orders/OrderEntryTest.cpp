@@ -1253,6 +1253,73 @@ TEST_F(OrderEntryTest, AUsSplitBuyIsSizedAtThePriceWithItsCents) {
   }
 }
 
+// A limit goes out at the price as typed: a dollar or coin price with its decimals, a won price
+// in whole won as the domestic broker takes it.
+TEST_F(OrderEntryTest, ALimitInDollarsOrCoinsGoesOutWithItsDecimals) {
+  desk.stocks[L"AAPL"] = Stock(L"AAPL", L"애플", 1.52, 2);
+  desk.stocks[L"KRW-XRP"] = Stock(L"KRW-XRP", L"리플", 820, 9);
+  desk.stocks[L"BTC-ETH"] = Stock(L"BTC-ETH", L"이더리움", 0.05, 10);
+  struct Case {
+    const char* name;
+    int market;
+    const wchar_t* code;
+    const wchar_t* price;
+    double sent;
+  };
+  const Case cases[] = {
+      {"a US stock at $1.49", 2, L"AAPL", L"1.49", 1.49},
+      {"a US stock below a dollar", 2, L"AAPL", L"0.85", 0.85},
+      {"a US price with a thousands comma", 2, L"AAPL", L"1,234.56", 1234.56},
+      {"a won coin at 812.5 won", 9, L"KRW-XRP", L"812.5", 812.5},
+      {"a coin priced in bitcoin", 10, L"BTC-ETH", L"0.0512", 0.0512},
+      {"a domestic stock, decimals dropped", 1, L"005930", L"66,000.9", 66000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk.sent.clear();
+    COrderEntry limit(desk);
+    OrderForm_s form = Form(c.code, L"3");
+    form.market = c.market;
+    form.orderType = 0;
+    form.price = c.price;
+    ASSERT_TRUE(limit.PlaceOrder(form, 1, 0, false));
+    ASSERT_EQ(desk.sent.size(), 1u);
+    EXPECT_EQ(desk.sent[0].order.priceType, 0);
+    EXPECT_DOUBLE_EQ(desk.sent[0].order.price, c.sent);
+  }
+}
+
+// The price box's text: a dollar or coin price keeps its decimals both ways, a won price and a
+// text that is no plain number read as before.
+TEST_F(OrderEntryTest, PriceTextsKeepDecimalsOnlyForDollarAndCoinPrices) {
+  const struct {
+    double price;
+    int market;
+    const wchar_t* text;
+  } shown[] = {
+      {1.49, 2, L"1.49"},      {160, 2, L"160"},
+      {1234.5, 2, L"1,234.5"}, {0.00012345, 10, L"0.00012345"},
+      {812.5, 9, L"812.5"},    {70000, 1, L"70,000"},
+      {70000.6, 1, L"70,001"},
+  };
+  for (const auto& c : shown) {
+    EXPECT_EQ(COrderEntry::FormatPrice(c.price, c.market), c.text) << c.price;
+    if (c.market != 1) {
+      EXPECT_DOUBLE_EQ(COrderEntry::PriceNumber(c.text, c.market), c.price);
+    }
+  }
+  const struct {
+    const wchar_t* text;
+    int market;
+    double read;
+  } read[] = {
+      {L"1.49", 1, 1}, {L" 1.49 ", 2, 1.49}, {L"1.2.3", 2, 1.2}, {L"abc", 2, 0},
+      {L"inf", 2, 0},  {L"1e5", 2, 1},       {L"0x10", 2, 0},    {L"", 9, 0},
+  };
+  for (const auto& c : read)
+    EXPECT_DOUBLE_EQ(COrderEntry::PriceNumber(c.text, c.market), c.read) << c.text;
+}
+
 // A split buy of 30 shares of 005930 in parts of 10; between its first and second part the
 // user does something else on the form. Whatever it is, every later part is the same buy: the
 // stock, side, quantity, account, market, price type, credit kind and loan date the split

@@ -21,6 +21,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/ui/DbViewBase.h"
 #include "platform/win/MessageBox.h"
+#include "plugin/community/web/WebEngine.h"
 #include "plugin/community/web/WebLogin.h"
 #include "plugin/orders/window/OrderPopupDlg.h"
 #include "plugin/view/PelomarLoginEngine.h"
@@ -88,6 +89,13 @@ class OrderPopupDlgTest : public ::testing::Test {
     event.SetAltDown(alt);
     event.SetEventObject(dialog);
     dialog->GetEventHandler()->ProcessEvent(event);
+  }
+  // AAPL listed at the dollar price, the dollar at 1,350 won.
+  void AddAaplAt(double price) {
+    CPelomarEngine& e = view_->Engine();
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    e.Stocks().AddMasterStock(2, L"AAPL", L"애플", 2, 0, 'N', 0, price, 0, 0);
+    e.Options().exchange_rate = 1350;
   }
   std::wstring Text(wxDialog* dialog, int id) {
     auto* box = FindById<wxTextCtrl>(dialog, id);
@@ -467,12 +475,10 @@ TEST_F(OrderPopupDlgTest, ThePriceBoxNeverShowsAnotherStocksPrice) {
 TEST_F(OrderPopupDlgTest, TheViewsDollarRateAndPerOrderLimitSizeTheOrder) {
   wxDialog* dialog = OrderDialog();
   ASSERT_NE(dialog, nullptr);
+  AddAaplAt(200);
   {
-    CPelomarEngine& e = view_->Engine();
-    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
-    e.Stocks().AddMasterStock(2, L"AAPL", L"애플", 2, 0, 'N', 0, 200, 0, 0);
-    e.Options().exchange_rate = 1350;
-    e.Options().split_buy_amount_won = 0;
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    view_->Engine().Options().split_buy_amount_won = 0;
   }
   const struct {
     const char* what;
@@ -521,6 +527,97 @@ TEST_F(OrderPopupDlgTest, TheViewsDollarRateAndPerOrderLimitSizeTheOrder) {
     EXPECT_NE(calls.front().text.find(c.asked), std::string::npos) << calls.front().text;
     EXPECT_FALSE(popup_->Entry().OrderInFlight()) << "a declined order went out";
   }
+}
+
+// A US stock at $1.49: the price box shows the price with its cents, and the total the user
+// asks for is worked out at it; a won price shows and totals in whole won.
+TEST_F(OrderPopupDlgTest, ThePriceBoxKeepsAUsPricesCents) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  AddAaplAt(1.49);
+  orv::ui::CControlDialog& form = popup_->Form();
+  const struct {
+    const char* what;
+    uint8_t market;
+    const wchar_t* code;
+    const wchar_t* shown;
+    const wchar_t* total;  // of 200 shares
+  } cases[] = {
+      {"a US stock", 2, L"AAPL", L"1.49", L"298"},
+      {"a domestic stock", 1, L"005930", L"70,000", L"14,000,000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_->OpenOrderPopup(1, c.market, c.code, 10, 0);
+    ASSERT_EQ(Text(dialog, IDC_OP_CODE), c.code);
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE), c.shown);
+    EXPECT_EQ(Text(dialog, IDC_OP_PRICE2), c.shown);
+    FindById<wxTextCtrl>(dialog, IDC_OP_QUANTITY)->ChangeValue(L"200");
+    form.SendCommand(IDC_OP_TOTAL_BUTTON);
+    EXPECT_EQ(Text(dialog, IDC_OP_TOTAL), c.total);
+  }
+}
+
+// A holding whose account the dialog does not offer leaves the account box empty: its order is
+// refused with the account message, also after the dialog is hidden and shown again, until the
+// account is offered (then it is chosen) or the user chooses one.
+TEST_F(OrderPopupDlgTest, AHoldingsAccountTheDialogDoesNotOfferLeavesTheAccountEmpty) {
+  wxDialog* dialog = OrderDialog();
+  ASSERT_NE(dialog, nullptr);
+  orv::ui::CControlDialog& form = popup_->Form();
+  const auto firstBox = [&] {
+    orv::win::ScriptMessageBoxes({IDNO});
+    popup_->RunOrderCommand(ID_ORDER_NOW);
+    const auto calls = orv::win::ScriptedMessageBoxCalls();
+    return calls.empty() ? std::string() : calls.front().caption + ": " + calls.front().text;
+  };
+  const auto hideAndShow = [&] {
+    view_->ShowOrderPopup(false, false);
+    view_->ShowOrderPopup(true, false);
+    popup_->ShowDialog(nullptr, false, false, 0);
+  };
+
+  view_->OpenOrderPopupFor(2, 1, L"005930", 5, {L"3333-4444", 2, 20240105});
+  ASSERT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"3333-4444");
+
+  // A credit holding of an account the dialog does not offer.
+  view_->OpenOrderPopupFor(2, 1, L"005930", 5, {L"9999-0000", 2, 20240105});
+  EXPECT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"");
+  EXPECT_EQ(firstBox(), "ERROR: 계좌번호를 입력 해 주세요~!");
+  hideAndShow();
+  EXPECT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"");
+  EXPECT_EQ(firstBox(), "ERROR: 계좌번호를 입력 해 주세요~!");
+  EXPECT_FALSE(popup_->Entry().OrderInFlight()) << "an order went out";
+
+  // The account comes with the next account list: it is the one chosen.
+  group_info_s held;
+  held.label = L"9999-0000";
+  {
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    view_->Engine().Accounts()[held.label] = &held;
+  }
+  popup_->SetAccountList(nullptr, nullptr, 0, nullptr);
+  EXPECT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"9999-0000");
+  {
+    orv::win::CSingleLock lock(&view_->Engine().ViewLock(), TRUE);
+    view_->Engine().Accounts().erase(held.label);
+  }
+  popup_->SetAccountList(nullptr, nullptr, 0, nullptr);
+
+  // The user's own choice stands over a holding whose account is not offered.
+  view_->OpenOrderPopupFor(2, 1, L"005930", 5, {L"7777-0000", 1, 0});
+  ASSERT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"");
+  ASSERT_TRUE(form.SelectComboByLabel(IDC_OP_ACCOUNT, L"1111-2222"));
+  form.SendCommand(IDC_OP_ACCOUNT);
+  hideAndShow();
+  EXPECT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"1111-2222");
+  EXPECT_EQ(firstBox().rfind("QUESTION: 현금 매도 주문\n", 0), 0u);
+
+  // A stock's order that names no holding keeps the dialog's account.
+  view_->OpenOrderPopupFor(2, 1, L"005930", 5, {L"8888-0000", 1, 0});
+  ASSERT_EQ(form.GetDlgItemText(IDC_OP_ACCOUNT), L"");
+  view_->OpenOrderPopup(1, 1, L"005930", 5, 0);
+  EXPECT_NE(form.GetDlgItemText(IDC_OP_ACCOUNT), L"");
 }
 
 TEST_F(OrderPopupDlgTest, TheStopPullsAPartThatStillWaitsForTheOrderWorker) {
