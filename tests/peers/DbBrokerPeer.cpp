@@ -109,6 +109,16 @@ void DbBrokerPeer::AcceptCredentials(const std::string& key, const std::string& 
   secret_ = secret;
 }
 
+void DbBrokerPeer::AddAccount(const std::string& key, const std::string& secret,
+                              const std::string& token, const std::vector<DbHoldingRow>& domestic,
+                              const std::vector<DbHoldingRow>& overseas) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accounts_[token] = {key,
+                      secret,
+                      {{kDomesticBalancePath, DomesticBalanceBody({}, domestic)},
+                       {kOverseasBalancePath, OverseasBalanceBody({}, overseas)}}};
+}
+
 void DbBrokerPeer::SetToken(const std::string& token, const std::string& expiresInJson) {
   std::lock_guard<std::mutex> lock(mutex_);
   token_ = token;
@@ -567,6 +577,8 @@ std::vector<std::string> DbBrokerPeer::IssuedTokens() const {
 }
 
 bool DbBrokerPeer::TokenAccepted(const std::string& authorization) const {
+  for (const auto& entry : accounts_)
+    if (authorization == "Bearer " + entry.first) return true;
   if (!rotate_) return authorization == "Bearer " + token_;
   for (const std::string& token : issued_)
     if (authorization == "Bearer " + token) return true;
@@ -650,6 +662,12 @@ PeerReply DbBrokerPeer::TokenReply(const RecordedRequest& request) {
                     .Str(),
                 403);
   }
+  for (const auto& [token, account] : accounts_) {
+    if (request.Param("grant_type") == "client_credentials" &&
+        request.Param("appkey") == account.key &&
+        request.Param(dialect_.secretParam) == account.secret)
+      return IssuedTokenReply(token);
+  }
   if (request.Param("grant_type") != "client_credentials" || request.Param("appkey") != key_ ||
       request.Param(dialect_.secretParam) != secret_) {
     return Json(JsonObject()
@@ -664,12 +682,27 @@ PeerReply DbBrokerPeer::TokenReply(const RecordedRequest& request) {
     token.resize(kRotatedTokenLength, 'x');
   }
   issued_.push_back(token);
+  return IssuedTokenReply(token);
+}
+
+PeerReply DbBrokerPeer::IssuedTokenReply(const std::string& token) const {
   return Json(JsonObject()
                   .Text("access_token", token)
                   .Text("token_type", "Bearer")
                   .Raw("expires_in", expiresIn_)
                   .Text("scope", "oob")
                   .Str());
+}
+
+const std::string* DbBrokerPeer::FurtherAccountBalance(const std::string& path,
+                                                       const RecordedRequest& request) const {
+  const std::string authorization = request.Header("Authorization");
+  for (const auto& [token, account] : accounts_) {
+    if (authorization != "Bearer " + token) continue;
+    const auto balance = account.balances.find(path);
+    return balance == account.balances.end() ? nullptr : &balance->second;
+  }
+  return nullptr;
 }
 
 PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& request) {
@@ -679,6 +712,8 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
     reply = tokenFaults_.empty() ? TokenReply(request) : FaultedTokenReply(request);
   } else if (!TokenAccepted(request.Header("Authorization"))) {
     reply = Json(kInvalidTokenBody, 401);
+  } else if (const std::string* balance = FurtherAccountBalance(path, request)) {
+    reply = Json(*balance);
   } else if (auto raw = rawReplies_.find(path); raw != rawReplies_.end()) {
     reply = raw->second;
   } else if (AnswerOwn(path, request, &reply)) {

@@ -171,6 +171,12 @@ class DbBrokerPeer {
   // that use the token. The tokens issued, in order.
   void RotateTokens(bool on);
   std::vector<std::string> IssuedTokens() const;
+  // A further account at the broker, with keys of its own: the token endpoint answers them with
+  // `token`, and the balance inquiries that carry that token list this account's holdings (the
+  // other requests are answered as the first account's are).
+  void AddAccount(const std::string& key, const std::string& secret, const std::string& token,
+                  const std::vector<DbHoldingRow>& domestic,
+                  const std::vector<DbHoldingRow>& overseas);
   // Refuses every token request with this code and description.
   void RefuseToken(const std::string& code, const std::string& description);
   // The revoke endpoint's reply body ({"code":200,"message":"..."} by default).
@@ -279,6 +285,8 @@ class DbBrokerPeer {
   void Install();
   PeerReply Answer(const std::string& path, const RecordedRequest& request);
   PeerReply TokenReply(const RecordedRequest& request);
+  // The token endpoint's reply issuing `token` (the caller holds mutex_).
+  PeerReply IssuedTokenReply(const std::string& token) const;
   static constexpr size_t kRotatedTokenLength = 512;
   PeerReply PriceReply(const RecordedRequest& request);
   PeerReply OrderReply(const std::string& path, const RecordedRequest& request);
@@ -297,6 +305,17 @@ class DbBrokerPeer {
   std::string refuseDescription_;
   std::string revokeBody_ = "{\"code\":200,\"message\":\"revoked\"}";
   std::map<std::string, std::string> bodies_;
+  // The further accounts by their token: their key, secret and balance bodies by path.
+  struct FurtherAccount {
+    std::string key;
+    std::string secret;
+    std::map<std::string, std::string> balances;
+  };
+  std::map<std::string, FurtherAccount> accounts_;
+  // A further account's balance body of `path` for a request carrying its token (the caller
+  // holds mutex_); null for any other request.
+  const std::string* FurtherAccountBalance(const std::string& path,
+                                           const RecordedRequest& request) const;
   std::map<std::string, std::vector<DbPage>> pages_;
   std::map<std::string, std::chrono::milliseconds> delays_;
   std::map<std::string, PeerReply> rawReplies_;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -714,6 +716,215 @@ TEST_F(DataSteps, AfterASwitchToTheUsMarketAndBackAnAccountsOverseasShareIsOneHo
       << "the domestic agent's read is the one holding";
   BalancePass();
   EXPECT_EQ(AppleHoldingKeys(), std::vector<uint32_t>{domesticKey});
+}
+
+// What one AAPL holding is: the agent key it is filed under, its quantity and the settings the
+// user gave its row.
+struct AppleHolding {
+  uint32_t key;
+  double quantity;
+  bool ticked;
+  double stopLoss;
+  bool operator==(const AppleHolding& o) const {
+    return key == o.key && quantity == o.quantity && ticked == o.ticked && stopLoss == o.stopLoss;
+  }
+  bool operator<(const AppleHolding& o) const { return key < o.key; }
+};
+
+std::ostream& operator<<(std::ostream& out, const AppleHolding& h) {
+  return out << "{key " << h.key << ", " << h.quantity << " shares, "
+             << (h.ticked ? "ticked" : "unticked") << ", stop-loss " << h.stopLoss << "}";
+}
+
+// The user with the overseas auto-switch off (the market is the one he picks in the combo), at
+// 22:30, with a DB account in the domestic slot (the fixture's agent) and another one (or the
+// same) in the overseas slot, both slots logged in.
+class PickedMarket : public DataSteps {
+ protected:
+  template <size_t N>
+  static void SetText(wchar_t (&field)[N], const wchar_t* text) {
+    std::wcsncpy(field, text, N - 1);
+  }
+  void LogInBothSlots(const wchar_t* overseasAccount, const wchar_t* overseasKey,
+                      const wchar_t* overseasSecret) {
+    engine_.Options().overseas_on = 1;
+    engine_.Options().exchange_rate = 1300;
+    engine_.Clock().TimerState().overseasAutoSwitch = 0;
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+    auto& dom = engine_.Options().domestic;
+    dom.broker_id[0] = 11;
+    dom.instance[0] = static_cast<uint8_t>(agent_->m_key & 0xFF);
+    SetText(dom.account[0], L"11112222");
+    SetText(dom.app_key[0], L"key");
+    SetText(dom.app_secret[0], L"secret");
+    auto& ovs = engine_.Options().overseas;
+    ovs.broker_id[0] = 11;
+    SetText(ovs.name[0], L"해외");
+    SetText(ovs.account[0], overseasAccount);
+    SetText(ovs.app_key[0], overseasKey);
+    SetText(ovs.app_secret[0], overseasSecret);
+    ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), 2);
+    ASSERT_EQ(ovs.logged_in[0], 1);
+    domesticKey_ = agent_->m_key;
+    overseasKey_ = CAgentSessions::MakeKey(2, 11, ovs.instance[0]);
+    BalancePass();
+  }
+  // The user picks `market` in the combo; the tick makes it the current market and the account
+  // worker reads the balances.
+  void Pick(uint8_t market) {
+    ASSERT_TRUE(engine_.BrokerLogins().ChangeTradingMarket(curl_, market).changed);
+    clock_.Advance(1000);
+    engine_.OnTradingTick();
+    ASSERT_EQ(engine_.Clock().CurrentMarket(), market);
+    BalancePass();
+  }
+  std::vector<AppleHolding> AppleHoldings() {
+    std::vector<AppleHolding> found;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      const StockTrade_s& h = *entry.first;
+      if (std::wstring(h.code) == L"AAPL" && h.quantity > 0)
+        found.push_back(
+            {static_cast<uint32_t>(h.account_no), h.quantity, h.auto_trade != 0, h.stop_loss_rate});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  HoldingKey_s AppleKey(uint32_t agentKey) { return {static_cast<int32_t>(agentKey), L"AAPL", 1}; }
+  // The quantity of each overseas sale of AAPL the broker received.
+  std::vector<double> AppleSales() {
+    std::vector<double> sales;
+    const std::string field = "\"AstkOrdQty\":";
+    for (const auto& order : setup_.peer.RequestsTo(DbBrokerPeer::kOverseasOrderPath)) {
+      const size_t at = order.body.find(field);
+      if (order.body.find("\"AAPL\"") != std::string::npos)
+        sales.push_back(at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+
+  uint32_t domesticKey_ = 0;
+  uint32_t overseasKey_ = 0;
+};
+
+orv::test::DbHoldingRow AppleRow(double quantity, double price) {
+  orv::test::DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = quantity;
+  apple.avgPrice = price;
+  apple.nowPrice = price;
+  return apple;
+}
+
+// One account in both slots. Under US the user types -5 % into AAPL's stop-loss (2 shares at
+// $100) and ticks its automatic trading; he picks KR, then US again. Each pick has the other
+// agent read the share afresh and the copy read before go: the copy kept takes the row's
+// settings, so one AAPL is listed, ticked at -5 %, and a fall to $90 sells its 2 shares once.
+TEST_F(PickedMarket, AHoldingTickedUnderUsKeepsItsTickAndStopLossThroughAPickOfKrAndBack) {
+  setup_.peer.SetDomesticBalance({}, {});
+  setup_.peer.SetOverseasBalance({}, {AppleRow(2, 100)});
+  LogInBothSlots(L"11112222", L"key", L"secret");
+  Pick(2);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, false, -100}}));
+  ASSERT_TRUE(
+      engine_.HoldingEditor().ValidateStopLossRate(AppleKey(overseasKey_), -5, 2213).applied);
+  ASSERT_TRUE(
+      engine_.HoldingEditor().SetHoldingAutoTradeCheck(AppleKey(overseasKey_), true).priced);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, true, -5}}));
+
+  Pick(1);
+  EXPECT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{domesticKey_, 2, true, -5}}))
+      << "read by the domestic agent after the pick of KR";
+  Pick(2);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, true, -5}}))
+      << "read by the overseas agent after the pick of US";
+
+  // AAPL falls to $90: the quote pass queues the stop-loss sale and the sell pass sends it.
+  setup_.peer.SetQuotes({{"AAPL", "애플", 90, 100, 100, 90, 100, -10, -10}});
+  engine_.RunQuotePass(curl_, 2);
+  engine_.RunSellPass(curl_);
+  ASSERT_EQ(AppleSales(), std::vector<double>{2});
+  // The broker sold them; the quotes that follow, still at $90, send no second sale.
+  setup_.peer.SetOverseasBalance({}, {});
+  for (int round = 0; round < 3; ++round) {
+    clock_.Advance(60000);
+    BalancePass();
+    engine_.RunQuotePass(curl_, 2);
+    engine_.RunSellPass(curl_);
+  }
+  EXPECT_EQ(AppleSales(), std::vector<double>{2}) << "one sale of the 2 shares";
+  EXPECT_TRUE(setup_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath).empty());
+}
+
+// The row's other settings go with it too: with the all-stocks close-out switch on, the user
+// turns AAPL's close-out off and its SMS and re-buy on, and sets its take-profit, step width,
+// split amount and sell ratio. After the pick of KR and after the pick of US the one AAPL row
+// shows each as he set it, and under US its ladder is laid from them (first step at 8 %, the
+// next 3 points above).
+TEST_F(PickedMarket, EveryRowSettingGoesWithTheHoldingThroughAPickOfKrAndBack) {
+  setup_.peer.SetDomesticBalance({}, {});
+  setup_.peer.SetOverseasBalance({}, {AppleRow(2, 100)});
+  setup_.peer.SetQuotes({{"AAPL", "애플", 100, 100, 100, 100, 100, 0, 0}});
+  LogInBothSlots(L"11112222", L"key", L"secret");
+  Pick(2);
+  CHoldingEdits& edits = engine_.HoldingEditor();
+  edits.SetCloseOutForAll(true, true);
+  const HoldingKey_s key = AppleKey(overseasKey_);
+  ASSERT_TRUE(edits.SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kCloseOut, false).found);
+  ASSERT_TRUE(edits.SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kSms, true).found);
+  ASSERT_TRUE(edits.SetHoldingSwitch(key, CHoldingEdits::HoldingSwitch::kReBuy, true).found);
+  ASSERT_TRUE(edits.ValidateMinTakeProfit(key, 8, 2213).applied);
+  ASSERT_TRUE(edits.ValidateStepWidth(key, 3, 2213).applied);
+  ASSERT_TRUE(edits.ValidateSplitAmount(key, 800000, 2213).applied);
+  ASSERT_TRUE(edits.SetHoldingSellRatioByKey(key, 50, nullptr));
+
+  for (const uint8_t market : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(market == 2 ? "US picked" : "KR picked");
+    Pick(market);
+    const uint32_t owner = market == 2 ? overseasKey_ : domesticKey_;
+    ASSERT_EQ(AppleHoldings().size(), 1u);
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    const StockTrade_s* h = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(h->account_no), owner);
+    EXPECT_EQ(h->close_out_on, 0);
+    EXPECT_EQ(h->sms_on, 1);
+    EXPECT_EQ(h->rebuy_on, 1);
+    EXPECT_DOUBLE_EQ(h->min_take_profit, 8);
+    EXPECT_DOUBLE_EQ(h->step_width, 3);
+    EXPECT_DOUBLE_EQ(h->split_amount, 800000);
+    EXPECT_DOUBLE_EQ(h->sell_ratio, 50);
+  }
+  // Back under US, a quote at the same price lays the ladder again; nothing is sold.
+  engine_.RunQuotePass(curl_, 2);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    const StockTrade_s* h = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_DOUBLE_EQ(h->stairs[0].threshold, 8);
+    EXPECT_DOUBLE_EQ(h->stairs[1].threshold, 11);
+  }
+  EXPECT_TRUE(AppleSales().empty());
+}
+
+// Two accounts at one broker: 11112222 in the domestic slot holds 1 AAPL, 55556666 in the
+// overseas slot holds 3. After each pick one agent is not logged in and reads nothing, the other
+// reads its own account's share: neither share is taken for a copy of the other, so both stay
+// listed under their own accounts, whichever way the user picks.
+TEST_F(PickedMarket, TwoAccountsOfOneBrokerKeepTheirOwnUsSharesThroughEveryPick) {
+  setup_.peer.SetDomesticBalance({}, {});
+  setup_.peer.SetOverseasBalance({}, {AppleRow(1, 100)});
+  setup_.peer.AddAccount("key2", "secret2", "peer-token-2", {}, {AppleRow(3, 120)});
+  LogInBothSlots(L"55556666", L"key2", L"secret2");
+  const std::vector<AppleHolding> both{{domesticKey_, 1, false, -100},
+                                       {overseasKey_, 3, false, -100}};
+  ASSERT_EQ(AppleHoldings(), both) << "after the log-in";
+  for (const uint8_t market : {uint8_t{2}, uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(market == 2 ? "US picked" : "KR picked");
+    Pick(market);
+    EXPECT_EQ(AppleHoldings(), both);
+  }
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them

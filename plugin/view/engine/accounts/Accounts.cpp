@@ -76,21 +76,73 @@ std::set<std::pair<uint8_t, std::string>> OverseasAgentAccounts(
   return accounts;
 }
 
-// An agent's broker and account number, and whether it holds its account.
+// The account numbers the configuration's stock slots store, by the key of the agent each slot
+// makes: a slot keeps its agent's instance, so a market switch makes the agent again under the
+// same key. The overseas agent is the overseas slot's (its first); a domestic agent is the
+// domestic slot's of its broker and instance.
+std::map<uint32_t, std::string> SlotAccounts(const stock_option_s& options) {
+  std::map<uint32_t, std::string> found;
+  const auto add = [&](uint8_t market, const auto& slots, int slot) {
+    if (slots.broker_id[slot] != 0 && slots.instance[slot] != 0)
+      found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
+                    WideToUtf8(FieldText(slots.account[slot])));
+  };
+  for (int i = 0; i < kDomesticBrokerSlots; ++i) add(kMarketDomestic, options.domestic, i);
+  add(kMarketOverseas, options.overseas, 0);
+  return found;
+}
+
+// An agent's broker and the account it stands for: the number it knows, else (made again by a
+// market switch and not logged in since, it knows none) the one its slot stores. Empty when
+// neither tells: such an agent's shares are taken for nobody else's.
 struct AgentAccount_s {
   uint8_t brokerId = 0;
   std::string account;
-  bool held = false;
 };
 
-std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions& sessions,
-                                                 const CAgentSessions::AgentList& agents) {
+std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions::AgentList& agents,
+                                                 const std::map<uint32_t, std::string>& slots) {
   std::map<uint32_t, AgentAccount_s> found;
-  for (const auto& entry : agents)
-    if (const CStockAgentBase* agent = entry.second)
-      found[entry.first] = AgentAccount_s{agent->m_brokerId, agent->AccountNumber(),
-                                          HoldsItsAccount(sessions, entry.first, *agent)};
+  for (const auto& entry : agents) {
+    const CStockAgentBase* agent = entry.second;
+    if (!agent) continue;
+    std::string account = agent->AccountNumber();
+    if (account.empty()) {
+      const auto slot = slots.find(entry.first);
+      if (slot != slots.end()) account = slot->second;
+    }
+    found[entry.first] = AgentAccount_s{agent->m_brokerId, std::move(account)};
+  }
   return found;
+}
+
+// The copy a read made afresh stands for the same shares as the copy it replaces, which the user
+// may have set up: it takes that row's switches (automatic trading, SMS, re-buy, close-out), its
+// stop-loss and step settings and the share its sell ratio keeps, and its ladder is laid again
+// from them. A copy listed before this read is left as it is: it carries what the user set on
+// it. The holding is no new one: the close-out switch new holdings take is not given to it.
+// Answers whether the copy took them.
+bool TakeOverRowSettings(StockTrade_s& kept, const StockTrade_s& dropped) {
+  if (!kept.is_new) return false;
+  kept.is_new = 0;
+  kept.auto_trade = dropped.auto_trade;
+  if (kept.auto_trade && kept.stock) kept.stock->listing.auto_trade = 1;
+  kept.sms_on = dropped.sms_on;
+  kept.rebuy_on = dropped.rebuy_on;
+  kept.close_out_on = dropped.close_out_on;
+  kept.stop_loss_rate = dropped.stop_loss_rate;
+  kept.min_take_profit = dropped.min_take_profit;
+  kept.step_width = dropped.step_width;
+  kept.first_band_on = dropped.first_band_on;
+  kept.first_band_correction = dropped.first_band_correction;
+  kept.step_base_price = dropped.step_base_price;
+  kept.sell_ratio = dropped.sell_ratio;
+  kept.split_amount = dropped.split_amount;
+  kept.remaining_qty = dropped.remaining_qty;
+  kept.sizing_qty = dropped.sizing_qty;
+  kept.rules_ready = 1;
+  kept.stairs_rebuild = 1;
+  return true;
 }
 }  // namespace
 
@@ -145,24 +197,26 @@ int CAccountPass::DropHoldingsWithoutAgent() {
 int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
                                           const std::set<uint32_t>& readers) {
   if (readers.empty()) return 0;
-  const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(m_engine.Sessions(), agents);
+  std::map<uint32_t, std::string> slots;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    slots = SlotAccounts(m_engine.Options());
+  }
+  const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents, slots);
   // An overseas share filed under an agent that did not read it in this pass is a copy when an
-  // agent of its broker and account did: the reader's share is the one kept. An agent that does
-  // not hold its account and knows no account number (made again by a market switch, not logged
-  // in since) stands for whichever account of its broker read the share.
+  // agent of the same broker and account did: the reader's share is the one kept, and it takes
+  // what the user set on the copy.
   return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
     const auto key = static_cast<uint32_t>(holding.account_no);
     if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
       return false;
     const auto own = accounts.find(key);
-    if (own == accounts.end()) return false;
+    if (own == accounts.end() || own->second.account.empty()) return false;
     for (const uint32_t readerKey : readers) {
       const auto reader = accounts.find(readerKey);
-      if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId) continue;
-      const bool sameAccount = own->second.account.empty()
-                                   ? !own->second.held
-                                   : own->second.account == reader->second.account;
-      if (!sameAccount) continue;
+      if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId ||
+          reader->second.account != own->second.account)
+        continue;
       StockTrade_s twin;
       twin.broker_id = holding.broker_id;
       twin.account_no = static_cast<int32_t>(readerKey);
@@ -171,7 +225,12 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
       twin.kind2 = holding.kind2;
       std::wmemcpy(twin.code, holding.code, kStockCodeLen + 1);
       const auto read = holdings.find(&twin);
-      if (read != holdings.end() && read->first->quantity > 0) return true;
+      if (read == holdings.end() || read->first->quantity <= 0) continue;
+      StockTrade_s& kept = *read->first;
+      // Its split is sized again by the split amount it took.
+      if (TakeOverRowSettings(kept, holding))
+        m_engine.Rules().SizeSplitOfHolding(&kept, CHoldingEdits::HoldingPrice(&kept));
+      return true;
     }
     return false;
   });
