@@ -188,25 +188,35 @@ int CWaitingModalDlg::RunDialog(wxWindow* owner) {
   owner_ = owner;
   LoadSkin();
   ShowDlgItem(IDC_OK, command_.empty() || !wait_);
+  bool endedAtStart = false;
   if (!command_.empty()) {
     // The ended program's process object is gone: the dialog forgets it and its id (which the
-    // system may give to another program), and ends when it waits for it.
+    // system may give to another program), and ends when it waits for it. The end may come
+    // inside wxExecute itself, before it answers the id.
     auto* process = new WaitedProcess([this](int status) {
       process_ = nullptr;
       pid_ = 0;
       if (wait_) EndDialog(status == 0 ? 0 : 1);
     });
+    process_ = process;
     const std::wstring line = args_.empty() ? command_ : command_ + L" " + args_;
-    pid_ = wxExecute(wxString(line), wxEXEC_ASYNC, process);
-    if (pid_ <= 0) {
+    // The program leads a process group of its own: the stop signals that group, which holds
+    // the program and whatever it started, and nothing of the host's.
+    const long pid = wxExecute(wxString(line), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, process);
+    if (pid <= 0) {
+      // Not started: the process object was never handed an end.
       delete process;
+      process_ = nullptr;
       SetInfoArea(L"실행할 수 없습니다: " + command_, infoHeight_);
       ShowDlgItem(IDC_OK, true);
+    } else if (process_ != nullptr) {
+      pid_ = pid;
     } else {
-      process_ = process;
+      endedAtStart = true;
     }
   }
-  ShowDialog(owner, true);
+  // A waited program that ended already has ended the waiting: there is nothing to show.
+  if (!(endedAtStart && wait_)) ShowDialog(owner, true);
   if (process_) static_cast<WaitedProcess*>(process_)->Detach();
   process_ = nullptr;
   pid_ = 0;
@@ -225,16 +235,26 @@ bool CWaitingModalDlg::StopProgram() {
   const std::string question =
       WideToUtf8(stopQuestion_.empty() ? L"작업을 중지할까요?" : stopQuestion_);
   if (orv::win::MessageBox(question, "확인", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
+  // The program may have ended while the question waited.
+  SignalProgram();
   return true;
 }
 
+void CWaitingModalDlg::SignalProgram() {
+  // Only a program that still runs: its id is cleared when it ends, and the group of id 0
+  // would be the host's own.
+  if (pid_ > 0) wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
+}
+
 void CWaitingModalDlg::StopAsked() {
-  if (StopProgram()) EndDialog(kResultCancel);
+  if (!StopProgram()) return;
+  // A waited program that ended while the question waited has ended the waiting with its own
+  // outcome.
+  if (IsDialogShown()) EndDialog(kResultCancel);
 }
 
 void CWaitingModalDlg::EndForSessionEnd() {
-  if (pid_ > 0) wxProcess::Kill(static_cast<int>(pid_), wxSIGTERM, wxKILL_CHILDREN);
+  SignalProgram();
   // The close that follows finds nothing left to ask about.
   pid_ = 0;
   EndDialog(kResultCancel);

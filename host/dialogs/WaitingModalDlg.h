@@ -66,6 +66,8 @@ class CWaitingModalDlg : public orv::ui::CControlDialog {
  private:
   // Asks before a running program is stopped and stops it; false when the user said no.
   bool StopProgram();
+  // SIGTERM to the running program and what it started; nothing once it has ended.
+  void SignalProgram();
   void StopAsked();
   // The desktop session ends: the program is stopped without the question and the waiting ends.
   void EndForSessionEnd();

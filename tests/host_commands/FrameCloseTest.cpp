@@ -56,6 +56,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstanceGuard.h"
 #include "shared/HostCommands.h"
+#include "tests/NotedProgram.h"
 #include "tests/probe/ProbeHarness.h"
 
 // Last: the X11 headers define macros (None, Status, Bool) that other headers use as names.
@@ -484,9 +485,9 @@ TEST(FrameQuit, TheSessionsEndSavesTheSwitchesAndEndsTheProgramWithoutAsking) {
 // for its broker under a progress box, a dialog the program shows modal by its own loop (the
 // log-in, waiting, password and settings dialogs), or the waiting dialog over a program module
 // it runs. The loop is ended (the step's wait is cut short, the dialog closed as its close box
-// would, the waited program stopped without the stop question) and the frame goes only once
-// the loop has returned to its caller; the switches changed before are kept, and a box asked
-// for meanwhile is not shown.
+// would, the waited program and what it started stopped without the stop question) and the
+// frame goes only once the loop has returned to its caller; the switches changed before are
+// kept, and a box asked for meanwhile is not shown.
 TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
   enum class Loop { kNetworkStep, kModalDialog, kWaitedProgram };
   for (const Loop loop : {Loop::kNetworkStep, Loop::kModalDialog, Loop::kWaitedProgram}) {
@@ -498,6 +499,7 @@ TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
     app_run_setting_s& rs = host.app().RunSettings();
     ASSERT_TRUE(host.SwitchNoSleep());
     orv::win::ScriptMessageBoxes({});
+    orv::test::NotedProgram program;
 
     bool frameThereAfterTheLoop = false;
     int askedAfterTheLoop = -1;
@@ -522,14 +524,24 @@ TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
       frame.CallAfter([] { kill(getpid(), SIGTERM); });
       EXPECT_EQ(dialog.ShowDialog(&frame, true), IDCANCEL);
     } else {
-      // The question a box nobody answers would have asked goes to the standard error.
+      // The question a box nobody answers would have asked goes to the standard error. The
+      // session ends once the program runs (and has started a child of its own).
       testing::internal::CaptureStderr();
-      frame.CallAfter([] { kill(getpid(), SIGTERM); });
+      bool sent = false;
+      wxTimer end;
+      end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (sent || !program.Noted()) return;
+        sent = true;
+        kill(getpid(), SIGTERM);
+      });
+      end.Start(20);
       const auto started = std::chrono::steady_clock::now();
-      EXPECT_EQ(frame.RunProgramWaiting(L"/bin/sh -c \"sleep 30\""),
+      EXPECT_EQ(frame.RunProgramWaiting(program.Command(60, "wait")),
                 CWaitingModalDlg::kResultCancel);
+      end.Stop();
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
           << "the end waited for the program";
+      EXPECT_TRUE(sent);
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_EQ(said.find("작업을 중지할까요?"), std::string::npos) << said;
     }
@@ -543,6 +555,10 @@ TEST(FrameQuit, TheSessionsEndEndsTheProgramsOwnLoopsBeforeTheFrameGoes) {
     ASSERT_FALSE(IsTopLevel(&frame)) << "the program did not end";
     EXPECT_TRUE(orv::win::ScriptedMessageBoxCalls().empty()) << "something was asked";
     EXPECT_TRUE(SettingsAtNextStart(host.program()) == SwitchesOf(rs));
+    // The waited program and what it started end with the host, not after it.
+    if (loop == Loop::kWaitedProgram) {
+      EXPECT_TRUE(program.GoneWithin(std::chrono::seconds(3))) << program.Report();
+    }
   }
 }
 
