@@ -79,9 +79,14 @@ class ILoginEngine {
   // log-in is through and the user chose to keep its key: the slot is stored as it is.
   virtual void HoldLoginSlotForRun(int /*marketKind*/, const std::wstring& /*key*/,
                                    const std::wstring& /*secret*/, bool /*keep*/) {}
-  // The stored key and secret of a log-in are forgotten: the stored configuration loses them
-  // at once and keeps them no more in this run. False when the write failed.
-  virtual bool ForgetLoginKey(const std::wstring& /*key*/, const std::wstring& /*secret*/) {
+  // The log-in has filled that slot (inside the same UnderViewLock, right after the fill).
+  virtual void LoginSlotFilled(int /*marketKind*/) {}
+  // The stored key and secret of a log-in are forgotten: the stored configuration loses them at
+  // once; the running one keeps them while the log-in's session lasts (`keepForRun`) or loses
+  // them now. The forget's last write: the store is checkpointed after it. False when the write
+  // failed.
+  virtual bool ForgetLoginKey(const std::wstring& /*key*/, const std::wstring& /*secret*/,
+                              bool /*keepForRun*/) {
     return true;
   }
 
