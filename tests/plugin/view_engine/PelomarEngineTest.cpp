@@ -553,6 +553,17 @@ TEST_F(EngineWithCatalogue, AKeyForgottenOutsideItsSessionLeavesTheRunningSlot) 
   live.changed = 1;
   ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
   EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+
+  // A key the user typed over a log-in's slot, and saved, is forgotten the same way.
+  LogInToSlot0(engine, L"SECOND-KEY", L"SECOND-SECRET", false);
+  std::wcscpy(live.domestic.app_key[0], L"TYPED-KEY");
+  std::wcscpy(live.domestic.app_secret[0], L"TYPED-SECRET");
+  live.changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  ASSERT_EQ(StoredDomesticSlot0(catalogue_), L"11/user/TYPED-KEY/TYPED-SECRET");
+  EXPECT_EQ(engine.Config().ForgetLoginKey(L"TYPED-KEY", L"TYPED-SECRET", false), 0);
+  EXPECT_EQ(LiveDomesticSlot0(live), L"11/user//");
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
 }
 
 // At a log-out the slot the log-in filled goes back, in the running configuration, to what it

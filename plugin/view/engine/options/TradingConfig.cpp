@@ -221,6 +221,9 @@ int CTradingConfig::ForgetLoginKey(const std::wstring& key, const std::wstring& 
           CopySlot(slots, 0, &slot.stored, 0);
           CopySlot(slots, 0, &slot.filled, 0);
         }
+        std::copy(std::begin(slots.app_key[0]), std::end(slots.app_key[0]), slot.filled.app_key[0]);
+        std::copy(std::begin(slots.app_secret[0]), std::end(slots.app_secret[0]),
+                  slot.filled.app_secret[0]);
         slot.held = true;
         slot.key = key;
         slot.secret = secret;
