@@ -277,6 +277,15 @@ bool IsAnsweredRefusal(const BrokerRequestState& state) {
          status != 429;
 }
 
+bool IsKnownCode(const char* code, std::initializer_list<const char*> codes) {
+  if (!code || !*code) return false;
+  for (const char* known : codes)
+    if (std::strcmp(code, known) == 0) return true;
+  return false;
+}
+
+bool IsIgwKeyRefusal(const char* code) { return IsKnownCode(code, {"IGW00123"}); }
+
 namespace {
 // The poll's message text the view hands in (bytes, the NUL included).
 constexpr size_t kPollTextSize = 20;

@@ -123,6 +123,13 @@ char* KeepAnsweredReply(char* reply, int* len, BrokerRequestState* state, std::s
 // transfer went through whole and the status is neither a server error (5xx) nor a "try again
 // later" (408 time-out, 429 too many requests), which say nothing about the request itself.
 bool IsAnsweredRefusal(const BrokerRequestState& state);
+// Whether a broker's code text is one of `codes` (whole, case as the broker spells it). A log-in
+// forgets what the user stored only for a code known to say the app key or secret is wrong:
+// a rate limit, a server's "try again" or a code nobody knows says nothing about the key.
+bool IsKnownCode(const char* code, std::initializer_list<const char*> codes);
+// The codes that say a token request's app key or secret is wrong, per broker.
+// DB and LS: "IGW00123" (invalid appkey or appsecretkey).
+bool IsIgwKeyRefusal(const char* code);
 
 // The code of a price poll that got no answer (as an agent answers a transfer that failed),
 // and of a price reply its reader cannot read.

@@ -150,8 +150,13 @@ void CPelomarLoginEngine::HoldLoginSlotForRun(int marketKind, const std::wstring
   m_engine.Config().HoldLoginSlotForRun(marketKind, key, secret, keep);
 }
 
-bool CPelomarLoginEngine::ForgetLoginKey(const std::wstring& key, const std::wstring& secret) {
-  return m_engine.Config().ForgetLoginKey(key, secret) == 0;
+void CPelomarLoginEngine::LoginSlotFilled(int marketKind) {
+  m_engine.Config().LoginSlotFilled(marketKind);
+}
+
+bool CPelomarLoginEngine::ForgetLoginKey(const std::wstring& key, const std::wstring& secret,
+                                         bool keepForRun) {
+  return m_engine.Config().ForgetLoginKey(key, secret, keepForRun) == 0;
 }
 
 void CPelomarLoginEngine::SetMasterCodeEvent() {

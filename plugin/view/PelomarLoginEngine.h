@@ -51,7 +51,9 @@ class CPelomarLoginEngine : public ILoginEngine {
   sqlite3* PluginDb() override;
   void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
                            bool keep) override;
-  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret) override;
+  void LoginSlotFilled(int marketKind) override;
+  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret,
+                      bool keepForRun) override;
   void SetMasterCodeEvent() override;
   void ClearBalanceQueryArea() override;
   void UserChanged() override;

@@ -578,19 +578,30 @@ bool CPelomarView::SaveAutoLoginSwitch() {
     // The user chose it now: the signed-in session's key and secret are the ones to keep.
     saved.keyText = web.m_keyText;
     saved.secretText = web.m_secretText;
-  } else if (!on && !(saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD)) {
+  }
+  std::wstring droppedKey, droppedSecret;
+  if (!on && !(saved.loginFlags & LOGIN_FLAG_SAVE_PASSWORD)) {
     // Kept only for the automatic log-in: they go with it.
-    saved.keyText.clear();
-    saved.secretText.clear();
+    droppedKey.swap(saved.keyText);
+    droppedSecret.swap(saved.secretText);
   }
   if (GfxSaveLoginCredentialToLoal(m_pRunSetting, db, time(nullptr), saved.companyIdx,
                                    saved.agencyIdx, saved.autoLogin, saved.loginFlags,
                                    saved.marketKind, saved.userIdx, saved.userId.c_str(),
                                    saved.keyText.c_str(), saved.secretText.c_str(),
-                                   saved.extraText1.c_str(), saved.extraText2.c_str()) == 1)
-    return true;
-  ShowError(L"자동로그인 설정을 저장하지 못했습니다.");
-  return false;
+                                   saved.extraText1.c_str(), saved.extraText2.c_str()) != 1) {
+    ShowError(L"자동로그인 설정을 저장하지 못했습니다.");
+    return false;
+  }
+  // A dropped key leaves every stored place, the trading configuration's broker slots
+  // included; the signed-in session keeps it until its log-out. This write comes last: it ends
+  // with the checkpoint.
+  if ((!droppedKey.empty() || !droppedSecret.empty()) &&
+      m_engine->Config().ForgetLoginKey(droppedKey, droppedSecret, signedIn) != 0) {
+    ShowError(L"자동로그인 설정을 저장하지 못했습니다.");
+    return false;
+  }
+  return true;
 }
 
 void CPelomarView::ToggleLoginWindowAtStart() {

@@ -5,8 +5,14 @@
 // stored accounts are logged in with it, and the DB broker is asked for no token with the
 // first run's key. A log-in the user chose to keep (automatic log-in ticked) is forgotten by the
 // log-out's "자동로그인 정보를 지울까요?" answered yes: after the close no file holds that key.
+// A log-in not kept serves its user alone: after its log-out the next user's log-in in the same
+// run signs in no account of the user who left, and shows none of that user's holdings. Turning
+// automatic log-in off from the command menu (1307) forgets the key as that yes does. A saved
+// automatic log-in that meets the broker's "one token a minute" at the start is kept, and logs
+// in by itself at the next start.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <wx/button.h>
 
 #include <chrono>
 #include <string>
@@ -18,9 +24,12 @@
 #include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
 #include "shared/StockOption.h"
+#include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
 namespace hands = orv::test::hands;
@@ -31,6 +40,11 @@ constexpr auto kStepBound = std::chrono::seconds(40);
 constexpr const char* kOwnKey = "ROAD-OWN-DB-APPKEY";
 constexpr const char* kOwnSecret = "ROAD-OWN-DB-APPSECRET";
 constexpr int kBithumb = 8;
+constexpr int kUpbit = 9;
+constexpr int kCommandMenuButton = 4510;
+constexpr int kAutoLoginCommand = 1307;
+// The holding of the sandbox's DB account.
+constexpr const char* kHeldCode = "005930";
 
 template <int N>
 bool SlotsHold(const broker_slots_s<N>& slots, const std::wstring& text) {
@@ -100,6 +114,34 @@ void LogInWithOwnKey(RoadHost& road, bool autoLogin) {
   ASSERT_FALSE(road.Market().Broker().RequestsTo(orv::test::DbBrokerPeer::kTokenPath).empty());
 }
 
+// The DB broker's token requests from `from` on that carry the own key.
+size_t OwnKeyTokensSince(const RoadHost& road, size_t from) {
+  const auto tokens = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath);
+  size_t count = 0;
+  for (size_t i = from; i < tokens.size(); ++i)
+    if (tokens[i].Param("appkey") == kOwnKey) ++count;
+  return count;
+}
+
+// The ribbon's log-out, every question answered yes.
+void LogOut(RoadHost& road, int questions) {
+  hands::Responder user;
+  for (int i = 0; i < questions; ++i) user.AnswerBox("QUESTION", "Return");
+  ASSERT_TRUE(road.Until("the log-out button clicked", [&] {
+    return orv::test::windows::ClickRibbonButton(road.Frame(),
+                                                 orv::test::windows::kRibbonLoginButton);
+  }));
+  ASSERT_TRUE(road.Until(
+      "logged out", [&] { return user.Done() && !road.Frame()->UserServices().IsLoggedIn(); },
+      kStepBound))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+}
+
+// The holdings grid of the trading view.
+wxGrid* HoldingsGrid(RoadHost& road) {
+  return orv::test::grids::TabGrid(orv::test::grids::TradingTabs(road.Frame()), 1, false);
+}
+
 }  // namespace
 
 TEST(LoginKeyRoad, AKeyNotChosenToBeKeptIsStoredNowhereAndNotLoggedInAtTheNextStart) {
@@ -161,4 +203,106 @@ TEST(LoginKeyRoad, TheLogOutsForgetTakesAKeptKeyOutOfEveryStoredFile) {
   for (const char* text : {kOwnKey, kOwnSecret})
     EXPECT_EQ(road.FilesEndingWith("").find(text), std::string::npos)
         << text << " is in a file in clear";
+}
+
+TEST(LoginKeyRoad, AfterALogOutTheNextUsersLogInSignsInNothingOfTheUserWhoLeft) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "upbit"});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  // User A: the own key, neither box ticked; A's holding shows.
+  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, false));
+  wxGrid* own = HoldingsGrid(road);
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(road.Until(
+      "A's holding in the grid", [&] { return orv::test::grids::RowOfCode(own, kHeldCode) >= 0; },
+      kStepBound));
+  ASSERT_NO_FATAL_FAILURE(LogOut(road, 1));
+
+  // User B logs in with the Upbit account in the same run.
+  const size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError, kUpbit), 1) << WideToUtf8(loginError);
+  // The further accounts log in during the log-in, the holdings follow: a few seconds for a
+  // late one.
+  EXPECT_FALSE(
+      road.WaitFor([&] { return orv::test::grids::RowOfCode(HoldingsGrid(road), kHeldCode) >= 0; },
+                   std::chrono::seconds(8)))
+      << "A's holding stands in B's session";
+  EXPECT_EQ(OwnKeyTokensSince(road, tokensBefore), 0u) << "B's log-in signed A's account in";
+  orv::test::RoadScreenshot("-next-user-after-logout");
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+  EXPECT_EQ(StoredOwnKey(road), "");
+}
+
+TEST(LoginKeyRoad, AutomaticLogInSwitchedOffFromTheMenuForgetsTheKeyEverywhere) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "upbit"});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, true));
+  ASSERT_NE(StoredOwnKey(road), "") << "the kept log-in saved no key";
+
+  // "8. ★ 자동로그인 설정" in the command menu, its question answered yes: automatic log-in off.
+  wxWindow* menuButton = orv::test::windows::FindById<wxButton>(road.Frame(), kCommandMenuButton);
+  ASSERT_NE(menuButton, nullptr);
+  ASSERT_TRUE(road.Until("the command menu button on screen",
+                         [&] { return hands::Reachable(menuButton); }));
+  {
+    hands::Responder user;
+    orv::test::windows::ChooseCommandInMenu(user, kAutoLoginCommand);
+    user.AnswerBox("QUESTION", "Return");
+    hands::ClickWindow(menuButton);
+    ASSERT_TRUE(road.Until(
+        "automatic log-in switched off", [&] { return user.Done(); }, kStepBound))
+        << "steps not taken: " << testing::PrintToString(user.Pending());
+  }
+  EXPECT_TRUE(road.Until("the key forgotten", [&] { return StoredOwnKey(road).empty(); }))
+      << StoredOwnKey(road);
+
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  EXPECT_EQ(StoredOwnKey(road), "");
+  for (const char* text : {kOwnKey, kOwnSecret})
+    EXPECT_EQ(road.FilesEndingWith("").find(text), std::string::npos)
+        << text << " is in a file in clear";
+
+  // The next start: another user logs in with the Upbit account.
+  const size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::string error;
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError, kUpbit), 1) << WideToUtf8(loginError);
+  road.WaitFor([] { return false; }, std::chrono::seconds(3));
+  EXPECT_EQ(OwnKeyTokensSince(road, tokensBefore), 0u) << "A's account was logged in";
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+  EXPECT_EQ(StoredOwnKey(road), "");
+}
+
+TEST(LoginKeyRoad, ABusyBrokerAtTheStartKeepsTheSavedAutomaticLogIn) {
+  using Fault = orv::test::DbBrokerPeer::OrderFault;
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, true));
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+
+  // At the next start the broker answers the automatic log-in's token request as it answers a
+  // second one within a minute.
+  road.Market().Broker().QueueTokenFaults({Fault::kNotAccepted}, "EGW00133",
+                                          std::chrono::milliseconds(0));
+  size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::string error;
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  ASSERT_TRUE(road.Until(
+      "the automatic log-in asked the broker",
+      [&] { return OwnKeyTokensSince(road, tokensBefore) > 0; }, kStepBound));
+  EXPECT_FALSE(road.WaitFor([&] { return road.Frame()->UserServices().IsLoggedIn(); },
+                            std::chrono::seconds(3)))
+      << "the busy broker let the log-in through";
+  EXPECT_NE(StoredOwnKey(road), "") << "the saved log-in was forgotten";
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+
+  // The start after: the saved log-in logs in by itself.
+  tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  ASSERT_TRUE(road.Restart(&error)) << error;
+  EXPECT_TRUE(road.Until(
+      "logged in by itself", [&] { return road.Frame()->UserServices().IsLoggedIn(); },
+      kStepBound));
+  EXPECT_GT(OwnKeyTokensSince(road, tokensBefore), 0u);
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }

@@ -693,25 +693,42 @@ TEST(SettingsRoad, ASaveKeepsTheSplitAmountTheToolbarChangedWhileTheDialogWasOpe
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
 }
 
+namespace {
+
+// The user's settings hold no DB account; the user logs in with the sandbox's, ticking neither
+// automatic log-in nor saving the password.
+void LogInWithNoDomesticAccountStored(RoadHost& road) {
+  std::string error;
+  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
+  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM STOCK_CFG_VALUES WHERE name LIKE 'acc.domestic.%'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(road.StartHost(&error)) << error;
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+}
+
+// The row labelled `label` inside the group labelled `group`.
+wxPGProperty* RowInGroup(wxPropertyGrid* grid, const wchar_t* group, const wchar_t* label) {
+  wxPGProperty* parent = RowLabelled(grid, group);
+  for (unsigned i = 0; parent && i < parent->GetChildCount(); ++i)
+    if (parent->Item(i)->GetLabel() == wxString(label)) return parent->Item(i);
+  return nullptr;
+}
+
+}  // namespace
+
 // The user's settings hold no DB account; the user logs in with it, ticking neither automatic
 // log-in nor saving the password, and saves a changed option: the saved settings keep the slot
 // as it was, without the log-in's key and secret, while the run goes on with them.
 TEST(SettingsRoad, ASaveAfterALogInNotKeptStoresNoneOfTheLogInsKey) {
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  std::string error;
-  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
   const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM STOCK_CFG_VALUES WHERE name LIKE 'acc.domestic.%'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
-  ASSERT_TRUE(road.StartHost(&error)) << error;
-  std::wstring loginError;
-  ASSERT_EQ(road.LogIn(&loginError), 1) << WideToUtf8(loginError);
+  ASSERT_NO_FATAL_FAILURE(LogInWithNoDomesticAccountStored(road));
 
   wxDialog* dialog = nullptr;
   wxPropertyGrid* grid = nullptr;
@@ -730,5 +747,43 @@ TEST(SettingsRoad, ASaveAfterALogInNotKeptStoresNoneOfTheLogInsKey) {
     EXPECT_EQ(std::wstring(stored.domestic.app_key[i]), L"") << "slot " << i;
     EXPECT_EQ(std::wstring(stored.domestic.app_secret[i]), L"") << "slot " << i;
   }
+  EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(40)));
+}
+
+// After a log-in not kept, the user types an alias into the first domestic account the log-in
+// filled and saves, then a key of their own and saves again: each save stores what the user
+// typed, and neither the log-in's key nor its secret.
+TEST(SettingsRoad, ASaveAfterALogInNotKeptStoresWhatTheUserTypedIntoItsAccount) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
+  ASSERT_NO_FATAL_FAILURE(LogInWithNoDomesticAccountStored(road));
+  const auto typeAndSave = [&](const wchar_t* label, const char* text) {
+    wxDialog* dialog = nullptr;
+    wxPropertyGrid* grid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(road, &dialog, &grid));
+    ASSERT_NE(grid, nullptr);
+    wxPGProperty* row = RowInGroup(grid, L"국내 주식 모니터링 계좌-[1]", label);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(Unfold(road, grid, row->GetParent()->GetParent()));
+    ASSERT_TRUE(Unfold(road, grid, row->GetParent()));
+    ASSERT_TRUE(ClickRowValue(road, grid, row));
+    ASSERT_TRUE(hands::TypeInto(grid->GetEditorControl(), text));
+    // The save takes the typed text itself.
+    ASSERT_NO_FATAL_FAILURE(SaveSettings(road, dialog));
+  };
+  const auto stored = [&] {
+    stock_option_s options;
+    sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
+    EXPECT_NE(db, nullptr);
+    EXPECT_EQ(GfxLoadStockOption(db, 1, 1, &options), 1);
+    sqlite3_close(db);
+    const broker_slots_s<kDomesticBrokerSlots>& d = options.domestic;
+    return std::wstring(d.name[0]) + L"/" + d.app_key[0] + L"/" + d.app_secret[0];
+  };
+
+  ASSERT_NO_FATAL_FAILURE(typeAndSave(L"[1] 별칭(소유자)", "ROAD-ALIAS"));
+  EXPECT_EQ(stored(), L"ROAD-ALIAS//");
+  ASSERT_NO_FATAL_FAILURE(typeAndSave(L"[1] ACCESS-KEY", "ROAD-TYPED-KEY"));
+  EXPECT_EQ(stored(), L"ROAD-ALIAS/ROAD-TYPED-KEY/") << "the log-in's secret was stored";
   EXPECT_TRUE(road.CloseWithYes(std::chrono::seconds(40)));
 }

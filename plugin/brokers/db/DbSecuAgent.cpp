@@ -159,10 +159,9 @@ int CDbSecuAgent::TokenLogin(CURL* curl, const char* account, const char* key, c
       }
       const char* code = JsonGetStringPtr(doc, "error_code");
       if (code && outCode) *outCode = m_resultCode(code);
-      // Only the broker's own error reply refuses the key; a server that failed may pass it
-      // at the next try.
-      NoteLoginRefused((code || JsonGetStringPtr(doc, "error_description")) &&
-                       IsAnsweredRefusal(request));
+      // Only the broker's own answer that the key or secret is wrong refuses the key; a rate
+      // limit, a server that failed or a code not known to mean that may pass at the next try.
+      NoteLoginRefused(m_refusesKey(code) && IsAnsweredRefusal(request));
     } else {
       int64_t lifetime = JsonGetInt64(doc, "expires_in", 0);
       if (lifetime < 1) lifetime = kDbDefaultTokenLifetime;

@@ -203,6 +203,8 @@ class CDbSecuAgent : public CStockAgentBase {
   // How this broker's replies and requests are spelt: its result codes, the continuation-key
   // reply header, the connect time-out and the extra header of an order.
   int (*m_resultCode)(const char* code) = ParseResultCode;
+  // The token refusal codes that say the app key or secret is wrong.
+  bool (*m_refusesKey)(const char* code) = IsIgwKeyRefusal;
   const char* m_contKeyHeader = "cont_key";
   long m_connectTimeoutMs = kBrokerConnectTimeoutMs;
   const char* m_orderHeader = "cont_yn: N";

@@ -153,6 +153,13 @@ int KeyCheckCodeForError(const std::string& name, const char* badKeyName) {
   return kKeyCheckRefused;
 }
 
+bool IsExchangeKeyRefusal(const std::string& name) {
+  for (const char* known :
+       {"invalid_access_key", "no_access_key", "expired_access_key", "jwt_verification"})
+    if (name == known) return true;
+  return false;
+}
+
 bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTotals* out) {
   if (!out) return false;
   *out = ExchangeAccountTotals();
@@ -274,9 +281,10 @@ int CExchangeAgent::KeyCheck(CURL* curl, const std::string& account, const std::
     rapidjson::Document doc;
     if (error.present) {
       result = KeyCheckCodeForError(error.name, m_traits.badKeyName);
-      // The exchange's own error refuses the keys; one it sends while failing or busy does not,
-      // nor one for the address the request came from (the keys hold on the allowed one).
-      NoteLoginRefused(result != kKeyCheckIpRefused && IsAnsweredRefusal(state));
+      // Only the exchange's word that the key or secret is wrong refuses the keys; one it sends
+      // while failing or busy does not, nor one for the address the request came from (the keys
+      // hold on the allowed one) or any other it may send a sound key.
+      NoteLoginRefused(IsExchangeKeyRefusal(error.name) && IsAnsweredRefusal(state));
       CopyMessage(outMsg, msgLen, error.message);
       SetLastMessageUtf8(error.message.c_str());
     } else if (ParseJson(reply, static_cast<size_t>(len), &doc) && doc.IsArray()) {

@@ -75,6 +75,12 @@ ExchangeError ReadExchangeError(const char* reply, size_t len);
 // The key-check result for an exchange error name: 903 for the names that refuse the address,
 // 904 when the name contains `badKeyName`, else 905.
 int KeyCheckCodeForError(const std::string& name, const char* badKeyName);
+// Whether an exchange's error name says the access key or secret is wrong: "invalid_access_key",
+// "no_access_key" (a key the exchange does not know), "expired_access_key" (a key past its term)
+// or "jwt_verification" (a token the secret did not sign). Not the address, the nonce, the
+// query, the key's scope or a token's clock ("invalid_jwt", "expired_jwt"), which a sound key
+// meets too.
+bool IsExchangeKeyRefusal(const std::string& name);
 
 // The cash and coin purchase total of an account list.
 struct ExchangeAccountTotals {

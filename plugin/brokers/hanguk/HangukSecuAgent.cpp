@@ -16,6 +16,12 @@ constexpr const char* kDepositPath = "/stock/accno";
 
 int ParseHangukResultCode(const char* code) { return ParseGatewayResultCode(code, {"EGW", "IGW"}); }
 
+bool IsHangukKeyRefusal(const char* code) {
+  // "EGW00103" invalid app key, "EGW00105" invalid app secret, "IGW00123" invalid app key or
+  // secret. Not "EGW00123" (an expired token) nor "EGW00133" (one token a minute).
+  return IsKnownCode(code, {"EGW00103", "EGW00105", "IGW00123"});
+}
+
 CHangukSecuAgent::CHangukSecuAgent(uint8_t marketKind, const wchar_t* name, char classLetter,
                                    uint8_t brokerId, uint8_t instance, int32_t marketId,
                                    double exchangeRate, int32_t reserved40)
@@ -30,6 +36,7 @@ CHangukSecuAgent::CHangukSecuAgent(uint8_t marketKind, const wchar_t* name, char
   StrSafeCopyA(m_wsUrl, sizeof m_wsUrl, ws.c_str());
   SetRequestTimeout(kHangukRequestTimeoutMs);
   m_resultCode = ParseHangukResultCode;
+  m_refusesKey = IsHangukKeyRefusal;
   m_contKeyHeader = "tr_cont_key";
   m_connectTimeoutMs = kHangukConnectTimeoutMs;
   m_orderHeader = "tr_cont: N";

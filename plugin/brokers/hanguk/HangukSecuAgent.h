@@ -27,6 +27,8 @@ constexpr int kHangukListNoBlock = 504;
 // "EGW<n>" and "IGW<n>" -> 100000 + n; any other code starting with a letter -> -10000;
 // otherwise the decimal value.
 int ParseHangukResultCode(const char* code);
+// Whether a token refusal's code says the app key or secret is wrong.
+bool IsHangukKeyRefusal(const char* code);
 
 class CHangukSecuAgent : public CDbSecuAgent {
  public:

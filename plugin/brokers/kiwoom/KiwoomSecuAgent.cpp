@@ -171,7 +171,7 @@ int CKiwoomSecuAgent::LoginA(CURL* curl, const char* account, const char* key, c
   if (read.parsed) {
     if (read.token.empty()) {
       if (outCode) *outCode = read.code;
-      NoteLoginRefused(read.code != 0 && IsAnsweredRefusal(request));
+      NoteLoginRefused(IsKiwoomKeyRefusal(read) && IsAnsweredRefusal(request));
       if (!read.message.empty()) {
         std::string message = read.message;
         if (message.size() > kTokenMessageLen - 1) message.resize(kTokenMessageLen - 1);

@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/support/DateUtil.h"
@@ -68,6 +69,17 @@ KiwoomTokenReply_s ReadKiwoomTokenReply(const char* reply, size_t len) {
   int64_t epoch = 0;
   if (KiwoomDateTimeToEpoch(expires.c_str(), &epoch)) read.expiresEpoch = epoch;
   return read;
+}
+
+bool IsKiwoomKeyRefusal(const KiwoomTokenReply_s& reply) {
+  const auto known = [](long code) { return code == 8001 || code == 8002; };
+  if (known(reply.code)) return true;
+  const char* text = reply.message.c_str();
+  while (*text == ' ' || *text == '[') ++text;
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  const long code = std::strtol(text, &end, 10);
+  return end && *end == ':' && known(code);
 }
 
 bool ReadKiwoomDepositReply(const char* reply, size_t len, KiwoomDeposit_s* out) {

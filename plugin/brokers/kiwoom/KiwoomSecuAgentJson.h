@@ -44,6 +44,11 @@ struct KiwoomTokenReply_s {
   std::string message;
 };
 KiwoomTokenReply_s ReadKiwoomTokenReply(const char* reply, size_t len);
+// Whether a token refusal says the app key or secret is wrong: code 8001 or 8002 ("App Key와
+// Secret Key 검증에 실패했습니다"), as the "return_code" or as the code the "return_msg" opens
+// with ("[8001:...]"). Not 8030 (the key of the other trading server, mock or real): the key may
+// be sound and the server the one to change.
+bool IsKiwoomKeyRefusal(const KiwoomTokenReply_s& reply);
 
 // A "kt00004" deposit reply. False for a refusal (an "error" member, or no "acnt_nm"), with the
 // broker's "return_msg" in `message`.

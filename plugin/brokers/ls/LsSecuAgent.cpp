@@ -175,7 +175,7 @@ int CLsSecuAgent::LoginA(CURL* curl, const char* account, const char* key, const
       const char* code = JsonGetStringPtr(doc, "error_code");
       if (!code) code = JsonGetStringPtr(doc, "rsp_cd");
       if (code && outCode) *outCode = ParseResultCode(code);
-      NoteLoginRefused((code || description) && IsAnsweredRefusal(request));
+      NoteLoginRefused(IsIgwKeyRefusal(code) && IsAnsweredRefusal(request));
     } else {
       SetAccessToken(token, TokenLifetime(doc), NowTick64());
       result = kAgentOk;

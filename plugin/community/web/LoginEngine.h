@@ -74,14 +74,21 @@ class ILoginEngine {
   virtual sqlite3* PluginDb() = 0;
   // The log-in is about to put its account (`key`, `secret`) into slot 0 of its broker group
   // (market kind 1 domestic, 2 overseas, 5 crypto) for this run (called inside UnderViewLock
-  // before the slot is filled): the configuration's saves store for that slot what it holds
-  // now, as long as it holds the log-in's key and secret. Called again with `keep` once the
-  // log-in is through and the user chose to keep its key: the slot is stored as it is.
+  // before the slot is filled): the configuration's saves store each field of that slot that
+  // still holds what the log-in put there as it was before the log-in, and a field the user
+  // changed since as it is, so the log-in's key and secret are never written. Called again
+  // with `keep` once the log-in is through and the user chose to keep its key: the slot is
+  // stored as it is.
   virtual void HoldLoginSlotForRun(int /*marketKind*/, const std::wstring& /*key*/,
                                    const std::wstring& /*secret*/, bool /*keep*/) {}
-  // The stored key and secret of a log-in are forgotten: the stored configuration loses them
-  // at once and keeps them no more in this run. False when the write failed.
-  virtual bool ForgetLoginKey(const std::wstring& /*key*/, const std::wstring& /*secret*/) {
+  // The log-in has filled that slot (inside the same UnderViewLock, right after the fill).
+  virtual void LoginSlotFilled(int /*marketKind*/) {}
+  // The stored key and secret of a log-in are forgotten: the stored configuration loses them at
+  // once; the running one keeps them while the log-in's session lasts (`keepForRun`) or loses
+  // them now. The forget's last write: the store is checkpointed after it. False when the write
+  // failed.
+  virtual bool ForgetLoginKey(const std::wstring& /*key*/, const std::wstring& /*secret*/,
+                              bool /*keepForRun*/) {
     return true;
   }
 

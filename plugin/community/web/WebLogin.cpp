@@ -398,12 +398,15 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
 
     if (brokerResult == 0) {
       // A login the broker refused forgets the stored login data: an automatic log-in with the
-      // saved key is not tried again at the next start with a key the broker no longer takes.
-      // One that got no answer or met a server error keeps it for the next start's try.
+      // saved key is not tried again at the next start with a key the broker no longer takes,
+      // nor by a later log-in from the broker slot that holds it. One that got no answer, met a
+      // server error or a "try again later" keeps it for the next try.
       m_autoTradeAllowed = 0;
       if (answer.refused &&
-          (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret))))
+          (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret)))) {
         ForgetSavedLogin();
+        m_engine.ForgetLoginKey(key, secret, false);
+      }
     } else {
       m_agencyIdx = agent->m_brokerId;
       m_userId = id;
@@ -429,6 +432,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
           FillSlot(options.overseas, agencyIdx, instance, m_userId, m_keyText, m_secretText, false);
         else
           FillSlot(options.domestic, agencyIdx, instance, m_userId, m_keyText, m_secretText, true);
+        m_engine.LoginSlotFilled(slotMarket);
         if (options.changed == 0) options.changed = 2;
       });
 
@@ -532,9 +536,9 @@ bool CWebLogin::IsSavedAutoLogin(const std::wstring& id, const std::wstring& key
 
 bool CWebLogin::ForgetStoredLogin() {
   // The log-in's key and secret leave the trading configuration too, where a kept log-in
-  // stored them in its broker slot.
-  const bool slotForgotten = m_engine.ForgetLoginKey(m_keyText, m_secretText);
-  return ForgetSavedLogin() && slotForgotten;
+  // stored them in its broker slot; that write comes last, as it ends with the checkpoint.
+  const bool savedForgotten = ForgetSavedLogin();
+  return m_engine.ForgetLoginKey(m_keyText, m_secretText, true) && savedForgotten;
 }
 
 bool CWebLogin::ForgetSavedLogin() {

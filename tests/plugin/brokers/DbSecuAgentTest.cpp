@@ -178,6 +178,25 @@ TEST_F(DbAgentTest, OnlyTheBrokersAnswerRefusesTheLogInsKey) {
   EXPECT_FALSE(agent_.LoginRefused());
 }
 
+// Only the code that says the app key or secret is wrong refuses the log-in's key; a rate
+// limit, an expired token or a code not known refuses nothing.
+TEST_F(DbAgentTest, OnlyAWrongKeyOrSecretRefusesTheLogInsKey) {
+  const struct {
+    const char* code;
+    bool refused;
+  } cases[] = {{"IGW00123", true},
+               {"EGW00133", false},
+               {"IGW00121", false},
+               {"EGW00123", false},
+               {"IGW00999", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    peer_.RefuseToken(c.code, "refused");
+    EXPECT_EQ(LogIn(), 0);
+    EXPECT_EQ(agent_.LoginRefused(), c.refused);
+  }
+}
+
 TEST_F(DbAgentTest, LoginThroughAnUntrustedPeerNamesTheCertificateProblem) {
   // The agent trusts another authority than the one that certified the peer.
   TestCa other("Unrelated Test CA");

@@ -221,6 +221,14 @@ TEST_P(ExchangeAgentTest, KeyCheckResultCodes) {
        false},
       {badKey, "", "coin-account", kKeyCheckBadKey, true},
       {"expired_access_key", "", "coin-account", kKeyCheckRefused, true},
+      {"jwt_verification", "", "coin-account", kKeyCheckRefused, true},
+      // Errors a sound key meets too.
+      {"invalid_jwt", "", "coin-account", kKeyCheckRefused, false},
+      {"expired_jwt", "", "coin-account", kKeyCheckRefused, false},
+      {"nonce_used", "", "coin-account", kKeyCheckRefused, false},
+      {"invalid_query_payload", "", "coin-account", kKeyCheckRefused, false},
+      {"out_of_scope", "", "coin-account", kKeyCheckRefused, false},
+      {"too_many_requests", "", "coin-account", kKeyCheckRefused, false},
       {"", "<html><body>gateway</body></html>", "coin-account", kKeyCheckNotAList, false},
       {"", "{\"status\":\"ok\"}", "coin-account", kKeyCheckNotAList, false},
   };

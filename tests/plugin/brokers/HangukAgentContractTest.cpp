@@ -15,8 +15,8 @@ class HangukContractPeer : public DbFormatContractPeer<HangukBrokerPeer> {
   using DbFormatContractPeer::DbFormatContractPeer;
 
   int RefuseLogin() {
-    RefuseToken("EGW00123", "refused by the contract test");
-    return 100123;
+    RefuseToken("EGW00103", "refused by the contract test");
+    return 100103;
   }
   int SetListPages(const std::vector<std::vector<std::string>>& pages) {
     std::vector<std::vector<HangukListRow>> rows;

@@ -92,6 +92,22 @@ TEST_F(HangukAgentTest, TokenRequestBodyAndRefusalCode) {
   EXPECT_EQ(agent_.IsConnected(), 0);
 }
 
+// Only a code that says the app key or secret is wrong refuses the log-in's key: one token a
+// minute, an expired or unknown token, a server error code or a code not known refuse nothing.
+TEST_F(HangukAgentTest, OnlyAWrongKeyOrSecretRefusesTheLogInsKey) {
+  const struct {
+    const char* code;
+    bool refused;
+  } cases[] = {{"EGW00103", true},  {"EGW00105", true},  {"IGW00123", true},  {"EGW00133", false},
+               {"EGW00123", false}, {"EGW00121", false}, {"EGW00002", false}, {"IGW00999", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    peer_.RefuseToken(c.code, "거부");
+    EXPECT_EQ(LogIn(), 0);
+    EXPECT_EQ(agent_.LoginRefused(), c.refused);
+  }
+}
+
 TEST_F(HangukAgentTest, RevokeReadsReturnCodeAndKeepsTheBalancePassCount) {
   agent_.m_balancePasses = 3;
   EXPECT_EQ(agent_.Logout(), 200);

@@ -182,6 +182,30 @@ TEST_F(KiwoomAgentTest, RefusedTokenReportsTheBrokersCodeAndMessage) {
   EXPECT_EQ(agent_.IsConnected(), 0);
 }
 
+// Only an answer that the app key or secret failed its check refuses the log-in's key, whether
+// the code comes as the return code or opens the message; a key of the other trading server, a
+// busy broker or a code not known refuses nothing.
+TEST_F(KiwoomAgentTest, OnlyAFailedKeyCheckRefusesTheLogInsKey) {
+  const struct {
+    int code;
+    const char* message;
+    bool refused;
+  } cases[] = {
+      {8001, "[8001:App Key와 Secret Key 검증에 실패했습니다.]", true},
+      {3, "[8002:App Key와 Secret Key 검증에 실패했습니다.(사유)]", true},
+      {3, "[8030:투자구분(실전/모의)이 달라서 거래가 불가합니다]", false},
+      {5, "[1700:허용된 요청 개수를 초과하였습니다]", false},
+      {3, "8001 이 아닌 오류", false},
+      {8005, "[8005:Token이 유효하지 않습니다]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    peer_.RefuseToken(c.code, c.message);
+    EXPECT_EQ(LogIn(), 0);
+    EXPECT_EQ(agent_.LoginRefused(), c.refused);
+  }
+}
+
 TEST_F(KiwoomAgentTest, LogoutRevokesAndEndsTheLogin) {
   EXPECT_EQ(agent_.Logout(), kKiwoomRevokeNotSent) << "no token";
   EXPECT_TRUE(peer_.Requests().empty());

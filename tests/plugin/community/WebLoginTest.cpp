@@ -162,8 +162,15 @@ class FakeEngine : public ILoginEngine {
                            bool keep) override {
     heldSlots.push_back({marketKind, key + L"/" + secret, keep, inLock});
   }
-  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret) override {
-    forgottenKeys.push_back(key + L"/" + secret);
+  void LoginSlotFilled(int marketKind) override {
+    heldSlots.push_back({marketKind, L"filled", false, inLock});
+  }
+  bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret,
+                      bool keepForRun) override {
+    // "/run": the running configuration keeps it for the session.
+    forgottenKeys.push_back(key + L"/" + secret + (keepForRun ? L"/run" : L""));
+    SavedLogin_s saved;
+    if (db && GfxLoadLastSavedLogin(db, &saved) == 1) autoLoginAtForget.push_back(saved.autoLogin);
     return true;
   }
   void RefreshUiMode() override { ++uiModeRefreshes; }
@@ -207,6 +214,8 @@ class FakeEngine : public ILoginEngine {
     bool inLock;
   };
   std::vector<HeldSlot> heldSlots;
+  // The saved log-in's automatic switch when the configuration's forget ran.
+  std::vector<int> autoLoginAtForget;
   std::vector<std::wstring> forgottenKeys;
   // Locked writes that changed the tax or the domestic sell fee (the rule check's rates).
   int lockedRateWrites = 0;
@@ -503,19 +512,24 @@ TEST_F(WebLoginTest, TheLogInsSlotIsStoredOnlyWhenTheUserChoseToKeepTheKey) {
     SCOPED_TRACE(c.flags);
     engine.heldSlots.clear();
     ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", c.brokerId, c.marketKind, c.flags));
-    ASSERT_EQ(c.kept ? 2u : 1u, engine.heldSlots.size());
+    ASSERT_EQ(c.kept ? 3u : 2u, engine.heldSlots.size());
     EXPECT_EQ(c.slotMarket, engine.heldSlots[0].marketKind);
     EXPECT_EQ(L"APPKEY/SECRET", engine.heldSlots[0].keyAndSecret);
     EXPECT_FALSE(engine.heldSlots[0].keep);
     EXPECT_TRUE(engine.heldSlots[0].inLock);
+    // What the log-in filled in is noted in the same lock.
+    EXPECT_EQ(L"filled", engine.heldSlots[1].keyAndSecret);
+    EXPECT_EQ(c.slotMarket, engine.heldSlots[1].marketKind);
+    EXPECT_TRUE(engine.heldSlots[1].inLock);
     if (c.kept) {
-      EXPECT_TRUE(engine.heldSlots[1].keep);
-      EXPECT_EQ(c.slotMarket, engine.heldSlots[1].marketKind);
+      EXPECT_TRUE(engine.heldSlots[2].keep);
+      EXPECT_EQ(c.slotMarket, engine.heldSlots[2].marketKind);
     }
   }
-  // The forget takes the signed-in log-in's key out of the configuration too.
+  // The forget takes the signed-in log-in's key out of the configuration too; the session keeps
+  // it until its log-out.
   EXPECT_TRUE(login->ForgetStoredLogin());
-  EXPECT_EQ(std::vector<std::wstring>{L"APPKEY/SECRET"}, engine.forgottenKeys);
+  EXPECT_EQ(std::vector<std::wstring>{L"APPKEY/SECRET/run"}, engine.forgottenKeys);
 }
 
 // An automatic log-in the broker refuses with the saved key forgets the saved log-in, so the
@@ -539,11 +553,18 @@ TEST_F(WebLoginTest, ARefusedAutomaticLogInWithTheSavedKeyForgetsTheSavedLogIn) 
     EXPECT_EQ(c.forgotten ? 0 : 1, saved.autoLogin);
     EXPECT_EQ(c.forgotten ? L"" : L"APPKEY", saved.keyText);
     EXPECT_EQ(c.forgotten ? L"" : L"SECRET", saved.secretText);
+    // The refused key leaves the trading configuration's broker slots too, the running ones
+    // included: no later log-in tries it again.
+    EXPECT_EQ(
+        c.forgotten ? std::vector<std::wstring>{L"APPKEY/SECRET"} : std::vector<std::wstring>{},
+        engine.forgottenKeys);
+    engine.forgottenKeys.clear();
   }
 }
 
 // Only the broker's refusal of the saved key forgets the automatic log-in: a broker that cannot
-// be reached, times out, resets the connection, fails with a server error or cuts its reply short
+// be reached, times out, resets the connection, fails with a server error, cuts its reply short,
+// says "try again later" (one token a minute) or answers with a code not known to refuse the key
 // has refused nothing, and the next start tries the saved log-in again.
 TEST_F(WebLoginTest, ABrokerThatDoesNotAnswerTheAutomaticLogInKeepsTheSavedLogIn) {
   using Fault = orv::test::DbBrokerPeer::OrderFault;
@@ -560,19 +581,22 @@ TEST_F(WebLoginTest, ABrokerThatDoesNotAnswerTheAutomaticLogInKeepsTheSavedLogIn
     const char* what;
     Fault fault;
     bool reachable, forgotten;
+    const char* code = "IGW00123";  // the broker's code of a refusal
   } cases[] = {{"server error", Fault::kServerError, true, false},
                {"reset", Fault::kReset, true, false},
                {"time-out", Fault::kTimeout, true, false},
                {"cut reply", Fault::kCutReply, true, false},
                {"cut JSON", Fault::kCutJson, true, false},
                {"unreachable", Fault::kNone, false, false},
+               {"one token a minute", Fault::kNotAccepted, true, false, "EGW00133"},
+               {"a code not known", Fault::kNotAccepted, true, false, "IGW00999"},
                {"refused", Fault::kNotAccepted, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     engine.brokerUrl = broker.BaseUrl();
     ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x880));
     if (c.reachable)
-      broker.QueueTokenFaults({c.fault}, "IGW00123", std::chrono::milliseconds(2000));
+      broker.QueueTokenFaults({c.fault}, c.code, std::chrono::milliseconds(2000));
     else
       engine.brokerUrl = unreachable;
     EXPECT_EQ(kLoginFailed, Login(L"a>>x", 2, 1, 0x80));
@@ -592,6 +616,8 @@ TEST_F(WebLoginTest, ForgettingTheStoredLoginAnswersWhetherItWasWritten) {
   ASSERT_EQ(1, GfxLoadSavedLogin(engine.db, 12, 2, L"a>>x", &saved));
   EXPECT_EQ(0, saved.autoLogin);
   EXPECT_EQ(L"", saved.keyText);
+  // The configuration's forget, which ends with the checkpoint, is the last write.
+  EXPECT_EQ(std::vector<int>{0}, engine.autoLoginAtForget);
 
   ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x80));
   // The database refuses writes: neither the record nor the saved log-in can change.

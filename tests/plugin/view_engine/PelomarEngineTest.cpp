@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -45,8 +46,10 @@ class FakeWindow : public IEngineWindow {
   void RefreshRows() override {}
   bool ForgetAutoLogin() override {
     ++autoLoginsForgotten;
-    return true;
+    return forget ? forget() : true;
   }
+  // What the view's forget does, when a test needs it done.
+  std::function<bool()> forget;
   std::atomic<int> logLines{0};
   int boxAnswer = 0;
   std::vector<std::wstring> boxes;
@@ -407,9 +410,10 @@ TEST_F(EngineWithCatalogue, AFailedSaveKeepsTheChangeMark) {
 
 namespace {
 void PutSlot0(broker_slots_s<kDomesticBrokerSlots>* slots, uint8_t broker, const wchar_t* account,
-              const wchar_t* key, const wchar_t* secret) {
+              const wchar_t* key, const wchar_t* secret, const wchar_t* alias = nullptr) {
   slots->broker_id[0] = broker;
   std::wcsncpy(slots->account[0], account, 19);
+  if (alias) std::wcsncpy(slots->name[0], alias, 19);
   std::wcsncpy(slots->app_key[0], key, 99);
   std::wcsncpy(slots->app_secret[0], secret, 99);
 }
@@ -425,21 +429,58 @@ std::wstring StoredDomesticSlot0(const std::string& catalogue) {
   return std::to_wstring(d.broker_id[0]) + L"/" + d.account[0] + L"/" + d.app_key[0] + L"/" +
          d.app_secret[0];
 }
+
+// Slot 0 of a running domestic group, written the same way.
+std::wstring LiveDomesticSlot0(const stock_option_s& live) {
+  const broker_slots_s<kDomesticBrokerSlots>& d = live.domestic;
+  return std::to_wstring(d.broker_id[0]) + L"/" + d.account[0] + L"/" + d.app_key[0] + L"/" +
+         d.app_secret[0];
+}
+
+// The alias of slot 0 of the stored domestic group.
+std::wstring StoredDomesticAlias0(const std::string& catalogue) {
+  stock_option_s stored;
+  sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
+  const int loaded = GfxLoadStockOption(db, 1, 1, &stored);
+  sqlite3_close(db);
+  return loaded == 1 ? std::wstring(stored.domestic.name[0]) : L"(not loaded)";
+}
+
+// The user's own domestic slot 0, typed into the settings and saved.
+void SaveSlot0(CPelomarEngine& engine, const wchar_t* account, const wchar_t* key,
+               const wchar_t* secret) {
+  PutSlot0(&engine.Options().domestic, 11, account, key, secret);
+  engine.Options().changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+}
+
+// A log-in into domestic slot 0 as the log-in does it: held for the run, filled, noted.
+void LogInToSlot0(CPelomarEngine& engine, const wchar_t* key, const wchar_t* secret, bool keep) {
+  engine.Config().HoldLoginSlotForRun(1, key, secret, false);
+  PutSlot0(&engine.Options().domestic, 11, L"user", key, secret, L"user");
+  engine.Config().LoginSlotFilled(1);
+  if (keep) engine.Config().HoldLoginSlotForRun(1, key, secret, true);
+  engine.Options().changed = 2;
+}
 }  // namespace
 
-// A log-in fills slot 0 of its group for the run; the close's save stores what the slot held
-// before it unless the user chose to keep the log-in's key, or changed the slot since.
+// A log-in fills slot 0 of its group for the run; the saves store each field of it as it was
+// before the log-in unless the user chose to keep the log-in's key, or changed that field
+// since: an edited account, alias or key is stored, the log-in's key and secret never.
 TEST_F(EngineWithCatalogue, ALogInsKeyIsStoredOnlyWhenKept) {
-  enum Then { kNothing, kEdited, kSecondLogIn };
+  enum Then { kNothing, kKeyEdited, kSecondLogIn, kAccountEdited, kAliasEdited };
   const struct Case {
     bool keep;
     Then then;
     const wchar_t* stored;
+    const wchar_t* storedAlias;
   } cases[] = {
-      {false, kNothing, L"11/typed/TYPED-KEY/TYPED-SECRET"},
-      {true, kNothing, L"11/user/LOGIN-KEY/LOGIN-SECRET"},
-      {false, kEdited, L"11/user/EDITED-KEY/LOGIN-SECRET"},
-      {false, kSecondLogIn, L"11/typed/TYPED-KEY/TYPED-SECRET"},
+      {false, kNothing, L"11/typed/TYPED-KEY/TYPED-SECRET", L"typed-alias"},
+      {true, kNothing, L"11/user/LOGIN-KEY/LOGIN-SECRET", L"user"},
+      {false, kKeyEdited, L"11/typed/EDITED-KEY/TYPED-SECRET", L"typed-alias"},
+      {false, kSecondLogIn, L"11/typed/TYPED-KEY/TYPED-SECRET", L"typed-alias"},
+      {false, kAccountEdited, L"11/edited/TYPED-KEY/TYPED-SECRET", L"typed-alias"},
+      {false, kAliasEdited, L"11/typed/TYPED-KEY/TYPED-SECRET", L"edited-alias"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keep << " " << c.then);
@@ -447,27 +488,26 @@ TEST_F(EngineWithCatalogue, ALogInsKeyIsStoredOnlyWhenKept) {
     ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
     stock_option_s& live = engine.Options();
     // The user's own key, typed into the settings and saved.
-    PutSlot0(&live.domestic, 11, L"typed", L"TYPED-KEY", L"TYPED-SECRET");
+    PutSlot0(&live.domestic, 11, L"typed", L"TYPED-KEY", L"TYPED-SECRET", L"typed-alias");
     live.changed = 1;
     ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
 
-    auto logIn = [&](const wchar_t* key, const wchar_t* secret, bool keep) {
-      engine.Config().HoldLoginSlotForRun(1, key, secret, false);
-      PutSlot0(&live.domestic, 11, L"user", key, secret);
-      if (keep) engine.Config().HoldLoginSlotForRun(1, key, secret, true);
-      live.changed = 2;
-    };
-    logIn(L"LOGIN-KEY", L"LOGIN-SECRET", c.keep);
-    if (c.then == kEdited) std::wcscpy(live.domestic.app_key[0], L"EDITED-KEY");
-    if (c.then == kSecondLogIn) logIn(L"SECOND-KEY", L"SECOND-SECRET", false);
-    const std::wstring inMemory = live.domestic.app_key[0];
+    LogInToSlot0(engine, L"LOGIN-KEY", L"LOGIN-SECRET", c.keep);
+    // The settings dialog's edits, put in force.
+    if (c.then == kKeyEdited) std::wcscpy(live.domestic.app_key[0], L"EDITED-KEY");
+    if (c.then == kAccountEdited) std::wcscpy(live.domestic.account[0], L"edited");
+    if (c.then == kAliasEdited) std::wcscpy(live.domestic.name[0], L"edited-alias");
+    if (c.then == kSecondLogIn) LogInToSlot0(engine, L"SECOND-KEY", L"SECOND-SECRET", false);
+    const std::wstring inMemory = LiveDomesticSlot0(live);
     ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
     EXPECT_EQ(StoredDomesticSlot0(catalogue_), c.stored);
-    EXPECT_EQ(inMemory, live.domestic.app_key[0]) << "the run keeps the log-in's key";
+    EXPECT_EQ(StoredDomesticAlias0(catalogue_), c.storedAlias);
+    EXPECT_EQ(inMemory, LiveDomesticSlot0(live)) << "the run keeps the log-in's slot";
     // A whole save stores the same.
     live.changed = 1;
     ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
     EXPECT_EQ(StoredDomesticSlot0(catalogue_), c.stored);
+    EXPECT_EQ(StoredDomesticAlias0(catalogue_), c.storedAlias);
   }
 }
 
@@ -477,9 +517,7 @@ TEST_F(EngineWithCatalogue, AForgottenLogInKeyLeavesTheStoredConfigurationAtOnce
   CPelomarEngine engine(&window_);
   ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
   stock_option_s& live = engine.Options();
-  engine.Config().HoldLoginSlotForRun(1, L"LOGIN-KEY", L"LOGIN-SECRET", false);
-  PutSlot0(&live.domestic, 11, L"user", L"LOGIN-KEY", L"LOGIN-SECRET");
-  engine.Config().HoldLoginSlotForRun(1, L"LOGIN-KEY", L"LOGIN-SECRET", true);
+  LogInToSlot0(engine, L"LOGIN-KEY", L"LOGIN-SECRET", true);
   std::wcscpy(live.coin.app_key[0], L"COIN-KEY");
   std::wcscpy(live.coin.app_secret[0], L"COIN-SECRET");
   live.coin.broker_id[0] = 8;
@@ -487,7 +525,7 @@ TEST_F(EngineWithCatalogue, AForgottenLogInKeyLeavesTheStoredConfigurationAtOnce
   ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
   ASSERT_EQ(StoredDomesticSlot0(catalogue_), L"11/user/LOGIN-KEY/LOGIN-SECRET");
 
-  EXPECT_EQ(engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET"), 0);
+  EXPECT_EQ(engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET", true), 0);
   EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
   live.changed = 1;
   ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
@@ -498,6 +536,94 @@ TEST_F(EngineWithCatalogue, AForgottenLogInKeyLeavesTheStoredConfigurationAtOnce
   ASSERT_EQ(GfxLoadStockOption(db, 1, 1, &stored), 1);
   sqlite3_close(db);
   EXPECT_STREQ(stored.coin.app_key[0], L"COIN-KEY");
+}
+
+// A key forgotten with no session of it running (a refused key, an automatic log-in switched
+// off while signed out) leaves the running slot too: no later log-in of the run signs it in.
+TEST_F(EngineWithCatalogue, AKeyForgottenOutsideItsSessionLeavesTheRunningSlot) {
+  CPelomarEngine engine(&window_);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+  stock_option_s& live = engine.Options();
+  // Loaded from the store, as a kept log-in left it.
+  ASSERT_NO_FATAL_FAILURE(SaveSlot0(engine, L"user", L"LOGIN-KEY", L"LOGIN-SECRET"));
+
+  EXPECT_EQ(engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET", false), 0);
+  EXPECT_EQ(LiveDomesticSlot0(live), L"11/user//");
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+  live.changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+
+  // A key the user typed over a log-in's slot, and saved, is forgotten the same way.
+  LogInToSlot0(engine, L"SECOND-KEY", L"SECOND-SECRET", false);
+  std::wcscpy(live.domestic.app_key[0], L"TYPED-KEY");
+  std::wcscpy(live.domestic.app_secret[0], L"TYPED-SECRET");
+  live.changed = 1;
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  ASSERT_EQ(StoredDomesticSlot0(catalogue_), L"11/user/TYPED-KEY/TYPED-SECRET");
+  EXPECT_EQ(engine.Config().ForgetLoginKey(L"TYPED-KEY", L"TYPED-SECRET", false), 0);
+  EXPECT_EQ(LiveDomesticSlot0(live), L"11/user//");
+  EXPECT_EQ(StoredDomesticSlot0(catalogue_), L"11/user//");
+}
+
+// At a log-out the slot the log-in filled goes back, in the running configuration, to what it
+// is stored as: what it held before the log-in, the log-in's own when the user kept it, and
+// without the key when the log-out's question forgets it.
+TEST_F(EngineWithCatalogue, ALogOutPutsTheLogInsSlotBackToWhatItIsStoredAs) {
+  const struct Case {
+    bool keep;
+    int answer;  // to "forget the automatic log-in?"
+    const wchar_t* after;
+  } cases[] = {
+      {false, IDNO, L"11/typed/TYPED-KEY/TYPED-SECRET"},
+      {true, IDNO, L"11/user/LOGIN-KEY/LOGIN-SECRET"},
+      {true, IDYES, L"11/user//"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keep << " " << c.answer);
+    CPelomarEngine engine(&window_);
+    ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+    stock_option_s& live = engine.Options();
+    ASSERT_NO_FATAL_FAILURE(SaveSlot0(engine, L"typed", L"TYPED-KEY", L"TYPED-SECRET"));
+    LogInToSlot0(engine, L"LOGIN-KEY", L"LOGIN-SECRET", c.keep);
+    ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+
+    engine.BrokerLogins().SetAutoLoginOn(c.keep);
+    window_.boxAnswer = c.answer;
+    window_.forget = [&engine] {
+      return engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET", true) == 0;
+    };
+    engine.BrokerLogins().LogoutUser(nullptr, 1);
+    window_.forget = nullptr;
+    EXPECT_EQ(LiveDomesticSlot0(live), c.after);
+    // What the run holds now is what is stored: a later save changes nothing.
+    live.changed = 1;
+    ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+    EXPECT_EQ(StoredDomesticSlot0(catalogue_), c.after);
+  }
+}
+
+// The log-out's forget writes the kept account passwords and the saved log-in before the
+// checkpoint: nothing of either is left in the write-ahead log, whose old pages would keep the
+// earlier sealed forms.
+TEST_F(EngineWithCatalogue, TheLogOutsForgetCheckpointsAfterItsLastWrite) {
+  CPelomarEngine engine(&window_);
+  ASSERT_EQ(engine.Config().OpenOptionsDb(catalogue_), 1);
+  engine.AccountBook().SetKeptPasswords({{L"acc-1", "pw-1"}});
+  ASSERT_EQ(engine.AccountPass().KeepAccountPasswords(true), 1);
+  LogInToSlot0(engine, L"LOGIN-KEY", L"LOGIN-SECRET", true);
+  ASSERT_EQ(engine.Config().SaveChangedStockOption(), 0);
+  engine.BrokerLogins().SetAutoLoginOn(true);
+  window_.boxAnswer = IDYES;
+  window_.forget = [&engine] {
+    return engine.Config().ForgetLoginKey(L"LOGIN-KEY", L"LOGIN-SECRET", true) == 0;
+  };
+  engine.BrokerLogins().LogoutUser(nullptr, 1);
+  window_.forget = nullptr;
+  ASSERT_EQ(window_.autoLoginsForgotten, 1);
+  EXPECT_FALSE(engine.AccountPass().AccountPasswordsKept());
+  std::error_code error;
+  EXPECT_EQ(fs::file_size(catalogue_ + "-wal", error), 0u) << error.message();
 }
 
 // A log-out whose "forget the automatic log-in" question is answered yes forgets the account

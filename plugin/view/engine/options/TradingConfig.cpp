@@ -130,6 +130,24 @@ template <int N>
 bool HoldsKey(const broker_slots_s<N>& slots, const std::wstring& key, const std::wstring& secret) {
   return key == slots.app_key[0] && secret == slots.app_secret[0];
 }
+
+// Slot 0 as it is stored after a log-in that filled it with `filled`: each field still holding
+// what the log-in put there takes its value from before the log-in (`before`); a field changed
+// since keeps the change.
+template <int N>
+void PutBackLogInFields(broker_slots_s<N>* slots, const broker_slots_s<1>& filled,
+                        const broker_slots_s<1>& before) {
+  if (slots->broker_id[0] == filled.broker_id[0]) slots->broker_id[0] = before.broker_id[0];
+  if (slots->instance[0] == filled.instance[0]) slots->instance[0] = before.instance[0];
+  const auto text = [](wchar_t* now, const wchar_t* put, const wchar_t* was, size_t chars) {
+    if (std::wcscmp(now, put) == 0) std::wmemcpy(now, was, chars);
+  };
+  text(slots->account[0], filled.account[0], before.account[0], std::size(before.account[0]));
+  text(slots->name[0], filled.name[0], before.name[0], std::size(before.name[0]));
+  text(slots->app_key[0], filled.app_key[0], before.app_key[0], std::size(before.app_key[0]));
+  text(slots->app_secret[0], filled.app_secret[0], before.app_secret[0],
+       std::size(before.app_secret[0]));
+}
 }  // namespace
 
 int CTradingConfig::GroupOf(int marketKind) {
@@ -150,42 +168,92 @@ void CTradingConfig::HoldLoginSlotForRun(int marketKind, const std::wstring& key
   slot.held = true;
   slot.key = key.substr(0, kSlotKeyChars - 1);
   slot.secret = secret.substr(0, kSlotSecretChars - 1);
+  // Until the log-in says what it filled in, its key and secret are what it puts there.
+  slot.filled = slot.stored;
+  std::wmemset(slot.filled.app_key[0], 0, kSlotKeyChars);
+  std::wmemset(slot.filled.app_secret[0], 0, kSlotSecretChars);
+  slot.key.copy(slot.filled.app_key[0], slot.key.size());
+  slot.secret.copy(slot.filled.app_secret[0], slot.secret.size());
+}
+
+void CTradingConfig::LoginSlotFilled(int marketKind) {
+  RunOnlySlot& slot = m_runOnly[GroupOf(marketKind)];
+  if (!slot.held) return;
+  WithGroup(m_engine.Options(), GroupOf(marketKind),
+            [&](const auto& live) { CopySlot(live, 0, &slot.filled, 0); });
 }
 
 void CTradingConfig::ToStoredForm(stock_option_s* options) const {
   for (int group = 0; group < 3; ++group) {
     const RunOnlySlot& slot = m_runOnly[group];
     if (!slot.held) continue;
-    WithGroup(*options, group, [&](auto& stored) {
-      if (HoldsKey(stored, slot.key, slot.secret)) CopySlot(slot.stored, 0, &stored, 0);
-    });
+    WithGroup(*options, group,
+              [&](auto& stored) { PutBackLogInFields(&stored, slot.filled, slot.stored); });
   }
 }
 
-int CTradingConfig::ForgetLoginKey(const std::wstring& key, const std::wstring& secret) {
-  if (key.empty() && secret.empty()) return 0;
-  auto live = std::make_unique<stock_option_s>(CopyOptions());
-  for (int group = 0; group < 3; ++group) {
-    RunOnlySlot& slot = m_runOnly[group];
-    WithGroup(*live, group, [&](const auto& slots) {
-      if (!HoldsKey(slots, key, secret)) return;
-      // The slot keeps the key for this run; stored, it has none.
-      if (!slot.held) CopySlot(slots, 0, &slot.stored, 0);
-      slot.held = true;
-      slot.key = key;
-      slot.secret = secret;
-    });
-    if (slot.held && HoldsKey(slot.stored, key, secret)) {
-      slot.stored.app_key[0][0] = L'\0';
-      slot.stored.app_secret[0][0] = L'\0';
+void CTradingConfig::RestoreLoginSlots() {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (int group = 0; group < 3; ++group) RestoreGroup(group);
+}
+
+void CTradingConfig::RestoreGroup(int group) {
+  RunOnlySlot& slot = m_runOnly[group];
+  if (!slot.held) return;
+  WithGroup(m_engine.Options(), group,
+            [&](auto& live) { PutBackLogInFields(&live, slot.filled, slot.stored); });
+  slot = RunOnlySlot{};
+}
+
+int CTradingConfig::ForgetLoginKey(const std::wstring& key, const std::wstring& secret,
+                                   bool keepForRun) {
+  int rc = 0;
+  if (!key.empty() || !secret.empty()) {
+    auto live = std::make_unique<stock_option_s>(CopyOptions());
+    bool holders[3] = {};
+    for (int group = 0; group < 3; ++group) {
+      RunOnlySlot& slot = m_runOnly[group];
+      WithGroup(*live, group, [&](const auto& slots) {
+        if (!HoldsKey(slots, key, secret)) return;
+        holders[group] = true;
+        // The slot keeps the key while the session lasts; stored, it has none.
+        if (!slot.held) {
+          CopySlot(slots, 0, &slot.stored, 0);
+          CopySlot(slots, 0, &slot.filled, 0);
+        }
+        std::copy(std::begin(slots.app_key[0]), std::end(slots.app_key[0]), slot.filled.app_key[0]);
+        std::copy(std::begin(slots.app_secret[0]), std::end(slots.app_secret[0]),
+                  slot.filled.app_secret[0]);
+        slot.held = true;
+        slot.key = key;
+        slot.secret = secret;
+      });
+      if (slot.held && HoldsKey(slot.stored, key, secret)) {
+        slot.stored.app_key[0][0] = L'\0';
+        slot.stored.app_secret[0][0] = L'\0';
+      }
     }
+    if (!keepForRun) {
+      // No session of that key runs on: the running configuration loses it now, so no later
+      // log-in of the run signs it in.
+      orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+      for (int group = 0; group < 3; ++group)
+        if (holders[group]) RestoreGroup(group);
+    }
+    if (!m_db) return 0;
+    // What is stored: the running configuration as the saves see it now.
+    *live = CopyOptions();
+    ToStoredForm(live.get());
+    rc = GfxSaveStockAccItemsInfo(m_db, kOptionAppIdx, kOptionSiteIdx, live.get());
   }
-  if (!m_db) return 0;
-  ToStoredForm(live.get());
-  const int rc = GfxSaveStockAccItemsInfo(m_db, kOptionAppIdx, kOptionSiteIdx, live.get());
-  // The earlier sealed values leave the write-ahead log too (the file deletes securely).
-  if (rc == 0) sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  // Whatever this forget wrote, and the forget's writes before it, leave the write-ahead log.
+  CheckpointStore();
   return rc;
+}
+
+void CTradingConfig::CheckpointStore() {
+  // The earlier sealed values leave the write-ahead log too (the file deletes securely).
+  if (m_db) sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
 int CTradingConfig::SaveChangedStockOption() {

@@ -51,18 +51,30 @@ class CTradingConfig {
   // A log-in is about to put its account (`key`, `secret`) into slot 0 of a broker group
   // (market kind 1 domestic, 2 overseas, 5 crypto) for this run (window thread; with `keep`
   // false under the view lock, before the slot is filled). Unless `keep` (the user chose
-  // automatic log-in or to save the password), every save stores what the slot holds now for
-  // as long as it holds the log-in's key and secret: keys the user typed into the settings stay
-  // as they were, and the log-in's are never written. A log-in into a slot that still holds an
-  // earlier such log-in keeps what was to be stored for it. With `keep` the saves store the
-  // slot as it is again.
+  // automatic log-in or to save the password), the saves store the slot field by field: a field
+  // still holding what the log-in put there as it was before the log-in, a field the user has
+  // changed since as it is. So the log-in's key and secret are never written, and what the user
+  // edits in the settings is. A log-in into a slot that still holds an earlier such log-in keeps
+  // what was to be stored for it. With `keep` the saves store the slot as it is again.
   void HoldLoginSlotForRun(int marketKind, const std::wstring& key, const std::wstring& secret,
                            bool keep);
+  // The log-in has filled slot 0 of its group (under the view lock, right after the fill):
+  // what it put there is what the saves leave out.
+  void LoginSlotFilled(int marketKind);
+  // At a log-out: every slot a log-in filled goes back, in the running configuration, to what
+  // it is stored as, so the next log-in of the run finds no account of the user who left unless
+  // that user kept it (window thread, no worker running).
+  void RestoreLoginSlots();
   // The stored key and secret of a log-in are forgotten: slot 0 of every broker group that
-  // holds them keeps them for this run only, stored without them, and the stored account
-  // items are written at once (window thread). Returns 0 on success or when there is no
-  // connection, else the store's error code.
-  int ForgetLoginKey(const std::wstring& key, const std::wstring& secret);
+  // holds them is stored without them, and the stored account items are written at once
+  // (window thread). With `keepForRun` the running configuration keeps them while the log-in's
+  // session lasts (until the log-out puts the slot back); without, it loses them too. The
+  // database is then checkpointed, so this is the forget's last write. Returns 0 on success or
+  // when there is no connection, else the store's error code.
+  int ForgetLoginKey(const std::wstring& key, const std::wstring& secret, bool keepForRun);
+  // Copies what the write-ahead log holds into the database and empties the log: written last,
+  // after a forget, so no earlier sealed form stays behind in either file.
+  void CheckpointStore();
   // What a save stores of `options`: the log-in slots held for the run replaced by what they
   // are stored as (the window thread's view of the saves).
   void ToStoredForm(stock_option_s* options) const;
@@ -71,10 +83,13 @@ class CTradingConfig {
   // A broker group's slot 0 as a log-in filled it for the run, and what is stored for it.
   struct RunOnlySlot {
     bool held = false;
-    broker_slots_s<1> stored;
+    broker_slots_s<1> stored;  // the slot before the log-in
+    broker_slots_s<1> filled;  // what the log-in put there
     std::wstring key, secret;
   };
   static int GroupOf(int marketKind);
+  // Puts a held slot back to what it is stored as and holds it no more (view lock held).
+  void RestoreGroup(int group);
 
   CPelomarEngine& m_engine;
   sqlite3* m_db = nullptr;

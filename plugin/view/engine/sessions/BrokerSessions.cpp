@@ -19,6 +19,7 @@
 #include "plugin/brokers/ls/LsSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/accounts/AccountPass.h"
+#include "plugin/view/engine/options/TradingConfig.h"
 #include "plugin/view/engine/sessions/BrokerLogins.h"
 #include "shared/LoginInfo.h"
 
@@ -873,6 +874,9 @@ int CBrokerLogins::LogoutUser(CURL*, int ask) {
   if (m_engine.Window()) m_engine.Window()->ClearViewAfterLogout();
   m_engine.ChartPass().Clear();
   m_engine.FreeStockData();
+  // The broker slots the log-in filled hold what they are stored as again: the next log-in of
+  // the run signs in no account of the user who left, unless that user kept it.
+  m_engine.Config().RestoreLoginSlots();
   m_engine.ResumeWorkers();
   Sessions().EndLogout();
 
@@ -881,14 +885,18 @@ int CBrokerLogins::LogoutUser(CURL*, int ask) {
           L"로그아웃 되었지만, 자동로그인 정보는 보존되어 있습니다.\n\n자동로그인 정보를 "
           L"지울까요?\n(공용PC에서는 꼭 지우시길 권장합니다)",
           L"QUESTION", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // The account passwords kept for the next runs go with the stored login: on a shared PC
+    // the next start must not find them. The login's forget comes last: it ends with the
+    // checkpoint that takes the earlier sealed forms out of the files.
+    const bool passwordsForgotten = m_engine.AccountPass().KeepAccountPasswords(false) == 1;
     if (!m_engine.Window()->ForgetAutoLogin())
       m_engine.Window()->ShowMessageBox(L"저장된 자동로그인 정보를 지우지 못했습니다.", L"ERROR",
                                         MB_OK | MB_ICONERROR);
-    // The account passwords kept for the next runs go with the stored login: on a shared PC
-    // the next start must not find them.
-    if (m_engine.AccountPass().KeepAccountPasswords(false) != 1)
+    if (!passwordsForgotten)
       m_engine.Window()->ShowMessageBox(L"저장된 계좌 비밀번호를 지우지 못했습니다.", L"ERROR",
                                         MB_OK | MB_ICONERROR);
+    // The forgotten key leaves the running configuration too.
+    m_engine.Config().RestoreLoginSlots();
   }
   return 0;
 }
