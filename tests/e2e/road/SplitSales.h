@@ -4,7 +4,7 @@
 // the broker's balance has settled the last one and the time between two orders of a stock has
 // passed (about 20 s), until what may be sold is gone. How many parts a road sees within a wait
 // of its own depends on the machine's speed; what the parts are does not. So a road judges the
-// parts: none larger than the split, none sold again, together never more than the holding.
+// parts: none larger than the split, together never more than the holding.
 
 #include <cstdlib>
 #include <sstream>
@@ -61,9 +61,10 @@ inline std::string PartsText(const std::vector<double>& parts) {
 
 // What in `parts` (a holding's sale quantities, in order) the split rule would not send for a
 // holding of `held` shares sold `split` at a time; empty when every part keeps to it. Each part
-// is more than nothing and at most the split, and the parts together never exceed the holding:
-// an order sent twice, or sent again before the balance told what the last one sold, goes past
-// it.
+// is more than nothing and at most the split, and the parts together never exceed the holding.
+// With a split of more than half the holding, an order sent twice (or again before the balance
+// told what it sold) goes past the holding; with a smaller split, only the time between the
+// parts tells a part sent again from the next one.
 inline std::string SplitSaleFault(const std::vector<double>& parts, double split, double held) {
   double sold = 0;
   for (size_t i = 0; i < parts.size(); ++i) {
