@@ -4,7 +4,8 @@
 // back past the step that would sell it, and no order reaches the broker.
 // The all-holdings command of a stock's menu in the all-stock grid ("전체 잔고 종목 -> 자동
 // 매도(Auto Sell) 등록") switches the holdings the same way: a yes to switch on and the fall sells
-// 035420 once; a yes to switch off and every holdings row is unticked and the fall sells nothing.
+// 035420 once over, in the parts of its split and no further, and nothing else; a yes to switch
+// off and every holdings row is unticked and the fall sells nothing.
 // Every step is the user's pointer through the X server; the questions are the program's real
 // message boxes.
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "host/frame/MainFrame.h"
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/SplitSales.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::DbBrokerPeer;
@@ -39,20 +42,13 @@ constexpr const char* kClimbAndFall =
     "035420 240000\n035420 240000\n035420 240000\n";
 // The all-holdings command of the stocks' menu.
 constexpr int kAllHoldingsAutoSell = 2220;
-// How long the fall and its first sale may take; how long no second sale may follow it (well
-// short of the 20 seconds a stock waits for its next split sale).
+// How long the fall may take to show.
 constexpr auto kSaleBound = std::chrono::seconds(60);
-constexpr auto kNoSecondSale = std::chrono::seconds(8);
-
-// The sells of 035420 the broker received.
-int SalesOf035420(const RoadHost& road) {
-  int sales = 0;
-  for (const orv::test::RecordedRequest& request :
-       road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath))
-    sales += request.body.find("\"IsuNo\":\"035420\"") != std::string::npos &&
-             request.body.find("\"BnsTpCode\":\"1\"") != std::string::npos;
-  return sales;
-}
+// How long the whole holding may take to sell: its parts, each after the broker's balance has
+// settled the last and the 20 seconds between two orders of a stock have passed.
+constexpr auto kPartsBound = std::chrono::seconds(150);
+// The time between two orders of a stock, less the millisecond the program's clock rounds off.
+constexpr auto kOrderGap = std::chrono::milliseconds(20000 - 1);
 
 // Signs in with the market held until every holding shows its price: the holdings grid in
 // *own.
@@ -188,11 +184,49 @@ TEST(AllStockWatchRoad, TheStockListsAllHoldingsCommandSwitchesTheHoldingsOnAndT
                          [&] { return watch->GetValue() && EveryHoldingRow(own, true); }));
   RoadScreenshot("-list-command-on");
 
+  // The holding and its split as its row shows them before the fall: the fall sells it in parts.
+  const int row = RowOfCode(own, "035420");
+  ASSERT_GE(row, 0);
+  const double held = CellNumber(own, row, ColumnTitled(own, L"보유수"));
+  const double split = CellNumber(own, row, ColumnTitled(own, L"분할량"));
+  ASSERT_GT(split, 0);
+  ASSERT_LT(split, held) << "035420 would sell in one part";
+
+  // The fall sells the whole holding, a split at a time; a part out of the rule ends the wait.
   ASSERT_NO_FATAL_FAILURE(ReleaseTheFall(road, own));
+  DbBrokerPeer& broker = road.Market().Broker();
+  const auto sales = [&] { return orv::test::DomesticSalesOf(broker, "035420"); };
   EXPECT_TRUE(road.Until(
-      "the sale of 035420 at the broker", [&] { return SalesOf035420(road) > 0; }, kSaleBound));
-  road.WaitFor([&] { return SalesOf035420(road) > 1; }, kNoSecondSale);
-  EXPECT_EQ(SalesOf035420(road), 1) << "the fall did not sell 035420 exactly once";
+      "the whole of 035420 sold in its parts",
+      [&] {
+        const std::vector<double> parts = sales();
+        return orv::test::SumOf(parts) >= held ||
+               !orv::test::SplitSaleFault(parts, split, held).empty();
+      },
+      kPartsBound))
+      << orv::test::PartsText(sales());
+  // Sold out: the balance takes the holding away, and the market passes over the fallen price
+  // that follow sell nothing more.
+  EXPECT_TRUE(road.Until(
+      "035420 gone from the holdings", [&] { return RowOfCode(own, "035420") < 0; }, kSaleBound));
+  const int ticks = road.Market().Ticks();
+  EXPECT_TRUE(road.Until(
+      "market passes after the sale", [&] { return road.Market().Ticks() >= ticks + 12; },
+      std::chrono::seconds(30)));
+  const std::vector<double> parts = sales();
+  EXPECT_EQ(orv::test::SplitSaleFault(parts, split, held), "");
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(parts.front(), split) << "the first part is not the split";
+  EXPECT_EQ(orv::test::SumOf(parts), held) << orv::test::PartsText(parts);
+  // Each part only once the time between two orders of a stock has passed since the last: the
+  // first part sent again at once would sell the same quantities.
+  const auto placed = road.ServedTimes(std::string(" ") + DbBrokerPeer::kDomesticOrderPath + " ");
+  EXPECT_EQ(placed.size(), parts.size());
+  for (size_t i = 1; i < placed.size(); ++i)
+    EXPECT_GE(placed[i] - placed[i - 1], kOrderGap) << "part " << i + 1 << " came too soon";
+  // The fall is 035420's alone: no other holding is sold.
+  for (const char* other : {"005930", "000660"})
+    EXPECT_EQ(orv::test::DomesticSalesOf(broker, other), std::vector<double>()) << other;
 
   if (testing::Test::HasFailure()) road.KeepFolders();
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
@@ -218,7 +252,8 @@ TEST(AllStockWatchRoad, TheStockListsAllHoldingsCommandSwitchesTheHoldingsOffAnd
   RoadScreenshot("-list-command-off");
 
   ASSERT_NO_FATAL_FAILURE(FallAndPassOverIt(road, own));
-  EXPECT_EQ(SalesOf035420(road), 0) << "a holding sold after every holding was switched off";
+  EXPECT_TRUE(orv::test::DomesticSalesOf(road.Market().Broker(), "035420").empty())
+      << "a holding sold after every holding was switched off";
   EXPECT_TRUE(road.BrokerRequests(DbBrokerPeer::kDomesticOrderPath).empty());
   EXPECT_TRUE(EveryHoldingRow(own, false));
 

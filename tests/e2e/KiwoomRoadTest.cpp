@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/app/VarqoMainApp.h"
 #include "host/frame/MainFrame.h"
@@ -23,6 +24,7 @@
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/SplitSales.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::KiwoomBrokerPeer;
@@ -127,7 +129,18 @@ TEST(KiwoomRoad, SignInBalanceChartsQuotesSellAndClose) {
       },
       std::chrono::seconds(35)))
       << "no balance request after the order";
-  EXPECT_EQ(road.Market().Kiwoom().OrdersReceived(), 1);
+  // However many parts of the split sale went out by now: each a sale of 005930 at the market,
+  // none larger than the first (the split), none sent again, together never more than the ten
+  // held.
+  std::vector<double> parts;
+  for (const RecordedRequest& order : road.Market().Kiwoom().OrderRequests()) {
+    EXPECT_EQ(order.Header("api-id"), "kt10001") << order.body;
+    EXPECT_NE(order.body.find(std::string("\"stk_cd\" : \"") + kCode + "\""), std::string::npos)
+        << order.body;
+    parts.push_back(orv::test::OrderNumber(order.body, "ord_qty"));
+  }
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(orv::test::SplitSaleFault(parts, parts.front(), 10), "");
   for (const orv::test::KiwoomHolding& h : road.Market().Kiwoom().Holdings()) {
     if (h.code == std::string("A") + kCode) {
       EXPECT_LT(h.quantity, 10) << "nothing was sold";

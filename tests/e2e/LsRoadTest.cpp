@@ -8,12 +8,15 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/SplitSales.h"
 
 using orv::test::LsBrokerPeer;
+using orv::test::RecordedRequest;
 using orv::test::RoadHost;
 
 namespace {
@@ -86,7 +89,14 @@ TEST(LsRoad, SignInPollSellAndClose) {
       },
       std::chrono::seconds(35)))
       << "no balance request after the order";
-  EXPECT_EQ(ls.OrdersReceived(), 1);
+  // However many parts of the split sale went out by now: each a sale of 005930, none larger
+  // than the first (the split), none sent again, together never more than the ten held.
+  const std::vector<RecordedRequest> lsOrders = ls.OrderRequests();
+  const std::vector<double> parts =
+      orv::test::SalesOf(lsOrders, LsBrokerPeer::kDomesticOrderPath, kCode);
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(parts.size(), lsOrders.size()) << "an order that was not a sale of " << kCode;
+  EXPECT_EQ(orv::test::SplitSaleFault(parts, parts.front(), 10), "");
   EXPECT_TRUE(road.BrokerRequests(orv::test::DbBrokerPeer::kDomesticOrderPath).empty());
 
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/support/TextConv.h"
 #include "tests/e2e/road/HostMenus.h"
 #include "tests/e2e/road/RoadHost.h"
+#include "tests/e2e/road/SplitSales.h"
 
 using orv::test::DbBrokerPeer;
 using orv::test::RoadHost;
@@ -60,8 +62,15 @@ TEST_P(OrderFaultRoad, TheSaleIsExecutedOnceAndSettledFromTheBalance) {
   // Until the balance settles it, the sale is not sent again, by libcurl or by the rules.
   EXPECT_TRUE(road.WaitFor(logged("▶ 주문 확인 [005930]"), kSettleBound))
       << "the unknown order was never settled";
-  EXPECT_EQ(broker.OrdersReceived(), 1);
-  EXPECT_EQ(broker.OrdersExecuted(), 1);
+  // Once settled, the split's next part may follow: however many went out by now, none was the
+  // unknown sale sent again (nor any part twice). The parts keep to the split, the first, and
+  // together never sell more than the ten held.
+  const std::vector<orv::test::RecordedRequest> orders = broker.OrderRequests();
+  const std::vector<double> parts =
+      orv::test::SalesOf(orders, DbBrokerPeer::kDomesticOrderPath, "005930");
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(parts.size(), orders.size()) << "an order that was not a sale of 005930";
+  EXPECT_EQ(orv::test::SplitSaleFault(parts, parts.front(), 10), "");
 
   ASSERT_TRUE(road.CloseWithYes(std::chrono::seconds(10))) << "the main window did not close";
   if (testing::Test::HasFailure()) road.KeepFolders();

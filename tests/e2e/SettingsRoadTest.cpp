@@ -33,6 +33,7 @@
 #include "tests/e2e/road/PropertyRows.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
+#include "tests/e2e/road/SplitSales.h"
 #include "tests/e2e/road/TradingGrids.h"
 
 using orv::test::RoadHost;
@@ -454,21 +455,6 @@ TEST(SettingsRoad, TheMarketComboSwitchesTheTradingMarketAndAFailedSwitchKeepsIt
 
 namespace {
 
-// The quantities of the domestic sales of `code` the broker received, in order.
-std::vector<double> SalesOf(const RoadHost& road, const char* code) {
-  std::vector<double> sales;
-  const std::string stock = std::string("\"IsuNo\":\"") + code + "\"";
-  for (const orv::test::RecordedRequest& request :
-       road.BrokerRequests(orv::test::DbBrokerPeer::kDomesticOrderPath)) {
-    if (request.body.find(stock) == std::string::npos ||
-        request.body.find("\"BnsTpCode\":\"1\"") == std::string::npos)
-      continue;
-    const size_t at = request.body.find("\"OrdQty\":");
-    sales.push_back(at == std::string::npos ? -1 : std::atof(request.body.c_str() + at + 9));
-  }
-  return sales;
-}
-
 // The rows of the grid that show `code`.
 int RowsOfCode(wxGrid* grid, const char* code) {
   const int col = ColumnTitled(grid, L"코드");
@@ -597,12 +583,12 @@ TEST(SettingsRoad, AfterASwitchAndBackTheHeldStockMovesAndSellsOnceAtItsStopLoss
         return row >= 0 && CellNumber(own, row, priceCol) == 71000.0;
       },
       std::chrono::seconds(60)));
+  const auto sales = [&] { return orv::test::DomesticSalesOf(road.Market().Broker(), "005930"); };
   EXPECT_TRUE(road.Until(
-      "the stop-loss sale of 005930", [&] { return !SalesOf(road, "005930").empty(); },
-      std::chrono::seconds(90)));
+      "the stop-loss sale of 005930", [&] { return !sales().empty(); }, std::chrono::seconds(90)));
   // Long enough for a second order of the same fall to have gone out.
-  road.WaitFor([&] { return SalesOf(road, "005930").size() > 1; }, std::chrono::seconds(20));
-  EXPECT_EQ(SalesOf(road, "005930"), std::vector<double>{10.0});
+  road.WaitFor([&] { return sales().size() > 1; }, std::chrono::seconds(20));
+  EXPECT_EQ(sales(), std::vector<double>{10.0});
   orv::test::RoadScreenshot("-stop-loss-sold");
   if (testing::Test::HasFailure()) road.KeepFolders();
   EXPECT_TRUE(road.CloseWithYes(kStepBound));

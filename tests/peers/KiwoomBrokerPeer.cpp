@@ -174,6 +174,11 @@ int KiwoomBrokerPeer::OrdersReceived() const {
   return ordersReceived_;
 }
 
+std::vector<RecordedRequest> KiwoomBrokerPeer::OrderRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return orderRequests_;
+}
+
 int KiwoomBrokerPeer::LastOrderNo() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lastOrderNo_;
@@ -374,7 +379,10 @@ PeerReply KiwoomBrokerPeer::Answer(const std::string& path, const RecordedReques
   if (auto raw = rawReplies_.find(apiId); raw != rawReplies_.end()) {
     reply = Json(raw->second.body, raw->second.status);
     reply.contentType = raw->second.contentType;
-    if (order) ++ordersReceived_;
+    if (order) {
+      ++ordersReceived_;
+      orderRequests_.push_back(request);
+    }
   } else if (order) {
     reply = OrderReply(path, apiId, request);
   } else if (path == kChartPath && (apiId == "ka10081" || apiId == "ka10080")) {
@@ -413,6 +421,7 @@ PeerReply KiwoomBrokerPeer::Answer(const std::string& path, const RecordedReques
 PeerReply KiwoomBrokerPeer::OrderReply(const std::string& path, const std::string& apiId,
                                         const RecordedRequest& request) {
   ++ordersReceived_;
+  orderRequests_.push_back(request);
   auto refuse = [](int code, const std::string& message) {
     return Json(JsonObject().Raw("return_code", std::to_string(code)).Text("return_msg", message).Str());
   };

@@ -156,6 +156,9 @@ class KiwoomBrokerPeer {
   // with leading zeros).
   int OrdersReceived() const;
   int LastOrderNo() const;
+  // Every order request received, in order (the request record keeps only the latest, which a
+  // long road's quote inquiries push the first orders out of).
+  std::vector<RecordedRequest> OrderRequests() const;
   std::vector<KiwoomHolding> Holdings() const;
   // Every reply of the operation waits this long first.
   void SetDelay(const std::string& apiId, std::chrono::milliseconds delay);
@@ -219,6 +222,7 @@ class KiwoomBrokerPeer {
   std::map<std::string, KiwoomBidAsk> bidAsk_;
   bool live_ = false;
   int ordersReceived_ = 0;
+  std::vector<RecordedRequest> orderRequests_;
   int lastOrderNo_ = 1000;
   std::map<std::string, std::chrono::milliseconds> delays_;
 };

@@ -220,6 +220,11 @@ int LsBrokerPeer::OrdersReceived() const {
   return ordersReceived_;
 }
 
+std::vector<RecordedRequest> LsBrokerPeer::OrderRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return orderRequests_;
+}
+
 std::vector<LsHolding> LsBrokerPeer::DomesticHoldings() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return domestic_;
@@ -402,6 +407,7 @@ PeerReply LsBrokerPeer::PriceReply(bool domestic, const RecordedRequest& request
 
 PeerReply LsBrokerPeer::OrderReply(bool domestic, const RecordedRequest& request) {
   ++ordersReceived_;
+  orderRequests_.push_back(request);
   const char* in = domestic ? "CSPAT00601InBlock1" : "COSAT00301InBlock1";
   rapidjson::Document body;
   body.Parse(request.body.c_str());

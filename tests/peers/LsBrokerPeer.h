@@ -107,6 +107,9 @@ class LsBrokerPeer {
   // The last order number issued (orders are numbered from 5001), and orders received.
   int LastOrderNo() const;
   int OrdersReceived() const;
+  // Every order request received, in order (the request record keeps only the latest, which a
+  // long road's price inquiries push the first orders out of).
+  std::vector<RecordedRequest> OrderRequests() const;
   std::vector<LsHolding> DomesticHoldings() const;
 
  private:
@@ -142,6 +145,7 @@ class LsBrokerPeer {
   bool live_ = false;
   int lastOrderNo_ = 5000;
   int ordersReceived_ = 0;
+  std::vector<RecordedRequest> orderRequests_;
 };
 
 }  // namespace orv::test
