@@ -154,10 +154,8 @@ int KeyCheckCodeForError(const std::string& name, const char* badKeyName) {
 }
 
 bool IsExchangeKeyRefusal(const std::string& name) {
-  for (const char* known :
-       {"invalid_access_key", "no_access_key", "expired_access_key", "jwt_verification"})
-    if (name == known) return true;
-  return false;
+  return IsKnownCode(name.c_str(), {"invalid_access_key", "no_access_key", "expired_access_key",
+                                    "jwt_verification"});
 }
 
 bool ReadExchangeAccountTotals(const char* reply, size_t len, ExchangeAccountTotals* out) {
