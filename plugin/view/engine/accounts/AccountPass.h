@@ -80,7 +80,7 @@ class CAccountPass {
   // account holds the same share; answers how many. An agent's account is the number it knows,
   // else the one its configuration slot stores; with neither its shares stay. A share the
   // reader made in this pass takes the freed copy's row settings (the user's switches, stop-loss
-  // and step settings). The same call rules as above.
+  // and step settings) and its last sale's time gate. The same call rules as above.
   int DropStaleOverseasCopies(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
                               const std::set<uint32_t>& readers);
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -70,7 +71,11 @@ void COrderDesk::LogAppKind(DWORD kind, const std::wstring& text) {
 }
 
 std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
-  return StrPrintf("%d|%d|%d|%d|%d|%s", holding.broker_id, holding.account_no, holding.holding_kind,
+  // The account is the number its balance named ('@' before it), the same whichever of the
+  // account's agents read the copy; a holding read without one keeps its agent's key.
+  const std::string account = holding.account_number.empty() ? std::to_string(holding.account_no)
+                                                             : "@" + holding.account_number;
+  return StrPrintf("%d|%s|%d|%d|%d|%s", holding.broker_id, account.c_str(), holding.holding_kind,
                    holding.loan_date, holding.kind2,
                    WideToUtf8(holding.code[0] || !holding.stock ? std::wstring(holding.code)
                                                                 : holding.stock->code)
@@ -772,19 +777,47 @@ void COrderDesk::RecordOpenOrder(const OpenOrder_s& order) {
   }
 }
 
-std::map<std::string, uint32_t> COrderDesk::OpenOrderPasses() {
-  std::map<std::string, uint32_t> passes;
+COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
+  OpenOrderReads passes;
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (!m_engine.Orders().AnyOpen()) return passes;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
-    if (m_engine.Orders().HasOpen(key)) passes[key] = entry.first->balance_pass;
+    if (m_engine.Orders().HasOpen(key))
+      passes[key].emplace(entry.first->account_no, entry.first->balance_pass);
   }
   return passes;
 }
 
-int COrderDesk::SettleOpenOrders(int64_t readStartMs,
-                                 const std::map<std::string, uint32_t>& passesBefore) {
+void COrderDesk::HoldBackCopiesOfOpenSales() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (!m_engine.Orders().AnyOpen()) return;
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (holding->sold_out) continue;
+    const OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(*holding));
+    // The copy that sent a placed sale of all its shares counts as sold out: so does every
+    // other copy of them, whichever agent read it.
+    if (open && open->side == kSideSell && !open->unknown && open->quantity >= open->heldBefore)
+      holding->sold_out = 1;
+  }
+}
+
+std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
+  std::set<uint32_t> agents;
+  const DWORD now = orv::win::GetTickCount();
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    const StockTrade_s& holding = *entry.first;
+    if (!holding.stock || holding.stock->market != market) continue;
+    if ((m_engine.Orders().AnyOpen() && m_engine.Orders().HasOpen(OpenOrderKey(holding))) ||
+        !m_engine.Rules().SellGateOpen(holding, now))
+      agents.insert(static_cast<uint32_t>(holding.account_no));
+  }
+  return agents;
+}
+
+int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& passesBefore) {
   struct Settled {
     OpenOrder_s order;
     double held;
@@ -793,23 +826,31 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs,
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen()) return 0;
-    std::map<std::string, StockTrade_s*> byKey;
+    // Every copy of each account's shares: an account's agents list them under their own keys.
+    std::map<std::string, std::vector<StockTrade_s*>> copies;
     for (const auto& entry : m_engine.Stocks().Holdings())
-      byKey[OpenOrderKey(*entry.first)] = entry.first;
+      copies[OpenOrderKey(*entry.first)].push_back(entry.first);
     m_engine.Orders().SettleOpen([&](OpenOrder_s& open) {
       if (readStartMs < open.sentMs + kOrderSettleMs) return false;
-      // The read settles the order when it named the holding or dropped it; a holding it did
-      // not refresh (its balance request failed) still shows the old quantity.
-      auto holding = byKey.find(open.key);
-      if (holding != byKey.end()) {
-        auto before = passesBefore.find(open.key);
-        if (before != passesBefore.end() && before->second == holding->second->balance_pass) {
+      // The read settles the order when it named a copy of the shares (one it refreshed or
+      // made) or dropped every copy; a copy it did not refresh (its balance request failed)
+      // still shows the old quantity.
+      const auto found = copies.find(open.key);
+      const StockTrade_s* read = nullptr;
+      if (found != copies.end()) {
+        const auto before = passesBefore.find(open.key);
+        for (const StockTrade_s* copy : found->second)
+          if (!read && (before == passesBefore.end() ||
+                        !before->second.count({copy->account_no, copy->balance_pass})))
+            read = copy;
+        if (!read) {
           open.settleAsked = false;  // ask again when the next quotes find it due
           return false;
         }
       }
-      const double held = holding != byKey.end() ? holding->second->quantity : 0;
-      if (holding != byKey.end()) holding->second->sold_out = held <= 0 ? 1 : 0;
+      const double held = read ? read->quantity : 0;
+      if (found != copies.end())
+        for (StockTrade_s* copy : found->second) copy->sold_out = held <= 0 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });
