@@ -1097,6 +1097,37 @@ TEST_F(PickedMarketSale, AUsHoldingListedUnderKrIsReadAgainUntilItsSaleSettles) 
     EXPECT_NE(row.key.code, L"AAPL");
 }
 
+// An overseas slot that names the DB broker and has no keys of its own logs in with the
+// log-in's account and keys under US. The user ticks AAPL with -5 % there; a pick of KR and one
+// of US later it is still one ticked holding at -5 %, and the fall sells its 2 shares once.
+TEST_F(PickedMarketSale, AnOverseasSlotWithoutKeysKeepsTheTickedHoldingThroughKrAndBack) {
+  FillDomesticSlotAtNight();
+  auto& ovs = engine_.Options().overseas;
+  ovs.broker_id[0] = 11;
+  SetText(ovs.name[0], L"해외");
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), 1);
+  // The host's log-in signed the domestic slot's account in.
+  engine_.Sessions().SetUserLoginAgent(agent_);
+  domesticKey_ = agent_->m_key;
+  BalancePass();
+  Pick(2);
+  overseasKey_ = CAgentSessions::MakeKey(2, 11, ovs.instance[0]);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, false, -100}}));
+  TickApple(overseasKey_);
+
+  Pick(1);
+  EXPECT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{domesticKey_, 2, true, -5}}))
+      << "under KR";
+  Pick(2);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, true, -5}}))
+      << "back under US";
+  Fall();
+  Passes(60);
+  EXPECT_EQ(AppleOrders(), std::vector<double>{2});
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
+  EXPECT_TRUE(AppleHoldings().empty());
+}
+
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the
 // reader sees each price whole (scripts/tsan checks this run for races).

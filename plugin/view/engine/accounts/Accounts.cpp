@@ -219,17 +219,20 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
   const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents, slots);
   // An overseas share filed under an agent that did not read it in this pass is a copy when an
   // agent of the same broker and account did: the reader's share is the one kept, and it takes
-  // what the user set on the copy.
+  // what the user set on the copy. The copy's account is the one its read named, else the one
+  // its agent stands for (an agent made again without a log-in may know none of its own).
   return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
     const auto key = static_cast<uint32_t>(holding.account_no);
     if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
       return false;
     const auto own = accounts.find(key);
-    if (own == accounts.end() || own->second.account.empty()) return false;
+    std::string account = holding.account_number;
+    if (account.empty() && own != accounts.end()) account = own->second.account;
+    if (account.empty()) return false;
     for (const uint32_t readerKey : readers) {
       const auto reader = accounts.find(readerKey);
-      if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId ||
-          reader->second.account != own->second.account)
+      if (reader == accounts.end() || reader->second.brokerId != holding.broker_id ||
+          reader->second.account != account)
         continue;
       StockTrade_s twin;
       twin.broker_id = holding.broker_id;
