@@ -997,6 +997,12 @@ class PickedMarketSale : public PickedMarket {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     return engine_.Orders().AnyOpen();
   }
+  // Whether the one AAPL holding counts as sold out (the rule check passes it by).
+  bool AppleSoldOut() {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    const StockTrade_s* apple = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+    return apple && apple->sold_out;
+  }
 };
 
 // The order in which the user picks the markets around the stop-loss sale.
@@ -1057,6 +1063,7 @@ TEST_P(PickedMarketSalePicks, TheStopLossSaleGoesOutOnceAndTheRowFollowsTheBroke
     case PicksAroundTheSale::kNone:
       break;
   }
+  EXPECT_TRUE(AppleSoldOut()) << "the copy listed now waits for the sale as the one that sent it";
   Passes(60);
   EXPECT_EQ(AppleOrders(), std::vector<double>{2}) << "one sale of the 2 shares";
   EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
