@@ -73,6 +73,10 @@ class COrderDesk {
   // of one account's shares has the same, whichever of the account's agents read it: an order
   // of them is filed under it, and holds back each copy.
   static std::string OpenOrderKey(const StockTrade_s& holding);
+  // The same identity with the key of the agent that read the copy in place of the account: the
+  // key of a copy read without its account number, and the one orders were stored under before
+  // they were filed by account.
+  static std::string AgentOpenOrderKey(const StockTrade_s& holding);
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
   static int64_t WallClockMs();
   // A user's order of a held stock whose outcome is unknown, or a sale of it the broker
@@ -164,4 +168,7 @@ class COrderDesk {
   // Made and started by StartOrderSender, stopped by the engine's stop of the workers; its
   // own thread sends the orders.
   std::unique_ptr<COrderSender> m_orderSender;
+  // Open orders moved from an agent's key to their account's (old key, new key) whose stored
+  // rows are not moved yet; under the view lock.
+  std::vector<std::pair<std::string, std::string>> m_movedOpenOrders;
 };

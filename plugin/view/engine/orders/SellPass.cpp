@@ -70,16 +70,28 @@ void COrderDesk::LogAppKind(DWORD kind, const std::wstring& text) {
   m_engine.Logs().AddLogMsg(0, kind, 0, L"", text.c_str(), 0);
 }
 
-std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
-  // The account is the number its balance named ('@' before it), the same whichever of the
-  // account's agents read the copy; a holding read without one keeps its agent's key.
-  const std::string account = holding.account_number.empty() ? std::to_string(holding.account_no)
-                                                             : "@" + holding.account_number;
+namespace {
+
+std::string HoldingKeyWithAccount(const StockTrade_s& holding, const std::string& account) {
   return StrPrintf("%d|%s|%d|%d|%d|%s", holding.broker_id, account.c_str(), holding.holding_kind,
                    holding.loan_date, holding.kind2,
                    WideToUtf8(holding.code[0] || !holding.stock ? std::wstring(holding.code)
                                                                 : holding.stock->code)
                        .c_str());
+}
+
+}  // namespace
+
+std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
+  // The account is the number its balance named ('@' before it), the same whichever of the
+  // account's agents read the copy; a holding read without one keeps its agent's key.
+  return holding.account_number.empty()
+             ? AgentOpenOrderKey(holding)
+             : HoldingKeyWithAccount(holding, "@" + holding.account_number);
+}
+
+std::string COrderDesk::AgentOpenOrderKey(const StockTrade_s& holding) {
+  return HoldingKeyWithAccount(holding, std::to_string(holding.account_no));
 }
 
 int64_t COrderDesk::WallClockMs() {
@@ -557,7 +569,7 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   copy.change = stock->change;
   // A coin of another market than KRW keeps its price in that market's currency apart: its
   // cur_price turns to won as soon as a rate is known.
-  copy.market_price = !IsCoinMarket(stock->market)           ? stock->cur_price
+  copy.market_price = !IsCoinMarket(stock->market)         ? stock->cur_price
                       : IsWonValuedCoinMarket(stock->code) ? stock->cur_price
                                                            : stock->coin_prices[1];
   return copy;
@@ -792,6 +804,21 @@ COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
 void COrderDesk::HoldBackCopiesOfOpenSales() {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (!m_engine.Orders().AnyOpen()) return;
+  // An order filed under the agent's key (sent by a copy read without its account number, or
+  // stored by an earlier version of the program) is the account's as soon as a read names it:
+  // it moves to the account's key, in memory now and in the order table at the next settling.
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    const StockTrade_s& holding = *entry.first;
+    if (holding.account_number.empty()) continue;
+    const std::string agentKey = AgentOpenOrderKey(holding);
+    const OpenOrder_s* filed = m_engine.Orders().FindOpen(agentKey);
+    if (!filed) continue;
+    OpenOrder_s moved = *filed;
+    m_engine.Orders().ForgetOpen(agentKey);
+    moved.key = OpenOrderKey(holding);
+    m_engine.Orders().KeepOpen(moved);
+    m_movedOpenOrders.emplace_back(agentKey, moved.key);
+  }
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
     if (holding->sold_out) continue;
@@ -823,6 +850,21 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
     double held;
   };
   std::vector<Settled> settled;
+  // The order table follows the orders the reads moved to their account's key, each as it is
+  // now (outside the view lock, as every write of the table).
+  std::vector<std::pair<std::string, OpenOrder_s>> moved;
+  {
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    for (const auto& keys : m_movedOpenOrders) {
+      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
+      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
+    }
+    m_movedOpenOrders.clear();
+  }
+  for (const auto& entry : moved) {
+    DeleteStoredOpenOrder(entry.first);
+    if (!entry.second.key.empty()) StoreOpenOrder(entry.second);
+  }
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen()) return 0;
