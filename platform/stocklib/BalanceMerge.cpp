@@ -96,6 +96,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     row.account = account;
     row.broker_id = owner.brokerId;
     row.account_no = static_cast<int32_t>(owner.accountKey);
+    row.account_number = owner.accountNumber;
     row.price_slot = slot;
     row.loan_date = r.loanDate > 0 ? r.loanDate : 0;
     row.holding_kind = row.loan_date > 0 ? 2 : 1;
@@ -121,6 +122,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
       // again.
       holding->rules_stock = nullptr;
       holding->account = account;
+      if (!owner.accountNumber.empty()) holding->account_number = owner.accountNumber;
       FillHoldingFigures(holding, r, feeRate, args.taxRate);
     } else {
       holding = new StockTrade_s(row);

@@ -51,8 +51,9 @@ struct BalanceReply_s {
 // Who the reply belongs to and which side it covers.
 struct BalanceOwner_s {
   uint8_t brokerId = 0;
-  uint32_t accountKey = 0;  // the agent's key, kept in each holding's account_no
-  uint8_t market = 0;       // the queried market: only its side's holdings may be dropped
+  uint32_t accountKey = 0;    // the agent's key, kept in each holding's account_no
+  std::string accountNumber;  // the account's number at the broker (empty: not known)
+  uint8_t market = 0;         // the queried market: only its side's holdings may be dropped
   uint8_t priceSlot = 0;
   uint32_t pass = 0;            // marks the holdings this reply names
   bool afterFirstPass = false;  // the agent has finished a balance pass before

@@ -255,6 +255,7 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
   BalanceOwner_s owner;
   owner.brokerId = m_brokerId;
   owner.accountKey = m_key;
+  owner.accountNumber = AccountNumber();
   owner.market = market;
   owner.priceSlot = priceSlot;
   owner.pass = ++m_balanceStamp;

@@ -75,11 +75,11 @@ std::vector<RecordedRequest> DbBrokerPeer::RequestsTo(const std::string& path) c
 }
 
 void DbBrokerPeer::Install() {
-  std::vector<std::string> paths = {dialect_.tokenPath,  dialect_.revokePath, dialect_.depositPath,
-                                    kDomesticBalancePath, kOverseasBalancePath, kDomesticTickerPath,
-                                    kOverseasTickerPath,  kDomesticPricePath,  kOverseasPricePath,
-                                    kDayChartPath,        kMinuteChartPath,    kInvestorPath,
-                                    kDomesticOrderPath,   kOverseasOrderPath};
+  std::vector<std::string> paths = {
+      dialect_.tokenPath,   dialect_.revokePath, dialect_.depositPath, kDomesticBalancePath,
+      kOverseasBalancePath, kDomesticTickerPath, kOverseasTickerPath,  kDomesticPricePath,
+      kOverseasPricePath,   kDayChartPath,       kMinuteChartPath,     kInvestorPath,
+      kDomesticOrderPath,   kOverseasOrderPath};
   paths.insert(paths.end(), dialect_.extraPaths.begin(), dialect_.extraPaths.end());
   for (const std::string& path : paths) {
     http_->On("POST", path, [this, path](const RecordedRequest& r) {
@@ -189,7 +189,75 @@ void DbBrokerPeer::SetDomesticBalance(const DbDomesticTotals& totals,
 void DbBrokerPeer::SetOverseasBalance(const DbOverseasTotals& totals,
                                       const std::vector<DbHoldingRow>& rows) {
   std::lock_guard<std::mutex> lock(mutex_);
+  overseasTotals_ = totals;
+  overseasRows_ = rows;
   bodies_[kOverseasBalancePath] = OverseasBalanceBody(totals, rows);
+}
+
+void DbBrokerPeer::TradeOverseasSales(std::chrono::milliseconds delay,
+                                      std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  executionDelay_ = delay;
+  overseasNow_ = std::move(nowMs);
+}
+
+int DbBrokerPeer::OverseasSalesExecuted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return overseasSalesExecuted_;
+}
+
+void DbBrokerPeer::ExecuteDueOverseasSales() {
+  if (!overseasNow_ || pendingSales_.empty()) return;
+  const int64_t now = overseasNow_();
+  for (auto sale = pendingSales_.begin(); sale != pendingSales_.end();) {
+    if (sale->dueMs > now) {
+      ++sale;
+      continue;
+    }
+    auto row = std::find_if(overseasRows_.begin(), overseasRows_.end(),
+                            [&](const DbHoldingRow& r) { return r.code == sale->code; });
+    if (row != overseasRows_.end()) {
+      row->ableQty = (row->ableQty >= 0 ? row->ableQty : row->balanceQty) - sale->quantity;
+      row->balanceQty = row->ableQty;
+      if (row->ableQty <= 0) overseasRows_.erase(row);
+    }
+    ++overseasSalesExecuted_;
+    sale = pendingSales_.erase(sale);
+  }
+  bodies_[kOverseasBalancePath] = OverseasBalanceBody(overseasTotals_, overseasRows_);
+}
+
+PeerReply DbBrokerPeer::OverseasOrderReply(const RecordedRequest& request) {
+  rapidjson::Document doc;
+  doc.Parse(request.body.c_str());
+  if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("In") || !doc["In"].IsObject())
+    return Json("{\"rsp_cd\":\"IGW00002\",\"rsp_msg\":\"invalid request body\"}", 400);
+  const rapidjson::Value& in = doc["In"];
+  const std::string code =
+      in.HasMember("AstkIsuNo") && in["AstkIsuNo"].IsString() ? in["AstkIsuNo"].GetString() : "";
+  const bool sale = in.HasMember("AstkBnsTpCode") && in["AstkBnsTpCode"].IsString() &&
+                    std::string(in["AstkBnsTpCode"].GetString()) == "1";
+  const double qty =
+      in.HasMember("AstkOrdQty") && in["AstkOrdQty"].IsNumber() ? in["AstkOrdQty"].GetDouble() : 0;
+  if (sale) {
+    double sellable = 0;
+    for (const DbHoldingRow& row : overseasRows_)
+      if (row.code == code) sellable += row.ableQty >= 0 ? row.ableQty : row.balanceQty;
+    for (const PendingSale& pending : pendingSales_)
+      if (pending.code == code) sellable -= pending.quantity;
+    if (code.empty() || qty <= 0 || qty > sellable) {
+      return Json(JsonObject()
+                      .Text("rsp_cd", "02110")
+                      .Text("rsp_msg", "주문가능수량을 초과하였습니다.")
+                      .Str());
+    }
+    pendingSales_.push_back({code, qty, overseasNow_() + executionDelay_.count()});
+  }
+  return Json(JsonObject()
+                  .Text("rsp_cd", "00000")
+                  .Text("rsp_msg", "주문이 완료되었습니다.")
+                  .Raw("Out", JsonObject().Num("OrdNo", ++lastOrderNo_).Str())
+                  .Str());
 }
 
 void DbBrokerPeer::Refuse(const std::string& path, const std::string& code,
@@ -707,6 +775,7 @@ const std::string* DbBrokerPeer::FurtherAccountBalance(const std::string& path,
 
 PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ExecuteDueOverseasSales();
   PeerReply reply;
   if (path == dialect_.tokenPath) {
     reply = tokenFaults_.empty() ? TokenReply(request) : FaultedTokenReply(request);
@@ -753,7 +822,8 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
                        .Str());
     } else {
       const int numberBefore = lastOrderNo_;
-      reply = OrderReply(path, request);
+      reply = path == kOverseasOrderPath && overseasNow_ ? OverseasOrderReply(request)
+                                                         : OrderReply(path, request);
       if (lastOrderNo_ != numberBefore) ++ordersExecuted_;
       switch (fault) {
         case OrderFault::kReset:

@@ -2,12 +2,14 @@
 // A loopback stand-in for the DB securities broker's REST API, on top of HttpPeer: the token
 // and revoke endpoints, the deposit and balance inquiries, stock-ticker pages, multi-price
 // quotes, day and minute candles, the investor trend, domestic and overseas orders (which
-// change the peer's domestic holdings), continuation pages and refusals.
+// change the peer's domestic holdings, and its overseas ones once it trades them), continuation
+// pages and refusals.
 // Every endpoint but the token endpoint wants "Authorization: Bearer <issued token>"; without
 // it the reply is HTTP 401 with rsp_cd "IGW00121".
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -251,6 +253,14 @@ class DbBrokerPeer {
   // Every order request received, in order (the peer's request record keeps only the latest,
   // which a long road's quote polls push the first orders out of).
   std::vector<RecordedRequest> OrderRequests() const;
+  // The overseas account trades as the broker does: an overseas sale of more shares than are
+  // sellable (those the balance lists, less what accepted sales not yet executed hold) is refused
+  // with "02110"; an accepted sale is executed `delay` after it came in, by the time `nowMs`
+  // tells, and from then on the overseas balance lists what is left. Off by default: overseas
+  // orders then change nothing.
+  void TradeOverseasSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
+  // The overseas sales executed so far.
+  int OverseasSalesExecuted() const;
 
   // Reply bodies as the broker writes them.
   static std::string DepositBody(const DbDeposit& deposit);
@@ -273,8 +283,7 @@ class DbBrokerPeer {
   DbBrokerPeer(const BrokerPeerDialect& dialect, const TestCa* ca);
   // A reply of the peer's own for an authorised request to `path` (the caller holds mutex_);
   // false leaves the request to the DB broker's answers.
-  virtual bool AnswerOwn(const std::string& path, const RecordedRequest& request,
-                         PeerReply* reply);
+  virtual bool AnswerOwn(const std::string& path, const RecordedRequest& request, PeerReply* reply);
   // Whether an "Authorization" header carries a token the peer accepts (caller holds mutex_).
   bool TokenAccepted(const std::string& authorization) const;
   // The quote set for a code (caller holds mutex_); null when none.
@@ -325,6 +334,24 @@ class DbBrokerPeer {
   DbDomesticTotals domesticTotals_;
   std::vector<DbHoldingRow> domesticRows_;
   int lastOrderNo_ = 1000;
+  // The overseas balance as set, and the sales of a trading overseas account that wait for
+  // their execution (the caller of each member below holds mutex_).
+  DbOverseasTotals overseasTotals_;
+  std::vector<DbHoldingRow> overseasRows_;
+  struct PendingSale {
+    std::string code;
+    double quantity = 0;
+    int64_t dueMs = 0;
+  };
+  std::vector<PendingSale> pendingSales_;
+  std::function<int64_t()> overseasNow_;
+  std::chrono::milliseconds executionDelay_{0};
+  int overseasSalesExecuted_ = 0;
+  // Executes the sales that are due and writes the overseas balance again.
+  void ExecuteDueOverseasSales();
+  // An overseas order of a trading account: refused beyond the sellable shares, else accepted and
+  // left to execute.
+  PeerReply OverseasOrderReply(const RecordedRequest& request);
   std::vector<OrderFault> orderFaults_;
   std::function<bool(const std::string&)> orderFaultsOnly_;
   std::vector<OrderFault> tokenFaults_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -76,16 +77,20 @@ class DataSteps : public ::testing::Test {
     engine_.Sessions().SetRole(AgentRole::kDefaultDomestic, agent_);
   }
 
-  void SetBalances(double samsungQty, double samsungAvg = 70000,
-                   const orv::test::DbDomesticTotals& totals = {}) {
-    std::vector<orv::test::DbHoldingRow> domestic;
+  // The broker's Samsung row: `quantity` shares bought at `average`, now at 71000.
+  static orv::test::DbHoldingRow SamsungRow(double quantity, double average = 70000) {
     orv::test::DbHoldingRow samsung;
     samsung.code = "A005930";
     samsung.name = "삼성전자";
-    samsung.balanceQty = samsungQty;
-    samsung.avgPrice = samsungAvg;
+    samsung.balanceQty = quantity;
+    samsung.avgPrice = average;
     samsung.nowPrice = 71000;
-    if (samsungQty > 0) domestic.push_back(samsung);
+    return samsung;
+  }
+  void SetBalances(double samsungQty, double samsungAvg = 70000,
+                   const orv::test::DbDomesticTotals& totals = {}) {
+    std::vector<orv::test::DbHoldingRow> domestic;
+    if (samsungQty > 0) domestic.push_back(SamsungRow(samsungQty, samsungAvg));
     orv::test::DbHoldingRow hynix;
     hynix.code = "A000660";
     hynix.name = "SK하이닉스";
@@ -745,8 +750,9 @@ class PickedMarket : public DataSteps {
   static void SetText(wchar_t (&field)[N], const wchar_t* text) {
     std::wcsncpy(field, text, N - 1);
   }
-  void LogInBothSlots(const wchar_t* overseasAccount, const wchar_t* overseasKey,
-                      const wchar_t* overseasSecret) {
+  // Foreign trading on, the auto-switch off, 22:30; the fixture's agent's account in the first
+  // domestic slot.
+  void FillDomesticSlotAtNight() {
     engine_.Options().overseas_on = 1;
     engine_.Options().exchange_rate = 1300;
     engine_.Clock().TimerState().overseasAutoSwitch = 0;
@@ -757,6 +763,10 @@ class PickedMarket : public DataSteps {
     SetText(dom.account[0], L"11112222");
     SetText(dom.app_key[0], L"key");
     SetText(dom.app_secret[0], L"secret");
+  }
+  void LogInBothSlots(const wchar_t* overseasAccount, const wchar_t* overseasKey,
+                      const wchar_t* overseasSecret) {
+    FillDomesticSlotAtNight();
     auto& ovs = engine_.Options().overseas;
     ovs.broker_id[0] = 11;
     SetText(ovs.name[0], L"해외");
@@ -925,6 +935,204 @@ TEST_F(PickedMarket, TwoAccountsOfOneBrokerKeepTheirOwnUsSharesThroughEveryPick)
     Pick(market);
     EXPECT_EQ(AppleHoldings(), both);
   }
+}
+
+// The broker trades as a real one does: it executes an accepted overseas sale 12 s after it
+// came in (later than the program trusts a balance read to show it) and refuses a sale of more
+// than the sellable shares. The account holds 2 AAPL bought at $100, which the user ticks under
+// US with a stop-loss of -5 %, and one Samsung share (its domestic quotes reach the rule check
+// under KR).
+class PickedMarketSale : public PickedMarket {
+ protected:
+  void SetUp() override {
+    PickedMarket::SetUp();
+    setup_.peer.TradeOverseasSales(std::chrono::seconds(12),
+                                   [this] { return static_cast<int64_t>(clock_.NowTick()); });
+    setup_.peer.SetDomesticBalance({}, {SamsungRow(1)});
+    setup_.peer.SetOverseasBalance({}, {AppleRow(2, 100)});
+    Quote(100);
+    engine_.Options().min_order_gap_ms = 20000;
+  }
+  void Quote(double apple) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100},
+                           {"005930", "삼성전자", 71000, 71000, 71000, 71000, 71000, 0, 0}});
+  }
+  // The user ticks AAPL, read by the agent of `agentKey`, with a stop-loss of -5 %.
+  void TickApple(uint32_t agentKey) {
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(AppleKey(agentKey), -5, 2213).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(AppleKey(agentKey), true).priced);
+  }
+  // AAPL falls to $90: the quotes and the broker's balance show it.
+  void Fall() {
+    Quote(90);
+    orv::test::DbHoldingRow apple = AppleRow(2, 100);
+    apple.nowPrice = 90;
+    setup_.peer.SetOverseasBalance({}, {apple});
+  }
+  // `seconds` of the program's passes, one a second: the account step (whose balance read
+  // settles the open orders it can), the quote pass of the current market and the sell pass.
+  void Passes(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      clock_.Advance(1000);
+      engine_.OnTradingTick();
+      int changes = 0;
+      engine_.AccountStep(curl_, 0, &changes);
+      engine_.RunQuotePass(curl_, engine_.Clock().CurrentMarket());
+      engine_.RunSellPass(curl_);
+    }
+  }
+  // The quantity of every AAPL sale the broker received (the peer's record of every order).
+  std::vector<double> AppleOrders() {
+    std::vector<double> sales;
+    const std::string field = "\"AstkOrdQty\":";
+    for (const auto& order : setup_.peer.OrderRequests()) {
+      const size_t at = order.body.find(field);
+      if (order.path == DbBrokerPeer::kOverseasOrderPath &&
+          order.body.find("\"AAPL\"") != std::string::npos)
+        sales.push_back(at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+  bool AnyOpenOrder() {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    return engine_.Orders().AnyOpen();
+  }
+  // Whether the one AAPL holding counts as sold out (the rule check passes it by).
+  bool AppleSoldOut() {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    const StockTrade_s* apple = engine_.Stocks().FindHoldingByCode(2, 0, 0, nullptr, L"AAPL", 0);
+    return apple && apple->sold_out;
+  }
+};
+
+// The order in which the user picks the markets around the stop-loss sale.
+enum class PicksAroundTheSale {
+  kNone,                 // US all along
+  kKr,                   // KR a second after the sale
+  kKrAndBack,            // KR and back to US within four seconds of the sale
+  kUsAfterASaleUnderKr,  // the fall just before a pick of KR: the sale goes out under KR, and
+                         // the user picks US a second later
+};
+
+const char* PickName(PicksAroundTheSale picks) {
+  switch (picks) {
+    case PicksAroundTheSale::kKr:
+      return "Kr";
+    case PicksAroundTheSale::kKrAndBack:
+      return "KrAndBack";
+    case PicksAroundTheSale::kUsAfterASaleUnderKr:
+      return "UsAfterASaleUnderKr";
+    case PicksAroundTheSale::kNone:
+      break;
+  }
+  return "NoPick";
+}
+
+void PrintTo(PicksAroundTheSale picks, std::ostream* out) { *out << PickName(picks); }
+
+class PickedMarketSalePicks : public PickedMarketSale,
+                              public ::testing::WithParamInterface<PicksAroundTheSale> {};
+
+// Whichever way the user picks after the stop-loss sale of the 2 shares, that sale is the only
+// one over the minute of passes that follows: the copy of the shares each pick has another agent
+// read waits for the sale as the copy that sent it does, and the row ends with what the broker
+// holds (nothing, once it executed the sale).
+TEST_P(PickedMarketSalePicks, TheStopLossSaleGoesOutOnceAndTheRowFollowsTheBroker) {
+  const PicksAroundTheSale picks = GetParam();
+  LogInBothSlots(L"11112222", L"key", L"secret");
+  Pick(2);
+  TickApple(overseasKey_);
+  Fall();
+  if (picks == PicksAroundTheSale::kUsAfterASaleUnderKr) {
+    Pick(1);
+    ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{domesticKey_, 2, true, -5}}));
+  }
+  Passes(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{2}) << "the stop-loss sold";
+  switch (picks) {
+    case PicksAroundTheSale::kKr:
+      Pick(1);
+      break;
+    case PicksAroundTheSale::kKrAndBack:
+      Pick(1);
+      Pick(2);
+      break;
+    case PicksAroundTheSale::kUsAfterASaleUnderKr:
+      Pick(2);
+      break;
+    case PicksAroundTheSale::kNone:
+      break;
+  }
+  EXPECT_TRUE(AppleSoldOut()) << "the copy listed now waits for the sale as the one that sent it";
+  Passes(60);
+  EXPECT_EQ(AppleOrders(), std::vector<double>{2}) << "one sale of the 2 shares";
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
+  EXPECT_TRUE(setup_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath).empty());
+  EXPECT_TRUE(AppleHoldings().empty()) << "the broker sold them";
+  EXPECT_FALSE(AnyOpenOrder()) << "the sale settled";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPickOrder, PickedMarketSalePicks,
+                         ::testing::Values(PicksAroundTheSale::kNone, PicksAroundTheSale::kKr,
+                                           PicksAroundTheSale::kKrAndBack,
+                                           PicksAroundTheSale::kUsAfterASaleUnderKr),
+                         [](const ::testing::TestParamInfo<PicksAroundTheSale>& info) {
+                           return std::string(PickName(info.param));
+                         });
+
+// A US holding whose sale is open when the user picks KR: the domestic agent that lists it under
+// KR reads the account's overseas balance again until the sale settles, so the row holds the
+// shares only while the broker does.
+TEST_F(PickedMarketSale, AUsHoldingListedUnderKrIsReadAgainUntilItsSaleSettles) {
+  LogInBothSlots(L"11112222", L"key", L"secret");
+  Pick(2);
+  TickApple(overseasKey_);
+  Fall();
+  Passes(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{2});
+  Pick(1);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{domesticKey_, 2, true, -5}}))
+      << "the broker has not executed the sale yet";
+  Passes(5);
+  EXPECT_EQ(AppleHoldings().size(), 1u) << "still held at the broker";
+  EXPECT_TRUE(AnyOpenOrder());
+  Passes(10);
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
+  EXPECT_TRUE(AppleHoldings().empty()) << "the row still shows the shares the broker sold";
+  EXPECT_FALSE(AnyOpenOrder());
+  for (const HoldingRow_s& row : engine_.ViewSnapshots().SnapshotHoldings().rows)
+    EXPECT_NE(row.key.code, L"AAPL");
+}
+
+// An overseas slot that names the DB broker and has no keys of its own logs in with the
+// log-in's account and keys under US. The user ticks AAPL with -5 % there; a pick of KR and one
+// of US later it is still one ticked holding at -5 %, and the fall sells its 2 shares once.
+TEST_F(PickedMarketSale, AnOverseasSlotWithoutKeysKeepsTheTickedHoldingThroughKrAndBack) {
+  FillDomesticSlotAtNight();
+  auto& ovs = engine_.Options().overseas;
+  ovs.broker_id[0] = 11;
+  SetText(ovs.name[0], L"해외");
+  ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), 1);
+  // The host's log-in signed the domestic slot's account in.
+  engine_.Sessions().SetUserLoginAgent(agent_);
+  domesticKey_ = agent_->m_key;
+  BalancePass();
+  Pick(2);
+  overseasKey_ = CAgentSessions::MakeKey(2, 11, ovs.instance[0]);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, false, -100}}));
+  TickApple(overseasKey_);
+
+  Pick(1);
+  EXPECT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{domesticKey_, 2, true, -5}}))
+      << "under KR";
+  Pick(2);
+  ASSERT_EQ(AppleHoldings(), (std::vector<AppleHolding>{{overseasKey_, 2, true, -5}}))
+      << "back under US";
+  Fall();
+  Passes(60);
+  EXPECT_EQ(AppleOrders(), std::vector<double>{2});
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
+  EXPECT_TRUE(AppleHoldings().empty());
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <functional>
@@ -242,6 +243,61 @@ TEST_F(OrderOnce, ARestartAfterAnUnknownOutcomeKeepsTheSaleOnce) {
   auto third = Start();
   Run(*third, 30);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 3) << "nothing left to settle or sell";
+}
+
+// An open order stored under the key of the agent that read the holding (as a copy read
+// without its account number files it, and as earlier versions stored every order) is the
+// account's once a read names the account: the next start holds the holding until the balance
+// settles the order, and the stored row follows the order to the account's key.
+TEST_F(OrderOnce, AnOpenOrderStoredUnderTheAgentsKeyHoldsTheAccountsSharesAfterARestart) {
+  broker_.peer.QueueOrderFaults({Fault::kReset});
+  std::string agentKey, accountKey;
+  {
+    auto first = Start(4);
+    Run(*first, 3);
+    ASSERT_EQ(broker_.peer.OrdersExecuted(), 1);
+    orv::win::CSingleLock lock(&first->engine->ViewLock(), TRUE);
+    ASSERT_EQ(first->engine->Stocks().Holdings().size(), 1u);
+    const StockTrade_s& holding = *first->engine->Stocks().Holdings().begin()->first;
+    agentKey = COrderDesk::AgentOpenOrderKey(holding);
+    accountKey = COrderDesk::OpenOrderKey(holding);
+  }
+  ASSERT_NE(agentKey, accountKey) << "the balance names the account";
+  const auto storedKeys = [&] {
+    std::vector<std::string> keys;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT order_key FROM WX_STOCK_ORDER_OPEN", -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return keys;
+  };
+  ASSERT_EQ(storedKeys(), std::vector<std::string>{accountKey});
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "UPDATE WX_STOCK_ORDER_OPEN SET order_key = ?", -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_text(st, 1, agentKey.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  auto second = Start(4);
+  Run(*second, 5);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "held until the balance settles the order";
+  EXPECT_EQ(storedKeys(), std::vector<std::string>{accountKey});
+  Run(*second, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 3);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 3);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+  EXPECT_TRUE(storedKeys().empty());
 }
 
 // The broker's "not accepted, send again" codes (8819, 2297) are a refusal like any other to

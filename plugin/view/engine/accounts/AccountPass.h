@@ -77,10 +77,11 @@ class CAccountPass {
   int DropHoldingsWithoutAgent();
   // Frees the overseas shares filed under an agent that is not among `readers` (the agents that
   // read their account's overseas shares in this pass) when a reader of the same broker and
-  // account holds the same share; answers how many. An agent's account is the number it knows,
-  // else the one its configuration slot stores; with neither its shares stay. A share the
-  // reader made in this pass takes the freed copy's row settings (the user's switches, stop-loss
-  // and step settings). The same call rules as above.
+  // account holds the same share; answers how many. A share's account is the number its read
+  // named, else the one its agent knows, else the one the agent's configuration slot stores;
+  // with none of them it stays. A share the reader made in this pass takes the freed copy's row
+  // settings (the user's switches, stop-loss and step settings) and its last sale's time gate.
+  // The same call rules as above.
   int DropStaleOverseasCopies(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
                               const std::set<uint32_t>& readers);
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code

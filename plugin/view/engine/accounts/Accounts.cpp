@@ -119,8 +119,11 @@ std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions::AgentList
 // The copy a read made afresh stands for the same shares as the copy it replaces, which the user
 // may have set up: it takes that row's switches (automatic trading, SMS, re-buy, close-out), its
 // stop-loss and step settings and the share its sell ratio keeps, and its ladder is laid again
-// from them. A copy listed before this read is left as it is: it carries what the user set on
-// it. The holding is no new one: the close-out switch new holdings take is not given to it.
+// from them. It takes the last sale sent of the shares too (its time gate, the ladder's steps it
+// sold): the open order of that sale is the account's and holds the copy back by itself, and
+// once a read settles it the gate keeps the copy from selling again as it keeps the copy that
+// sent it. A copy listed before this read is left as it is: it carries what the user set on it.
+// The holding is no new one: the close-out switch new holdings take is not given to it.
 // Answers whether the copy took them.
 bool TakeOverRowSettings(StockTrade_s& kept, const StockTrade_s& dropped) {
   if (!kept.is_new) return false;
@@ -140,6 +143,15 @@ bool TakeOverRowSettings(StockTrade_s& kept, const StockTrade_s& dropped) {
   kept.split_amount = dropped.split_amount;
   kept.remaining_qty = dropped.remaining_qty;
   kept.sizing_qty = dropped.sizing_qty;
+  kept.last_sell_tick = dropped.last_sell_tick;
+  kept.rate_at_last_sell = dropped.rate_at_last_sell;
+  kept.sell_time = dropped.sell_time;
+  kept.step_orders = dropped.step_orders;
+  kept.order_count = dropped.order_count;
+  kept.order_kind = dropped.order_kind;
+  kept.order_rate = dropped.order_rate;
+  kept.first_order_rate = dropped.first_order_rate;
+  kept.order_tick = dropped.order_tick;
   kept.rules_ready = 1;
   kept.stairs_rebuild = 1;
   return true;
@@ -172,6 +184,8 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
   std::unordered_set<const StockTrade_s*> before;
   for (const auto& entry : m_engine.Stocks().Holdings()) before.insert(entry.first);
   merge();
+  // A copy the read made of shares whose sale is open waits for it as the copy that sent it.
+  m_engine.OrderDesk().HoldBackCopiesOfOpenSales();
   // A new holding takes its step values (stop-loss, minimum take-profit, step width, sell
   // ratio) as it enters, not at its first price: until then its row would show the record's
   // blank stop-loss of 0, which reads as a stop-loss at break-even.
@@ -205,17 +219,20 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
   const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents, slots);
   // An overseas share filed under an agent that did not read it in this pass is a copy when an
   // agent of the same broker and account did: the reader's share is the one kept, and it takes
-  // what the user set on the copy.
+  // what the user set on the copy. The copy's account is the one its read named, else the one
+  // its agent stands for (an agent made again without a log-in may know none of its own).
   return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
     const auto key = static_cast<uint32_t>(holding.account_no);
     if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
       return false;
     const auto own = accounts.find(key);
-    if (own == accounts.end() || own->second.account.empty()) return false;
+    std::string account = holding.account_number;
+    if (account.empty() && own != accounts.end()) account = own->second.account;
+    if (account.empty()) return false;
     for (const uint32_t readerKey : readers) {
       const auto reader = accounts.find(readerKey);
-      if (reader == accounts.end() || reader->second.brokerId != own->second.brokerId ||
-          reader->second.account != own->second.account)
+      if (reader == accounts.end() || reader->second.brokerId != holding.broker_id ||
+          reader->second.account != account)
         continue;
       StockTrade_s twin;
       twin.broker_id = holding.broker_id;
@@ -328,6 +345,11 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
   const std::set<std::pair<uint8_t, std::string>> overseasAccounts =
       OverseasAgentAccounts(m_engine.Sessions(), agents);
+  // The agents listing overseas shares a sale is out for read them again, whatever market is
+  // picked (a domestic agent reads its account's overseas shares only once under KR), until the
+  // balance shows what the broker did with them.
+  const std::set<uint32_t> awaitingSales =
+      m_engine.OrderDesk().AgentsAwaitingTheBroker(kMarketOverseas);
   // The agents that read their account's overseas shares in this pass, with a token.
   std::set<uint32_t> overseasReaders;
   for (const auto& entry : agents) {
@@ -371,7 +393,8 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
       // At night the overseas holdings are read again: the overseas agent's, and with foreign
       // trading on every stock agent's (a domestic log-in's account holds them too).
       if (overseas.query_count == 0 ||
-          (currentMarket == 2 && (agent->m_marketKind == kMarketOverseas || foreignTrading))) {
+          (currentMarket == 2 && (agent->m_marketKind == kMarketOverseas || foreignTrading)) ||
+          (awaitingSales.count(entry.first) && !agent->AccessToken().empty())) {
         if (!agent->AccessToken().empty()) overseasReaders.insert(entry.first);
         second = balancePass(*agent, kMarketOverseas, overseas);
         if (agent->m_balanceCount >= 1) overseasCount += agent->m_balanceCount;

@@ -74,6 +74,8 @@ class COrderBook {
   // show both): quantities add up, the earlier holding quantity and the later time stay, and
   // either being unknown makes the merged one unknown. Answers the order as kept.
   OpenOrder_s KeepOpen(const OpenOrder_s& order);
+  // Forgets the open order of the key (its stored row stays).
+  void ForgetOpen(const std::string& key) { m_open.erase(key); }
   // Takes the orders read back from the order table (each replaces one of its key).
   void RestoreOpen(const std::vector<OpenOrder_s>& orders);
   // Settles every open order `settles` answers true for and answers them; `settles` may

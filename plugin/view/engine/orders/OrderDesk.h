@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -66,8 +68,15 @@ class COrderDesk {
   // credit sale, the loan it repays. A credit buy opens a loan of its own: none. The view lock
   // must be held.
   StockTrade_s* FindUserOrderHolding(const TradeOrderArgs_s& args);
-  // A holding's identity as text: broker, account, cash/credit kind, loan date, kind, code.
+  // The identity of a holding's shares as text: broker, account (the number its balance named,
+  // else the key of the agent that read it), cash/credit kind, loan date, kind, code. Every copy
+  // of one account's shares has the same, whichever of the account's agents read it: an order
+  // of them is filed under it, and holds back each copy.
   static std::string OpenOrderKey(const StockTrade_s& holding);
+  // The same identity with the key of the agent that read the copy in place of the account: the
+  // key of a copy read without its account number, and the one orders were stored under before
+  // they were filed by account.
+  static std::string AgentOpenOrderKey(const StockTrade_s& holding);
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
   static int64_t WallClockMs();
   // A user's order of a held stock whose outcome is unknown, or a sale of it the broker
@@ -91,11 +100,19 @@ class COrderDesk {
   // it is queued for the sell pass (marked simulated when decided on simulated prices), the
   // trading log gets its line and the sell worker is woken.
   void QueueSellOrder(StockTrade_s* holding, DWORD now);
-  // OpenOrderPasses gives the balance-pass marks of the open orders' holdings before a
-  // balance read; SettleOpenOrders settles those the read begun at `readStartMs` settles and
-  // answers how many.
-  std::map<std::string, uint32_t> OpenOrderPasses();
-  int SettleOpenOrders(int64_t readStartMs, const std::map<std::string, uint32_t>& passesBefore);
+  // The copies of each open order's shares as a balance read finds them: by order key, each
+  // copy's agent key and balance-pass mark.
+  using OpenOrderReads = std::map<std::string, std::set<std::pair<int32_t, uint32_t>>>;
+  // OpenOrderPasses gives the copies of the open orders' shares before a balance read;
+  // SettleOpenOrders settles those the read begun at `readStartMs` settles and answers how many.
+  OpenOrderReads OpenOrderPasses();
+  int SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& passesBefore);
+  // Every copy of shares whose sale is open, and took all of them, counts as sold out, as the
+  // copy that sent it does (the balance merge calls it for the copies a read makes).
+  void HoldBackCopiesOfOpenSales();
+  // The agents that list holdings of `market` whose shares a sale is out for: its order is open,
+  // or its time gate still holds the shares back after a read settled it.
+  std::set<uint32_t> AgentsAwaitingTheBroker(uint8_t market);
 
   // --- Order table (OrderTable.cpp) ---
   // Opens the plug-in's own connection to "data.db" and creates WX_STOCK_ORDER when missing.
@@ -151,4 +168,7 @@ class COrderDesk {
   // Made and started by StartOrderSender, stopped by the engine's stop of the workers; its
   // own thread sends the orders.
   std::unique_ptr<COrderSender> m_orderSender;
+  // Open orders moved from an agent's key to their account's (old key, new key) whose stored
+  // rows are not moved yet; under the view lock.
+  std::vector<std::pair<std::string, std::string>> m_movedOpenOrders;
 };

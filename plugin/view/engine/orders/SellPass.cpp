@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -69,12 +70,28 @@ void COrderDesk::LogAppKind(DWORD kind, const std::wstring& text) {
   m_engine.Logs().AddLogMsg(0, kind, 0, L"", text.c_str(), 0);
 }
 
-std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
-  return StrPrintf("%d|%d|%d|%d|%d|%s", holding.broker_id, holding.account_no, holding.holding_kind,
+namespace {
+
+std::string HoldingKeyWithAccount(const StockTrade_s& holding, const std::string& account) {
+  return StrPrintf("%d|%s|%d|%d|%d|%s", holding.broker_id, account.c_str(), holding.holding_kind,
                    holding.loan_date, holding.kind2,
                    WideToUtf8(holding.code[0] || !holding.stock ? std::wstring(holding.code)
                                                                 : holding.stock->code)
                        .c_str());
+}
+
+}  // namespace
+
+std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
+  // The account is the number its balance named ('@' before it), the same whichever of the
+  // account's agents read the copy; a holding read without one keeps its agent's key.
+  return holding.account_number.empty()
+             ? AgentOpenOrderKey(holding)
+             : HoldingKeyWithAccount(holding, "@" + holding.account_number);
+}
+
+std::string COrderDesk::AgentOpenOrderKey(const StockTrade_s& holding) {
+  return HoldingKeyWithAccount(holding, std::to_string(holding.account_no));
 }
 
 int64_t COrderDesk::WallClockMs() {
@@ -552,7 +569,7 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   copy.change = stock->change;
   // A coin of another market than KRW keeps its price in that market's currency apart: its
   // cur_price turns to won as soon as a rate is known.
-  copy.market_price = !IsCoinMarket(stock->market)           ? stock->cur_price
+  copy.market_price = !IsCoinMarket(stock->market)         ? stock->cur_price
                       : IsWonValuedCoinMarket(stock->code) ? stock->cur_price
                                                            : stock->coin_prices[1];
   return copy;
@@ -772,44 +789,110 @@ void COrderDesk::RecordOpenOrder(const OpenOrder_s& order) {
   }
 }
 
-std::map<std::string, uint32_t> COrderDesk::OpenOrderPasses() {
-  std::map<std::string, uint32_t> passes;
+COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
+  OpenOrderReads passes;
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (!m_engine.Orders().AnyOpen()) return passes;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
-    if (m_engine.Orders().HasOpen(key)) passes[key] = entry.first->balance_pass;
+    if (m_engine.Orders().HasOpen(key))
+      passes[key].emplace(entry.first->account_no, entry.first->balance_pass);
   }
   return passes;
 }
 
-int COrderDesk::SettleOpenOrders(int64_t readStartMs,
-                                 const std::map<std::string, uint32_t>& passesBefore) {
+void COrderDesk::HoldBackCopiesOfOpenSales() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  if (!m_engine.Orders().AnyOpen()) return;
+  // An order filed under the agent's key (sent by a copy read without its account number, or
+  // stored by an earlier version of the program) is the account's as soon as a read names it:
+  // it moves to the account's key, in memory now and in the order table at the next settling.
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    const StockTrade_s& holding = *entry.first;
+    if (holding.account_number.empty()) continue;
+    const std::string agentKey = AgentOpenOrderKey(holding);
+    const OpenOrder_s* filed = m_engine.Orders().FindOpen(agentKey);
+    if (!filed) continue;
+    OpenOrder_s moved = *filed;
+    m_engine.Orders().ForgetOpen(agentKey);
+    moved.key = OpenOrderKey(holding);
+    m_engine.Orders().KeepOpen(moved);
+    m_movedOpenOrders.emplace_back(agentKey, moved.key);
+  }
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (holding->sold_out) continue;
+    const OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(*holding));
+    // The copy that sent a placed sale of all its shares counts as sold out: so does every
+    // other copy of them, whichever agent read it.
+    if (open && open->side == kSideSell && !open->unknown && open->quantity >= open->heldBefore)
+      holding->sold_out = 1;
+  }
+}
+
+std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
+  std::set<uint32_t> agents;
+  const DWORD now = orv::win::GetTickCount();
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    const StockTrade_s& holding = *entry.first;
+    if (!holding.stock || holding.stock->market != market) continue;
+    if ((m_engine.Orders().AnyOpen() && m_engine.Orders().HasOpen(OpenOrderKey(holding))) ||
+        !m_engine.Rules().SellGateOpen(holding, now))
+      agents.insert(static_cast<uint32_t>(holding.account_no));
+  }
+  return agents;
+}
+
+int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& passesBefore) {
   struct Settled {
     OpenOrder_s order;
     double held;
   };
   std::vector<Settled> settled;
+  // The order table follows the orders the reads moved to their account's key, each as it is
+  // now (outside the view lock, as every write of the table).
+  std::vector<std::pair<std::string, OpenOrder_s>> moved;
+  {
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    for (const auto& keys : m_movedOpenOrders) {
+      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
+      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
+    }
+    m_movedOpenOrders.clear();
+  }
+  for (const auto& entry : moved) {
+    DeleteStoredOpenOrder(entry.first);
+    if (!entry.second.key.empty()) StoreOpenOrder(entry.second);
+  }
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen()) return 0;
-    std::map<std::string, StockTrade_s*> byKey;
+    // Every copy of each account's shares: an account's agents list them under their own keys.
+    std::map<std::string, std::vector<StockTrade_s*>> copies;
     for (const auto& entry : m_engine.Stocks().Holdings())
-      byKey[OpenOrderKey(*entry.first)] = entry.first;
+      copies[OpenOrderKey(*entry.first)].push_back(entry.first);
     m_engine.Orders().SettleOpen([&](OpenOrder_s& open) {
       if (readStartMs < open.sentMs + kOrderSettleMs) return false;
-      // The read settles the order when it named the holding or dropped it; a holding it did
-      // not refresh (its balance request failed) still shows the old quantity.
-      auto holding = byKey.find(open.key);
-      if (holding != byKey.end()) {
-        auto before = passesBefore.find(open.key);
-        if (before != passesBefore.end() && before->second == holding->second->balance_pass) {
+      // The read settles the order when it named a copy of the shares (one it refreshed or
+      // made) or dropped every copy; a copy it did not refresh (its balance request failed)
+      // still shows the old quantity.
+      const auto found = copies.find(open.key);
+      const StockTrade_s* read = nullptr;
+      if (found != copies.end()) {
+        const auto before = passesBefore.find(open.key);
+        for (const StockTrade_s* copy : found->second)
+          if (!read && (before == passesBefore.end() ||
+                        !before->second.count({copy->account_no, copy->balance_pass})))
+            read = copy;
+        if (!read) {
           open.settleAsked = false;  // ask again when the next quotes find it due
           return false;
         }
       }
-      const double held = holding != byKey.end() ? holding->second->quantity : 0;
-      if (holding != byKey.end()) holding->second->sold_out = held <= 0 ? 1 : 0;
+      const double held = read ? read->quantity : 0;
+      if (found != copies.end())
+        for (StockTrade_s* copy : found->second) copy->sold_out = held <= 0 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });

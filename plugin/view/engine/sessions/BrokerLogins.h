@@ -62,7 +62,8 @@ class CBrokerLogins {
   // Logs every agent out; answers their number.
   int LogoutAllStockAgents();
   // Makes (and with loginSwitch logs in) the agents of the configured broker slots; answers
-  // the number of slots handled.
+  // the number of slots handled. Without loginSwitch (a market switch) the overseas slot's agent
+  // is made again too when the slot has none of its own keys but kept an agent's number.
   int LoginBrokerAgents(CURL* curl, int loginSwitch);
   // Logs out, remakes the agents and logs in for the configured trading market; answers the
   // number of successful logins. The workers are stopped meanwhile and the broker requests go

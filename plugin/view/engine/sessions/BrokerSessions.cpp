@@ -484,7 +484,12 @@ int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
   auto& ovs = m_engine.Options().overseas;
   {
     const SlotTexts slot = ReadSlot(ovs, 0);
-    if (slot.usable) {
+    // A market switch makes the slot's agent again under the key its holdings are filed under,
+    // also when the slot has no keys of its own (it logs in with the log-in's under US): until
+    // another agent of the account reads them afresh, they stay its own, with what the user set
+    // on them, rather than leave with an agent that is gone.
+    const bool remade = !loginSwitch && ovs.broker_id[0] != 0 && ovs.instance[0] != 0;
+    if (slot.usable || remade) {
       uint8_t instance = 0;
       CStockAgentBase* agent = GetStockAgent(kKindOverseas, ovs.broker_id[0], ovs.instance[0],
                                              &instance, slot.name.c_str());

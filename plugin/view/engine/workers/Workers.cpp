@@ -34,7 +34,7 @@ int CPelomarEngine::AccountStep(CURL* curl, int accountsEmpty, int* changeCount)
   // The balance read settles the open orders it can: note when it began and which holdings
   // it refreshes.
   const int64_t readStart = COrderDesk::WallClockMs();
-  const std::map<std::string, uint32_t> passes = OrderDesk().OpenOrderPasses();
+  const COrderDesk::OpenOrderReads passes = OrderDesk().OpenOrderPasses();
   uint32_t held = 0;
   const int result = QueryAccountsAndBalances(curl, 1, &held, accountsEmpty);
   if (changeCount) *changeCount = static_cast<int>(held);
