@@ -200,9 +200,17 @@ void CLoginDlg::FillSavedLogin(const std::wstring& record) {
   for (size_t tab; (tab = record.find(L'\t', start)) != std::wstring::npos; start = tab + 1)
     fields.push_back(record.substr(start, tab - start));
   fields.push_back(record.substr(start));
-  if (fields.size() < 4 || fields[1].empty()) return;
+  if (fields.size() < 4) return;
   const unsigned long flags = std::wcstoul(fields[0].c_str(), nullptr, 10);
-  if ((flags & kFlagAutoLogin) == 0) return;
+  if ((flags & kFlagAutoLogin) == 0) {
+    // No automatic log-in is saved (none was chosen, or its key was forgotten): the dialog keeps
+    // no key, secret or tick of an earlier one. The id may stay.
+    SetDlgItemText(IDC_PWD, L"");
+    SetDlgItemText(IDC_PWD2, L"");
+    SetAutoLogin(false);
+    return;
+  }
+  if (fields[1].empty()) return;
   SetDlgItemText(IDC_ID, fields[1]);
   SetDlgItemText(IDC_PWD, fields[2]);
   SetDlgItemText(IDC_PWD2, fields[3]);

@@ -71,12 +71,13 @@ class CLoginDlg : public orv::ui::CControlDialog {
   void SetSecondPasswordSwitch(bool allowed) { pwd2Switch_ = allowed; }
   void SetServerFlags(uint32_t flags) { serverFlags_ = flags; }
   void SetFlags(uint32_t flags) { flags_ = flags; }
-  // The module's login parameters ("flags\tid\tkey\tsecret\t..."): when their flags carry
-  // automatic login (0x80) and an id, the id, password and second password are filled in
-  // from them (the module's saved log-in).
+  // The module's login parameters ("flags\tid\tkey\tsecret\t..."), filled in as
+  // FillSavedLogin does (the module's saved log-in).
   void SetLoginParams(const std::wstring& params);
   // Fills the id and both password fields from a saved log-in record ("flags\tid\tkey\tsecret
-  // \t..."), only when its flags carry automatic log-in (0x80) and it names an id.
+  // \t...") when its flags carry automatic log-in (0x80) and it names an id. A record without
+  // automatic log-in empties both password fields and unticks automatic log-in (the id stays):
+  // a key the dialog was filled with earlier leaves it when the saved log-in is forgotten.
   void FillSavedLogin(const std::wstring& record);
   // Whether the dialog holds what an automatic login needs: the switch on, an id and a
   // password.

@@ -104,7 +104,9 @@ int CHostUserServices::ConfigureLoginDialog(const wchar_t* loginParams, const wc
   if (pwd2Title && pwd2Title[0]) dlg.SetSecondPasswordTitle(pwd2Title);
   dlg.SetAgencyIndex(agency);
   // The trading view hands its saved log-in record (tab-separated) in the buffer, after its
-  // notice as the parameters text: that record fills the fields, and it is no join page.
+  // notice as the parameters text: that record fills the fields, and it is no join page. A
+  // record without automatic log-in empties the key and secret fields: so a saved log-in the
+  // view forgot leaves the dialog, shown or hidden, when the view sets it up again.
   const std::wstring buffer = Or(joinPage);
   const bool savedLogin = buffer.find(L'\t') != std::wstring::npos;
   dlg.SetJoin((flags & kFlagJoinAllowed) != 0, savedLogin ? std::wstring() : buffer);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/HttpForm.h"
 #include "platform/support/TextConv.h"
 #include "platform/ui/model/ReportCtrl.h"
@@ -158,6 +159,26 @@ bool CPelomarLoginEngine::ForgetLoginKey(const std::wstring& key, const std::wst
                                          bool keepForRun) {
   return m_engine.Config().ForgetLoginKey(key, secret, keepForRun) == 0;
 }
+
+void CPelomarLoginEngine::GiveBackLogin() {
+  // The agents the log-in made are its own while the workers are stopped. Those holding a token
+  // log out at their broker off the window thread, as the log-out's agent does; a step that
+  // cannot start sends nothing, and the agents go all the same.
+  std::vector<CStockAgentBase*> signedIn;
+  for (const auto& entry : m_engine.Sessions().Agents())
+    if (entry.second && !entry.second->AccessToken().empty()) signedIn.push_back(entry.second);
+  if (!signedIn.empty()) {
+    RunNetworkStep(L"로그인 취소중...", [&signedIn] {
+      for (CStockAgentBase* agent : signedIn) agent->Logout();
+    });
+  }
+  // The log-out's give-back: the broker slots the log-in filled hold what they are stored as.
+  m_engine.Config().RestoreLoginSlots();
+  // No role, account record or holding points at the log-in's agents any more.
+  m_engine.BrokerLogins().DeleteAllStockAgents();
+}
+
+void CPelomarLoginEngine::SavedLoginForgotten() { m_view.ForgetLoginInDialog(); }
 
 void CPelomarLoginEngine::SetMasterCodeEvent() {
   // The tick starts the 30-second account wake only for a user the view knows.

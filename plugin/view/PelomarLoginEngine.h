@@ -54,6 +54,8 @@ class CPelomarLoginEngine : public ILoginEngine {
   void LoginSlotFilled(int marketKind) override;
   bool ForgetLoginKey(const std::wstring& key, const std::wstring& secret,
                       bool keepForRun) override;
+  void GiveBackLogin() override;
+  void SavedLoginForgotten() override;
   void SetMasterCodeEvent() override;
   void ClearBalanceQueryArea() override;
   void UserChanged() override;

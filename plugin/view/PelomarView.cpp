@@ -1014,6 +1014,12 @@ void CPelomarView::ConfigureLoginDialog() {
                        &LoginNotifyCallback);
 }
 
+void CPelomarView::ForgetLoginInDialog() {
+  SetAccountLoginFlags(0, -1);
+  PrepareLoginTexts();
+  ConfigureLoginDialog();
+}
+
 void CPelomarView::CreateCheckBoxes() {
   struct CheckSpec {
     int id;

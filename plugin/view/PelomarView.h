@@ -736,6 +736,10 @@ class CPelomarView : public CDbBaseNormalView,
   void PrepareLoginTexts();
   // Hands the host's log-in dialog its texts, the saved log-in record and the auto-login choice.
   void ConfigureLoginDialog();
+  // After a forget of the saved log-in: automatic log-in is off and the host's log-in dialog is
+  // set up again from what is saved, which empties its key and secret fields and unticks its
+  // automatic log-in, shown or hidden.
+  void ForgetLoginInDialog();
   void CreateCheckBoxes();
   void CreateStairWatchDialog();
   void StartTimers();

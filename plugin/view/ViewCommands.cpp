@@ -596,8 +596,13 @@ bool CPelomarView::SaveAutoLoginSwitch() {
   // A dropped key leaves every stored place, the trading configuration's broker slots
   // included; the signed-in session keeps it until its log-out. This write comes last: it ends
   // with the checkpoint.
-  if ((!droppedKey.empty() || !droppedSecret.empty()) &&
-      m_engine->Config().ForgetLoginKey(droppedKey, droppedSecret, signedIn) != 0) {
+  const bool keyForgotten =
+      (droppedKey.empty() && droppedSecret.empty()) ||
+      m_engine->Config().ForgetLoginKey(droppedKey, droppedSecret, signedIn) == 0;
+  // Switched off, the log-in dialog (shown or hidden) keeps neither the tick nor the key and
+  // secret it was filled with: a click on its log-in button sends only what is typed again.
+  if (!on) ForgetLoginInDialog();
+  if (!keyForgotten) {
     ShowError(L"자동로그인 설정을 저장하지 못했습니다.");
     return false;
   }

@@ -258,11 +258,13 @@ bool StepBoxShown() {
   return false;
 }
 
-// The user switches "no-sleep" off, then logs in while the broker holds the log-in's reply; the
-// desktop session ends (SIGTERM) while the log-in's box waits for it. The program ends by
-// itself, asking nothing, and, started again from the same folder, the switch holds; the
-// process ends with code 0 (a window freed under the waiting log-in would crash it).
-void RunSessionEndDuringLogInRoad() {
+// The user switches "no-sleep" off, then logs in while the broker holds the log-in's reply (or,
+// with `serviceCheck`, the broker gives its token and the product server holds the service
+// check's reply); the desktop session ends (SIGTERM) while the log-in's box waits for it. The
+// program ends by itself, asking nothing (the log-in cut short gives back what it took on its
+// way out), and, started again from the same folder, the switch holds and nobody is signed in;
+// the process ends with code 0 (a window freed under the waiting log-in would crash it).
+void RunSessionEndDuringLogInRoad(bool serviceCheck) {
   auto* road = new RoadHost({ORV_BINARY_DIR, ORV_SOURCE_DIR});
   Start(*road, false);
   CMainFrame* frame = road->Frame();
@@ -272,14 +274,18 @@ void RunSessionEndDuringLogInRoad() {
                    [&] { return road->App().RunSettings().byHibernateOff == 0; }))
     Fail("no-sleep was not switched off");
 
-  road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath, std::chrono::seconds(10));
+  if (serviceCheck)
+    road->Market().Web().SetDelay(std::chrono::seconds(10));
+  else
+    road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath, std::chrono::seconds(10));
   CLoginDlg* dialog = road->OpenFilledLogInDialog();
   if (dialog == nullptr) Fail("no log-in dialog");
-  // The session ends once the log-in's box is up, waiting for the broker.
+  // The session ends once the log-in's box is up, waiting for the broker or the service check.
   bool ended = false;
   wxTimer probe;
   probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (ended || !StepBoxShown()) return;
+    if (serviceCheck && road->WebRequests("id_check3").empty()) return;
     ended = true;
     kill(getpid(), SIGTERM);
   });
@@ -294,6 +300,7 @@ void RunSessionEndDuringLogInRoad() {
   if (road->Boxes().size() != boxesBefore) Fail("the end asked: " + road->Boxes().back().text);
   road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath,
                                    std::chrono::milliseconds(0));
+  road->Market().Web().SetDelay(std::chrono::milliseconds(0));
   orv::test::PumpEvents(1000);
 
   std::string error;
@@ -307,7 +314,12 @@ void RunSessionEndDuringLogInRoad() {
 
 TEST(SessionEndRoad, TheSessionEndingWhileTheLogInWaitsForItsBrokerEndsTheProgramCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(RunSessionEndDuringLogInRoad(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunSessionEndDuringLogInRoad(false), testing::ExitedWithCode(0), "");
+}
+
+TEST(SessionEndRoad, TheSessionEndingWhileTheLogInWaitsForTheServiceCheckEndsTheProgramCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunSessionEndDuringLogInRoad(true), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

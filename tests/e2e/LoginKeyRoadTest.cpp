@@ -9,13 +9,18 @@
 // run signs in no account of the user who left, and shows none of that user's holdings. Turning
 // automatic log-in off from the command menu (1307) forgets the key as that yes does. A saved
 // automatic log-in that meets the broker's "one token a minute" at the start is kept, and logs
-// in by itself at the next start.
+// in by itself at the next start. A log-in the product server's service check refuses or never
+// answers signs nobody in and so has no log-out: it gives back what it took, and the next user's
+// log-in in the same run signs in nothing of it. Automatic log-in switched off while the log-in
+// dialog is up, filled with the saved key, empties the dialog's key and secret: its log-in
+// button then sends the broker nothing of the forgotten key, and no stored place gives it back.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "host/dialogs/LoginDlg.h"
 #include "host/frame/MainFrame.h"
@@ -142,6 +147,107 @@ wxGrid* HoldingsGrid(RoadHost& road) {
   return orv::test::grids::TabGrid(orv::test::grids::TradingTabs(road.Frame()), 1, false);
 }
 
+// A's log-in kept for automatic log-in, and the program started again while the broker answers
+// the automatic log-in's token request as it answers a second one within a minute: the
+// automatic log-in has asked the broker with the saved key. Answers the token requests before.
+size_t RestartIntoABusyBroker(RoadHost& road) {
+  using Fault = orv::test::DbBrokerPeer::OrderFault;
+  StartWithOwnKeyAccount(road);
+  if (testing::Test::HasFatalFailure()) return 0;
+  LogInWithOwnKey(road, true);
+  if (testing::Test::HasFatalFailure()) return 0;
+  EXPECT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  road.Market().Broker().QueueTokenFaults({Fault::kNotAccepted}, "EGW00133",
+                                          std::chrono::milliseconds(0));
+  const size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::string error;
+  EXPECT_TRUE(road.Restart(&error)) << error;
+  EXPECT_TRUE(road.Until(
+      "the automatic log-in asked the broker",
+      [&] { return OwnKeyTokensSince(road, tokensBefore) > 0; }, kStepBound));
+  return tokensBefore;
+}
+
+// "8. ★ 자동로그인 설정" in the command menu, its question answered yes. The user moves the
+// log-in dialog aside when it covers the menu button.
+void SwitchAutomaticLogInFromTheMenu(RoadHost& road) {
+  wxWindow* menuButton = orv::test::windows::FindById<wxButton>(road.Frame(), kCommandMenuButton);
+  ASSERT_NE(menuButton, nullptr);
+  CLoginDlg* dlg = road.Frame()->UserServices().GetLoginDlg();
+  if (dlg && dlg->IsDialogShown() &&
+      !road.WaitFor([&] { return hands::Reachable(menuButton); }, std::chrono::seconds(3)))
+    dlg->GetWindow()->Move(0, 0);
+  ASSERT_TRUE(road.Until("the command menu button on screen",
+                         [&] { return hands::Reachable(menuButton); }));
+  hands::Responder user;
+  orv::test::windows::ChooseCommandInMenu(user, kAutoLoginCommand);
+  user.AnswerBox("QUESTION", "Return");
+  hands::ClickWindow(menuButton);
+  ASSERT_TRUE(road.Until(
+      "automatic log-in switched", [&] { return user.Done(); }, kStepBound))
+      << "steps not taken: " << testing::PrintToString(user.Pending());
+}
+
+// The DB broker's requests from `from` on that carry the own key or a token: the sandbox's DB
+// broker takes the own key alone, so every token it gave was that key's.
+std::vector<std::string> OwnKeyRequestsSince(RoadHost& road, size_t from) {
+  const auto requests = road.Market().Broker().Requests();
+  std::vector<std::string> found;
+  for (size_t i = from; i < requests.size(); ++i)
+    if (requests[i].Param("appkey") == kOwnKey || requests[i].HasHeader("authorization"))
+      found.push_back(requests[i].method + " " + requests[i].path);
+  return found;
+}
+
+// User B logs in with the Upbit account in the same run as user A: B's session shows none of
+// A's holdings, and from B's log-in on the DB broker hears nothing of A's key or token (so no
+// account of A is signed in, read or offered).
+void NextUserSignsInNothingOfTheFirst(RoadHost& road) {
+  const size_t requestsBefore = road.Market().Broker().Requests().size();
+  std::wstring loginError;
+  ASSERT_EQ(road.LogIn(&loginError, kUpbit), 1) << WideToUtf8(loginError);
+  // The further accounts log in during the log-in, the holdings follow: a few seconds for a
+  // late one.
+  EXPECT_FALSE(
+      road.WaitFor([&] { return orv::test::grids::RowOfCode(HoldingsGrid(road), kHeldCode) >= 0; },
+                   std::chrono::seconds(8)))
+      << "A's holding stands in B's session";
+  EXPECT_EQ(OwnKeyRequestsSince(road, requestsBefore), std::vector<std::string>{})
+      << "B's session reached the DB broker with A's key or token";
+}
+
+// User A logs in with the own key to the DB broker, neither box ticked; the broker gives A's
+// token, and the service check refuses the log-in (`answered`) or never answers it. A leaves
+// without a log-out, nobody being signed in, and user B logs in in the same run.
+void UnfinishedLogInThenTheNextUser(bool answered) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR, "upbit"});
+  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
+  orv::test::WebServerPeer& web = road.Market().Web();
+  if (answered)
+    web.SetRefusal(9, "등록되지 않은 PC입니다", false);
+  else
+    web.SetDelay(std::chrono::seconds(14));  // past the check's 10 s
+  CLoginDlg* dlg = road.OpenFilledLogInDialog();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD), kOwnKey));
+  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD2), kOwnSecret));
+  hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
+  ASSERT_TRUE(road.Until(
+      "the log-in's error", [&] { return !dlg->GetErrorText().empty(); }, kStepBound));
+  EXPECT_FALSE(road.Frame()->UserServices().IsLoggedIn());
+  if (!answered) {
+    EXPECT_NE(dlg->GetErrorText().find(L"인증 서버 응답 없음"), std::wstring::npos)
+        << WideToUtf8(dlg->GetErrorText());
+  }
+  ASSERT_GT(OwnKeyTokensSince(road, 0), 0u) << "the broker gave A no token";
+  web.SetRefusal(0, "", false);
+  web.SetDelay(std::chrono::milliseconds(0));
+
+  ASSERT_NO_FATAL_FAILURE(NextUserSignsInNothingOfTheFirst(road));
+  EXPECT_TRUE(road.CloseWithYes(kStepBound));
+  EXPECT_EQ(StoredOwnKey(road), "");
+}
+
 }  // namespace
 
 TEST(LoginKeyRoad, AKeyNotChosenToBeKeptIsStoredNowhereAndNotLoggedInAtTheNextStart) {
@@ -216,18 +322,12 @@ TEST(LoginKeyRoad, AfterALogOutTheNextUsersLogInSignsInNothingOfTheUserWhoLeft) 
       "A's holding in the grid", [&] { return orv::test::grids::RowOfCode(own, kHeldCode) >= 0; },
       kStepBound));
   ASSERT_NO_FATAL_FAILURE(LogOut(road, 1));
+  // The log-out's end: A's token is given back to the broker.
+  ASSERT_TRUE(road.Until("A's token revoked", [&] {
+    return !road.BrokerRequests(orv::test::DbBrokerPeer::kRevokePath).empty();
+  }));
 
-  // User B logs in with the Upbit account in the same run.
-  const size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
-  std::wstring loginError;
-  ASSERT_EQ(road.LogIn(&loginError, kUpbit), 1) << WideToUtf8(loginError);
-  // The further accounts log in during the log-in, the holdings follow: a few seconds for a
-  // late one.
-  EXPECT_FALSE(
-      road.WaitFor([&] { return orv::test::grids::RowOfCode(HoldingsGrid(road), kHeldCode) >= 0; },
-                   std::chrono::seconds(8)))
-      << "A's holding stands in B's session";
-  EXPECT_EQ(OwnKeyTokensSince(road, tokensBefore), 0u) << "B's log-in signed A's account in";
+  ASSERT_NO_FATAL_FAILURE(NextUserSignsInNothingOfTheFirst(road));
   orv::test::RoadScreenshot("-next-user-after-logout");
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
   EXPECT_EQ(StoredOwnKey(road), "");
@@ -239,20 +339,8 @@ TEST(LoginKeyRoad, AutomaticLogInSwitchedOffFromTheMenuForgetsTheKeyEverywhere) 
   ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, true));
   ASSERT_NE(StoredOwnKey(road), "") << "the kept log-in saved no key";
 
-  // "8. ★ 자동로그인 설정" in the command menu, its question answered yes: automatic log-in off.
-  wxWindow* menuButton = orv::test::windows::FindById<wxButton>(road.Frame(), kCommandMenuButton);
-  ASSERT_NE(menuButton, nullptr);
-  ASSERT_TRUE(road.Until("the command menu button on screen",
-                         [&] { return hands::Reachable(menuButton); }));
-  {
-    hands::Responder user;
-    orv::test::windows::ChooseCommandInMenu(user, kAutoLoginCommand);
-    user.AnswerBox("QUESTION", "Return");
-    hands::ClickWindow(menuButton);
-    ASSERT_TRUE(road.Until(
-        "automatic log-in switched off", [&] { return user.Done(); }, kStepBound))
-        << "steps not taken: " << testing::PrintToString(user.Pending());
-  }
+  // The command menu's automatic log-in switched off.
+  ASSERT_NO_FATAL_FAILURE(SwitchAutomaticLogInFromTheMenu(road));
   EXPECT_TRUE(road.Until("the key forgotten", [&] { return StoredOwnKey(road).empty(); }))
       << StoredOwnKey(road);
 
@@ -275,22 +363,11 @@ TEST(LoginKeyRoad, AutomaticLogInSwitchedOffFromTheMenuForgetsTheKeyEverywhere) 
 }
 
 TEST(LoginKeyRoad, ABusyBrokerAtTheStartKeepsTheSavedAutomaticLogIn) {
-  using Fault = orv::test::DbBrokerPeer::OrderFault;
   RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  ASSERT_NO_FATAL_FAILURE(StartWithOwnKeyAccount(road));
-  ASSERT_NO_FATAL_FAILURE(LogInWithOwnKey(road, true));
-  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
-
   // At the next start the broker answers the automatic log-in's token request as it answers a
   // second one within a minute.
-  road.Market().Broker().QueueTokenFaults({Fault::kNotAccepted}, "EGW00133",
-                                          std::chrono::milliseconds(0));
-  size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
-  std::string error;
-  ASSERT_TRUE(road.Restart(&error)) << error;
-  ASSERT_TRUE(road.Until(
-      "the automatic log-in asked the broker",
-      [&] { return OwnKeyTokensSince(road, tokensBefore) > 0; }, kStepBound));
+  size_t tokensBefore = 0;
+  ASSERT_NO_FATAL_FAILURE(tokensBefore = RestartIntoABusyBroker(road));
   EXPECT_FALSE(road.WaitFor([&] { return road.Frame()->UserServices().IsLoggedIn(); },
                             std::chrono::seconds(3)))
       << "the busy broker let the log-in through";
@@ -299,10 +376,64 @@ TEST(LoginKeyRoad, ABusyBrokerAtTheStartKeepsTheSavedAutomaticLogIn) {
 
   // The start after: the saved log-in logs in by itself.
   tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  std::string error;
   ASSERT_TRUE(road.Restart(&error)) << error;
   EXPECT_TRUE(road.Until(
       "logged in by itself", [&] { return road.Frame()->UserServices().IsLoggedIn(); },
       kStepBound));
   EXPECT_GT(OwnKeyTokensSince(road, tokensBefore), 0u);
   EXPECT_TRUE(road.CloseWithYes(kStepBound));
+}
+
+TEST(LoginKeyRoad, ALogInTheServiceCheckRefusesLeavesNothingForTheNextUser) {
+  UnfinishedLogInThenTheNextUser(true);
+}
+
+TEST(LoginKeyRoad, ALogInTheServiceCheckNeverAnswersLeavesNothingForTheNextUser) {
+  UnfinishedLogInThenTheNextUser(false);
+}
+
+// A's saved automatic log-in meets the broker's "one token a minute" at the start: the log-in
+// dialog stays up filled with A's id, key and secret, automatic log-in ticked. A turns automatic
+// log-in off from the command menu (1307, yes): the dialog lets go of the key and secret and
+// the tick. Whoever then clicks its log-in button as it stands sends the broker no token
+// request with the forgotten key, and after the close no stored place gives it back.
+TEST(LoginKeyRoad, AutomaticLogInSwitchedOffWhileItsDialogIsUpLeavesNoKeyInTheDialog) {
+  RoadHost road({ORV_BINARY_DIR, ORV_SOURCE_DIR});
+  ASSERT_NO_FATAL_FAILURE(RestartIntoABusyBroker(road));
+  CLoginDlg* dlg = road.Frame()->UserServices().GetLoginDlg();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(road.Until("the automatic log-in's error in its dialog",
+                         [&] { return dlg->IsDialogShown() && !dlg->GetErrorText().empty(); }));
+  ASSERT_FALSE(road.Frame()->UserServices().IsLoggedIn());
+  ASSERT_EQ(dlg->GetDlgItemText(CLoginDlg::IDC_PWD), Utf8ToWide(kOwnKey));
+  ASSERT_TRUE(dlg->IsDlgButtonChecked(CLoginDlg::IDC_AUTO_LOGIN));
+
+  // The command menu's automatic log-in switched off.
+  ASSERT_NO_FATAL_FAILURE(SwitchAutomaticLogInFromTheMenu(road));
+  EXPECT_TRUE(road.Until("the key forgotten", [&] { return StoredOwnKey(road).empty(); }))
+      << StoredOwnKey(road);
+  EXPECT_TRUE(dlg->IsDialogShown());
+  EXPECT_EQ(dlg->GetDlgItemText(CLoginDlg::IDC_PWD), L"");
+  EXPECT_EQ(dlg->GetDlgItemText(CLoginDlg::IDC_PWD2), L"");
+  EXPECT_FALSE(dlg->IsDlgButtonChecked(CLoginDlg::IDC_AUTO_LOGIN));
+
+  // The dialog's log-in button, clicked as the dialog stands.
+  const size_t tokensBefore = road.BrokerRequests(orv::test::DbBrokerPeer::kTokenPath).size();
+  const std::wstring earlierError = dlg->GetErrorText();
+  ASSERT_TRUE(road.Until("the log-in button on screen",
+                         [&] { return hands::Reachable(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN)); }));
+  hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
+  EXPECT_TRUE(road.Until("the click's answer", [&] {
+    return road.Frame()->UserServices().IsLoggedIn() || dlg->GetErrorText() != earlierError;
+  }));
+  road.WaitFor([] { return false; }, std::chrono::seconds(3));
+  EXPECT_EQ(OwnKeyTokensSince(road, tokensBefore), 0u) << "the forgotten key went to the broker";
+  EXPECT_FALSE(road.Frame()->UserServices().IsLoggedIn());
+
+  ASSERT_TRUE(road.CloseWithYes(kStepBound)) << "the main window did not close";
+  EXPECT_EQ(StoredOwnKey(road), "");
+  for (const char* text : {kOwnKey, kOwnSecret})
+    EXPECT_EQ(road.FilesEndingWith("").find(text), std::string::npos)
+        << text << " is in a file in clear";
 }

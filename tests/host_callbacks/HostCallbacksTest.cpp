@@ -975,6 +975,55 @@ TEST(HostCallbacks, ASavedAutoLoginFillsTheLoginDialog) {
   }
 }
 
+// The module forgot its saved automatic log-in and sets the dialog up again, its record in the
+// buffer as the trading view hands it, now without automatic log-in. Shown or hidden, the
+// dialog lets go of the key and secret the saved log-in filled in and unticks automatic log-in;
+// the id stays, and the log-in button sends nothing until a key is typed again.
+TEST(HostCallbacks, ASetUpWithoutTheSavedLogInEmptiesTheKeyItFilledIn) {
+  EnsureProbeLoaded();
+  int moduleContext = 0;
+  g_login = {};
+  g_loginAnswer = 1;
+  App().RunSettings().szLoginSuffixes[0] = L'\0';
+  CLoginDlg& dlg = *Frame().UserServices().GetLoginDlg();
+  const auto setUp = [&](const wchar_t* record, uint32_t flags) {
+    std::wstring buffer = record;
+    buffer.resize(512);
+    Command(2, MAINFRAME_FN_SETUP_LOGIN,
+            {0, 64, 3, L"로그인", L"notice", L"시크릿 키", buffer.data(), nullptr, nullptr,
+             0x1000 | flags, &moduleContext, RecordingLogin, RecordingNotify});
+  };
+  const auto show = [] {
+    Command(2, MAINFRAME_FN_LOGIN, {0, 0, 3, L"로그인", L"가입된 계정으로 로그인 하세요."});
+  };
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    setUp(L"128\tsandbox\tAPP-KEY\tAPP-SECRET\t0\t0", 0x80);
+    show();
+    ASSERT_TRUE(dlg.ReadyForAutoLogin());
+    ASSERT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD), L"APP-KEY");
+    if (!shown) dlg.HideDialog();
+
+    setUp(L"0\t\t\t\t0\t0", 0);
+    EXPECT_EQ(dlg.IsDialogShown(), shown);
+    if (!shown) show();
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_ID), L"sandbox");
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD), L"");
+    EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD2), L"");
+    EXPECT_FALSE(dlg.IsDlgButtonChecked(CLoginDlg::IDC_AUTO_LOGIN));
+    EXPECT_FALSE(dlg.ReadyForAutoLogin());
+    EXPECT_TRUE(dlg.SendCommand(CLoginDlg::IDC_LOGIN));
+    EXPECT_EQ(g_login.calls, 0) << "the forgotten key went to the module's log-in";
+    dlg.HideDialog();
+  }
+  // Automatic log-in chosen with nothing saved yet keeps what the user typed.
+  dlg.SetDlgItemText(CLoginDlg::IDC_PWD, L"typed-key");
+  setUp(L"128\t\t\t\t0\t0", 0x80);
+  EXPECT_EQ(dlg.GetDlgItemText(CLoginDlg::IDC_PWD), L"typed-key");
+  EXPECT_TRUE(dlg.IsDlgButtonChecked(CLoginDlg::IDC_AUTO_LOGIN));
+  dlg.SetDlgItemText(CLoginDlg::IDC_PWD, L"");
+}
+
 // The log-in dialog's title and its buttons' tooltips are the catalogue's texts in the interface
 // language; without a catalogue text they are the host's own English or Korean defaults.
 TEST(HostCallbacks, LoginDialogTitleAndTooltipsFollowTheInterfaceLanguage) {

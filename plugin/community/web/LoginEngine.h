@@ -91,6 +91,14 @@ class ILoginEngine {
                               bool /*keepForRun*/) {
     return true;
   }
+  // A log-in that signs no user in gives back what it took, as the log-out does (window thread,
+  // the workers still stopped): the agents it made are logged out (their requests on a network
+  // step) and freed, and every broker slot a log-in filled holds what it is stored as again. No
+  // account of that log-in is signed in by the next log-in of the run.
+  virtual void GiveBackLogin() {}
+  // The saved log-in's key was forgotten: the host's log-in dialog lets go of it too, shown or
+  // hidden (its key and secret fields emptied, its automatic log-in unticked; the id may stay).
+  virtual void SavedLoginForgotten() {}
 
   // --- Engine chain ---
   // Sets the master-codes event, which starts the engine's event chain.

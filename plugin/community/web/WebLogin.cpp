@@ -374,6 +374,14 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
 
   int result = kLoginFailed;
   int brokerResult = 0;
+  // Every way out without a signed-in user gives back what the log-in took, once, before the
+  // workers run again.
+  bool givenBack = false;
+  const auto giveBack = [this, &givenBack] {
+    if (givenBack) return;
+    givenBack = true;
+    GiveBackUnfinishedLogin();
+  };
   m_engine.DeleteAllStockAgents();
   m_primaryAgent = nullptr;
   CStockAgentBase* agent = m_engine.GetStockAgent(m_marketKind, brokerId, 0);
@@ -406,6 +414,7 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
           (m_run.pCryptedLogin || (autoLogin != 0 && IsSavedAutoLogin(id, key, secret)))) {
         ForgetSavedLogin();
         m_engine.ForgetLoginKey(key, secret, false);
+        LetGoOfForgottenLogin();
       }
     } else {
       m_agencyIdx = agent->m_brokerId;
@@ -495,6 +504,8 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
       }
       m_autoTradeAllowed = userIdx != 0 ? 1 : 0;
       m_engine.ClearBalanceQueryArea();
+      // A log-in the service did not accept (refused, unanswered, never sent) ends here.
+      if (userIdx == 0) giveBack();
       // The workers get the new user as a whole before they run again and the engine's chain
       // wakes them.
       PublishUser();
@@ -511,6 +522,8 @@ int CWebLogin::LoginUser(const wchar_t* userId, const wchar_t* keyText, const wc
     }
   }
 
+  // No agent, or the broker did not log the account in: the agent made for it goes too.
+  if (m_loggedIn == 0) giveBack();
   // The trading items follow the login state.
   m_engine.RefreshUiMode();
   if (brokerResult == 1) {
@@ -538,7 +551,25 @@ bool CWebLogin::ForgetStoredLogin() {
   // The log-in's key and secret leave the trading configuration too, where a kept log-in
   // stored them in its broker slot; that write comes last, as it ends with the checkpoint.
   const bool savedForgotten = ForgetSavedLogin();
-  return m_engine.ForgetLoginKey(m_keyText, m_secretText, true) && savedForgotten;
+  const bool keyForgotten = m_engine.ForgetLoginKey(m_keyText, m_secretText, true);
+  LetGoOfForgottenLogin();
+  return keyForgotten && savedForgotten;
+}
+
+void CWebLogin::LetGoOfForgottenLogin() {
+  // Nothing is saved to log in with by itself any more.
+  m_autoLogin = 0;
+  m_loginFlags &= ~kLoginFlagAutoLogin;
+  m_engine.SavedLoginForgotten();
+}
+
+void CWebLogin::GiveBackUnfinishedLogin() {
+  m_engine.GiveBackLogin();
+  m_primaryAgent = nullptr;
+  // The key and secret of a log-in that signed nobody in are kept nowhere in the run.
+  m_keyText.clear();
+  m_secretText.clear();
+  m_extraText.clear();
 }
 
 bool CWebLogin::ForgetSavedLogin() {

@@ -12,6 +12,14 @@
 //   2 is never returned: it meant "the broker answered 1" and hid a failed service check.
 // The status pane gets "로그인 성공" only with result 1.
 //
+// A log-in that ends without a signed-in user gives back what it took before the workers run
+// again (ILoginEngine::GiveBackLogin, as the log-out does): no agent could be made; the broker
+// refused, did not answer or its step could not start; the service check refused the user,
+// gave no answer (a time-out, a cut, the session's end aborting it) or could not be sent. Its
+// agents are logged out and freed, the broker slots it filled hold what they are stored as, and
+// its key and secret are kept nowhere. Refused before it starts (one running, a log-out running,
+// a text too long, the workers not stopping), it took nothing.
+//
 // Threads: the login runs on the window thread, but its broker and web requests go out on the
 // thread of a network step (ILoginEngine::RunNetworkStep) with copies of what they send; what
 // they answer is applied back on the window thread. One login at a time: a login asked for
@@ -269,6 +277,12 @@ class CWebLogin {
                         const std::wstring& secret);
   // ForgetStoredLogin without the trading configuration.
   bool ForgetSavedLogin();
+  // After a forget of the saved log-in: the automatic log-in is off and the host's log-in dialog
+  // holds the forgotten key no more.
+  void LetGoOfForgottenLogin();
+  // What a log-in that signed nobody in gives back (ILoginEngine::GiveBackLogin), and the key,
+  // secret and agent it kept here.
+  void GiveBackUnfinishedLogin();
   bool AllowsMessages() const { return (m_messageFlags & 7) != 0; }
   std::wstring FormatCodeText() const;
 

@@ -173,6 +173,8 @@ class FakeEngine : public ILoginEngine {
     if (db && GfxLoadLastSavedLogin(db, &saved) == 1) autoLoginAtForget.push_back(saved.autoLogin);
     return true;
   }
+  void GiveBackLogin() override { events.push_back("give back"); }
+  void SavedLoginForgotten() override { ++dialogForgets; }
   void RefreshUiMode() override { ++uiModeRefreshes; }
   void ClearBalanceQueryArea() override {}
   int ApplyAutoStopLossRates() override { return ++stopLossApplied + 40; }
@@ -217,6 +219,8 @@ class FakeEngine : public ILoginEngine {
   // The saved log-in's automatic switch when the configuration's forget ran.
   std::vector<int> autoLoginAtForget;
   std::vector<std::wstring> forgottenKeys;
+  // The host's log-in dialog was told to let go of a forgotten key.
+  int dialogForgets = 0;
   // Locked writes that changed the tax or the domestic sell fee (the rule check's rates).
   int lockedRateWrites = 0;
   bool inLock = false;
@@ -559,6 +563,12 @@ TEST_F(WebLoginTest, ARefusedAutomaticLogInWithTheSavedKeyForgetsTheSavedLogIn) 
         c.forgotten ? std::vector<std::wstring>{L"APPKEY/SECRET"} : std::vector<std::wstring>{},
         engine.forgottenKeys);
     engine.forgottenKeys.clear();
+    // The log-in dialog lets go of the forgotten key; automatic log-in is off.
+    EXPECT_EQ(c.forgotten ? 1 : 0, engine.dialogForgets);
+    if (c.forgotten) {
+      EXPECT_EQ(0, login->m_autoLogin);
+    }
+    engine.dialogForgets = 0;
   }
 }
 
@@ -618,6 +628,9 @@ TEST_F(WebLoginTest, ForgettingTheStoredLoginAnswersWhetherItWasWritten) {
   EXPECT_EQ(L"", saved.keyText);
   // The configuration's forget, which ends with the checkpoint, is the last write.
   EXPECT_EQ(std::vector<int>{0}, engine.autoLoginAtForget);
+  // The log-in dialog lets go of the key too; automatic log-in is off.
+  EXPECT_EQ(1, engine.dialogForgets);
+  EXPECT_EQ(0, login->m_autoLogin);
 
   ASSERT_EQ(kLoginSucceeded, Login(L"a>>x", 2, 1, 0x80));
   // The database refuses writes: neither the record nor the saved log-in can change.
@@ -999,7 +1012,57 @@ TEST_F(WebLoginTest, ServiceCheckStepThatCannotStartFailsTheLoginUnanswered) {
   EXPECT_EQ(std::wstring(L"인증 서버 응답 없음: ") + kStepNotStartedText, outText);
   EXPECT_EQ(0, info.nUserIdx);
   EXPECT_EQ(0, engine.masterEvents);
-  EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "resume"}), engine.events);
+  EXPECT_EQ((std::vector<std::string>{"suspend", "delete agents", "give back", "resume"}),
+            engine.events);
+}
+
+// Every log-in that ends without a signed-in user gives back what it took, once, before the
+// workers run again: its agents are logged out and freed and its broker slot put back
+// (GiveBackLogin), and its key and secret are kept nowhere here. The next user's log-in finds
+// nothing of it. A log-in that signs its user in keeps all of it.
+TEST_F(WebLoginTest, EveryLogInThatSignsNobodyInGivesBackWhatItTook) {
+  const std::string base = run.szWebApiBase;
+  const struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int result;
+  } cases[] = {
+      {"no agent", [this] { engine.makeAgents = false; }, kLoginFailed},
+      {"the broker refuses", [this] { engine.brokerLoginResult = 0; }, kLoginFailed},
+      {"the broker's step cannot start", [this] { engine.refusedStep = L"증권사 로그인중..."; },
+       kLoginFailed},
+      {"the service check refuses", [this] { web.SetRefusal(9, "등록되지 않은 PC입니다", false); },
+       kLoginServiceCheckFailed},
+      {"the service check refuses with an index", [this] { web.SetRefusal(5, "blocked", true); },
+       kLoginServiceCheckFailed},
+      {"the service check does not answer",
+       [this] { snprintf(run.szWebApiBase, sizeof run.szWebApiBase, "http://127.0.0.1:1"); },
+       kLoginFailed},
+      {"the service check's step cannot start",
+       [this] { engine.refusedStep = L"서비스 확인중..."; }, kLoginFailed},
+      {"signed in", [] {}, kLoginSucceeded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.makeAgents = true;
+    engine.brokerLoginResult = 1;
+    engine.refusedStep.clear();
+    web.SetRefusal(0, "", false);
+    snprintf(run.szWebApiBase, sizeof run.szWebApiBase, "%s", base.c_str());
+    c.arrange();
+    engine.events.clear();
+    EXPECT_EQ(c.result, Login());
+    const bool signedIn = c.result == kLoginSucceeded;
+    const std::vector<std::string> expected =
+        signedIn ? std::vector<std::string>{"suspend", "delete agents", "accounts", "resume",
+                                            "master event"}
+                 : std::vector<std::string>{"suspend", "delete agents", "give back", "resume"};
+    EXPECT_EQ(expected, engine.events);
+    EXPECT_EQ(signedIn ? L"APPKEY" : L"", login->m_keyText);
+    EXPECT_EQ(signedIn ? L"SECRET" : L"", login->m_secretText);
+    EXPECT_EQ(signedIn, login->m_primaryAgent != nullptr);
+    EXPECT_EQ(signedIn ? 1 : 0, login->m_loggedIn);
+  }
 }
 
 // A user id, key or secret longer than its broker slot is refused before anything changes,
