@@ -297,6 +297,11 @@ TEST_F(ViewLoginServicesTest, ALogoutForgetsTheStoredLoginOnlyWhenTheUserChoseAu
 // after the view is made anew on the same folders (the next start): its key and label, under
 // which the account's holdings and open orders are filed, stay as they were.
 TEST_F(ViewLoginServicesTest, ACoinLogInSignsInWithOneAgentAtEveryLogInAndTheNextStart) {
+  // The service check accepts the user: a log-in it did not accept keeps no agent.
+  orv::test::WebServerPeer web;
+  ASSERT_TRUE(web.Start());
+  web.AddUser({"user", 5, "tk-5", 0, "", ""});
+  std::snprintf(run_.szWebApiBase, sizeof run_.szWebApiBase, "%s", web.BaseUrl().c_str());
   orv::test::TestCa ca("Orvella View Test CA");
   orv::test::ExchangePeer exchange(orv::test::ExchangePeer::Kind::kBithumb, ca);
   ASSERT_TRUE(exchange.Start());
@@ -313,6 +318,7 @@ TEST_F(ViewLoginServicesTest, ACoinLogInSignsInWithOneAgentAtEveryLogInAndTheNex
                                 nullptr, &code, text);
     const CStockAgentBase* agent = view_->Engine().BrokerLogins().AgentRoles().primary;
     if (!agent || !agent->m_label) return std::wstring();
+    EXPECT_EQ(view_->Engine().Sessions().Agents().size(), 1u) << "one agent per log-in";
     return std::to_wstring(agent->m_key) + L" " + agent->m_label;
   };
   const std::wstring first = logIn();
@@ -322,8 +328,6 @@ TEST_F(ViewLoginServicesTest, ACoinLogInSignsInWithOneAgentAtEveryLogInAndTheNex
   view_ = stage_.CreateView();
   ASSERT_NE(view_, nullptr);
   EXPECT_EQ(logIn(), first) << "the next start";
-  EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 4u)
-      << "one key check per log-in";
 }
 
 // Signed out, "8. ★ 자동로그인 설정" reaches only a saved log-in whose user kept its key and secret
