@@ -75,11 +75,11 @@ std::vector<RecordedRequest> DbBrokerPeer::RequestsTo(const std::string& path) c
 }
 
 void DbBrokerPeer::Install() {
-  std::vector<std::string> paths = {
-      dialect_.tokenPath,   dialect_.revokePath, dialect_.depositPath, kDomesticBalancePath,
-      kOverseasBalancePath, kDomesticTickerPath, kOverseasTickerPath,  kDomesticPricePath,
-      kOverseasPricePath,   kDayChartPath,       kMinuteChartPath,     kInvestorPath,
-      kDomesticOrderPath,   kOverseasOrderPath};
+  std::vector<std::string> paths = {dialect_.tokenPath,  dialect_.revokePath, dialect_.depositPath,
+                                    kDomesticBalancePath, kOverseasBalancePath, kDomesticTickerPath,
+                                    kOverseasTickerPath,  kDomesticPricePath,  kOverseasPricePath,
+                                    kDayChartPath,        kMinuteChartPath,    kInvestorPath,
+                                    kDomesticOrderPath,   kOverseasOrderPath};
   paths.insert(paths.end(), dialect_.extraPaths.begin(), dialect_.extraPaths.end());
   for (const std::string& path : paths) {
     http_->On("POST", path, [this, path](const RecordedRequest& r) {

@@ -300,6 +300,31 @@ TEST_F(OrderOnce, AnOpenOrderStoredUnderTheAgentsKeyHoldsTheAccountsSharesAfterA
   EXPECT_TRUE(storedKeys().empty());
 }
 
+// A sale its agent sent while a balance read was naming the account for the first time is
+// filed under the agent's key until the next merge moves it: meanwhile it holds the shares back
+// as well, from the rule check and from the sell pass.
+TEST_F(OrderOnce, ASaleStillFiledUnderTheAgentsKeyHoldsTheSharesBack) {
+  auto program = Start();
+  CPelomarEngine& e = *program->engine;
+  OpenOrder_s open;
+  {
+    orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
+    ASSERT_EQ(e.Stocks().Holdings().size(), 1u);
+    const StockTrade_s& holding = *e.Stocks().Holdings().begin()->first;
+    ASSERT_FALSE(holding.account_number.empty());
+    open.key = COrderDesk::AgentOpenOrderKey(holding);
+  }
+  open.code = "005930";
+  open.side = 2;
+  open.quantity = 10;
+  open.heldBefore = 10;
+  open.unknown = 1;
+  open.sentMs = COrderDesk::WallClockMs();
+  e.OrderDesk().HoldUserOrder(open);
+  Run(*program, 1);  // the quote pass and the sell pass come before the account step
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 0) << "the open sale held nothing back";
+}
+
 // The broker's "not accepted, send again" codes (8819, 2297) are a refusal like any other to
 // the order routine: the sale goes out once and is not sent again after a pause; the rules
 // decide the sale again on their own later.

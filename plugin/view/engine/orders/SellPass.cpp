@@ -175,8 +175,12 @@ int COrderDesk::RunSellPass(CURL* curl) {
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
                   : m_engine.Rules().SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
       }
-      usable =
-          usable && qty > 0 && !m_engine.Orders().HasOpen(key) && m_engine.Orders().ClaimSend(key);
+      // An open order of the shares may still be filed under the agent's key (sent before a
+      // read named the account): it holds them back as well.
+      usable = usable && qty > 0 && !m_engine.Orders().HasOpen(key) &&
+               (holding->account_number.empty() ||
+                !m_engine.Orders().HasOpen(AgentOpenOrderKey(*holding))) &&
+               m_engine.Orders().ClaimSend(key);
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
@@ -569,7 +573,7 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   copy.change = stock->change;
   // A coin of another market than KRW keeps its price in that market's currency apart: its
   // cur_price turns to won as soon as a rate is known.
-  copy.market_price = !IsCoinMarket(stock->market)         ? stock->cur_price
+  copy.market_price = !IsCoinMarket(stock->market)           ? stock->cur_price
                       : IsWonValuedCoinMarket(stock->code) ? stock->cur_price
                                                            : stock->coin_prices[1];
   return copy;
@@ -914,6 +918,10 @@ bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   if (!m_engine.Orders().AnyOpen()) return false;
   OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
+  // A sale its agent sent before a read named the account is filed under the agent's key until
+  // the next balance merge moves it.
+  if (!found && !holding.account_number.empty())
+    found = m_engine.Orders().FindOpen(AgentOpenOrderKey(holding));
   if (!found) return false;
   OpenOrder_s& open = *found;
   if (askSettle && !open.settleAsked && WallClockMs() >= open.sentMs + kOrderSettleMs) {
