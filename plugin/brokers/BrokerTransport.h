@@ -22,6 +22,10 @@
 constexpr size_t kContKeySize = 200;
 // Transfer code stored when no HTTP handle could be made.
 constexpr unsigned kTransferNoHandle = 99;
+// Why a request that needs the access token was not sent: the agent holds none (its log-in or
+// its last renewal failed, or it was never logged in). It waits for its next log-in, since the
+// broker would only refuse it.
+constexpr const char* kNoTokenText = "no access token: not logged in";
 // The DB agent's request time-out (ms); limits of 500 ms and below mean 5000 ms.
 constexpr int kBrokerRequestTimeoutMs = 20000;
 // Connect time-out of a request unless its state names another (ms).

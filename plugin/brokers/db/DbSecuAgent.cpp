@@ -96,6 +96,12 @@ char* CDbSecuAgent::Send(CURL* curl, int post, const char* path, const char* bod
   state->connectTimeoutMs = m_connectTimeoutMs;
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
+  if (bearer && credentials.token.empty()) {
+    state->errorText = kNoTokenText;
+    SetLastMessageUtf8(kNoTokenText);
+    if (outLen) *outLen = 0;
+    return nullptr;
+  }
   char* reply =
       SendBrokerRequest(curl, m_baseUrl, path, post, nullptr, body, extraHeader, furtherHeaders, 0,
                         credentials.key.c_str(), credentials.secret.c_str(),

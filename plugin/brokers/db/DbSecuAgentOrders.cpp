@@ -140,6 +140,11 @@ int CDbSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int 
     // An order without a code, or for a market the broker does not trade here: nothing is
     // sent, so nothing can have been executed.
     result = kAgentOrderNotAvailable;
+  } else if (AccessToken().empty()) {
+    // Not logged in: the order is not sent (the broker would refuse it), so nothing can have
+    // been executed.
+    result = kAgentOrderNotAvailable;
+    if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, kNoTokenText);
   } else {
     const bool domestic = market == kMarketDomestic;
     const std::string body =

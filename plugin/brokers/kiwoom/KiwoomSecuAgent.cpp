@@ -98,10 +98,16 @@ char* CKiwoomSecuAgent::Post(CURL* curl, const char* path, const char* body, int
   state->connectTimeoutMs = kKiwoomConnectTimeoutMs;
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
+  if (credentials.token.empty()) {
+    state->errorText = kNoTokenText;
+    SetLastMessageUtf8(kNoTokenText);
+    if (outLen) *outLen = 0;
+    return nullptr;
+  }
   char* reply = SendBrokerRequest(curl, m_baseUrl, path, 1, nullptr, body, extraHeader,
                                   furtherHeaders, 0, credentials.key.c_str(),
-                                  credentials.secret.c_str(), credentials.token.c_str(), json,
-                                  &len, m_caCertPath.c_str(), state, m_stopFlag, m_timeoutMs, 0);
+                                  credentials.secret.c_str(), credentials.token.c_str(), json, &len,
+                                  m_caCertPath.c_str(), state, m_stopFlag, m_timeoutMs, 0);
   // A reply cut short by a failed transfer, or an order's error page, is never read as an
   // answer; the message names the cause (a certificate problem, a host that did not answer).
   std::string why;

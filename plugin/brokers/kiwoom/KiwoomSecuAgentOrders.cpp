@@ -120,6 +120,11 @@ int CKiwoomSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, 
     // The broker's REST API takes no overseas orders, and an order without a code names
     // nothing: nothing is sent.
     result = kAgentOrderNotAvailable;
+  } else if (AccessToken().empty()) {
+    // Not logged in: the order is not sent (the broker would refuse it), so nothing can have
+    // been executed.
+    result = kAgentOrderNotAvailable;
+    if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, kNoTokenText);
   } else {
     const bool buy = side == kSideBuy;
     const bool credit = creditFlag == kCreditOrder;

@@ -117,6 +117,12 @@ char* CLsSecuAgent::Send(CURL* curl, const char* path, int post, const char* bod
   if (trHeader && *trHeader) further += (further.empty() ? "" : "\n") + std::string(trHeader);
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
+  if (bearer && credentials.token.empty()) {
+    state->errorText = kNoTokenText;
+    SetLastMessageUtf8(kNoTokenText);
+    if (outLen) *outLen = 0;
+    return nullptr;
+  }
   char* reply =
       SendBrokerRequest(curl, m_baseUrl, path, post, nullptr, body, extraHeader,
                         further.empty() ? nullptr : further.c_str(), 0, credentials.key.c_str(),

@@ -364,7 +364,7 @@ void CPelomarEngine::FreeStockData() {
       m_stocks.MyList(static_cast<CStockLists::MyListIndex>(i)).clear();
   }
   m_accounts.Clear();
-  m_sessions.FreeAll(CAgentSessions::KeptRoles::kNone);
+  m_sessions.FreeAll();
   GfxStockDataListFree2(&m_stocks.Master(), 0, 1, 0);
 }
 

@@ -67,7 +67,7 @@ TEST(AgentSessions, AWorkerWalksTheAgentsWhileALoginAddsAgentsAndHandsOutRoles) 
   EXPECT_EQ(strays, 0) << "a role named an agent the map does not hold";
   EXPECT_EQ(sessions.Agents().size(), static_cast<size_t>(kAgents));
   EXPECT_EQ(sessions.NextInstance(11), kAgents + 1);
-  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), kAgents);
+  EXPECT_EQ(sessions.FreeAll(), kAgents);
   for (CStockAgentBase* agent : RolePointers(sessions.Roles())) EXPECT_EQ(agent, nullptr);
 }
 
@@ -101,7 +101,7 @@ TEST(AgentSessions, RolesFollowTheLoginsSteps) {
                            AgentRole::kFirstCoin,    AgentRole::kFirstOverseas};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marketKind);
-    sessions.FreeAll(CAgentSessions::KeptRoles::kNone);
+    sessions.FreeAll();
     a = sessions.Add(1, NewAgent());
     b = sessions.Add(2, NewAgent());
     sessions.SetUserLoginAgent(a);
@@ -130,16 +130,12 @@ TEST(AgentSessions, RolesFollowTheLoginsSteps) {
   EXPECT_EQ(roles.firstOverseas, a);
   EXPECT_TRUE(sessions.SetRoleIfEmpty(AgentRole::kFirstCoin, b));
 
-  // A login's reset keeps the first coin and overseas agents; the user's log-out forgets all.
-  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kFirstLogins), 2);
-  roles = sessions.Roles();
-  EXPECT_EQ(roles.firstCoin, b);
-  EXPECT_EQ(roles.firstOverseas, a);
-  EXPECT_EQ(roles.primary, nullptr);
-  EXPECT_EQ(roles.data, nullptr);
+  // A reset (a log-in's, a give-back's, the log-out's) forgets every role, the first coin and
+  // overseas agents too: no role points at an agent it freed.
+  EXPECT_EQ(sessions.FreeAll(), 2);
   EXPECT_FALSE(sessions.Holds(a));
-  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), 0);
   for (CStockAgentBase* agent : RolePointers(sessions.Roles())) EXPECT_EQ(agent, nullptr);
+  EXPECT_EQ(sessions.FreeAll(), 0);
 }
 
 // Two makers of the same key: the agent already held stays, the later one is dropped unused.
@@ -222,7 +218,7 @@ TEST(AgentSessions, RetriesAreKeptPerAgentAndForgottenOnRenewal) {
   EXPECT_EQ(sessions.Failures(1), 0);
   EXPECT_EQ(sessions.NoteRenewed(1), 0) << "a renewal without failures forgets nothing";
   EXPECT_EQ(sessions.Failures(2), 1) << "another agent's failures stay";
-  EXPECT_EQ(sessions.FreeAll(CAgentSessions::KeptRoles::kNone), 0);
+  EXPECT_EQ(sessions.FreeAll(), 0);
   EXPECT_TRUE(sessions.Retries().empty()) << "freed agents have nothing left to renew";
 }
 

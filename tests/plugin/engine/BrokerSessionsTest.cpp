@@ -190,7 +190,7 @@ TEST(AgentFactory, KeysAndTheBrokerIdTable) {
   EXPECT_TRUE(engine.Sessions().Agents().empty());
   EXPECT_EQ(engine.Sessions().NextInstance(11), 1) << "the instance numbers start again";
   EXPECT_EQ(engine.BrokerLogins().AgentRoles().primary, nullptr);
-  EXPECT_EQ(engine.BrokerLogins().AgentRoles().firstCoin, b) << "kept as the logout leaves it";
+  EXPECT_EQ(engine.BrokerLogins().AgentRoles().firstCoin, nullptr) << "no role keeps a freed agent";
   EXPECT_EQ(engine.Options().domestic.instance[0], 0);
   EXPECT_EQ(engine.Options().domestic.logged_in[3], 0);
 }
@@ -726,6 +726,40 @@ TEST_F(SlotLogins, ALogInAfterALogOutLogsTheCoinAndOverseasSlotsInAgain) {
   }
   EXPECT_EQ(exchange.RequestsTo(orv::test::ExchangePeer::kAccountsPath).size(), 2u);
   exchange.Stop();
+}
+
+// A log-in given back frees its agents: no role keeps one (the first overseas and first coin
+// agents included), so the next log-in's overseas and coin agents take those roles.
+TEST_F(SlotLogins, AfterAGiveBackNoRolePointsAtAFreedAgentAndTheNextLogInTakesThem) {
+  ASSERT_TRUE(setup_.Ready());
+  ASSERT_TRUE(StartUpbit());
+  engine_.Options().domestic.broker_id[1] = 0;
+  engine_.Options().domestic.broker_id[2] = 0;
+  UseOverseasSlot(engine_.Options());
+  UseCoinSlot(0, kUpBitBrokerId, L"업비트", L"upbit-account", L"upbit-key", L"upbit-secret");
+  const auto rolesPointingAway = [this] {
+    int away = 0;
+    const AgentRoles_s roles = engine_.BrokerLogins().AgentRoles();
+    for (CStockAgentBase* agent :
+         {roles.primary, roles.marketData, roles.currentLogin, roles.defaultDomestic, roles.data,
+          roles.overseas, roles.firstCoin, roles.firstOverseas})
+      if (agent && !engine_.Sessions().Holds(agent)) ++away;
+    return away;
+  };
+  for (const char* run : {"the log-in given back", "the next log-in"}) {
+    SCOPED_TRACE(run);
+    engine_.BrokerLogins().DeleteAllStockAgents();
+    ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 3);
+    CStockAgentBase* overseas = engine_.BrokerLogins().FindStockAgentByMarket(kMarketOverseas);
+    CStockAgentBase* upbit = engine_.BrokerLogins().FindStockAgentByMarket(kExchangeMarketKind);
+    ASSERT_NE(overseas, nullptr);
+    ASSERT_NE(upbit, nullptr);
+    EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstOverseas, overseas);
+    EXPECT_EQ(engine_.BrokerLogins().AgentRoles().firstCoin, upbit);
+    // The give-back (and the next log-in's reset) frees the agents.
+    engine_.BrokerLogins().DeleteAllStockAgents();
+    EXPECT_EQ(rolesPointingAway(), 0);
+  }
 }
 
 // A switch whose log-ins all fail (the new market's and the former's) leaves the exchanges,

@@ -1271,6 +1271,41 @@ TEST_F(DataSteps, ChartPassAsksTwoCandleKindsPerStockAndTheTrendForDomesticOnes)
 
 }  // namespace
 
+// An agent whose token request failed (a server error) holds no token: until it logs in again
+// it sends nothing that needs one, neither the account step's deposit and balance reads nor a
+// quote poll, a chart or an order (the broker would answer each with 401); the order is reported
+// as not sent. Logged in again, it reads its account as before.
+TEST_F(DataSteps, AnAgentWhoseTokenRequestFailedSendsNothingThatNeedsOneUntilItLogsInAgain) {
+  SetBalances(10);
+  BalancePass();
+  ASSERT_NE(Samsung(), nullptr);
+  setup_.peer.QueueTokenFaults({DbBrokerPeer::OrderFault::kServerError});
+  ASSERT_NE(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
+  ASSERT_TRUE(agent_->AccessToken().empty());
+
+  const size_t from = setup_.peer.Requests().size();
+  BalancePass();
+  engine_.Quotes().SetPolling(true);
+  engine_.RunQuotePass(curl_, 1);
+  engine_.QueryHeldStockCharts(curl_);
+  char orderNo[50]{};
+  int64_t number = 0;
+  int result = 0, success = 0, retry = 0;
+  wchar_t message[256]{}, resultText[20]{};
+  EXPECT_EQ(
+      agent_->TradeOrder(curl_, 1, 1, 2, 0, L"005930", 1, 71000, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0,
+                         nullptr, orderNo, &number, &result, &success, &retry, message, resultText),
+      kAgentOrderNotAvailable);
+  const std::vector<orv::test::RecordedRequest> requests = setup_.peer.Requests();
+  for (size_t i = from; i < requests.size(); ++i)
+    ADD_FAILURE() << requests[i].path << " went out without a token";
+
+  ASSERT_EQ(agent_->Login(curl_, L"11112222", L"key", L"secret", nullptr, nullptr, 0), 1);
+  const size_t balances = RequestsTo(DbBrokerPeer::kDomesticBalancePath);
+  BalancePass();
+  EXPECT_EQ(RequestsTo(DbBrokerPeer::kDomesticBalancePath), balances + 1);
+}
+
 TEST_F(DataSteps, TheAccountSummaryCopiesEachAccountAndTheTotals) {
   orv::test::DbDomesticTotals totals;
   totals.eval = 1700000;

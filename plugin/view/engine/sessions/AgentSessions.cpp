@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
 
 namespace {
 constexpr uint8_t kKiwoomBrokerId = 1;
@@ -61,19 +62,15 @@ CStockAgentBase* CAgentSessions::Add(uint32_t key, std::unique_ptr<CStockAgentBa
   return held;
 }
 
-int CAgentSessions::FreeAll(KeptRoles kept) {
+int CAgentSessions::FreeAll() {
   AgentMap freed;
   {
     std::lock_guard<std::mutex> lock(m_agentLock);
     freed.swap(m_agents);
-    AgentRoles_s roles;
-    if (kept == KeptRoles::kFirstLogins) {
-      roles.firstCoin = m_roles.firstCoin;
-      roles.firstOverseas = m_roles.firstOverseas;
-    }
-    m_roles = roles;
+    m_roles = AgentRoles_s{};
   }
   ClearRetries();
+  SetLoginCredentials(LoginCredentials_s{});
   int visited = 0;
   for (auto& entry : freed) {
     entry.second.reset();
@@ -166,6 +163,14 @@ bool CAgentSessions::SetRoleIfEmpty(AgentRole role, CStockAgentBase* agent) {
 }
 
 void CAgentSessions::SetUserLoginAgent(CStockAgentBase* agent) {
+  // Copied under the agent's own lock, never together with the map's.
+  LoginCredentials_s signedIn;
+  if (agent) {
+    const CStockAgentBase::RequestCredentials keys = agent->CredentialsForRequest();
+    signedIn = LoginCredentials_s{Utf8ToWide(agent->AccountNumber()), Utf8ToWide(keys.key),
+                                  Utf8ToWide(keys.secret), agent->m_brokerId};
+  }
+  SetLoginCredentials(std::move(signedIn));
   std::lock_guard<std::mutex> lock(m_agentLock);
   m_roles.primary = agent;
   m_roles.marketData = agent;

@@ -28,8 +28,8 @@
 
 class CStockAgentBase;
 
-// Agent pointers kept by role; none owned, all point into the agent map (the first coin and
-// first overseas agents may outlive theirs: a log-in's agent reset keeps them).
+// Agent pointers kept by role; none owned, all point into the agent map (a role whose agent is
+// freed is emptied with it).
 struct AgentRoles_s {
   CStockAgentBase* primary = nullptr;       // set by the user login
   CStockAgentBase* marketData = nullptr;    // set by the user login
@@ -57,12 +57,13 @@ enum class AgentRole {
   kFirstOverseas,
 };
 
-// The account, key and secret of the user login (an overseas market switch logs in with them
-// when the overseas slot has no key).
+// The account, key and secret the user signed in with, and the broker they belong to: an
+// overseas slot of that broker without keys of its own logs in with them at a market switch.
 struct LoginCredentials_s {
   std::wstring account;
   std::wstring key;
   std::wstring secret;
+  uint8_t brokerId = 0;
 };
 
 class CAgentSessions {
@@ -84,13 +85,11 @@ class CAgentSessions {
   // Takes the agent under `key` (an agent already there is kept and `agent` is dropped);
   // answers the one held. Make the agent ready before: other threads may use it at once.
   CStockAgentBase* Add(uint32_t key, std::unique_ptr<CStockAgentBase> agent);
-  // What FreeAll does with the roles: forgets them all, or keeps the first coin and first
-  // overseas agents (a log-in's reset keeps those two as they were).
-  enum class KeptRoles { kNone, kFirstLogins };
-  // Frees every agent in key order, resets the roles as `kept` says and forgets the failed
-  // renewals; answers the number of map entries visited. Call only while no worker uses an
-  // agent: the agents are destroyed after the lock is let go.
-  int FreeAll(KeptRoles kept);
+  // Frees every agent in key order, forgets every role, the failed renewals and the signed-in
+  // account's credentials (the user they stood for is gone with the agents); answers the number
+  // of map entries visited. Call only while no worker uses an agent: the agents are destroyed
+  // after the lock is let go.
+  int FreeAll();
   // Frees the agents `drop` answers true for (in key order), empties every role that points at
   // one of them and forgets their failed renewals; the other agents, their roles and the
   // instance numbers stay. Answers the number freed. Call only while no worker uses an agent:
@@ -107,7 +106,9 @@ class CAgentSessions {
   void SetRole(AgentRole role, CStockAgentBase* agent);
   // Sets the role only while it points at no agent; answers whether it was set.
   bool SetRoleIfEmpty(AgentRole role, CStockAgentBase* agent);
-  // The user login's agent: the primary, market-data and current-login agent.
+  // The user login's agent: the primary, market-data and current-login agent. The account, key
+  // and secret it logged in with (and its broker) become the signed-in account's credentials,
+  // which no later role change replaces; null forgets them.
   void SetUserLoginAgent(CStockAgentBase* agent);
   // Makes the agent the default of its market: 1 domestic (default domestic, data, market
   // data and current login), 2 overseas (overseas and first overseas), 5 crypto (first coin).

@@ -109,10 +109,6 @@ class CBrokerLogins {
   bool AgentsReplacing() const;
   // A copy of the agents' roles; they change only through the engine's Sessions().
   AgentRoles_s AgentRoles() const;
-  // The account, key and secret of the user login (used by an overseas market switch when the
-  // overseas slot has no key).
-  void SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
-                               const std::wstring& secret);
   void SetAutoLoginOn(bool on);
   // The user-interface thread's HTTP handle (made on first use).
   CURL* UiCurl();

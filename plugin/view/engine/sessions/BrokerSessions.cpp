@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "platform/stocklib/StockAgentBase.h"
-#include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
@@ -132,11 +131,6 @@ void CBrokerLogins::SetAutoLoginOn(bool on) { Sessions().SetAutoLoginOn(on); }
 CURL* CBrokerLogins::UiCurl() {
   if (!m_uiCurl) m_uiCurl.reset(curl_easy_init());
   return m_uiCurl.get();
-}
-
-void CBrokerLogins::SetUserLoginCredentials(const std::wstring& account, const std::wstring& key,
-                                            const std::wstring& secret) {
-  Sessions().SetLoginCredentials(LoginCredentials_s{account, key, secret});
 }
 
 std::unique_ptr<CStockAgentBase> CBrokerLogins::MakeAgent(uint8_t marketKind, uint8_t brokerId,
@@ -383,9 +377,9 @@ int CBrokerLogins::DeleteAllStockAgents() {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     m_engine.AccountBook().Clear();
   }
-  // The first coin and overseas agents are kept as they were (they point at agents that are
-  // gone until set again).
-  const int visited = Sessions().FreeAll(CAgentSessions::KeptRoles::kFirstLogins);
+  // No role keeps an agent that goes (the next log-in's first coin and overseas agents take
+  // theirs afresh), and the account that signed in goes with them.
+  const int visited = Sessions().FreeAll();
   {
     // The configuration is read under the view lock.
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
@@ -579,14 +573,6 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
   // under the lock.
   const uint8_t market = m_engine.Options().trading_market;
   const std::wstring user = SlotText(m_engine.Clock().User()->login.szUserId);
-  // The overseas login falls back on the user login's account and keys: they are taken from
-  // the agent that login signed in, before the agents go.
-  if (CStockAgentBase* primary = Sessions().Role(AgentRole::kPrimary)) {
-    const CStockAgentBase::RequestCredentials keys = primary->CredentialsForRequest();
-    if (!keys.key.empty() && !keys.secret.empty())
-      SetUserLoginCredentials(Utf8ToWide(primary->AccountNumber()), Utf8ToWide(keys.key),
-                              Utf8ToWide(keys.secret));
-  }
   int count = 0;
   // The stock brokers' agents are remade; the exchanges' agents are no part of the trading
   // market and stay logged in as they are, with their keys, their markets and their holdings.
@@ -657,6 +643,9 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
       if (m_engine.Window())
         m_engine.Window()->ShowWaitingPopup(true, L"해외주식 토큰 발급.\r\n잠시만 기다려 주세요\n",
                                             L"해외주식 로그인중", 3000);
+      // A slot without keys of its own logs in with the account the user signed in with, kept
+      // from the log-in (whichever agent stands in front after earlier picks or failures), and
+      // only at that account's broker: no other account's or broker's key goes out.
       const std::shared_ptr<const LoginCredentials_s> login = Sessions().LoginCredentials();
       auto& ovs = m_engine.Options().overseas;
       const std::wstring name = SlotText(ovs.name[0]);
@@ -670,12 +659,19 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
         const std::wstring account = SlotText(ovs.account[0]);
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
-        const int result =
-            !key.empty() && !secret.empty()
-                ? agent->Login(curl, NullIfEmpty(account), key.c_str(), secret.c_str(), nullptr,
-                               nullptr, 0)
-                : agent->Login(curl, NullIfEmpty(login->account), login->key.c_str(),
-                               login->secret.c_str(), nullptr, nullptr, 0);
+        const bool ownKeys = !key.empty() && !secret.empty();
+        const bool signedInKeys =
+            !login->key.empty() && !login->secret.empty() && login->brokerId == ovs.broker_id[0];
+        int result = 0;
+        if (ownKeys)
+          result = agent->Login(curl, NullIfEmpty(account), key.c_str(), secret.c_str(), nullptr,
+                                nullptr, 0);
+        else if (signedInKeys)
+          result = agent->Login(curl, NullIfEmpty(login->account), login->key.c_str(),
+                                login->secret.c_str(), nullptr, nullptr, 0);
+        else
+          m_engine.LogApp(LoginLogLine(kSlotOverseas.korean, agent, 0, 0,
+                                       L"이 증권사의 키가 없습니다 (로그인 계좌는 다른 증권사)"));
         setLoggedIn(ovs.logged_in[0], result);
         count = result == 1 ? 1 : 0;
         if (count == 1) {

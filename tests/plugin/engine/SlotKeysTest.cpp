@@ -1,0 +1,494 @@
+// Whose keys each broker slot logs in with, and whose shares its sales sell, through a sign-in,
+// the picks of the market combo and the passes that follow: the real ChangeTradingMarket, slot
+// log-ins, balance, quote and sell passes, against recording DB and Korea Investment brokers
+// that issue one token per account.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/stocklib/StockAgentBase.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Registry.h"
+#include "plugin/brokers/db/DbSecuAgent.h"
+#include "plugin/brokers/hanguk/HangukSecuAgent.h"
+#include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/window/ViewSnapshots.h"
+#include "shared/LoginInfo.h"
+#include "tests/peers/HangukBrokerPeer.h"
+#include "tests/plugin/engine/BrokerPeerSetup.h"
+#include "tests/plugin/engine/FakeEngineWindow.h"
+#include "tests/plugin/engine/ScriptedEngine.h"
+
+namespace {
+
+using orv::test::DbBrokerPeer;
+using orv::test::DbHoldingRow;
+using orv::test::HangukBrokerPeer;
+using orv::test::RecordedRequest;
+
+// One broker account: its number, keys and the token its broker issues for them.
+struct Account {
+  const char* name;
+  const wchar_t* number;
+  const char* key;
+  const char* secret;
+  const char* token;
+  double apple;  // the AAPL shares its overseas balance lists
+};
+
+// A, the account the user signs in with, and the DB peer's first account.
+const Account kA{"A", L"11112222", "key", "secret", "peer-token-1", 2};
+const Account kB{"B", L"33334444", "key-b", "secret-b", "token-b", 3};
+const Account kC{"C", L"55556666", "key-c", "secret-c", "token-c", 4};
+const Account kK{"K", L"77778888", "key-k", "secret-k", "token-k", 5};
+
+DbHoldingRow AppleRow(double quantity, double price) {
+  DbHoldingRow apple;
+  apple.code = "AAPL";
+  apple.name = "애플";
+  apple.ableQty = quantity;
+  apple.avgPrice = price;
+  apple.nowPrice = price;
+  return apple;
+}
+
+// What the user set up for one sign-in: A is always the log-in, in the first domestic slot.
+enum class SecondSlot {
+  kNone,         // no further domestic slot
+  kSameBroker,   // B, a further DB account with keys of its own
+  kOtherBroker,  // K, a Korea Investment account with keys of its own
+};
+struct Layout {
+  SecondSlot second = SecondSlot::kNone;
+  bool overseasKeys = false;  // the overseas slot (DB) holds C's keys; else none of its own
+};
+
+template <size_t N>
+void SetText(wchar_t (&field)[N], const wchar_t* text) {
+  std::wcsncpy(field, text, N - 1);
+}
+
+std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+
+// The user at 22:30 with foreign trading on and the overseas auto-switch off, so the market is
+// the one he picks in the combo.
+class SlotKeys : public ::testing::Test {
+ protected:
+  SlotKeys() : clock_(5000), scoped_(clock_), hanguk_(setup_.ca), engine_(&window_) {
+    login_.nUserIdx = 7;
+    std::wcscpy(login_.szUserId, L"tester");
+    engine_.Clock().PublishLogin(&login_);
+    curl_ = curl_easy_init();
+  }
+  ~SlotKeys() override {
+    curl_easy_cleanup(curl_);
+    hanguk_.Stop();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(setup_.Ready());
+    ASSERT_TRUE(hanguk_.Start());
+    const std::string base = hanguk_.BaseUrl();
+    ASSERT_NE(orv::win::WriteProfileString("Settings", "BrokerHost-14",
+                                           base.substr(base.find("://") + 3)),
+              0);
+    setup_.Prepare(engine_);
+    engine_.Logs().SetLogFolder(setup_.folder.WidePath() + L"data/");
+    DbBrokerPeer& db = setup_.peer;
+    db.AcceptCredentials(kA.key, kA.secret);
+    db.SetToken(kA.token);
+    db.SetDomesticBalance({}, {});
+    db.SetOverseasBalance({}, {AppleRow(kA.apple, 100)});
+    db.SetDeposit({1000000, 900000, 0, 950000});
+    for (const Account* further : {&kB, &kC})
+      db.AddAccount(further->key, further->secret, further->token, {},
+                    {AppleRow(further->apple, 100)});
+    hanguk_.AcceptCredentials(kK.key, kK.secret);
+    hanguk_.SetToken(kK.token);
+    hanguk_.SetDomesticBalance({}, {});
+    hanguk_.SetOverseasBalance({}, {AppleRow(kK.apple, 100)});
+    hanguk_.SetDeposit({500000, 500000, 0, 500000});
+    Quote(100);
+
+    stock_option_s& options = engine_.Options();
+    options.overseas_on = 1;
+    options.exchange_rate = 1300;
+    options.min_order_gap_ms = 20000;
+    engine_.Clock().TimerState().overseasAutoSwitch = 0;
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+  }
+
+  void Quote(double apple) {
+    const std::vector<orv::test::DbQuote> quotes{
+        {"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100}};
+    setup_.peer.SetQuotes(quotes);
+    hanguk_.SetQuotes(quotes);
+  }
+
+  // The slots of the layout, as the settings hold them before the sign-in.
+  void FillSlots(const Layout& layout) {
+    stock_option_s& options = engine_.Options();
+    auto& dom = options.domestic;
+    const auto fill = [](auto& group, int i, uint8_t broker, const Account& account) {
+      group.broker_id[i] = broker;
+      SetText(group.account[i], account.number);
+      SetText(group.name[i], Wide(account.name).c_str());
+      SetText(group.app_key[i], Wide(account.key).c_str());
+      SetText(group.app_secret[i], Wide(account.secret).c_str());
+    };
+    if (layout.second == SecondSlot::kSameBroker) fill(dom, 1, kDbBrokerId, kB);
+    if (layout.second == SecondSlot::kOtherBroker) fill(dom, 1, kHangukBrokerId, kK);
+    // The default-domestic-broker option names the second slot's broker.
+    options.default_domestic_broker =
+        layout.second == SecondSlot::kOtherBroker ? kHangukBrokerId : kDbBrokerId;
+    auto& ovs = options.overseas;
+    ovs.broker_id[0] = kDbBrokerId;
+    SetText(ovs.name[0], L"해외");
+    if (layout.overseasKeys) fill(ovs, 0, kDbBrokerId, kC);
+  }
+
+  // The user signs in with A as the host's log-in does: its agent logs in and becomes the
+  // primary, its account fills the first domestic slot, and the further slots log in.
+  void SignIn(const std::function<void()>& beforeFurtherSlots = nullptr) {
+    CStockAgentBase* agent = engine_.BrokerLogins().UserLoginAgent(1, kDbBrokerId);
+    ASSERT_NE(agent, nullptr);
+    ASSERT_EQ(agent->Login(curl_, kA.number, Wide(kA.key).c_str(), Wide(kA.secret).c_str(), nullptr,
+                           nullptr, 0),
+              1);
+    engine_.Sessions().SetUserLoginAgent(agent);
+    engine_.Sessions().SetMarketDefault(1, agent);
+    auto& dom = engine_.Options().domestic;
+    dom.broker_id[0] = kDbBrokerId;
+    dom.instance[0] = agent->m_instance;
+    dom.logged_in[0] = 1;
+    SetText(dom.account[0], kA.number);
+    SetText(dom.app_key[0], Wide(kA.key).c_str());
+    SetText(dom.app_secret[0], Wide(kA.secret).c_str());
+    if (beforeFurtherSlots) beforeFurtherSlots();
+    engine_.BrokerLogins().LoginBrokerAgents(curl_, 1);
+    engine_.BrokerLogins().TakeLoginMarket();
+    Passes(1);
+  }
+
+  // The user picks `market` in the combo; the passes of two seconds follow.
+  void Pick(uint8_t market) {
+    engine_.BrokerLogins().ChangeTradingMarket(curl_, market);
+    Passes(2);
+  }
+
+  // `seconds` of the program's passes, one a second: the tick, the account step, the quote
+  // pass of the current market and the sell pass.
+  void Passes(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      clock_.Advance(1000);
+      engine_.OnTradingTick();
+      int changes = 0;
+      engine_.AccountStep(curl_, 0, &changes);
+      engine_.RunQuotePass(curl_, engine_.Clock().CurrentMarket());
+      engine_.RunSellPass(curl_);
+    }
+  }
+
+  // The AAPL rows: (agent key, shares).
+  std::vector<std::pair<uint32_t, double>> AppleRows() {
+    std::vector<std::pair<uint32_t, double>> rows;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->quantity > 0)
+        rows.emplace_back(static_cast<uint32_t>(entry.first->account_no), entry.first->quantity);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // The user ticks the AAPL row of the agent under `agentKey` with a stop-loss of -5 %.
+  void TickApple(uint32_t agentKey) {
+    const HoldingKey_s key{static_cast<int32_t>(agentKey), L"AAPL", 1};
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, -5, 2213).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+  }
+
+  // The app key of every token request from request `from` on.
+  static std::vector<std::string> TokenKeys(const std::vector<RecordedRequest>& requests,
+                                            size_t from, const std::string& tokenPath) {
+    std::vector<std::string> keys;
+    for (size_t i = from; i < requests.size(); ++i)
+      if (requests[i].path == tokenPath) keys.push_back(requests[i].Param("appkey"));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  // Every request but a token request carries a token its broker issued for one of `issued`.
+  static void ExpectIssuedTokens(const char* broker, const std::vector<RecordedRequest>& requests,
+                                 const std::string& tokenPath,
+                                 const std::vector<const Account*>& issued) {
+    for (const RecordedRequest& request : requests) {
+      if (request.path == tokenPath) continue;
+      const std::string authorization = request.Header("Authorization");
+      const bool known = std::any_of(issued.begin(), issued.end(), [&](const Account* account) {
+        return authorization == std::string("Bearer ") + account->token;
+      });
+      EXPECT_TRUE(known) << broker << " " << request.path << " carried \"" << authorization << "\"";
+    }
+  }
+
+  // The overseas sales of AAPL the DB broker received: (the account whose token sent it, shares).
+  std::vector<std::pair<std::string, double>> AppleSales() {
+    std::vector<std::pair<std::string, double>> sales;
+    const std::string field = "\"AstkOrdQty\":";
+    for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
+      if (order.path != DbBrokerPeer::kOverseasOrderPath ||
+          order.body.find("\"AAPL\"") == std::string::npos)
+        continue;
+      std::string account = "?";
+      for (const Account* known : {&kA, &kB, &kC})
+        if (order.Header("Authorization") == std::string("Bearer ") + known->token)
+          account = known->name;
+      const size_t at = order.body.find(field);
+      sales.emplace_back(account,
+                         at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+
+  orv::win::FakeClock clock_;
+  orv::win::ScopedClock scoped_;
+  orv::test::BrokerPeerSetup setup_;
+  HangukBrokerPeer hanguk_;
+  FakeEngineWindow window_;
+  ScriptedEngine engine_;
+  login_info_s login_;
+  CURL* curl_ = nullptr;
+};
+
+// A DB log-in (A); a Korea Investment account (K) with keys of its own in the second domestic
+// slot, named by the default-domestic-broker option; the overseas slot names DB and has no keys.
+// Picks of US, KR and US: after KR the Korea Investment agent stands in front, and still the
+// overseas slot's second log-in carries A's keys, and the US pick holds.
+TEST_F(SlotKeys, AKeylessOverseasSlotLogsInWithTheSignedInKeysWhoeverStandsInFront) {
+  FillSlots({SecondSlot::kOtherBroker, false});
+  SignIn();
+  for (const uint8_t market : {uint8_t{2}, uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(market == 2 ? "US picked" : "KR picked");
+    const size_t from = setup_.peer.Requests().size();
+    ASSERT_TRUE(engine_.BrokerLogins().ChangeTradingMarket(curl_, market).changed);
+    const CStockAgentBase* front = engine_.BrokerLogins().AgentRoles().primary;
+    ASSERT_NE(front, nullptr);
+    if (market == 1) {
+      EXPECT_EQ(front->m_brokerId, kHangukBrokerId) << "the default domestic broker in front";
+      EXPECT_EQ(TokenKeys(setup_.peer.Requests(), from, DbBrokerPeer::kTokenPath),
+                std::vector<std::string>{kA.key});
+    } else {
+      EXPECT_EQ(front->m_marketKind, kMarketOverseas);
+      EXPECT_EQ(TokenKeys(setup_.peer.Requests(), from, DbBrokerPeer::kTokenPath),
+                std::vector<std::string>{kA.key})
+          << "the overseas slot logs in with the signed-in account's keys";
+    }
+    Passes(2);
+  }
+  EXPECT_EQ(AppleRows().size(), 2u) << "A's shares under US, K's read under KR";
+  for (const RecordedRequest& request : hanguk_.Requests())
+    EXPECT_TRUE(request.Param("appkey").empty() || request.Param("appkey") == kK.key)
+        << request.path;
+}
+
+// The log-in's own slot's token request fails once (a server error) at the pick of KR, and the
+// further DB account B logs in and stands in front: the next pick of US still logs the keyless
+// overseas slot in with A's keys, never B's.
+TEST_F(SlotKeys, TheSignedInKeysStayTheLogInsWhenItsOwnSlotFailedAndAnotherLoggedIn) {
+  FillSlots({SecondSlot::kSameBroker, false});
+  SignIn();
+  Pick(2);
+  setup_.peer.QueueTokenFaults({DbBrokerPeer::OrderFault::kServerError});
+  ASSERT_TRUE(engine_.BrokerLogins().ChangeTradingMarket(curl_, 1).changed);
+  const CStockAgentBase* front = engine_.BrokerLogins().AgentRoles().primary;
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(front->AccountNumber(), "33334444") << "B stands in front";
+  Passes(2);
+  const size_t from = setup_.peer.Requests().size();
+  ASSERT_TRUE(engine_.BrokerLogins().ChangeTradingMarket(curl_, 2).changed);
+  EXPECT_EQ(TokenKeys(setup_.peer.Requests(), from, DbBrokerPeer::kTokenPath),
+            std::vector<std::string>{kA.key});
+}
+
+// An overseas slot without keys naming another broker than the signed-in account's: nothing goes
+// to that broker with the DB account's keys; the pick of US logs nobody in and KR stays.
+TEST_F(SlotKeys, AKeylessSlotOfAnotherBrokerSendsNoOtherBrokersKeys) {
+  FillSlots({SecondSlot::kNone, false});
+  engine_.Options().overseas.broker_id[0] = kHangukBrokerId;
+  SignIn();
+  const CBrokerLogins::MarketChange_s change = engine_.BrokerLogins().ChangeTradingMarket(curl_, 2);
+  EXPECT_FALSE(change.changed);
+  EXPECT_EQ(engine_.Options().trading_market, 1);
+  EXPECT_TRUE(hanguk_.RequestsTo(HangukBrokerPeer::kTokenPath).empty())
+      << "A's DB keys went to the Korea Investment broker";
+}
+
+// One row of the class: a layout, the order of the picks, and the step whose first token request
+// to the DB broker fails with a server error: 0 the further slots' log-ins at the sign-in, 1 to 3
+// the picks; -1 none.
+struct ClassRow {
+  Layout layout;
+  std::vector<uint8_t> picks;
+  int failingStep;
+};
+
+std::string RowName(const ClassRow& row) {
+  std::string name = row.layout.second == SecondSlot::kNone         ? "A"
+                     : row.layout.second == SecondSlot::kSameBroker ? "AB"
+                                                                    : "AK";
+  name += row.layout.overseasKeys ? "_UsC_" : "_UsKeyless_";
+  for (uint8_t market : row.picks) name += market == 2 ? "Us" : "Kr";
+  name += row.failingStep < 0 ? "_NoFailure" : "_FailsAt" + std::to_string(row.failingStep);
+  return name;
+}
+
+void PrintTo(const ClassRow& row, std::ostream* out) { *out << RowName(row); }
+
+std::vector<ClassRow> ClassRows() {
+  std::vector<ClassRow> rows;
+  for (const SecondSlot second :
+       {SecondSlot::kNone, SecondSlot::kSameBroker, SecondSlot::kOtherBroker})
+    for (const bool overseasKeys : {false, true})
+      for (const std::vector<uint8_t>& picks :
+           {std::vector<uint8_t>{2, 1, 2}, std::vector<uint8_t>{1, 2, 1}})
+        for (int failing = -1; failing <= 3; ++failing) {
+          // The sign-in's further slots send a DB token request only with B or the overseas
+          // slot's own keys.
+          if (failing == 0 && second != SecondSlot::kSameBroker && !overseasKeys) continue;
+          rows.push_back({{second, overseasKeys}, picks, failing});
+        }
+  return rows;
+}
+
+class SlotKeysClass : public SlotKeys, public ::testing::WithParamInterface<ClassRow> {};
+
+// For every row: each token request carries the keys of the slots that log in at that step (a
+// keyless overseas slot's are the signed-in account's) and, when a pick logs nobody in, those of
+// the market put back; every other request carries a token its broker issued for one of the
+// accounts (none goes out without one); the only sale is of the AAPL shares the user ticked under
+// US, from the account they were ticked in, and it goes out once.
+TEST_P(SlotKeysClass, EachRequestCarriesItsSlotsKeysAndEachSaleTheTickedShares) {
+  const ClassRow& row = GetParam();
+  const Layout& layout = row.layout;
+  FillSlots(layout);
+  const bool sameBroker = layout.second == SecondSlot::kSameBroker;
+  const bool otherBroker = layout.second == SecondSlot::kOtherBroker;
+  const Account& overseasAccount = layout.overseasKeys ? kC : kA;
+  // The keys each step logs in with, at each broker.
+  struct Keys {
+    std::vector<std::string> db, hanguk;
+  };
+  const auto sorted = [](std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  Keys domestic{{kA.key}, {}};
+  if (sameBroker) domestic.db.push_back(kB.key);
+  if (otherBroker) domestic.hanguk.push_back(kK.key);
+  const Keys overseas{{overseasAccount.key}, {}};
+  Keys further{{}, {}};
+  if (sameBroker) further.db.push_back(kB.key);
+  if (layout.overseasKeys) further.db.push_back(kC.key);
+  if (otherBroker) further.hanguk.push_back(kK.key);
+
+  size_t dbFrom = 0, hangukFrom = 0;
+  const auto expectKeys = [&](const char* step, Keys expected) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(TokenKeys(setup_.peer.Requests(), dbFrom, DbBrokerPeer::kTokenPath),
+              sorted(expected.db));
+    EXPECT_EQ(TokenKeys(hanguk_.Requests(), hangukFrom, HangukBrokerPeer::kTokenPath),
+              sorted(expected.hanguk));
+  };
+  const auto mark = [&] {
+    dbFrom = setup_.peer.Requests().size();
+    hangukFrom = hanguk_.Requests().size();
+  };
+  const auto failHere = [&](int step) {
+    if (row.failingStep == step)
+      setup_.peer.QueueTokenFaults({DbBrokerPeer::OrderFault::kServerError});
+  };
+
+  SignIn([&] {
+    mark();
+    failHere(0);
+  });
+  expectKeys("the sign-in's further slots", further);
+
+  uint8_t current = 1;
+  bool lastPickHeld = false;
+  const Account* ticked = nullptr;
+  for (size_t i = 0; i < row.picks.size(); ++i) {
+    const uint8_t market = row.picks[i];
+    const std::string step =
+        std::string("pick ") + std::to_string(i + 1) + (market == 2 ? " of US" : " of KR");
+    mark();
+    failHere(static_cast<int>(i) + 1);
+    const Keys& picked = market == 2 ? overseas : domestic;
+    // A pick whose one log-in failed puts the former market back and logs it in again.
+    const bool fails =
+        row.failingStep == static_cast<int>(i) + 1 && picked.db.size() + picked.hanguk.size() == 1;
+    Keys expected = picked;
+    if (fails) {
+      const Keys& former = current == 2 ? overseas : domestic;
+      expected.db.insert(expected.db.end(), former.db.begin(), former.db.end());
+      expected.hanguk.insert(expected.hanguk.end(), former.hanguk.begin(), former.hanguk.end());
+    }
+    Pick(market);
+    expectKeys(step.c_str(), expected);
+    ASSERT_EQ(engine_.Options().trading_market, fails ? current : market) << step;
+    if (!fails) current = market;
+    lastPickHeld = !fails;
+    if (!ticked && current == 2) {
+      // The user ticks the overseas slot's AAPL row, its account's shares.
+      const uint32_t key =
+          CAgentSessions::MakeKey(2, kDbBrokerId, engine_.Options().overseas.instance[0]);
+      const auto rows = AppleRows();
+      ASSERT_TRUE(std::count(rows.begin(), rows.end(), std::make_pair(key, overseasAccount.apple)))
+          << step << ": no AAPL row of " << overseasAccount.name;
+      TickApple(key);
+      ticked = &overseasAccount;
+    }
+  }
+
+  // AAPL falls to $94, below every row's -5 %.
+  Quote(94);
+  setup_.peer.SetOverseasBalance({}, {[] {
+                                   DbHoldingRow apple = AppleRow(kA.apple, 100);
+                                   apple.nowPrice = 94;
+                                   return apple;
+                                 }()});
+  Passes(5);
+
+  ExpectIssuedTokens("DB", setup_.peer.Requests(), DbBrokerPeer::kTokenPath, {&kA, &kB, &kC});
+  ExpectIssuedTokens("Korea Investment", hanguk_.Requests(), HangukBrokerPeer::kTokenPath, {&kK});
+  const auto sales = AppleSales();
+  if (!ticked) {
+    EXPECT_TRUE(sales.empty()) << "nothing was ticked";
+  } else {
+    for (const auto& sale : sales)
+      EXPECT_EQ(sale, std::make_pair(std::string(ticked->name), ticked->apple))
+          << "a sale of shares nobody ticked";
+    EXPECT_LE(sales.size(), 1u) << "a sale went out twice";
+    if (current == 2 && lastPickHeld) {
+      EXPECT_EQ(sales.size(), 1u) << "the stop-loss never sold";
+    }
+  }
+  EXPECT_TRUE(hanguk_.OrderRequests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, SlotKeysClass, ::testing::ValuesIn(ClassRows()),
+                         [](const ::testing::TestParamInfo<ClassRow>& info) {
+                           return RowName(info.param);
+                         });
+
+}  // namespace
