@@ -259,6 +259,9 @@ bool CHoldingEdits::RestartHoldingAutoTrade(const HoldingKey_s& key, bool on) {
   if (!holding) return false;
   m_rules.ResetStockStairs(holding);
   SetHoldingAutoTradeSwitch(holding, on);
+  // The ladder's text marks its steps while automatic trading is on: laid again now, the row
+  // shows the switch at once rather than after the next quote.
+  m_rules.BuildStockLadder(holding, 0);
   m_rules.RestartOrderCounts(holding);
   NoteHoldingEdit();
   return true;
