@@ -863,21 +863,9 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
     double held;
   };
   std::vector<Settled> settled;
-  // The order table follows the orders the reads moved to their account's key, each as it is
-  // now (outside the view lock, as every write of the table).
-  std::vector<std::pair<std::string, OpenOrder_s>> moved;
-  {
-    CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    for (const auto& keys : m_movedOpenOrders) {
-      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
-      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
-    }
-    m_movedOpenOrders.clear();
-  }
-  for (const auto& entry : moved) {
-    DeleteStoredOpenOrder(entry.first);
-    if (!entry.second.key.empty()) StoreOpenOrder(entry.second);
-  }
+  // The order table follows the orders the reads moved to their account's key (outside the view
+  // lock, as every write of the table).
+  StoreMovedOpenOrders();
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen()) return 0;
