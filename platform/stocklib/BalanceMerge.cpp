@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
@@ -48,6 +49,35 @@ bool AverageChanged(const StockTrade_s& held, const StockTrade_s& read) {
   return std::fabs(before - read.market_avg_price) > tolerance;
 }
 
+// Takes out of the holdings map the holdings of the reply's side filed under the agent's key
+// that name another account than the reply's (the agent now logs in with another account's
+// keys): they are that account's shares, which this read says nothing of. Each goes to the
+// caller's hand-over, else is freed. Answers how many.
+int TakeOutOtherAccounts(const BalanceOwner_s& owner, const BalanceQueryArgs_s& args) {
+  if (owner.accountNumber.empty()) return 0;
+  const bool domesticSide = owner.market == kMarketDomestic;
+  std::vector<StockTrade_s*> taken;
+  for (auto it = args.holdings->begin(); it != args.holdings->end();) {
+    StockTrade_s* h = it->first;
+    const bool domestic = !h->stock || h->stock->market == kMarketDomestic;
+    if (domestic == domesticSide && h->broker_id == owner.brokerId &&
+        h->account_no == static_cast<int32_t>(owner.accountKey) && !h->account_number.empty() &&
+        h->account_number != owner.accountNumber) {
+      taken.push_back(h);
+      it = args.holdings->erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (StockTrade_s* h : taken) {
+    if (args.otherAccountsHolding)
+      args.otherAccountsHolding(h);
+    else
+      GfxStockTradeDataFree(h);
+  }
+  return static_cast<int>(taken.size());
+}
+
 }  // namespace
 
 BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const BalanceOwner_s& owner,
@@ -56,6 +86,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
   if (!args.totals || !args.holdings || !args.stocks) return result;
   group_info_s* account = args.totals;
   for (const auto& [field, value] : reply.accountFigures) account->*field = value;
+  result.otherAccounts = TakeOutOtherAccounts(owner, args);
 
   const uint8_t slot = owner.priceSlot < kPriceSlotCount ? owner.priceSlot : 0;
   const double budget = args.splitBudget > 0 ? args.splitBudget : kDefaultSplitBudget;
@@ -122,6 +153,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
       // again.
       holding->rules_stock = nullptr;
       holding->account = account;
+      // A holding read before its agent knew the account's number takes it now.
       if (!owner.accountNumber.empty()) holding->account_number = owner.accountNumber;
       FillHoldingFigures(holding, r, feeRate, args.taxRate);
     } else {

@@ -4,7 +4,9 @@
 // MergeBalanceReply, the one merge every agent uses, brings the rows into the view's maps in one
 // short step under the view's lock: stocks the master map lacks are added, holdings are added or
 // updated, the holdings of the account the reply no longer names are dropped and freed by the
-// map that owns them, and the account's figures are set.
+// map that owns them, and the account's figures are set. A holding stands for one account's
+// shares: one filed under the agent's key that names another account than the reply's is
+// never refreshed with the reply's rows.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +64,9 @@ struct BalanceOwner_s {
 struct BalanceMergeResult_s {
   int parsed = 0;   // holdings the reply named
   int removed = 0;  // holdings dropped because the reply no longer named them
+  // Holdings filed under the agent's key that stand for another account: taken out of the map
+  // (see BalanceQueryArgs_s::otherAccountsHolding).
+  int otherAccounts = 0;
 };
 
 // Merges one reply into args.holdings, args.stocks and *args.totals (all must be set); the

@@ -265,7 +265,7 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
     merged = MergeBalanceReply(read, owner, args);
     OnBalanceMerged(args);
   });
-  m_balanceCount = merged.parsed + merged.removed;
+  m_balanceCount = merged.parsed + merged.removed + merged.otherAccounts;
   return merged.parsed;
 }
 

@@ -77,6 +77,12 @@ struct BalanceQueryArgs_s {
   // lock held, its row's figures set): the view's sizing by the split base in force and the
   // holding's own split amount. Without it the merge sizes the split from splitBudget.
   std::function<void(StockTrade_s* holding)> sizeSplit;
+  // Takes a holding filed under the reading agent's key that stands for another account than
+  // the one the read names (the agent logged in with another account's keys since): the merge
+  // takes it out of the holdings map, neither refreshed with the other account's shares nor
+  // dropped as sold, and hands it over here (the callee owns it from then on; the caller's lock
+  // held). Without it the merge frees it.
+  std::function<void(StockTrade_s* holding)> otherAccountsHolding;
 };
 
 // Runs `merge` (a short step that changes the view's maps: holdings, stocks, accounts) under

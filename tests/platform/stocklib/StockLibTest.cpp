@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +308,98 @@ TEST(BalanceMerge, NewHoldingsStartTradedOnlyWhenBoughtAfterTheFirstPassWithTheS
       ASSERT_EQ(holdings.size(), 1u);
       EXPECT_EQ(holdings.begin()->first->auto_trade, userChoice);
     }
+  }
+}
+
+// A holding stands for one account's shares. The agent of key 7 read account A's AAPL and
+// MSFT, which the user set up (AAPL ticked, -5 %, a full sale in flight); it has logged in with
+// account B's keys since, and its read lists B's AAPL. A's holdings are neither refreshed with
+// B's shares nor dropped as sold: they leave the map whole, to the caller's hand-over (freed
+// without one), and B's AAPL is a new holding. Another agent's copy of A's AAPL is no business
+// of this read, and a holding read while its agent knew no number is refreshed as before.
+TEST(BalanceMerge, AReadOfAnotherAccountNeverRefreshesTheFirstAccountsHoldings) {
+  for (const bool handOver : {true, false}) {
+    SCOPED_TRACE(handOver ? "handed over" : "freed");
+    MergeTarget target;
+    OwningHoldingMap& holdings = target.holdings;
+    BalanceQueryArgs_s& args = target.args;
+    uint32_t pass = 0;
+    const auto read = [&](uint32_t key, const std::string& account,
+                          const std::vector<std::pair<const wchar_t*, double>>& rows) {
+      BalanceOwner_s owner;
+      owner.brokerId = 11;
+      owner.accountKey = key;
+      owner.accountNumber = account;
+      owner.market = 2;
+      owner.pass = ++pass;
+      BalanceReply_s reply;
+      for (const auto& [code, quantity] : rows) {
+        BalanceRow_s row;
+        row.code = code;
+        row.quantity = quantity;
+        row.avgPrice = 100;
+        row.curPrice = 94;
+        reply.rows.push_back(row);
+      }
+      return MergeBalanceReply(reply, owner, args);
+    };
+    const auto find = [&](uint32_t key, const wchar_t* code) -> StockTrade_s* {
+      for (const auto& entry : holdings)
+        if (static_cast<uint32_t>(entry.first->account_no) == key &&
+            std::wcscmp(entry.first->code, code) == 0)
+          return entry.first;
+      return nullptr;
+    };
+    read(9, "", {{L"NVDA", 4}});
+    read(7, "A", {{L"AAPL", 2}, {L"MSFT", 1}});
+    read(8, "A", {{L"AAPL", 2}});
+    StockTrade_s* apple = find(7, L"AAPL");
+    ASSERT_NE(apple, nullptr);
+    apple->auto_trade = 1;
+    apple->stop_loss_rate = -5;
+    apple->sold_out = 1;
+
+    std::vector<StockTrade_s*> handed;
+    if (handOver) args.otherAccountsHolding = [&](StockTrade_s* h) { handed.push_back(h); };
+    const BalanceMergeResult_s result = read(7, "B", {{L"AAPL", 3}});
+    EXPECT_EQ(result.otherAccounts, 2);
+    EXPECT_EQ(result.removed, 0) << "none of A's holdings is dropped as sold";
+    const StockTrade_s* bApple = find(7, L"AAPL");
+    ASSERT_NE(bApple, nullptr);
+    EXPECT_EQ(bApple->account_number, "B");
+    EXPECT_DOUBLE_EQ(bApple->quantity, 3);
+    EXPECT_EQ(bApple->auto_trade, 0);
+    EXPECT_EQ(bApple->sold_out, 0);
+    EXPECT_EQ(bApple->is_new, 1);
+    EXPECT_EQ(find(7, L"MSFT"), nullptr);
+    const StockTrade_s* other = find(8, L"AAPL");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->account_number, "A");
+    EXPECT_DOUBLE_EQ(other->quantity, 2);
+
+    StockTrade_s* nvidia = find(9, L"NVDA");
+    read(9, "B", {{L"NVDA", 5}});
+    ASSERT_EQ(find(9, L"NVDA"), nvidia);
+    EXPECT_EQ(nvidia->account_number, "B");
+    EXPECT_DOUBLE_EQ(nvidia->quantity, 5);
+    EXPECT_EQ(holdings.size(), 3u);
+    if (!handOver) continue;
+
+    ASSERT_EQ(handed.size(), 2u);
+    std::set<std::wstring> codes;
+    for (StockTrade_s* h : handed) {
+      codes.insert(h->code);
+      EXPECT_EQ(h->account_number, "A");
+      EXPECT_TRUE(std::none_of(holdings.begin(), holdings.end(),
+                               [&](const auto& entry) { return entry.first == h; }));
+    }
+    EXPECT_EQ(codes, (std::set<std::wstring>{L"AAPL", L"MSFT"}));
+    EXPECT_NE(std::find(handed.begin(), handed.end(), apple), handed.end());
+    EXPECT_DOUBLE_EQ(apple->quantity, 2);
+    EXPECT_EQ(apple->auto_trade, 1);
+    EXPECT_DOUBLE_EQ(apple->stop_loss_rate, -5);
+    EXPECT_EQ(apple->sold_out, 1);
+    for (StockTrade_s* h : handed) GfxStockTradeDataFree(h);
   }
 }
 

@@ -981,12 +981,14 @@ class PickedMarketSale : public PickedMarket {
       engine_.RunSellPass(curl_);
     }
   }
-  // The quantity of every AAPL sale the broker received (the peer's record of every order).
-  std::vector<double> AppleOrders() {
+  // The quantity of every AAPL sale the broker received (the peer's record of every order); with
+  // `token`, of those sent with that token.
+  std::vector<double> AppleOrders(const char* token = nullptr) {
     std::vector<double> sales;
     const std::string field = "\"AstkOrdQty\":";
     for (const auto& order : setup_.peer.OrderRequests()) {
       const size_t at = order.body.find(field);
+      if (token && order.Header("Authorization") != std::string("Bearer ") + token) continue;
       if (order.path == DbBrokerPeer::kOverseasOrderPath &&
           order.body.find("\"AAPL\"") != std::string::npos)
         sales.push_back(at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
@@ -1133,6 +1135,158 @@ TEST_F(PickedMarketSale, AnOverseasSlotWithoutKeysKeepsTheTickedHoldingThroughKr
   EXPECT_EQ(AppleOrders(), std::vector<double>{2});
   EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
   EXPECT_TRUE(AppleHoldings().empty());
+}
+
+// What one AAPL holding stands for: the account its read named, its quantity, the settings the
+// user gave its row and whether it counts as sold.
+struct AccountApple {
+  std::string account;
+  double quantity;
+  bool ticked;
+  double stopLoss;
+  bool sold;
+  bool operator==(const AccountApple& o) const {
+    return account == o.account && quantity == o.quantity && ticked == o.ticked &&
+           stopLoss == o.stopLoss && sold == o.sold;
+  }
+  bool operator<(const AccountApple& o) const { return account < o.account; }
+};
+
+std::ostream& operator<<(std::ostream& out, const AccountApple& h) {
+  return out << "{account " << h.account << ", " << h.quantity << " shares, "
+             << (h.ticked ? "ticked" : "unticked") << ", stop-loss " << h.stopLoss
+             << (h.sold ? ", sold" : "") << "}";
+}
+
+// Two accounts of the DB broker: A (11112222, the fixture's keys: AAPL 2 at $100) is the log-in's,
+// in the first domestic slot; B (55556666, keys of its own) holds AAPL 3 at $100. The overseas
+// slot names the broker and has no keys of its own.
+class AnotherAccountsShares : public PickedMarketSale {
+ protected:
+  static constexpr const char* kTokenA = "peer-token-1";
+  static constexpr const char* kTokenB = "peer-token-2";
+  static constexpr const char* kAccountA = "11112222";
+  static constexpr const char* kAccountB = "55556666";
+  void SetUp() override {
+    PickedMarketSale::SetUp();
+    setup_.peer.AddAccount("key2", "secret2", kTokenB, {}, {AppleRow(3, 100)});
+  }
+  // Logs the slots in (with B in the second domestic slot when `bInASlot`), signs A in and reads
+  // the balances.
+  void LogIn(bool bInASlot) {
+    FillDomesticSlotAtNight();
+    auto& dom = engine_.Options().domestic;
+    if (bInASlot) {
+      dom.broker_id[1] = 11;
+      SetText(dom.account[1], L"55556666");
+      SetText(dom.app_key[1], L"key2");
+      SetText(dom.app_secret[1], L"secret2");
+    }
+    auto& ovs = engine_.Options().overseas;
+    ovs.broker_id[0] = 11;
+    SetText(ovs.name[0], L"해외");
+    ASSERT_EQ(engine_.BrokerLogins().LoginBrokerAgents(curl_, 1), bInASlot ? 2 : 1);
+    engine_.Sessions().SetUserLoginAgent(agent_);
+    domesticKey_ = agent_->m_key;
+    BalancePass();
+  }
+  // The user picks US; the overseas slot's agent is made.
+  void PickUs() {
+    Pick(2);
+    overseasKey_ = CAgentSessions::MakeKey(2, 11, engine_.Options().overseas.instance[0]);
+  }
+  std::vector<AccountApple> AppleRows() {
+    std::vector<AccountApple> found;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      const StockTrade_s& h = *entry.first;
+      if (std::wstring(h.code) == L"AAPL")
+        found.push_back(
+            {h.account_number, h.quantity, h.auto_trade != 0, h.stop_loss_rate, h.sold_out != 0});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  // The key of the agent account A's AAPL is filed under (0: none).
+  uint32_t KeyOfAccountsApple(const std::string& account) {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"AAPL" && entry.first->account_number == account)
+        return static_cast<uint32_t>(entry.first->account_no);
+    return 0;
+  }
+};
+
+// The user's -5 % on A's AAPL never sells B's: at the pick of KR the token service fails A's
+// request once and B logs in, and whichever account the keyless overseas slot then logs in with
+// under US, each account's AAPL keeps the row the user set up (A ticked at -5 %, B at -30 %).
+// AAPL falls to $94: nothing is sold with B's token, and A's 2 shares are sold once, with A's,
+// as soon as an agent of A's holds them (under US, or after the next pick of KR).
+TEST_F(AnotherAccountsShares, AStopLossSetOnOneAccountsSharesNeverSellsAnothers) {
+  LogIn(true);
+  const uint32_t bKey = CAgentSessions::MakeKey(1, 11, engine_.Options().domestic.instance[1]);
+  PickUs();
+  ASSERT_EQ(AppleRows(), (std::vector<AccountApple>{{kAccountA, 2, false, -100, false},
+                                                    {kAccountB, 3, false, -100, false}}));
+  ASSERT_EQ(KeyOfAccountsApple(kAccountA), overseasKey_);
+  TickApple(overseasKey_);
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(AppleKey(bKey), -30, 2213).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(AppleKey(bKey), true).priced);
+  const std::vector<AccountApple> setUp{{kAccountA, 2, true, -5, false},
+                                        {kAccountB, 3, true, -30, false}};
+  ASSERT_EQ(AppleRows(), setUp);
+
+  setup_.peer.QueueTokenFaults({DbBrokerPeer::OrderFault::kServerError});
+  Pick(1);
+  ASSERT_EQ(engine_.Options().domestic.logged_in[0], 0) << "A's log-in failed";
+  ASSERT_EQ(engine_.Options().domestic.logged_in[1], 1);
+  EXPECT_EQ(AppleRows(), setUp) << "under KR";
+  PickUs();
+  EXPECT_EQ(AppleRows(), setUp) << "under US again";
+
+  Quote(94);
+  orv::test::DbHoldingRow apple = AppleRow(2, 100);
+  apple.nowPrice = 94;
+  setup_.peer.SetOverseasBalance({}, {apple});
+  Passes(30);
+  EXPECT_TRUE(AppleOrders(kTokenB).empty()) << "B's shares sold under US";
+  Pick(1);
+  Passes(30);
+  EXPECT_TRUE(AppleOrders(kTokenB).empty()) << "B's shares sold";
+  EXPECT_EQ(AppleOrders(), std::vector<double>{2}) << "A's 2 shares, once";
+  EXPECT_EQ(AppleOrders(kTokenA), std::vector<double>{2});
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 1);
+  EXPECT_EQ(AppleRows(), (std::vector<AccountApple>{{kAccountB, 3, true, -30, false}}));
+}
+
+// A's full sale of AAPL is open (the broker has not executed it) when the overseas slot's agent
+// logs in with B's keys: the sale and its sold mark stay with A's shares, filed now under A's
+// domestic agent, and B's AAPL that agent reads carries neither. The stop-loss the user then
+// sets on B's row sells B's 3; A's shares are not sold again while their sale is open.
+TEST_F(AnotherAccountsShares, ASaleInFlightStaysWithItsSharesWhenTheirAgentLogsInWithAnother) {
+  setup_.peer.TradeOverseasSales(std::chrono::milliseconds(0), nullptr);
+  LogIn(false);
+  PickUs();
+  TickApple(overseasKey_);
+  Fall();
+  Passes(1);
+  ASSERT_EQ(AppleOrders(kTokenA), std::vector<double>{2});
+
+  CStockAgentBase* overseas = engine_.Sessions().Find(overseasKey_);
+  ASSERT_NE(overseas, nullptr);
+  ASSERT_EQ(overseas->Login(curl_, L"55556666", L"key2", L"secret2", nullptr, nullptr, 0), 1);
+  Passes(1);
+  // A's row as the sale left it (no agent of A's has read the account since).
+  EXPECT_EQ(AppleRows(), (std::vector<AccountApple>{{kAccountA, 0, true, -5, true},
+                                                    {kAccountB, 3, false, -100, false}}));
+  EXPECT_EQ(KeyOfAccountsApple(kAccountA), domesticKey_);
+  EXPECT_EQ(KeyOfAccountsApple(kAccountB), overseasKey_);
+  EXPECT_TRUE(AnyOpenOrder());
+
+  TickApple(overseasKey_);
+  Passes(2);
+  EXPECT_EQ(AppleOrders(kTokenB), std::vector<double>{3}) << "B's own stop-loss";
+  EXPECT_EQ(AppleOrders(kTokenA), std::vector<double>{2}) << "A's open sale holds A's shares";
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them

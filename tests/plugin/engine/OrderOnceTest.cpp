@@ -113,6 +113,49 @@ class OrderOnce : public ::testing::Test {
     }
   }
 
+  // A program whose sale of 4 the broker executes and whose reply it cuts: the sale is stored as
+  // open with its outcome unknown when the program ends. Gives the holding's two key forms.
+  void LeaveAnUnknownSaleOpen(std::string* agentKey, std::string* accountKey) {
+    broker_.peer.QueueOrderFaults({Fault::kReset});
+    auto first = Start(4);
+    Run(*first, 3);
+    ASSERT_EQ(broker_.peer.OrdersExecuted(), 1);
+    orv::win::CSingleLock lock(&first->engine->ViewLock(), TRUE);
+    ASSERT_EQ(first->engine->Stocks().Holdings().size(), 1u);
+    const StockTrade_s& holding = *first->engine->Stocks().Holdings().begin()->first;
+    *agentKey = COrderDesk::AgentOpenOrderKey(holding);
+    *accountKey = COrderDesk::OpenOrderKey(holding);
+  }
+
+  // The keys of the open orders stored in the folder's data.db, read through a connection of
+  // the test's own.
+  std::vector<std::string> StoredOpenOrderKeys() {
+    std::vector<std::string> keys;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT order_key FROM WX_STOCK_ORDER_OPEN", -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return keys;
+  }
+  void ExecOnDataDb(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  // The stored open order as the previous version filed it: under `key`, its agent's.
+  void FileStoredOpenOrderUnder(const std::string& key) {
+    ExecOnDataDb("UPDATE WX_STOCK_ORDER_OPEN SET order_key = '" + key + "'");
+  }
+
   double PeerHolds() {
     double held = 0;
     for (const auto& row : broker_.peer.DomesticHoldings()) held += row.balanceQty;
@@ -250,45 +293,12 @@ TEST_F(OrderOnce, ARestartAfterAnUnknownOutcomeKeepsTheSaleOnce) {
 // account's once a read names the account: the next start holds the holding until the balance
 // settles the order, and the stored row follows the order to the account's key.
 TEST_F(OrderOnce, AnOpenOrderStoredUnderTheAgentsKeyHoldsTheAccountsSharesAfterARestart) {
-  broker_.peer.QueueOrderFaults({Fault::kReset});
   std::string agentKey, accountKey;
-  {
-    auto first = Start(4);
-    Run(*first, 3);
-    ASSERT_EQ(broker_.peer.OrdersExecuted(), 1);
-    orv::win::CSingleLock lock(&first->engine->ViewLock(), TRUE);
-    ASSERT_EQ(first->engine->Stocks().Holdings().size(), 1u);
-    const StockTrade_s& holding = *first->engine->Stocks().Holdings().begin()->first;
-    agentKey = COrderDesk::AgentOpenOrderKey(holding);
-    accountKey = COrderDesk::OpenOrderKey(holding);
-  }
+  ASSERT_NO_FATAL_FAILURE(LeaveAnUnknownSaleOpen(&agentKey, &accountKey));
   ASSERT_NE(agentKey, accountKey) << "the balance names the account";
-  const auto storedKeys = [&] {
-    std::vector<std::string> keys;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT order_key FROM WX_STOCK_ORDER_OPEN", -1, &st, nullptr),
-              SQLITE_OK);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return keys;
-  };
+  const auto storedKeys = [&] { return StoredOpenOrderKeys(); };
   ASSERT_EQ(storedKeys(), std::vector<std::string>{accountKey});
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((broker_.folder.Path() + "data.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(db, "UPDATE WX_STOCK_ORDER_OPEN SET order_key = ?", -1, &st, nullptr),
-        SQLITE_OK);
-    sqlite3_bind_text(st, 1, agentKey.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-  }
+  FileStoredOpenOrderUnder(agentKey);
   auto second = Start(4);
   Run(*second, 5);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "held until the balance settles the order";
@@ -298,6 +308,29 @@ TEST_F(OrderOnce, AnOpenOrderStoredUnderTheAgentsKeyHoldsTheAccountsSharesAfterA
   EXPECT_EQ(broker_.peer.OrdersReceived(), 3);
   EXPECT_DOUBLE_EQ(PeerHolds(), 0);
   EXPECT_TRUE(storedKeys().empty());
+}
+
+// The stored row of such an order moves to the account's key in one transaction, the new row
+// written before the old one goes: when the table refuses the new row, the old one stays (and
+// still holds the shares after a restart), and the next settling moves it. Read from data.db.
+TEST_F(OrderOnce, AStoredOpenOrderMovesToItsAccountsKeyWholeOrNotAtAll) {
+  std::string agentKey, accountKey;
+  ASSERT_NO_FATAL_FAILURE(LeaveAnUnknownSaleOpen(&agentKey, &accountKey));
+  FileStoredOpenOrderUnder(agentKey);
+  ExecOnDataDb(
+      "CREATE TRIGGER refuse_account_key BEFORE INSERT ON WX_STOCK_ORDER_OPEN WHEN "
+      "NEW.order_key = '" +
+      accountKey + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  auto second = Start(4);
+  EXPECT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{agentKey})
+      << "the refused move left the old row";
+  ExecOnDataDb("DROP TRIGGER refuse_account_key");
+  AccountStep(*second);
+  EXPECT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{accountKey});
+  Run(*second, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 3);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+  EXPECT_TRUE(StoredOpenOrderKeys().empty());
 }
 
 // A sale its agent sent while a balance read was naming the account for the first time is

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,9 +73,10 @@ class CAccountPass {
   static group_info_s& BalanceRecord(CStockAgentBase& agent, uint8_t market);
   // Frees the holdings that point at no account record and whose account key names no agent
   // (their agent went with a market switch or a log-in and was not made again), taking them
-  // out of the order queue first; answers how many. Call only while no other thread keeps a
-  // holding it took from the map outside the view lock (the account worker, or the workers
-  // suspended).
+  // out of the order queue first; and moves each holding whose agent now stands for another
+  // account than the one its read named to an agent of its own account (RefileHolding). Answers
+  // how many left their agent. Call only while no other thread keeps a holding it took from the
+  // map outside the view lock (the account worker, or the workers suspended).
   int DropHoldingsWithoutAgent();
   // Frees the overseas shares filed under an agent that is not among `readers` (the agents that
   // read their account's overseas shares in this pass) when a reader of the same broker and
@@ -107,6 +110,20 @@ class CAccountPass {
   // out of the order queue first; answers how many.
   int DropHoldingsWhere(
       const std::function<bool(const StockTrade_s&, const OwningHoldingMap&)>& drop);
+  // Takes out of the holdings map every holding whose agent knows its account's number and it
+  // is not the one the holding's read named, and refiles each; answers how many.
+  int RefileHoldingsOfOtherAccounts(
+      const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents);
+  // A holding out of the holdings map (its agent stands for another account now) goes, under
+  // the view lock, to the agent that stands for its own account (its number, else the one its
+  // configuration slot stores; of its broker, reading its market, one logged in first): filed
+  // under that agent's key whole, with what the user set on it and its sale in flight, when the
+  // agent lists no copy of it; else that copy stays and takes the row settings when a read made
+  // it just now. Freed when no agent stands for its account. Out of the order queue first.
+  // `slots`: the account numbers the configuration's slots store, by agent key.
+  void RefileHolding(StockTrade_s* holding,
+                     const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
+                     const std::map<uint32_t, std::string>& slots);
 
   CPelomarEngine& m_engine;
 };

@@ -156,6 +156,46 @@ bool TakeOverRowSettings(StockTrade_s& kept, const StockTrade_s& dropped) {
   kept.stairs_rebuild = 1;
   return true;
 }
+
+// Whether an agent may file a holding of the market: a domestic share under a domestic agent,
+// an overseas share under an agent that reads overseas balances.
+bool ReadsMarketOf(const CStockAgentBase& agent, const StockTrade_s& holding) {
+  if (!holding.stock) return false;
+  if (holding.stock->market == kMarketDomestic) return agent.m_marketKind == kMarketDomestic;
+  return holding.stock->market == kMarketOverseas && ServesOverseasStocks(agent);
+}
+
+// The key of the agent that stands for a holding's account (see AgentAccounts) and may file it:
+// of its broker, one that holds its account before one that does not, else the first by key.
+// 0 when no agent stands for the account.
+uint32_t AgentOfAccount(const CAgentSessions& sessions, const CAgentSessions::AgentList& agents,
+                        const std::map<uint32_t, AgentAccount_s>& accounts,
+                        const StockTrade_s& holding) {
+  uint32_t found = 0;
+  for (const auto& entry : agents) {
+    const CStockAgentBase* agent = entry.second;
+    const auto account = accounts.find(entry.first);
+    if (!agent || account == accounts.end() ||
+        account->second.brokerId != static_cast<uint8_t>(holding.broker_id) ||
+        account->second.account != holding.account_number || !ReadsMarketOf(*agent, holding))
+      continue;
+    if (HoldsItsAccount(sessions, entry.first, *agent)) return entry.first;
+    if (!found) found = entry.first;
+  }
+  return found;
+}
+
+// The same holding (broker, kind, loan, code) as `holding`, filed under the agent of `key`.
+StockTrade_s HoldingUnder(const StockTrade_s& holding, uint32_t key) {
+  StockTrade_s twin;
+  twin.broker_id = holding.broker_id;
+  twin.account_no = static_cast<int32_t>(key);
+  twin.holding_kind = holding.holding_kind;
+  twin.loan_date = holding.loan_date;
+  twin.kind2 = holding.kind2;
+  std::wmemcpy(twin.code, holding.code, kStockCodeLen + 1);
+  return twin;
+}
 }  // namespace
 
 group_info_s& CAccountPass::BalanceRecord(CStockAgentBase& agent, uint8_t market) {
@@ -200,12 +240,72 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
 }
 
 int CAccountPass::DropHoldingsWithoutAgent() {
+  const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
   std::unordered_set<uint32_t> keys;
-  for (const auto& entry : m_engine.Sessions().Agents())
+  for (const auto& entry : agents)
     if (entry.second) keys.insert(entry.first);
-  return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap&) {
+  const int dropped = DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap&) {
     return !holding.account && !keys.count(static_cast<uint32_t>(holding.account_no));
   });
+  return dropped + RefileHoldingsOfOtherAccounts(agents);
+}
+
+int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList& agents) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  std::map<uint32_t, std::string> numbers;
+  for (const auto& entry : agents)
+    if (entry.second) numbers[entry.first] = entry.second->AccountNumber();
+  // A holding names the account its read named; its agent, logged in since with another
+  // account's keys, names another one: it can neither read nor sell these shares any more.
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  std::vector<StockTrade_s*> moving;
+  for (auto it = holdings.begin(); it != holdings.end();) {
+    const StockTrade_s& holding = *it->first;
+    const auto agent = numbers.find(static_cast<uint32_t>(holding.account_no));
+    if (agent != numbers.end() && !agent->second.empty() && !holding.account_number.empty() &&
+        holding.account_number != agent->second) {
+      moving.push_back(it->first);
+      it = holdings.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (moving.empty()) return 0;
+  const std::map<uint32_t, std::string> slots = SlotAccounts(m_engine.Options());
+  for (StockTrade_s* holding : moving) RefileHolding(holding, agents, slots);
+  return static_cast<int>(moving.size());
+}
+
+void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::AgentList& agents,
+                                 const std::map<uint32_t, std::string>& slots) {
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  // Its identity changes below: out of the queue first (the next quote decides again).
+  m_engine.Orders().DropQueued([&](StockTrade_s* queued, int) { return queued == holding; });
+  OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
+  const uint32_t key =
+      AgentOfAccount(m_engine.Sessions(), agents, AgentAccounts(agents, slots), *holding);
+  CStockAgentBase* agent = nullptr;
+  for (const auto& entry : agents)
+    if (key != 0 && entry.first == key) agent = entry.second;
+  if (agent) {
+    StockTrade_s twin = HoldingUnder(*holding, key);
+    const auto copy = holdings.find(&twin);
+    if (copy == holdings.end()) {
+      // The record goes whole, with what the user set on it and the sale it has in flight (its
+      // open order is filed under its account, its sold mark is its own).
+      holding->account_no = static_cast<int32_t>(key);
+      holding->account = &BalanceRecord(*agent, holding->stock->market);
+      holdings.emplace(holding, holding->running_index);
+      return;
+    }
+    // That agent lists the account's shares already: its copy stays, and takes what the user
+    // set on this one when a read made it just now.
+    StockTrade_s& kept = *copy->first;
+    if ((kept.account_number.empty() || kept.account_number == holding->account_number) &&
+        TakeOverRowSettings(kept, *holding))
+      m_engine.Rules().SizeSplitOfHolding(&kept, CHoldingEdits::HoldingPrice(&kept));
+  }
+  GfxStockTradeDataFree(holding);
 }
 
 int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
@@ -234,15 +334,11 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
       if (reader == accounts.end() || reader->second.brokerId != holding.broker_id ||
           reader->second.account != account)
         continue;
-      StockTrade_s twin;
-      twin.broker_id = holding.broker_id;
-      twin.account_no = static_cast<int32_t>(readerKey);
-      twin.holding_kind = holding.holding_kind;
-      twin.loan_date = holding.loan_date;
-      twin.kind2 = holding.kind2;
-      std::wmemcpy(twin.code, holding.code, kStockCodeLen + 1);
+      StockTrade_s twin = HoldingUnder(holding, readerKey);
       const auto read = holdings.find(&twin);
-      if (read == holdings.end() || read->first->quantity <= 0) continue;
+      if (read == holdings.end() || read->first->quantity <= 0 ||
+          (!read->first->account_number.empty() && read->first->account_number != account))
+        continue;
       StockTrade_s& kept = *read->first;
       // Its split is sized again by the split amount it took.
       if (TakeOverRowSettings(kept, holding))
@@ -296,10 +392,13 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   // or read again: they leave the screen with this read.
   int dropped = DropHoldingsWithoutAgent();
   bool foreignTrading = false;
+  std::map<uint32_t, std::string> slots;
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     foreignTrading = m_engine.Options().overseas_on != 0;
+    slots = SlotAccounts(m_engine.Options());
   }
+  const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
     BalanceQueryArgs_s args;
@@ -334,6 +433,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     args.sizeSplit = [this](StockTrade_s* holding) {
       m_engine.Rules().SizeSplitOfHolding(holding, CHoldingEdits::HoldingPrice(holding));
     };
+    // A share of another account than the one the read names goes to an agent of its account.
+    args.otherAccountsHolding = [&](StockTrade_s* holding) {
+      RefileHolding(holding, agents, slots);
+    };
     // The request goes out without the view lock: the agent merges the reply through
     // MergeUnderViewLock.
     const int result = agent.QueryBalance(curl, market, agent.m_slotIndex, 0, args);
@@ -342,7 +445,6 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     return result;
   };
 
-  const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
   const std::set<std::pair<uint8_t, std::string>> overseasAccounts =
       OverseasAgentAccounts(m_engine.Sessions(), agents);
   // The agents listing overseas shares a sale is out for read them again, whatever market is

@@ -84,6 +84,18 @@ class Statement {
   sqlite3_stmt* st_ = nullptr;
 };
 
+// Binds an open order to the values of kSaveOpen.
+void BindOpen(sqlite3_stmt* st, const OpenOrder_s& order) {
+  sqlite3_bind_text(st, 1, order.key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, order.code.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 3, order.side);
+  sqlite3_bind_double(st, 4, order.quantity);
+  sqlite3_bind_double(st, 5, order.heldBefore);
+  sqlite3_bind_int(st, 6, order.unknown);
+  sqlite3_bind_int64(st, 7, order.sentMs);
+  sqlite3_bind_text(st, 8, order.orderNo.c_str(), -1, SQLITE_TRANSIENT);
+}
+
 // Copies a column's text into a fixed buffer, cut to fit, always terminated.
 void CopyColumnText(sqlite3_stmt* st, int column, char* out, size_t size) {
   const unsigned char* text = sqlite3_column_text(st, column);
@@ -272,17 +284,38 @@ bool COrderBook::StoreOpen(const OpenOrder_s& order, std::string* problem) {
   Statement save(m_db, kSaveOpen);
   sqlite3_stmt* st = save.get();
   if (!st) return true;
-  sqlite3_bind_text(st, 1, order.key.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, order.code.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 3, order.side);
-  sqlite3_bind_double(st, 4, order.quantity);
-  sqlite3_bind_double(st, 5, order.heldBefore);
-  sqlite3_bind_int(st, 6, order.unknown);
-  sqlite3_bind_int64(st, 7, order.sentMs);
-  sqlite3_bind_text(st, 8, order.orderNo.c_str(), -1, SQLITE_TRANSIENT);
+  BindOpen(st, order);
   if (sqlite3_step(st) == SQLITE_DONE) return true;
   if (problem) *problem = sqlite3_errmsg(m_db);
   return false;
+}
+
+bool COrderBook::MoveOpen(const std::string& from, const OpenOrder_s& order, std::string* problem) {
+  std::lock_guard<std::mutex> guard(m_dbLock);
+  if (!m_db) return true;
+  const auto fail = [&] {
+    if (problem) *problem = sqlite3_errmsg(m_db);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (problem) *problem = sqlite3_errmsg(m_db);
+    return false;
+  }
+  {
+    Statement save(m_db, kSaveOpen);
+    if (!save.get()) return fail();
+    BindOpen(save.get(), order);
+    if (sqlite3_step(save.get()) != SQLITE_DONE) return fail();
+  }
+  if (from != order.key) {
+    Statement remove(m_db, kDeleteOpen);
+    if (!remove.get()) return fail();
+    sqlite3_bind_text(remove.get(), 1, from.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(remove.get()) != SQLITE_DONE) return fail();
+  }
+  if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  return true;
 }
 
 void COrderBook::DeleteOpen(const std::string& key) {

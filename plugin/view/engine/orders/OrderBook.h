@@ -126,6 +126,9 @@ class COrderBook {
   // row could not be written; without a connection nothing is kept and it answers true.
   bool StoreOpen(const OpenOrder_s& order, std::string* problem);
   void DeleteOpen(const std::string& key);
+  // Stores `order` and deletes the row of `from` in one transaction: afterwards the table holds
+  // both changes or neither. Answers as StoreOpen does.
+  bool MoveOpen(const std::string& from, const OpenOrder_s& order, std::string* problem);
   std::vector<OpenOrder_s> ReadOpen();
 
  private:

@@ -162,6 +162,10 @@ class COrderDesk {
   bool HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle);
   void StoreOpenOrder(const OpenOrder_s& order);
   void DeleteStoredOpenOrder(const std::string& key);
+  // Moves the stored rows of the orders HoldBackCopiesOfOpenSales moved to their account's key,
+  // each as it is now in memory (one settled since loses its old row); a move the table refused
+  // is tried again at the next call. Outside the view lock.
+  void StoreMovedOpenOrders();
   int LoadOpenOrders();
 
   CPelomarEngine& m_engine;

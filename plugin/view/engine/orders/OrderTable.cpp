@@ -33,6 +33,35 @@ void COrderDesk::DeleteStoredOpenOrder(const std::string& key) {
   m_engine.Orders().DeleteOpen(key);
 }
 
+void COrderDesk::StoreMovedOpenOrders() {
+  std::vector<std::pair<std::string, OpenOrder_s>> moved;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    for (const auto& keys : m_movedOpenOrders) {
+      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
+      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
+    }
+    m_movedOpenOrders.clear();
+  }
+  std::vector<std::pair<std::string, std::string>> refused;
+  for (const auto& [from, order] : moved) {
+    if (order.key.empty()) {
+      DeleteStoredOpenOrder(from);
+      continue;
+    }
+    // The new row and the old row's delete are one transaction: a failure or a kill between
+    // them leaves the old row, which still holds the shares after a restart.
+    std::string problem;
+    if (m_engine.Orders().MoveOpen(from, order, &problem)) continue;
+    LogAppKind(4, Utf8ToWide(StrPrintf("미확인 주문 저장 실패 [%s]: %s", order.code.c_str(),
+                                       problem.c_str())));
+    refused.emplace_back(from, order.key);
+  }
+  if (refused.empty()) return;
+  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_movedOpenOrders.insert(m_movedOpenOrders.end(), refused.begin(), refused.end());
+}
+
 int COrderDesk::LoadOpenOrders() {
   const std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);

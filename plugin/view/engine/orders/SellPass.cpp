@@ -64,6 +64,14 @@ bool IsHeld(OwningHoldingMap& holdings, const StockTrade_s* holding, const std::
   return false;
 }
 
+// A holding is sold only through an agent of the account its read named: its agent, logged in
+// with another account's keys since, would sell that account's shares.
+bool SellsThroughItsAccount(const StockTrade_s& holding) {
+  const std::string agentAccount = holding.account->agent->AccountNumber();
+  return holding.account_number.empty() || agentAccount.empty() ||
+         agentAccount == holding.account_number;
+}
+
 }  // namespace
 
 void COrderDesk::LogAppKind(DWORD kind, const std::wstring& text) {
@@ -167,6 +175,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
       }
       usable = usable && holding->stock && holding->quantity > 0 && !holding->sold_out &&
                holding->account && holding->account->agent;
+      usable = usable && SellsThroughItsAccount(*holding);
       // A sale is its split in whole shares (coins: the exchange's steps), never what the
       // sell ratio keeps; nothing is sent when nothing may be sold.
       double qty = 0;
@@ -854,21 +863,9 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
     double held;
   };
   std::vector<Settled> settled;
-  // The order table follows the orders the reads moved to their account's key, each as it is
-  // now (outside the view lock, as every write of the table).
-  std::vector<std::pair<std::string, OpenOrder_s>> moved;
-  {
-    CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    for (const auto& keys : m_movedOpenOrders) {
-      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
-      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
-    }
-    m_movedOpenOrders.clear();
-  }
-  for (const auto& entry : moved) {
-    DeleteStoredOpenOrder(entry.first);
-    if (!entry.second.key.empty()) StoreOpenOrder(entry.second);
-  }
+  // The order table follows the orders the reads moved to their account's key (outside the view
+  // lock, as every write of the table).
+  StoreMovedOpenOrders();
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen()) return 0;
