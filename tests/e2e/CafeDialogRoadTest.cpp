@@ -220,10 +220,11 @@ TEST(CafeDialogRoad, TheRecommendationMenuCopiesTheStatusAndBuysAndTheCertifyBut
   {
     // The outcome comes as an information box, or as an error box when the order failed.
     hands::Responder user;
-    user.Then("answer the order outcome box",
-              [information = hands::FocusedElseClicked("INFORMATION"),
-               error = hands::FocusedElseClicked("ERROR")] { return information() || error(); },
-              [] { hands::Key("Return"); });
+    user.Then(
+        "answer the order outcome box",
+        [information = hands::FocusedElseClicked("INFORMATION"),
+         error = hands::FocusedElseClicked("ERROR")] { return information() || error(); },
+        [] { hands::AnswerFocusedBox("Return"); });
     ASSERT_TRUE(ChooseInRowMenu(road, interest, row, menuCol, 623, [&] {
       return broker.OrdersReceived() > ordersBefore || !told().empty();
     })) << "nothing was ordered";

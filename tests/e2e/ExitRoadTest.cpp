@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,7 @@
 #include "tests/e2e/road/FileDrop.h"
 #include "tests/e2e/road/Hands.h"
 #include "tests/e2e/road/HostMenus.h"
+#include "tests/e2e/road/OwnKeyAccount.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -258,15 +260,19 @@ bool StepBoxShown() {
   return false;
 }
 
-// The user switches "no-sleep" off, then logs in while the broker holds the log-in's reply (or,
-// with `serviceCheck`, the broker gives its token and the product server holds the service
-// check's reply); the desktop session ends (SIGTERM) while the log-in's box waits for it. The
-// program ends by itself, asking nothing (the log-in cut short gives back what it took on its
-// way out), and, started again from the same folder, the switch holds and nobody is signed in;
-// the process ends with code 0 (a window freed under the waiting log-in would crash it).
+// The user switches "no-sleep" off, then logs in with a key of their own while the broker holds
+// the log-in's reply (or, with `serviceCheck`, the broker gives its token and the product
+// server answers the service check only past the check's 10 s, so that the log-in ends with
+// the check unanswered); the desktop session ends (SIGTERM) while the log-in's box waits. The
+// program ends by itself, asking nothing, the log-in cut short giving back what it took on its
+// way out: once it ended the broker hears nothing more with the key or a token, and no stored
+// place holds the key. Started again from the same folder, the switch holds and nobody is signed
+// in; the process ends with code 0 (a window freed under the waiting log-in would crash it).
 void RunSessionEndDuringLogInRoad(bool serviceCheck) {
   auto* road = new RoadHost({ORV_BINARY_DIR, ORV_SOURCE_DIR});
-  Start(*road, false);
+  std::string error;
+  if (!orv::test::PrepareOwnKeyAccount(*road, kScript, &error) || !road->StartHost(&error))
+    Fail("start: " + error);
   CMainFrame* frame = road->Frame();
   if (!road->Until("the no-sleep switch clicked",
                    [&] { return road->ClickRibbonButton(kSwNoSleep); }) ||
@@ -275,15 +281,25 @@ void RunSessionEndDuringLogInRoad(bool serviceCheck) {
     Fail("no-sleep was not switched off");
 
   if (serviceCheck)
-    road->Market().Web().SetDelay(std::chrono::seconds(10));
+    road->Market().Web().SetDelay(std::chrono::seconds(14));
   else
     road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath, std::chrono::seconds(10));
   CLoginDlg* dialog = road->OpenFilledLogInDialog();
   if (dialog == nullptr) Fail("no log-in dialog");
+  if (!orv::test::TypeOwnKey(dialog)) Fail("the log-in dialog did not take the own key");
   // The session ends once the log-in's box is up, waiting for the broker or the service check.
+  // The log-in has ended, and given back what it took, when its dialog shows its error: what
+  // the broker had heard by then, and whether the service check had its answer, are noted.
   bool ended = false;
+  std::optional<size_t> sentInTheLogIn;
+  bool checkAnsweredInTheLogIn = false;
   wxTimer probe;
   probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    CLoginDlg* shown = IsShownTopLevel(frame) ? frame->UserServices().GetLoginDlg() : nullptr;
+    if (ended && !sentInTheLogIn && shown && !shown->GetErrorText().empty()) {
+      sentInTheLogIn = road->Market().Broker().Requests().size();
+      checkAnsweredInTheLogIn = !road->ServedTimes("id_check3").empty();
+    }
     if (ended || !StepBoxShown()) return;
     if (serviceCheck && road->WebRequests("id_check3").empty()) return;
     ended = true;
@@ -297,18 +313,28 @@ void RunSessionEndDuringLogInRoad(bool serviceCheck) {
                : "the log-in's box never showed");
   probe.Stop();
   if (!ended) Fail("the program ended before the session did");
+  if (!sentInTheLogIn) Fail("the log-in showed no error before the program ended");
+  if (checkAnsweredInTheLogIn) Fail("the service check was answered before the log-in ended");
   if (road->Boxes().size() != boxesBefore) Fail("the end asked: " + road->Boxes().back().text);
   road->Market().Broker().SetDelay(orv::test::DbBrokerPeer::kTokenPath,
                                    std::chrono::milliseconds(0));
   road->Market().Web().SetDelay(std::chrono::milliseconds(0));
   orv::test::PumpEvents(1000);
 
-  std::string error;
   if (!road->Restart(&error)) Fail("restart: " + error);
   if (road->App().RunSettings().byHibernateOff != 0) Fail("no-sleep is on again");
   if (road->Frame()->UserServices().IsLoggedIn()) Fail("a log-in cut short was kept");
   orv::test::RoadScreenshot("-session-end-during-log-in");
   if (!road->CloseWithYes(kStepBound)) Fail("the main window did not close after the restart");
+  // The log-in asked for a token with the key, and gave back what it took before it ended: from
+  // then on, through the program's end and the next start, the broker hears nothing with the key
+  // or a token (the log-in's agents, had they stayed, would log out at the program's end).
+  if (orv::test::OwnKeyRequestsSince(*road, 0).empty())
+    Fail("the log-in asked the broker for no token with the own key");
+  const std::vector<std::string> late = orv::test::OwnKeyRequestsSince(*road, *sentInTheLogIn);
+  if (!late.empty()) Fail("after the log-in's end the broker heard " + late.front());
+  const std::string stored = orv::test::StoredOwnKey(*road);
+  if (!stored.empty()) Fail("the log-in cut short left its key stored: " + stored);
   EndProcess(road);
 }
 

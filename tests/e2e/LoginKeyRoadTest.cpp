@@ -15,7 +15,6 @@
 // dialog is up, filled with the saved key, empties the dialog's key and secret: its log-in
 // button then sends the broker nothing of the forgotten key, and no stored place gives it back.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <wx/button.h>
 
 #include <chrono>
@@ -25,13 +24,11 @@
 #include "host/dialogs/LoginDlg.h"
 #include "host/frame/MainFrame.h"
 #include "host/user/HostUserServices.h"
-#include "platform/support/LoginStore.h"
-#include "platform/support/StockOptionStore.h"
 #include "platform/support/TextConv.h"
-#include "shared/StockOption.h"
 #include "tests/e2e/road/CafeDialogs.h"
 #include "tests/e2e/road/CafeViewWindows.h"
 #include "tests/e2e/road/Hands.h"
+#include "tests/e2e/road/OwnKeyAccount.h"
 #include "tests/e2e/road/RoadHost.h"
 #include "tests/e2e/road/RoadWindows.h"
 #include "tests/e2e/road/TradingGrids.h"
@@ -41,9 +38,12 @@ namespace hands = orv::test::hands;
 
 namespace {
 
+using orv::test::kOwnKey;
+using orv::test::kOwnSecret;
+using orv::test::OwnKeyRequestsSince;
+using orv::test::StoredOwnKey;
+
 constexpr auto kStepBound = std::chrono::seconds(40);
-constexpr const char* kOwnKey = "ROAD-OWN-DB-APPKEY";
-constexpr const char* kOwnSecret = "ROAD-OWN-DB-APPSECRET";
 constexpr int kBithumb = 8;
 constexpr int kUpbit = 9;
 constexpr int kCommandMenuButton = 4510;
@@ -51,49 +51,11 @@ constexpr int kAutoLoginCommand = 1307;
 // The holding of the sandbox's DB account.
 constexpr const char* kHeldCode = "005930";
 
-template <int N>
-bool SlotsHold(const broker_slots_s<N>& slots, const std::wstring& text) {
-  for (int i = 0; i < N; ++i)
-    if (text == slots.app_key[i] || text == slots.app_secret[i]) return true;
-  return false;
-}
-
-// What the catalogue gives back for the key and the secret when opened as the program opens
-// it: the sealed broker slots and the saved log-in. Empty when neither holds them.
-std::string StoredOwnKey(const RoadHost& road) {
-  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
-  sqlite3* db = GfxOpenOptionsDb(catalogue.c_str());
-  if (!db) return "the catalogue does not open";
-  std::string found;
-  stock_option_s stored;
-  if (GfxLoadStockOption(db, 1, 1, &stored) != 1) found += "[the configuration does not load]";
-  for (const char* text : {kOwnKey, kOwnSecret}) {
-    const std::wstring wide = Utf8ToWide(text);
-    if (SlotsHold(stored.domestic, wide) || SlotsHold(stored.overseas, wide) ||
-        SlotsHold(stored.coin, wide) || SlotsHold(stored.europe, wide))
-      found += std::string("[a broker slot holds ") + text + "]";
-  }
-  SavedLogin_s saved;
-  if (GfxLoadLastSavedLogin(db, &saved) == 1 &&
-      (saved.keyText == Utf8ToWide(kOwnKey) || saved.secretText == Utf8ToWide(kOwnSecret)))
-    found += "[the saved log-in holds them]";
-  sqlite3_close(db);
-  return found;
-}
-
 // The sandbox's DB account takes the own key only, which the staged settings do not hold; the
 // host starts.
 void StartWithOwnKeyAccount(RoadHost& road) {
   std::string error;
-  ASSERT_TRUE(road.Prepare("005930 70000\n", &error)) << error;
-  road.Market().Broker().AcceptCredentials(kOwnKey, kOwnSecret);
-  sqlite3* db = nullptr;
-  const std::string catalogue = road.ProgramFolder() + "Settings/app-settings.db";
-  ASSERT_EQ(sqlite3_open(catalogue.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM STOCK_CFG_VALUES WHERE name LIKE 'acc.domestic.%'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_TRUE(orv::test::PrepareOwnKeyAccount(road, "005930 70000\n", &error)) << error;
   ASSERT_TRUE(road.StartHost(&error)) << error;
 }
 
@@ -102,8 +64,7 @@ void StartWithOwnKeyAccount(RoadHost& road) {
 void LogInWithOwnKey(RoadHost& road, bool autoLogin) {
   CLoginDlg* dlg = road.OpenFilledLogInDialog();
   ASSERT_NE(dlg, nullptr);
-  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD), kOwnKey));
-  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD2), kOwnSecret));
+  ASSERT_TRUE(orv::test::TypeOwnKey(dlg));
   if (autoLogin) {
     hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_AUTO_LOGIN));
     ASSERT_TRUE(road.Until("automatic log-in ticked",
@@ -188,17 +149,6 @@ void SwitchAutomaticLogInFromTheMenu(RoadHost& road) {
       << "steps not taken: " << testing::PrintToString(user.Pending());
 }
 
-// The DB broker's requests from `from` on that carry the own key or a token: the sandbox's DB
-// broker takes the own key alone, so every token it gave was that key's.
-std::vector<std::string> OwnKeyRequestsSince(RoadHost& road, size_t from) {
-  const auto requests = road.Market().Broker().Requests();
-  std::vector<std::string> found;
-  for (size_t i = from; i < requests.size(); ++i)
-    if (requests[i].Param("appkey") == kOwnKey || requests[i].HasHeader("authorization"))
-      found.push_back(requests[i].method + " " + requests[i].path);
-  return found;
-}
-
 // User B logs in with the Upbit account in the same run as user A: B's session shows none of
 // A's holdings, and from B's log-in on the DB broker hears nothing of A's key or token (so no
 // account of A is signed in, read or offered).
@@ -229,8 +179,7 @@ void UnfinishedLogInThenTheNextUser(bool answered) {
     web.SetDelay(std::chrono::seconds(14));  // past the check's 10 s
   CLoginDlg* dlg = road.OpenFilledLogInDialog();
   ASSERT_NE(dlg, nullptr);
-  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD), kOwnKey));
-  ASSERT_TRUE(hands::TypeInto(dlg->GetDlgItem(CLoginDlg::IDC_PWD2), kOwnSecret));
+  ASSERT_TRUE(orv::test::TypeOwnKey(dlg));
   hands::ClickWindow(dlg->GetDlgItem(CLoginDlg::IDC_LOGIN));
   ASSERT_TRUE(road.Until(
       "the log-in's error", [&] { return !dlg->GetErrorText().empty(); }, kStepBound));

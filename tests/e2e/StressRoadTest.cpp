@@ -112,7 +112,8 @@ class ErrorBoxAnswer : public wxTimer {
  public:
   ErrorBoxAnswer() { Start(300); }
   void Notify() override {
-    if (hands::TitledWindowFocused("ERROR")) hands::Key("Return");
+    if (hands::AnsweredBoxesGone() && hands::TitledWindowFocused("ERROR"))
+      hands::AnswerFocusedBox("Return");
   }
 };
 
@@ -684,9 +685,10 @@ TEST_F(StressRoad, TheUserDeletesCafeRowsWhileTheCafeDownloadsLand) {
       hands::Responder user;
       user.Then("the download let go under the question",
                 hands::FocusedElseClicked("QUESTION"), [&] { items.Release(); });
-      user.Then("yes once the download landed",
-                [&, question = hands::FocusedElseClicked("QUESTION")] { return landed() && question(); },
-                [] { hands::Key("Return"); });
+      user.Then(
+          "yes once the download landed",
+          [&, question = hands::FocusedElseClicked("QUESTION")] { return landed() && question(); },
+          [] { hands::AnswerFocusedBox("Return"); });
       ASSERT_TRUE(road_.Until(name + "the row's buttons in reach", [&] { return hands::Reachable(interest); }));
       hands::ClickCell(interest, row, nameCol, ResultButtonFromRight(interest));
       ASSERT_TRUE(road_.Until(name + "the question answered after the download landed",

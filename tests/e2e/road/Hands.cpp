@@ -571,6 +571,33 @@ bool TitledWindowFocused(const std::string& title) {
   return false;
 }
 
+namespace {
+// The X windows of the boxes answered that were still on screen when last looked at. A box is
+// told from the next one with its caption by its window: the toolkit makes a window for each
+// box, and one it shows again was unmapped in between and has left this list.
+std::vector<Window>& AnsweredBoxes() {
+  static std::vector<Window> boxes;
+  return boxes;
+}
+}  // namespace
+
+bool AnsweredBoxesGone() {
+  std::vector<Window>& boxes = AnsweredBoxes();
+  boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](Window w) { return !Viewable(w); }),
+              boxes.end());
+  return boxes.empty();
+}
+
+void AnswerFocusedBox(const char* keysym, unsigned modifiers) {
+  const Window focus = KeyboardFocus();
+  for (Window w : ClientWindows())
+    if (Viewable(w) && Within(focus, w)) {
+      AnsweredBoxes().push_back(w);
+      break;
+    }
+  Key(keysym, modifiers);
+}
+
 bool PopupMenuOpen() {
   Display* d = X();
   Window root = 0, parent = 0;
@@ -617,6 +644,12 @@ void Responder::Then(std::string name, std::function<bool()> when, std::function
 std::function<bool()> FocusedElseClicked(const std::string& title) {
   auto unfocusedSince = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
   return [title, unfocusedSince] {
+    // A box answered before may still hold the keyboard while the program closes it; the
+    // window titled `title` may even be that box.
+    if (!AnsweredBoxesGone()) {
+      unfocusedSince->reset();
+      return false;
+    }
     if (TitledWindowFocused(title)) return true;
     if (!TitledWindowShown(title)) {
       unfocusedSince->reset();
@@ -636,7 +669,7 @@ std::function<bool()> FocusedElseClicked(const std::string& title) {
 void Responder::AnswerBox(const std::string& caption, const char* keysym, unsigned modifiers) {
   std::string key = keysym;
   Then("answer the box \"" + caption + "\" with " + key, FocusedElseClicked(caption),
-       [key, modifiers] { Key(key.c_str(), modifiers); });
+       [key, modifiers] { AnswerFocusedBox(key.c_str(), modifiers); });
 }
 
 void Responder::ChooseInMenu(int index) {

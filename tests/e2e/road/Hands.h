@@ -81,10 +81,17 @@ bool TitledWindowFocused(const std::string& title);
 // no such window is shown.
 bool ClickTitledWindow(const std::string& title);
 // A step's condition for keys meant for the window titled `title`: true once that window holds
-// the keyboard. A window the window manager shows without giving it the keyboard (a loaded
-// machine can leave it so) is clicked near its top, as a user would, each time it has waited a
-// while unfocused.
+// the keyboard and every box answered before (AnswerFocusedBox) has gone from the screen. A
+// window the window manager shows without giving it the keyboard (a loaded machine can leave it
+// so) is clicked near its top, as a user would, each time it has waited a while unfocused.
 std::function<bool()> FocusedElseClicked(const std::string& title);
+// Answers the message box that holds the keyboard with a key, and remembers that box: the
+// program closes an answered box in its own time, and until it has, the box may still hold the
+// keyboard, a second box with the same caption not shown yet. Keys meant for the next box would
+// reach the answered one and be lost there; FocusedElseClicked holds them back meanwhile.
+void AnswerFocusedBox(const char* keysym, unsigned modifiers = 0);
+// True when no box answered with AnswerFocusedBox is still on screen (unmapped or destroyed).
+bool AnsweredBoxesGone();
 bool PopupMenuOpen();
 
 // Acts from a timer while a condition holds, in whatever loop the toolkit is running (a
@@ -100,7 +107,8 @@ class Responder {
 
   void Then(std::string name, std::function<bool()> when, std::function<void()> act);
   // The message box titled `caption` is answered with a key ("Return" for its default
-  // button, "Escape"), or with Alt and the mnemonic letter of a button ("y", "n").
+  // button, "Escape"), or with Alt and the mnemonic letter of a button ("y", "n"); a box
+  // answered before, by any step, has gone first (FocusedElseClicked).
   void AnswerBox(const std::string& caption, const char* keysym, unsigned modifiers = 0);
   // In the popup menu that opens, the `index`th entry that can be chosen (separators and
   // disabled entries do not count, from 0) is chosen with the keys.

@@ -479,7 +479,7 @@ bool RoadHost::CloseWithYes(Clock::duration bound, const std::string& declined) 
           return !boxes.empty() && boxes.back().text.find(declined) != std::string::npos &&
                  focused();
         },
-        [] { hands::Key("n", hands::kAlt); });
+        [] { hands::AnswerFocusedBox("n", hands::kAlt); });
   }
   hands::ClickAt(bar, wxPoint((close.left + close.right) / 2, (close.top + close.bottom) / 2));
   if (!WaitFor([frame] { return !IsTopLevel(frame); }, bound)) return false;
