@@ -367,8 +367,42 @@ PeerReply KiwoomBrokerPeer::TokenReply(const RecordedRequest& request) {
                   .Str());
 }
 
+void KiwoomBrokerPeer::ExecuteSalesLater(std::chrono::milliseconds delay,
+                                         std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lateSales_.Start(delay, std::move(nowMs));
+}
+
+int KiwoomBrokerPeer::SalesExecuted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lateSales_.Executed();
+}
+
+void KiwoomBrokerPeer::ExecuteDueSales() {
+  lateSales_.ExecuteDue([this](const LateSales::Sale& sale) {
+    double left = sale.quantity;
+    for (auto& page : balancePages_) {
+      for (KiwoomHolding& h : page) {
+        if (left > 0 && (h.code == sale.code || h.code == "A" + sale.code)) {
+          const double sold = std::min(left, h.quantity);
+          h.quantity -= sold;
+          left -= sold;
+        }
+      }
+      page.erase(std::remove_if(page.begin(), page.end(),
+                                [](const KiwoomHolding& h) { return h.quantity <= 0; }),
+                 page.end());
+    }
+    const double amount = (sale.quantity - left) * sale.price;
+    deposit_.entr += amount;
+    deposit_.d2 += amount;
+    deposit_.nextDayAsset += amount;
+  });
+}
+
 PeerReply KiwoomBrokerPeer::Answer(const std::string& path, const RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ExecuteDueSales();
   if (path == kTokenPath) return TokenReply(request);
   if (request.Header("Authorization") != "Bearer " + token_) return Json(kInvalidTokenBody, 401);
   if (path == kRevokePath) return Json(revokeBody_);
@@ -438,6 +472,17 @@ PeerReply KiwoomBrokerPeer::OrderReply(const std::string& path, const std::strin
   const double qty = std::atof(Member(request.body, "ord_qty").c_str());
   double price = std::atof(Member(request.body, "ord_uv").c_str());
   const std::string priceType = Member(request.body, "trde_tp");
+  auto accepted = [&] {
+    char orderNo[16];
+    std::snprintf(orderNo, sizeof orderNo, "%07d", ++lastOrderNo_);
+    return Json(
+        JsonObject()
+            .Text("ord_no", orderNo)
+            .Text("dmst_stex_tp", exchange)
+            .Raw("return_code", "0")
+            .Text("return_msg", buy ? "매수주문이 완료되었습니다" : "매도주문이 완료되었습니다")
+            .Str());
+  };
   if (exchange != "KRX" && exchange != "NXT" && exchange != "SOR")
     return refuse(2, "거래소구분을 확인하세요");
   if (code.empty() || !(qty > 0) || priceType.empty()) return refuse(2, "주문수량을 확인하세요");
@@ -461,9 +506,14 @@ PeerReply KiwoomBrokerPeer::OrderReply(const std::string& path, const std::strin
       }
     }
     const double amount = qty * price;
+    if (!buy) held -= lateSales_.Held(code);
     if (!buy && qty > held) return refuse(20, "[2000](RC4025:매도가능수량이 부족합니다)");
     if (buy && (price <= 0 || amount > deposit_.entr)) {
       return refuse(20, "[2000](RC4007:주문가능금액이 부족합니다)");
+    }
+    if (!buy && lateSales_.On()) {
+      lateSales_.Accept(code, qty, price);
+      return accepted();
     }
     const double sign = buy ? -1 : 1;
     deposit_.entr += sign * amount;
@@ -488,14 +538,7 @@ PeerReply KiwoomBrokerPeer::OrderReply(const std::string& path, const std::strin
                  page.end());
     }
   }
-  char orderNo[16];
-  std::snprintf(orderNo, sizeof orderNo, "%07d", ++lastOrderNo_);
-  return Json(JsonObject()
-                  .Text("ord_no", orderNo)
-                  .Text("dmst_stex_tp", exchange)
-                  .Raw("return_code", "0")
-                  .Text("return_msg", buy ? "매수주문이 완료되었습니다" : "매도주문이 완료되었습니다")
-                  .Str());
+  return accepted();
 }
 
 PeerReply KiwoomBrokerPeer::ChartReply(const std::string& apiId,

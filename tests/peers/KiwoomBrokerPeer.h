@@ -15,6 +15,7 @@
 // the reply is HTTP 401 with return_code 3.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "tests/peers/HttpPeer.h"
+#include "tests/peers/LateSales.h"
 
 namespace orv::test {
 
@@ -160,6 +162,12 @@ class KiwoomBrokerPeer {
   // long road's quote inquiries push the first orders out of).
   std::vector<RecordedRequest> OrderRequests() const;
   std::vector<KiwoomHolding> Holdings() const;
+  // A live account's sales are executed `delay` after the broker accepted them, by the time
+  // `nowMs` tells; until then the balance lists their shares (rmnd_qty), and a sale of more
+  // than is held less what accepted sales not yet executed hold is refused. Off by default: a
+  // live account's sale is filled at once.
+  void ExecuteSalesLater(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
+  int SalesExecuted() const;
   // Every reply of the operation waits this long first.
   void SetDelay(const std::string& apiId, std::chrono::milliseconds delay);
   // A live account (the sandbox's): balance rows without a price are valued at the quotes.
@@ -225,6 +233,10 @@ class KiwoomBrokerPeer {
   std::vector<RecordedRequest> orderRequests_;
   int lastOrderNo_ = 1000;
   std::map<std::string, std::chrono::milliseconds> delays_;
+  LateSales lateSales_;
+  // Executes the sales that are due: the holding's row and the deposit move (caller holds
+  // mutex_).
+  void ExecuteDueSales();
 };
 
 }  // namespace orv::test

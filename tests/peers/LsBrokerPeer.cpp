@@ -230,8 +230,31 @@ std::vector<LsHolding> LsBrokerPeer::DomesticHoldings() const {
   return domestic_;
 }
 
+void LsBrokerPeer::ExecuteDomesticSalesLater(std::chrono::milliseconds delay,
+                                             std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lateSales_.Start(delay, std::move(nowMs));
+}
+
+int LsBrokerPeer::DomesticSalesExecuted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lateSales_.Executed();
+}
+
+void LsBrokerPeer::ExecuteDueSales() {
+  lateSales_.ExecuteDue([this](const LateSales::Sale& sale) {
+    auto held = std::find_if(domestic_.begin(), domestic_.end(), [&](const LsHolding& h) {
+      return h.code == sale.code || h.code == "A" + sale.code;
+    });
+    if (held == domestic_.end()) return;
+    held->quantity -= std::min(sale.quantity, held->quantity);
+    if (held->quantity <= 0) domestic_.erase(held);
+  });
+}
+
 PeerReply LsBrokerPeer::Answer(const std::string& path, const RecordedRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ExecuteDueSales();
   PeerReply reply;
   if (path == kTokenPath) {
     reply = TokenReply(request);
@@ -438,6 +461,13 @@ PeerReply LsBrokerPeer::OrderReply(bool domestic, const RecordedRequest& request
         held->quantity += qty;
       }
       if (live_) deposit_[0] -= price * qty, deposit_[1] -= price * qty;
+    } else if (lateSales_.On()) {
+      const double sellable =
+          (held == domestic_.end() ? 0 : held->quantity) - lateSales_.Held(code);
+      if (qty <= 0 || qty > sellable)
+        return JsonReply(
+            Json().Text("rsp_cd", "02705").Text("rsp_msg", "주문가능수량을 초과하였습니다.").Str());
+      lateSales_.Accept(code, qty);
     } else if (held != domestic_.end()) {
       const double sold = std::min(qty, held->quantity);
       held->quantity -= sold;

@@ -8,6 +8,7 @@
 // it the reply is HTTP 401 with rsp_cd "IGW00121".
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/peers/HttpPeer.h"
+#include "tests/peers/LateSales.h"
 
 namespace orv::test {
 
@@ -111,6 +113,13 @@ class LsBrokerPeer {
   // long road's price inquiries push the first orders out of).
   std::vector<RecordedRequest> OrderRequests() const;
   std::vector<LsHolding> DomesticHoldings() const;
+  // The domestic account trades as the broker does with a sale it has to wait for: a domestic
+  // sale of more shares than are sellable (the balance's janqty, less what accepted sales not
+  // yet executed hold) is refused with "02705"; an accepted sale is executed `delay` after it
+  // came in, by the time `nowMs` tells, and until then the balance lists its shares. Off by
+  // default: a domestic order is filled at once.
+  void ExecuteDomesticSalesLater(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
+  int DomesticSalesExecuted() const;
 
  private:
   void Install();
@@ -146,6 +155,9 @@ class LsBrokerPeer {
   int lastOrderNo_ = 5000;
   int ordersReceived_ = 0;
   std::vector<RecordedRequest> orderRequests_;
+  LateSales lateSales_;
+  // Executes the domestic sales that are due (the caller holds mutex_).
+  void ExecuteDueSales();
 };
 
 }  // namespace orv::test

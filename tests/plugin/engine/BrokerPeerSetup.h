@@ -87,4 +87,13 @@ inline void StartWatchOfHoldings(CPelomarEngine& engine) {
   for (const HoldingKey_s& key : keys) engine.HoldingEditor().SetHoldingAutoTrade(key, true);
 }
 
+// The account worker's step at `second` of a test's run of the workers: whenever its event is
+// set (the rule check asks for a settling read) and every 30 s.
+inline void AccountStepWhenDue(CPelomarEngine& engine, CURL* curl, int second) {
+  if (!engine.WorkEvent(EngineWorker::kAccount)->IsSet() && second % 30 != 0) return;
+  engine.ResetWorkEvent(EngineWorker::kAccount);
+  int changes = 0;
+  engine.AccountStep(curl, 0, &changes);
+}
+
 }  // namespace orv::test

@@ -80,11 +80,14 @@ class CreditSale : public ::testing::Test {
     engine_.Accounts()[account_] = &agent_->m_accountRecord;
   }
 
-  // Two loans of the same stock in the account, and its cash holding.
-  void SetDomesticBalance() {
-    setup_.peer.SetDomesticBalance(
-        {}, {Row("A005930", 10, 10000, 9000), Row("A005930", 4, 11000, 9000, kFirstLoan),
-             Row("A005930", 6, 12000, 9000, kSecondLoan)});
+  // Two loans of the same stock in the account, and its cash holding; `secondLoanSold` of the
+  // second loan's 6 shares sold.
+  void SetDomesticBalance(double secondLoanSold = 0) {
+    std::vector<orv::test::DbHoldingRow> rows{Row("A005930", 10, 10000, 9000),
+                                              Row("A005930", 4, 11000, 9000, kFirstLoan)};
+    if (secondLoanSold < 6)
+      rows.push_back(Row("A005930", 6 - secondLoanSold, 12000, 9000, kSecondLoan));
+    setup_.peer.SetDomesticBalance({}, rows);
   }
   StockTrade_s* Holding(uint8_t market, const wchar_t* code, int loanDate) {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
@@ -170,15 +173,27 @@ TEST_F(CreditSale, EveryPathSendsTheSameLoanKindAndACreditBuyNamesNoLoan) {
     const std::string body = LastOrderBody(DbBrokerPeer::kDomesticOrderPath);
     EXPECT_EQ(Field(body, "MgntrnCode"), c.code) << body;
     EXPECT_EQ(Field(body, "LoanDt"), c.loan) << body;
-    // Each sale holds its holding until a balance read settles it: the next case starts anew,
-    // with the account as it was (the broker took the sold shares off their loan).
+    // Each sale holds its holding until a balance read settles it: a read a settle time later
+    // lists the loan without the sold shares. The next case starts anew, with the account as it
+    // was.
+    double sold = 0;
+    const std::string key = COrderDesk::OpenOrderKey(*loan);
+    {
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      if (const OpenOrder_s* open = engine_.Orders().FindOpen(key)) sold = open->quantity;
+    }
     clock_.Advance(static_cast<DWORD>(COrderDesk::kOrderSettleMs) + 1000);
-    SetDomesticBalance();
     int changes = 0;
-    engine_.AccountStep(curl_, 0, &changes);
+    for (const double secondLoanSold : {sold, 0.0}) {
+      SetDomesticBalance(secondLoanSold);
+      engine_.AccountStep(curl_, 0, &changes);
+    }
+    {
+      orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+      ASSERT_FALSE(engine_.Orders().HasOpen(key));
+    }
     loan = Holding(kMarketDomestic, L"005930", kSecondLoan);
     ASSERT_NE(loan, nullptr);
-    ASSERT_FALSE(Held(loan));
   }
 }
 

@@ -1289,6 +1289,137 @@ TEST_F(AnotherAccountsShares, ASaleInFlightStaysWithItsSharesWhenTheirAgentLogsI
   EXPECT_EQ(AppleOrders(kTokenA), std::vector<double>{2}) << "A's open sale holds A's shares";
 }
 
+// What the rules sell the 10 AAPL for, in parts of 3 ($1 = 1,500 won, 500,000 won a part).
+enum class LateSaleRule {
+  kTakeProfitHalf,  // a 50 % sell ratio; AAPL rises to $110 and falls back to $108
+  kStopLoss,        // a stop-loss of -5 %; AAPL falls to $90
+};
+
+struct LateExecutionCase {
+  const char* name;
+  LateSaleRule rule;
+  int executedAfterSeconds;   // the broker executes each accepted sale this long after
+  std::vector<double> parts;  // the sales the broker receives, in order
+  double kept;                // the AAPL the broker lists at the end
+};
+
+void PrintTo(const LateExecutionCase& c, std::ostream* out) { *out << c.name; }
+
+// The broker executes each accepted sale some seconds after it accepted it, and its overseas
+// balance lists the shares until then. The account holds 10 AAPL bought at $100; the user ticks
+// them under US with the rule of the case.
+class LateExecution : public PickedMarketSale,
+                      public ::testing::WithParamInterface<LateExecutionCase> {
+ protected:
+  void Start(LateSaleRule rule, std::chrono::seconds executedAfter) {
+    // The workers' events, which the tick and the rule check set for the account step; the
+    // tick wakes the account step every 30 s once the view shows the user.
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    setup_.peer.TradeOverseasSales(executedAfter,
+                                   [this] { return static_cast<int64_t>(clock_.NowTick()); });
+    setup_.peer.SetOverseasBalance({}, {AppleRow(10, 100)});
+    LogInBothSlots(L"11112222", L"key", L"secret");
+    engine_.Options().exchange_rate = 1500;
+    Pick(2);
+    const HoldingKey_s key = AppleKey(overseasKey_);
+    if (rule == LateSaleRule::kStopLoss) {
+      TickApple(overseasKey_);
+      Price(90);
+    } else {
+      ASSERT_TRUE(engine_.HoldingEditor().SetHoldingSellRatioByKey(key, 50, nullptr));
+      ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+      Price(110);
+      Passes(1);
+      ASSERT_TRUE(AppleOrders().empty()) << "a rise sells nothing";
+      Price(108);
+    }
+  }
+  // AAPL at `price` in the quotes and in the broker's balance (before any sale: the balance is
+  // set afresh).
+  void Price(double price) {
+    Quote(price);
+    orv::test::DbHoldingRow apple = AppleRow(10, 100);
+    apple.nowPrice = price;
+    setup_.peer.SetOverseasBalance({}, {apple});
+  }
+  double AppleListed() {
+    double listed = 0;
+    for (const AppleHolding& apple : AppleHoldings()) listed += apple.quantity;
+    return listed;
+  }
+  // `seconds` of the workers, one a second, as the worker chain runs them: the trading tick, the
+  // account step whenever its event is set (the tick's periodic wake, the rule check's ask for a
+  // settling read), the quote pass of the current market and the sell pass.
+  void WorkerPasses(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+      clock_.Advance(1000);
+      engine_.OnTradingTick();
+      if (engine_.WorkEvent(EngineWorker::kAccount)->IsSet()) {
+        engine_.ResetWorkEvent(EngineWorker::kAccount);
+        int changes = 0;
+        engine_.AccountStep(curl_, 0, &changes);
+      }
+      engine_.RunQuotePass(curl_, engine_.Clock().CurrentMarket());
+      engine_.RunSellPass(curl_);
+    }
+  }
+};
+
+// Each part is sized on the shares no accepted sale has taken, however late the broker executes:
+// the sell ratio keeps its 5 shares, the stop-loss sells the 10 with no part refused for want of
+// shares.
+TEST_P(LateExecution, EachPartSellsSharesNoEarlierPartSold) {
+  const LateExecutionCase& c = GetParam();
+  Start(c.rule, std::chrono::seconds(c.executedAfterSeconds));
+  WorkerPasses(180);
+  EXPECT_EQ(AppleOrders(), c.parts);
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), static_cast<int>(c.parts.size()))
+      << "every part was accepted";
+  EXPECT_DOUBLE_EQ(AppleListed(), c.kept);
+  EXPECT_FALSE(AnyOpenOrder());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokerDelays, LateExecution,
+    ::testing::Values(
+        LateExecutionCase{"TakeProfitExecutedAfter1s", LateSaleRule::kTakeProfitHalf, 1, {3, 2}, 5},
+        LateExecutionCase{
+            "TakeProfitExecutedAfter12s", LateSaleRule::kTakeProfitHalf, 12, {3, 2}, 5},
+        LateExecutionCase{
+            "TakeProfitExecutedAfter25s", LateSaleRule::kTakeProfitHalf, 25, {3, 2}, 5},
+        LateExecutionCase{"StopLossExecutedAfter12s", LateSaleRule::kStopLoss, 12, {3, 3, 3, 1}, 0},
+        LateExecutionCase{
+            "StopLossExecutedAfter25s", LateSaleRule::kStopLoss, 25, {3, 3, 3, 1}, 0}),
+    [](const ::testing::TestParamInfo<LateExecutionCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A sale the broker accepts and never executes: its shares count as sold, and the stop-loss sends
+// no further part, for ten minutes after the sale, with one line in the log; then the sale is
+// taken as not executed, said so in the log, and the stop-loss sells again from what the broker
+// lists.
+TEST_F(LateExecution, ASaleNeverExecutedHoldsItsSharesTenMinutesThenTheRulesSellAgain) {
+  Start(LateSaleRule::kStopLoss, std::chrono::hours(24));
+  WorkerPasses(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{3});
+  // Nine and a half minutes of passes, half a minute apart.
+  for (int step = 0; step < 19; ++step) {
+    clock_.Advance(29000);
+    WorkerPasses(1);
+  }
+  EXPECT_EQ(AppleOrders(), std::vector<double>{3}) << "no part while the sale waits";
+  EXPECT_TRUE(AnyOpenOrder());
+  EXPECT_DOUBLE_EQ(AppleListed(), 10) << "the row lists what the broker lists";
+  EXPECT_EQ(
+      CountContaining(window_.Logs(), L"▶ 체결 대기 [AAPL] 주문 3주, 주문 전 10주 → 잔고 10주"), 1);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL]"), 0);
+  WorkerPasses(31);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL] 주문 3주"), 1);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 3})) << "the stop-loss sells again";
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
+}
+
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the
 // reader sees each price whole (scripts/tsan checks this run for races).

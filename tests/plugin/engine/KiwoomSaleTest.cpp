@@ -6,9 +6,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "plugin/brokers/kiwoom/KiwoomSecuAgent.h"
@@ -178,6 +181,50 @@ TEST_F(KiwoomSale, TheSendAgainCodeIsHandedBackNotSentAgain) {
   EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "sent once";
   EXPECT_FALSE(Logged(L"주문 재전송"));
   EXPECT_FALSE(Logged(L"주문 결과 미확인")) << "a refusal is an answer";
+}
+
+// The Kiwoom balance lists the held quantity (rmnd_qty): a sale the broker executes 25 s after
+// accepting it is listed until then. Ten shares bought at 100,000 won, their sell ratio at 50 %,
+// rise to 110,000 and fall back to 108,000: the take-profit sells in parts of 500,000 won (4
+// shares), the second sized on what the first left, and the user's 5 shares stay.
+TEST_F(KiwoomSale, TheSellRatioKeepsItsShareWhenTheBrokerExecutesLate) {
+  broker_.peer.ExecuteSalesLater(std::chrono::seconds(25),
+                                 [this] { return static_cast<int64_t>(clock_.NowTick()); });
+  const auto price = [this](double won) {
+    KiwoomHolding held;
+    held.code = "A005930";
+    held.name = "삼성전자";
+    held.quantity = 10;
+    held.avgPrice = 100000;
+    held.nowPrice = won;
+    broker_.peer.SetBalancePages({{held}});
+    int changes = 0;
+    engine_->AccountStep(curl_, 0, &changes);
+  };
+  Start();
+  engine_->Options().steps[0] = -100;  // no stop-loss
+  price(110000);
+  CHoldingEdits& edits = engine_->HoldingEditor();
+  const HoldingKey_s key{static_cast<int32_t>(agent_->m_key), L"005930", 1};
+  ASSERT_TRUE(edits.SetHoldingSellRatioByKey(key, 50, nullptr));
+  Pass();
+  ASSERT_EQ(broker_.peer.OrdersReceived(), 0) << "a rise sells nothing";
+  price(108000);
+  for (int second = 1; second <= 120; ++second) {
+    Pass();
+    orv::test::AccountStepWhenDue(*engine_, curl_, second);
+  }
+  std::vector<double> parts;
+  const std::string field = "\"ord_qty\" : \"";
+  for (const auto& sale : broker_.peer.RequestsFor("kt10001")) {
+    const size_t at = sale.body.find(field);
+    parts.push_back(at == std::string::npos ? -1 : std::atof(&sale.body[at + field.size()]));
+  }
+  EXPECT_EQ(parts, (std::vector<double>{4, 1}));
+  EXPECT_EQ(broker_.peer.SalesExecuted(), 2);
+  const std::vector<KiwoomHolding> left = broker_.peer.Holdings();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_DOUBLE_EQ(left[0].quantity, 5) << "the sell ratio's share is kept";
 }
 
 }  // namespace

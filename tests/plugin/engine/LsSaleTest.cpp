@@ -6,9 +6,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "plugin/brokers/ls/LsSecuAgent.h"
@@ -43,7 +46,7 @@ class LsSale : public ::testing::Test {
   }
 
   // The engine with its LS account logged in and read once, on a data file of its own.
-  void Start(const std::string& dataFile) {
+  void Start(const std::string& dataFile, double price = 9000) {
     engine_ = std::make_unique<CPelomarEngine>(&window_);
     CPelomarEngine& e = *engine_;
     stock_option_s& options = e.Options();
@@ -71,7 +74,7 @@ class LsSale : public ::testing::Test {
     // The quote pass's price, as the broker's price inquiry gives it.
     orv::win::CSingleLock lock(&e.ViewLock(), TRUE);
     for (const auto& entry : e.Stocks().Holdings())
-      if (entry.first->stock) entry.first->stock->cur_price = 9000;
+      if (entry.first->stock) entry.first->stock->cur_price = price;
   }
 
   // One second of the workers: the rule check, then the sell pass when a sale was queued.
@@ -189,6 +192,42 @@ TEST_F(LsSale, AUsersOrderWithAnUnknownOutcomeHoldsTheHoldingUntilTheBalanceSett
   clock_.Advance(30000);
   Pass();
   EXPECT_EQ(Orders(), 2);
+}
+
+// The LS balance lists the held quantity (janqty): a sale the broker executes some seconds after
+// it accepted it is listed until then. Ten shares at 150,000 won below their stop-loss sell in
+// parts of 500,000 won (3 shares), each sized on the shares no accepted sale has taken: 3, 3, 3
+// and 1, none refused, whether the broker executes 12 s or 25 s after accepting. The workers
+// read the balance when the rule check asks for it and every 30 s.
+TEST_F(LsSale, APartIsSizedOnTheSharesNoAcceptedSaleHasTaken) {
+  for (const int executedAfter : {12, 25}) {
+    SCOPED_TRACE(executedAfter);
+    broker_.peer.SetDomesticHoldings({{"A005930", "삼성전자", 10, 160000, 150000, 0}});
+    broker_.peer.SetQuotes({{"005930", 150000}});
+    broker_.peer.ExecuteDomesticSalesLater(std::chrono::seconds(executedAfter), [this] {
+      return static_cast<int64_t>(clock_.NowTick());
+    });
+    const size_t before = broker_.peer.OrderRequests().size();
+    const int executedBefore = broker_.peer.DomesticSalesExecuted();
+    Start("late" + std::to_string(executedAfter) + ".db", 150000);
+    ASSERT_FALSE(HasFatalFailure());
+    orv::test::StartWatchOfHoldings(*engine_);
+    for (int second = 1; second <= 180; ++second) {
+      Pass();
+      orv::test::AccountStepWhenDue(*engine_, curl_, second);
+    }
+    std::vector<double> parts;
+    const auto orders = broker_.peer.OrderRequests();
+    for (size_t i = before; i < orders.size(); ++i) {
+      const std::string field = "\"OrdQty\":";
+      const size_t at = orders[i].body.find(field);
+      parts.push_back(at == std::string::npos ? -1 : std::atof(&orders[i].body[at + field.size()]));
+    }
+    EXPECT_EQ(parts, (std::vector<double>{3, 3, 3, 1}));
+    EXPECT_EQ(broker_.peer.DomesticSalesExecuted() - executedBefore, 4) << "none refused";
+    EXPECT_TRUE(broker_.peer.DomesticHoldings().empty());
+    engine_.reset();
+  }
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ class COrderDesk {
   // How long after an order the broker's balance is trusted to show it: a balance read that
   // begins later settles the order.
   static constexpr int64_t kOrderSettleMs = 10000;
+  // How long a placed sale waits for the broker to execute it: until a read lists no more of
+  // its shares than the sale leaves, the shares count as sold and the holding sends no further
+  // part. A sale still listed this long after it went out is taken as not executed.
+  static constexpr int64_t kSaleExecutionWaitMs = 10 * 60 * 1000;
+  // While a sale waits, the account step is asked for a read this often.
+  static constexpr int64_t kSaleExecutionReadGapMs = 5000;
 
   // `engine` must outlive the desk.
   explicit COrderDesk(CPelomarEngine& engine);
@@ -166,6 +172,13 @@ class COrderDesk {
   // each as it is now in memory (one settled since loses its old row); a move the table refused
   // is tried again at the next call. Outside the view lock.
   void StoreMovedOpenOrders();
+  // A settling read that still lists the shares of a placed sale: AwaitsExecution answers
+  // whether the sale stays open (noting the first such read, and the one that finds the wait
+  // run out, in `listedSales`); LogListedSales logs them.
+  struct ListedSale;
+  static bool AwaitsExecution(OpenOrder_s& open, double listed, int64_t readStartMs,
+                              std::vector<ListedSale>* listedSales);
+  void LogListedSales(const std::vector<ListedSale>& sales);
   int LoadOpenOrders();
 
   CPelomarEngine& m_engine;

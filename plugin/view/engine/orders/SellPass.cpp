@@ -857,7 +857,64 @@ std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
   return agents;
 }
 
+// A read that still lists more shares than a placed sale leaves.
+struct COrderDesk::ListedSale {
+  OpenOrder_s order;
+  double listed;
+  bool givenUp;  // the wait ran out: the sale is taken as not executed
+};
+
+// A broker may execute an accepted sale some time after it placed it (a limit sale waits for
+// its price, an overseas sale is relayed), and a balance that lists the held quantity lists
+// the shares until then. Such a read is not taken as the sale selling nothing: a placed sale
+// stays open, its shares counted as sold and its holding sending no further part, until a read
+// lists no more than the sale leaves or the wait runs out. A read of the sellable quantity
+// leaves the sale's shares out at once and settles it. An order whose outcome is unknown may
+// never have reached the broker: the first settling read settles it as before.
+bool COrderDesk::AwaitsExecution(OpenOrder_s& open, double listed, int64_t readStartMs,
+                                 std::vector<ListedSale>* listedSales) {
+  if (open.unknown || open.side != kSideSell || !(listed > open.heldBefore - open.quantity))
+    return false;
+  if (readStartMs >= open.sentMs + kSaleExecutionWaitMs) {
+    listedSales->push_back({open, listed, true});
+    return false;
+  }
+  if (!open.waitLogged) listedSales->push_back({open, listed, false});
+  open.waitLogged = true;
+  open.settleAsked = false;
+  open.askAfterMs = readStartMs + kSaleExecutionReadGapMs;
+  return true;
+}
+
+void COrderDesk::LogListedSales(const std::vector<ListedSale>& sales) {
+  for (const ListedSale& sale : sales) {
+    const OpenOrder_s& order = sale.order;
+    if (sale.givenUp) {
+      LogAppKind(kOrderLogKind,
+                 Utf8ToWide(StrPrintf(
+                     UserText("▶ 미체결 [%s] 주문 %.0f주: %d분 동안 잔고에 체결이 보이지 않아 "
+                              "보류를 풉니다 (잔고 %.0f주, 다시 매도 판단)\n",
+                              "▶ Not executed [%s] ordered %.0f: the balance showed no "
+                              "execution in %d minutes; released (%.0f in the balance, "
+                              "judged for sale again)\n"),
+                     order.code.c_str(), order.quantity,
+                     static_cast<int>(kSaleExecutionWaitMs / 60000), sale.listed)));
+    } else {
+      LogAppKind(kOrderLogKind,
+                 Utf8ToWide(StrPrintf(
+                     UserText("▶ 체결 대기 [%s] 주문 %.0f주, 주문 전 %.0f주 → 잔고 %.0f주: "
+                              "체결이 잔고에 보일 때까지 매도한 주식으로 봅니다 (최대 %d분)\n",
+                              "▶ Awaiting execution [%s] ordered %.0f, held %.0f before -> "
+                              "%.0f in the balance: counted as sold until the balance shows "
+                              "it (at most %d minutes)\n"),
+                     order.code.c_str(), order.quantity, order.heldBefore, sale.listed,
+                     static_cast<int>(kSaleExecutionWaitMs / 60000))));
+    }
+  }
+}
+
 int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& passesBefore) {
+  std::vector<ListedSale> listedSales;
   struct Settled {
     OpenOrder_s order;
     double held;
@@ -892,12 +949,14 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
         }
       }
       const double held = read ? read->quantity : 0;
+      if (AwaitsExecution(open, held, readStartMs, &listedSales)) return false;
       if (found != copies.end())
         for (StockTrade_s* copy : found->second) copy->sold_out = held <= 0 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });
   }
+  LogListedSales(listedSales);
   for (const Settled& done : settled) {
     DeleteStoredOpenOrder(done.order.key);
     LogAppKind(
@@ -921,7 +980,8 @@ bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle
     found = m_engine.Orders().FindOpen(AgentOpenOrderKey(holding));
   if (!found) return false;
   OpenOrder_s& open = *found;
-  if (askSettle && !open.settleAsked && WallClockMs() >= open.sentMs + kOrderSettleMs) {
+  if (askSettle && !open.settleAsked &&
+      WallClockMs() >= std::max(open.sentMs + kOrderSettleMs, open.askAfterMs)) {
     open.settleAsked = true;
     m_engine.SetWorkEvent(EngineWorker::kAccount);
   }

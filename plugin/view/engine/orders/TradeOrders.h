@@ -138,6 +138,10 @@ struct OpenOrder_s {
   int64_t sentMs = 0;     // local wall time, ms since 1970
   std::string orderNo;
   bool settleAsked = false;  // the account step was asked for the settling balance read
+  // A placed sale whose shares the broker's balance still lists: the account step is asked
+  // again for a read from this time on (0: from the settle time), and the wait is logged once.
+  int64_t askAfterMs = 0;
+  bool waitLogged = false;
 };
 
 // One row of the order-history tab ("주문 내역"), as the engine hands it to the window side.
