@@ -251,6 +251,10 @@ struct alignas(64) StockTrade_s {
   uint32_t step_change_tick = 0;
   uint32_t step_up_tick = 0;
   uint32_t step_down_tick = 0;
+  // The step's hold time does not run while a sale of the holding waits for the broker: the
+  // time waited since the step changed, and the tick the current wait began (0: none).
+  uint32_t step_waited_ms = 0;
+  uint32_t wait_since_tick = 0;
   uint8_t sold_out = 0;
   uint8_t reverse = 0;
   uint8_t auto_trade = 1;
@@ -307,7 +311,8 @@ struct alignas(64) StockTrade_s {
   uint8_t changed_mark = 0;
   uint8_t quantity_trend = 0;  // 1 grew, 2 shrank, 0 unchanged
   int32_t caller_value = 0;
-  uint32_t balance_pass = 0;  // the balance pass that last named this holding
+  uint32_t balance_pass = 0;    // the balance pass that last named this holding
+  uint32_t balance_reader = 0;  // the key of the agent whose read that pass was
   int32_t markers[3]{-1, -1, -1};
 
   // Quote application.
@@ -369,6 +374,9 @@ struct alignas(64) StockTrade_s {
   double sell_balance = 0;
   double sold_amount = 0;
   double sizing_qty = 0;  // the quantity when the split was sized
+  // The quantity whose sale was found worth less than the exchange's minimum order (logged once
+  // for it); -1 when none was.
+  double below_minimum_qty = -1;
 };
 
 // Ordinal comparison of wide stock codes.

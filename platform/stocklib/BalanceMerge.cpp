@@ -78,6 +78,44 @@ int TakeOutOtherAccounts(const BalanceOwner_s& owner, const BalanceQueryArgs_s& 
   return static_cast<int>(taken.size());
 }
 
+// The rows of one holding (code, cash/credit kind and loan date: the kind follows from the loan
+// date) as one row: a reply that lists a holding's shares in two rows (bought in two lots, held
+// in two places) holds them all. Quantities, fees and taxes add up, the average prices are
+// weighted by quantity; the first row's place in the reply is kept.
+std::vector<BalanceRow_s> RowsByHolding(const std::vector<BalanceRow_s>& rows) {
+  std::vector<BalanceRow_s> merged;
+  merged.reserve(rows.size());
+  for (const BalanceRow_s& row : rows) {
+    if (row.code.empty() || row.quantity <= 0) continue;
+    const int32_t loanDate = row.loanDate > 0 ? row.loanDate : 0;
+    BalanceRow_s* same = nullptr;
+    for (BalanceRow_s& kept : merged)
+      if (kept.code == row.code && (kept.loanDate > 0 ? kept.loanDate : 0) == loanDate)
+        same = &kept;
+    if (!same) {
+      merged.push_back(row);
+      continue;
+    }
+    const double total = same->quantity + row.quantity;
+    const auto weighted = [&](double a, double b) {
+      return (a * same->quantity + b * row.quantity) / total;
+    };
+    if (same->marketAvgPrice > 0 || row.marketAvgPrice > 0)
+      same->marketAvgPrice =
+          weighted(same->marketAvgPrice > 0 ? same->marketAvgPrice : same->avgPrice,
+                   row.marketAvgPrice > 0 ? row.marketAvgPrice : row.avgPrice);
+    same->avgPrice = weighted(same->avgPrice, row.avgPrice);
+    if (row.curPrice > 0) same->curPrice = row.curPrice;
+    if (same->name.empty()) same->name = row.name;
+    // A row without its fee leaves it to the fee rate: so does the holding then.
+    same->commission =
+        same->commission > 0 && row.commission > 0 ? same->commission + row.commission : 0;
+    same->tax += row.tax;
+    same->quantity = total;
+  }
+  return merged;
+}
+
 }  // namespace
 
 BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const BalanceOwner_s& owner,
@@ -91,7 +129,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
   const uint8_t slot = owner.priceSlot < kPriceSlotCount ? owner.priceSlot : 0;
   const double budget = args.splitBudget > 0 ? args.splitBudget : kDefaultSplitBudget;
   double recordEvaluation = 0;
-  for (const BalanceRow_s& replyRow : reply.rows) {
+  for (const BalanceRow_s& replyRow : RowsByHolding(reply.rows)) {
     if (replyRow.code.empty() || replyRow.quantity <= 0) continue;
     bool added = false;
     Stock_s* stock =
@@ -171,6 +209,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     }
     holding->caller_value = args.callerValue;
     holding->balance_pass = owner.pass;
+    holding->balance_reader = owner.accountKey;
 
     if (owner.afterFirstPass) {
       holding->order_byte = isNew ? (args.options ? args.options->rule_byte : 0) : args.ruleByte;

@@ -343,6 +343,8 @@ double CStockAgentBase::OrderQuantityStep(uint8_t market) const {
   return market == kMarketCoin || market == kMarketCoinBtc ? 1e-8 : 1.0;
 }
 
+double CStockAgentBase::MinOrderValue(uint8_t, const wchar_t*) const { return 0; }
+
 std::wstring CStockAgentBase::GetLastMessage() const {
   std::lock_guard<std::mutex> lock(m_messageLock);
   return m_lastMessage;

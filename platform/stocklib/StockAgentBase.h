@@ -240,6 +240,9 @@ class CStockAgentBase {
   // The smallest quantity an order of `market` may carry; every order quantity is a whole
   // number of it. Base: one share.
   virtual double OrderQuantityStep(uint8_t market) const;
+  // The least value an order of `code` in `market` may have, in the currency the market's prices
+  // are in; the broker refuses a smaller one. Base: none (0).
+  virtual double MinOrderValue(uint8_t market, const wchar_t* code) const;
   // A copy of the agent's last message: several workers write it, so none may keep a pointer
   // into it.
   virtual std::wstring GetLastMessage() const;

@@ -39,6 +39,16 @@ __attribute__((format(printf, 1, 2))) std::string StrPrintf(const char* format, 
 std::wstring W(const std::string& utf8) { return Utf8ToWide(utf8); }
 std::string N(const std::wstring& wide) { return WideToUtf8(wide); }
 
+// A quantity of an order of `market` as the texts show it: a coin's with its decimals (up to
+// eight, no trailing zeros), a stock's in whole shares ("3주").
+std::string QuantityText(double quantity, int market) {
+  if (market != kMarketCoinWon && market != kMarketCoinBtc) return StrPrintf("%.0f주", quantity);
+  std::string text = StrPrintf("%.8f", quantity);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 std::wstring Trimmed(const std::wstring& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && std::iswspace(text[begin])) ++begin;
@@ -262,10 +272,11 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   const std::string loanText = StrPrintf("%08d", terms.loanDate);
   const std::string headBlock =
       terms.credit == 2
-          ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %.0f주\n전체 금액: %s",
-                      sideText.c_str(), loanText.c_str(), orderQty, totalText.c_str())
-          : StrPrintf("현금 %s\n-----------------\n수량 : %.0f주\n전체 금액:%s", sideText.c_str(),
-                      orderQty, totalText.c_str());
+          ? StrPrintf("신용 %s\n-----------------\n대출일 : %s\n수량 : %s\n전체 금액: %s",
+                      sideText.c_str(), loanText.c_str(),
+                      QuantityText(orderQty, terms.market).c_str(), totalText.c_str())
+          : StrPrintf("현금 %s\n-----------------\n수량 : %s\n전체 금액:%s", sideText.c_str(),
+                      QuantityText(orderQty, terms.market).c_str(), totalText.c_str());
   // A limit order's question names the unit price it goes out at. The question names the stock
   // the lookup found and the account, so that a name typed in the code box that matches another
   // stock, or another account, is seen before yes.
@@ -282,12 +293,13 @@ bool COrderEntry::PlaceOrder(const OrderForm_s& form, int credit, int interval, 
   std::string question;
   if (remaining > 0)
     question = StrPrintf(
-        "%s\n----------------------\n분할 %s할까요?\n전체 %.0f주 중, %.0f주를 먼저 주문\n     "
-        "(나머지 %.0f주는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s\n남은 주문 금액 : "
+        "%s\n----------------------\n분할 %s할까요?\n전체 %s 중, %s를 먼저 주문\n     "
+        "(나머지 %s는 %d초후 자동 주문)\n분할 금액 : %s\n총 금액 : %s\n남은 주문 금액 : "
         "%s%s%s\n\n%s 할까요?",
-        head.c_str(), sideText.c_str(), orderQty, first, remaining, reload, baseText.c_str(),
-        totalText.c_str(), restText.c_str(), oneShareText.empty() ? "" : "\n", oneShareText.c_str(),
-        sideText.c_str());
+        head.c_str(), sideText.c_str(), QuantityText(orderQty, terms.market).c_str(),
+        QuantityText(first, terms.market).c_str(), QuantityText(remaining, terms.market).c_str(),
+        reload, baseText.c_str(), totalText.c_str(), restText.c_str(),
+        oneShareText.empty() ? "" : "\n", oneShareText.c_str(), sideText.c_str());
   else
     question = StrPrintf(
         "%s\n----------------------\n총 금액(%s)을 한번(1회)에 %s할까요?\n(주문금액이 크면, "
@@ -398,6 +410,7 @@ COrderEntry::Ticket COrderEntry::MakeTicket(const Terms& terms, int generation, 
   ticket.confirm = terms.confirm;
   ticket.generation = generation;
   ticket.part = part;
+  ticket.market = terms.market;
   return ticket;
 }
 
@@ -516,7 +529,8 @@ std::wstring COrderEntry::StopSplitAt(const Ticket& ticket, const OrderReply_s& 
     m_unsentPart = ticket.part;
   ShowCountdownStatus();
   return L"\n" + WhyNotPlaced(reply) +
-         W(StrPrintf("분할 주문을 중지했습니다. 남은 %.0f주는 주문하지 않습니다.", m_orderQty));
+         W(StrPrintf("분할 주문을 중지했습니다. 남은 %s는 주문하지 않습니다.",
+                     QuantityText(m_orderQty, m_terms.market).c_str()));
 }
 
 std::wstring COrderEntry::WhyNotPlaced(const OrderReply_s& reply) {
@@ -533,9 +547,9 @@ std::wstring COrderEntry::WhyNotPlaced(const OrderReply_s& reply) {
 void COrderEntry::WriteResultLine(const Ticket& ticket, int result, const std::wstring& outcome,
                                   double quantity, bool success, const std::wstring& more) {
   std::wstring line =
-      W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %.0f주 [ACC:%s]\n", N(outcome).c_str(), result,
+      W(StrPrintf("주문 결과[%s]:%d(0x%X) %s(%s) %s [ACC:%s]\n", N(outcome).c_str(), result,
                   static_cast<unsigned>(result), N(ticket.name).c_str(), N(ticket.code).c_str(),
-                  quantity, N(ticket.account).c_str()));
+                  QuantityText(quantity, ticket.market).c_str(), N(ticket.account).c_str()));
   if (line.size() > kResultLineLen) line.resize(kResultLineLen);
   m_lastResultLine = line;
   m_desk.AddLogLine(line);
@@ -678,7 +692,8 @@ void COrderEntry::ShowCountdownStatus() {
   // The status names the stock being ordered, whatever the form has been searched for since.
   const std::string code = N(m_terms.stock.code.empty() ? m_codeText : m_terms.stock.code);
   if (m_countdown > 0) {
-    m_desk.ShowStatus(W(StrPrintf("%d(%.0f주 : %s)", m_countdown, m_remaining, code.c_str())),
+    m_desk.ShowStatus(W(StrPrintf("%d(%s : %s)", m_countdown,
+                                  QuantityText(m_remaining, m_terms.market).c_str(), code.c_str())),
                       kStatusWhite, kStatusRed);
     m_desk.ShowProgress(m_partsPlaced, m_partsPlanned);
   } else if (m_unknownPart > 0) {
@@ -725,14 +740,17 @@ void COrderEntry::OnCancel() {
     // part from going out, and the question and the status say so.
     const bool partOut = m_countdown == 0 && m_partOut;
     const std::wstring question =
-        partOut ? W(StrPrintf("%d회째 주문(%s/%s %.0f주)은 이미 증권사로 전송되어 취소할 수 "
-                              "없습니다.\n\n남은 %.0f주의 분할 주문을 중지할까요?",
-                              m_partsPlaced, N(m_terms.stock.name).c_str(),
-                              N(m_terms.stock.code).c_str(), m_partOutQty, m_remaining))
-                : W(StrPrintf("%d초 후에, 종목(%s/%s) %.0f주의 주문이 접수될 예정입니다.\n\n주문을 "
-                              "취소할까요?",
-                              m_countdown, N(m_terms.stock.name).c_str(),
-                              N(m_terms.stock.code).c_str(), m_remaining));
+        partOut
+            ? W(StrPrintf("%d회째 주문(%s/%s %s)은 이미 증권사로 전송되어 취소할 수 "
+                          "없습니다.\n\n남은 %s의 분할 주문을 중지할까요?",
+                          m_partsPlaced, N(m_terms.stock.name).c_str(),
+                          N(m_terms.stock.code).c_str(),
+                          QuantityText(m_partOutQty, m_terms.market).c_str(),
+                          QuantityText(m_remaining, m_terms.market).c_str()))
+            : W(StrPrintf("%d초 후에, 종목(%s/%s) %s의 주문이 접수될 예정입니다.\n\n주문을 "
+                          "취소할까요?",
+                          m_countdown, N(m_terms.stock.name).c_str(), N(m_terms.stock.code).c_str(),
+                          QuantityText(m_remaining, m_terms.market).c_str()));
     const int generation = m_generation;
     // No part goes out while the user is asked; a reply may come in meanwhile.
     m_asking = true;

@@ -245,6 +245,7 @@ class COrderEntry {
     bool confirm = false;  // the outcome is also shown in a box
     int generation = 0;    // kNoGeneration: an order at once beside a running split
     int part = 1;          // 1 the first part, then each later part of a split order
+    int market = 1;        // the order's market (its quantity's texts follow it)
     // The order's stop, shared with the order worker's queue.
     std::shared_ptr<orv::COrderStop> stop = std::make_shared<orv::COrderStop>();
   };

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "tests/peers/PeerJson.h"
 
@@ -242,6 +243,54 @@ void ExchangePeer::SetOrderWire(PeerReply::Wire wire) {
   orderWire_ = wire;
 }
 
+void ExchangePeer::ExecuteSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lateSales_.Start(delay, std::move(nowMs));
+}
+
+int ExchangePeer::SalesExecuted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lateSales_.Executed();
+}
+
+void ExchangePeer::SetMinimumOrderWon(double won) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  minimumOrderWon_ = won;
+}
+
+double ExchangePeer::Balance(const std::string& currency) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const ExchangeAccountRow& row : accounts_)
+    if (row.currency == currency) return row.balance;
+  return 0;
+}
+
+double ExchangePeer::TickerPrice(const std::string& market) const {
+  for (const ExchangeTickerRow& t : tickers_)
+    if (t.market == market) return t.price;
+  return 0;
+}
+
+void ExchangePeer::ExecuteDueSales() {
+  lateSales_.ExecuteDue([this](const LateSales::Sale& sale) {
+    // "KRW-BTC": the coin is the currency after the market's.
+    const size_t dash = sale.code.find('-');
+    const std::string unit = dash == std::string::npos ? "KRW" : sale.code.substr(0, dash);
+    const std::string currency = dash == std::string::npos ? sale.code : sale.code.substr(dash + 1);
+    for (auto row = accounts_.begin(); row != accounts_.end(); ++row) {
+      if (row->currency != currency || row->unitCurrency != unit) continue;
+      const double left = std::round((row->balance - sale.quantity) * 1e8) / 1e8;
+      if (left > 0)
+        row->balance = left;
+      else
+        accounts_.erase(row);
+      break;
+    }
+    for (ExchangeAccountRow& row : accounts_)
+      if (row.currency == unit) row.balance += sale.quantity * sale.price;
+  });
+}
+
 std::vector<RecordedRequest> ExchangePeer::RequestsTo(const std::string& path) const {
   std::vector<RecordedRequest> out;
   for (RecordedRequest& r : http_.Requests())
@@ -358,6 +407,7 @@ PeerReply ExchangePeer::AnswerAccounts(const RecordedRequest& request) {
   PeerReply reply;
   if (!CheckToken(request, request.query, &reply)) return reply;
   if (!refuseAccountsName_.empty()) return Error(401, refuseAccountsName_, refuseAccountsMessage_);
+  ExecuteDueSales();
   if (rawAccountsSet_) {
     reply = rawAccounts_;
   } else {
@@ -511,6 +561,22 @@ PeerReply ExchangePeer::AnswerOrder(const RecordedRequest& request) {
       (type == "market" && (!positive("volume") || hasPrice)) ||
       (type == "limit" && (!positive("price") || !positive("volume"))))
     return Error(400, "invalid_parameter", "the order's price or volume does not fit its type");
+  const std::string market = order.Member("market");
+  const double volume = std::atof(order.Member("volume").c_str());
+  const double price = TickerPrice(market);
+  if (type == "market" && minimumOrderWon_ > 0 && market.rfind("KRW-", 0) == 0 &&
+      volume * price < minimumOrderWon_)
+    return Error(400, "under_min_total_market_ask", "최소주문금액 이상으로 주문해주세요");
+  if (type == "market" && lateSales_.On()) {
+    // The coins that accepted sells not yet executed hold are not for sale.
+    double balance = 0;
+    const std::string currency = market.substr(market.find('-') + 1);
+    for (const ExchangeAccountRow& row : accounts_)
+      if (row.currency == currency) balance = row.balance;
+    if (volume > balance - lateSales_.Held(market) + 1e-12)
+      return Error(400, "insufficient_funds_ask", "주문가능한 금액(ABC)이 부족합니다.");
+    lateSales_.Accept(market, volume, price);
+  }
   order.uuid = "order-" + std::to_string(orders_.size() + 1);
   orders_.push_back(order);
   reply = peer_json::Json(JsonObject()

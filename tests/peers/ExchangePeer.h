@@ -19,6 +19,16 @@
 // does, the peer refuses (400 "invalid_parameter") a market buy ("price") without a positive
 // amount as "price" or with a volume, a market sell ("market") without a positive volume or with
 // a price, and a limit order without a positive price and volume.
+//
+// Trading (off until ExecuteSales): an accepted market sell is executed `delay` after it came in
+// (0: by the next read of the account list), by the clock the test gives; until then the account
+// list shows the coin as it was. The execution takes the volume off the coin's balance in exact
+// decimals (eight places, as the exchange keeps them: 0.3 less 0.1 is listed as 0.2), drops a
+// coin sold out and adds the sale's worth at the ticker price to the KRW entry. A sell of more
+// than the balance less what accepted sells hold is refused with 400 "insufficient_funds_ask".
+// With a minimum
+// order value set, a KRW-market sell worth less at the ticker price is refused with 400
+// "under_min_total_market_ask", as the exchange does.
 
 #include <chrono>
 #include <cstdint>
@@ -29,6 +39,7 @@
 #include <vector>
 
 #include "tests/peers/HttpPeer.h"
+#include "tests/peers/LateSales.h"
 #include "tests/peers/TestCa.h"
 
 namespace orv::test {
@@ -139,6 +150,13 @@ class ExchangePeer {
                         const std::string& contentType = "text/html");
   // How the order reply leaves the peer (whole, reset, cut).
   void SetOrderWire(PeerReply::Wire wire);
+  // Executes every accepted market sell `delay` after it came in, by `nowMs`.
+  void ExecuteSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
+  int SalesExecuted() const;
+  // The least worth (won) of a KRW-market sell; 0: none (the default).
+  void SetMinimumOrderWon(double won);
+  // The coin balance the account list shows for `currency` (0 when none).
+  double Balance(const std::string& currency) const;
 
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
@@ -184,6 +202,11 @@ class ExchangePeer {
   PeerReply rawOrder_;
   bool rawOrderSet_ = false;
   PeerReply::Wire orderWire_ = PeerReply::Wire::kWhole;
+  LateSales lateSales_;
+  double minimumOrderWon_ = 0;
+  // Executes the sales that are due (mutex_ held).
+  void ExecuteDueSales();
+  double TickerPrice(const std::string& market) const;
   std::set<std::string> nonces_;
   std::set<std::string> identifiers_;
   std::vector<ExchangeOrder> orders_;

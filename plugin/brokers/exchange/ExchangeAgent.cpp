@@ -88,6 +88,10 @@ bool IsWonValuedCoinMarket(const wchar_t* code) {
   return code && std::wcsncmp(code, L"KRW-", 4) == 0;
 }
 
+double CExchangeAgent::MinOrderValue(uint8_t, const wchar_t* code) const {
+  return IsWonValuedCoinMarket(code) ? kExchangeMinOrderWon : 0;
+}
+
 std::string CoinUnitCurrency(const wchar_t* code) {
   if (!code) return {};
   const wchar_t* dash = std::wcschr(code, L'-');

@@ -104,6 +104,9 @@ bool ReadExchangeBalance(const char* reply, size_t len, BalanceReply_s* out);
 // digits and '-'.
 bool IsExchangeMarketCode(const char* code);
 
+// The least value (won) of an order on an exchange's KRW market.
+constexpr double kExchangeMinOrderWon = 5000.0;
+
 // Whether a coin market's prices are won as they stand: the KRW market's. Every other market's
 // prices (BTC-..., USDT-...) are in that market's currency and become won only at a rate.
 bool IsWonValuedCoinMarket(const wchar_t* code);
@@ -322,6 +325,10 @@ class CExchangeAgent : public CStockAgentBase {
   void SetRequestTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
   // A candle request's unsigned GET of the URL: the reply (free()) or null.
   virtual char* GetCandles(CURL* curl, const std::string& url) = 0;
+  // The exchanges take no order of their KRW markets worth less than 5,000 won (a smaller sale
+  // is refused as "under_min_total_market_ask"); of another market's minimum nothing is known
+  // here (0), the exchange's refusal stands.
+  double MinOrderValue(uint8_t market, const wchar_t* code) const override;
   // The engine's stop flag: a transfer aborts while it reads non-zero.
   void SetStopFlag(const std::atomic<int>* stop) { m_stopFlag = stop; }
   // The account entry's id: market id << 16 | broker id << 8 | instance.

@@ -407,6 +407,9 @@ class CPelomarEngine {
   bool EnglishInterface() const { return m_window && m_window->InterfaceLanguage() == 1; }
   void LogApp(const std::wstring& text);
   void LogAppKind(DWORD kind, const std::wstring& text);
+  // Logs once per quantity that the holding's sellable rest is worth less than the exchange's
+  // least order and stays unsold.
+  void NoteBelowMinimumOrder(StockTrade_s* holding);
   void StartHoldingsSync();
   void StopHoldingsSync();
   // Logs, to the application log and the standard error stream, a line about workers that

@@ -266,6 +266,49 @@ TEST(BalanceMerge, ARowWithoutAPriceLeavesTheStocksPrice) {
   EXPECT_DOUBLE_EQ(stocks.Find(L"005930")->cur_price, 71000);
 }
 
+// Two rows of one holding (code, cash/credit kind, loan date) in one reply, say the shares of two
+// purchases, are one holding of them all: quantities add up, the average is weighted by quantity.
+// Rows of another loan date, or of cash beside credit, stay holdings of their own.
+TEST(BalanceMerge, RowsOfOneHoldingAddUp) {
+  MergeTarget target;
+  BalanceOwner_s owner;
+  owner.market = 1;
+  owner.pass = 1;
+  const auto row = [](double quantity, double average, int32_t loanDate) {
+    BalanceRow_s r;
+    r.code = L"005930";
+    r.quantity = quantity;
+    r.avgPrice = average;
+    r.curPrice = 70000;
+    r.loanDate = loanDate;
+    return r;
+  };
+  BalanceReply_s reply;
+  reply.rows = {row(10, 60000, 0), row(5, 66000, 20251201), row(30, 63000, 0),
+                row(5, 68000, 20251201), row(2, 70000, 20251115)};
+  const BalanceMergeResult_s result = MergeBalanceReply(reply, owner, target.args);
+  struct Held {
+    int32_t loanDate;
+    double quantity;
+    double average;
+  };
+  std::vector<Held> held;
+  for (const auto& entry : target.holdings)
+    held.push_back({entry.first->loan_date, entry.first->quantity, entry.first->avg_price});
+  std::sort(held.begin(), held.end(),
+            [](const Held& a, const Held& b) { return a.loanDate < b.loanDate; });
+  ASSERT_EQ(held.size(), 3u);
+  EXPECT_EQ(held[0].loanDate, 0);
+  EXPECT_DOUBLE_EQ(held[0].quantity, 40);
+  EXPECT_DOUBLE_EQ(held[0].average, 62250);
+  EXPECT_EQ(held[1].loanDate, 20251115);
+  EXPECT_DOUBLE_EQ(held[1].quantity, 2);
+  EXPECT_EQ(held[2].loanDate, 20251201);
+  EXPECT_DOUBLE_EQ(held[2].quantity, 10);
+  EXPECT_DOUBLE_EQ(held[2].average, 67000);
+  EXPECT_EQ(result.parsed, 3) << "holdings the reply named";
+}
+
 // A holding read from the balance is watched, not traded, until the user starts it; the new-buy
 // switch starts only stocks that enter the balance after the agent's first pass.
 TEST(BalanceMerge, NewHoldingsStartTradedOnlyWhenBoughtAfterTheFirstPassWithTheSwitchOn) {

@@ -1289,6 +1289,33 @@ TEST_F(AnotherAccountsShares, ASaleInFlightStaysWithItsSharesWhenTheirAgentLogsI
   EXPECT_EQ(AppleOrders(kTokenA), std::vector<double>{2}) << "A's open sale holds A's shares";
 }
 
+// The same, with A's sale past its settle time when the overseas slot's agent logs in with B's
+// keys, and no read of A's overseas balance since the sale (the broker answered those requests
+// with an error page): A's record still shows what the sale left. The account step that moves it
+// to A's domestic agent reads nothing of A's shares, so its settling does not take that record
+// for the broker's word: the sale stays open while the broker holds the shares.
+TEST_F(AnotherAccountsShares, SharesMovedToTheirAccountsAgentAreNoReadOfTheirSale) {
+  setup_.peer.TradeOverseasSales(std::chrono::milliseconds(0), nullptr);
+  LogIn(false);
+  PickUs();
+  TickApple(overseasKey_);
+  Fall();
+  Passes(1);
+  ASSERT_EQ(AppleOrders(kTokenA), std::vector<double>{2});
+  setup_.peer.SetRawReply(DbBrokerPeer::kOverseasBalancePath, "<html>500</html>", "text/html");
+  Passes(12);
+  setup_.peer.ClearReply(DbBrokerPeer::kOverseasBalancePath);
+  ASSERT_TRUE(AnyOpenOrder()) << "no read showed the broker's state";
+
+  CStockAgentBase* overseas = engine_.Sessions().Find(overseasKey_);
+  ASSERT_NE(overseas, nullptr);
+  ASSERT_EQ(overseas->Login(curl_, L"55556666", L"key2", L"secret2", nullptr, nullptr, 0), 1);
+  Passes(1);
+  ASSERT_EQ(KeyOfAccountsApple(kAccountA), domesticKey_) << "A's shares moved";
+  EXPECT_TRUE(AnyOpenOrder()) << "A's sale settled by a step that read nothing of A's shares";
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 주문 확인 [AAPL]"), 0);
+}
+
 // What the rules sell the 10 AAPL for, in parts of 3 ($1 = 1,500 won, 500,000 won a part).
 enum class LateSaleRule {
   kTakeProfitHalf,  // a 50 % sell ratio; AAPL rises to $110 and falls back to $108

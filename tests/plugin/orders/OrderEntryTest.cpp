@@ -1255,6 +1255,21 @@ TEST_F(OrderEntryTest, AUsSplitBuyIsSizedAtThePriceWithItsCents) {
 
 // A limit goes out at the price as typed: a dollar or coin price with its decimals, a won price
 // in whole won as the domestic broker takes it.
+// A coin's quantity is shown as a number of coins in the question and the result line, never as
+// shares ("주"); a stock's in whole shares (above).
+TEST_F(OrderEntryTest, ACoinOrdersQuantityIsNoNumberOfShares) {
+  desk.stocks[L"KRW-XRP"] = Stock(L"KRW-XRP", L"리플", 1000, 9);
+  desk.answers = {7};  // "no"
+  OrderForm_s form = Form(L"KRW-XRP", L"3");
+  form.market = 9;
+  EXPECT_FALSE(entry.PlaceOrder(form, 1, 0, true));
+  ASSERT_EQ(desk.log.size(), 1u);
+  EXPECT_EQ(desk.log[0], L"주문 결과[실패]:-998(0xFFFFFC1A) 리플(KRW-XRP) 3 [ACC:1234-5678-01]\n");
+  ASSERT_FALSE(desk.boxes.empty());
+  EXPECT_EQ(desk.boxes[0].second.rfind(L"현금 매수 주문\n-----------------\n수량 : 3\n", 0), 0u)
+      << "the question names the quantity in coins";
+}
+
 TEST_F(OrderEntryTest, ALimitInDollarsOrCoinsGoesOutWithItsDecimals) {
   desk.stocks[L"AAPL"] = Stock(L"AAPL", L"애플", 1.52, 2);
   desk.stocks[L"KRW-XRP"] = Stock(L"KRW-XRP", L"리플", 820, 9);

@@ -106,9 +106,10 @@ class COrderDesk {
   // it is queued for the sell pass (marked simulated when decided on simulated prices), the
   // trading log gets its line and the sell worker is woken.
   void QueueSellOrder(StockTrade_s* holding, DWORD now);
-  // The copies of each open order's shares as a balance read finds them: by order key, each
-  // copy's agent key and balance-pass mark.
-  using OpenOrderReads = std::map<std::string, std::set<std::pair<int32_t, uint32_t>>>;
+  // The copies of each open order's shares as a balance read finds them: by order key, the key
+  // of the agent whose read last named each copy and that read's balance-pass mark (a copy moved
+  // to another agent's key keeps both, so the move alone is no read of it).
+  using OpenOrderReads = std::map<std::string, std::set<std::pair<uint32_t, uint32_t>>>;
   // OpenOrderPasses gives the copies of the open orders' shares before a balance read;
   // SettleOpenOrders settles those the read begun at `readStartMs` settles and answers how many.
   OpenOrderReads OpenOrderPasses();
@@ -116,6 +117,8 @@ class COrderDesk {
   // Every copy of shares whose sale is open, and took all of them, counts as sold out, as the
   // copy that sent it does (the balance merge calls it for the copies a read makes).
   void HoldBackCopiesOfOpenSales();
+  // True while the holding has an open order (a sale waiting for the broker). View lock or none.
+  bool SaleAwaitsBroker(const StockTrade_s& holding) { return HoldingHasOpenOrder(holding, false); }
   // The agents that list holdings of `market` whose shares a sale is out for: its order is open,
   // or its time gate still holds the shares back after a read settled it.
   std::set<uint32_t> AgentsAwaitingTheBroker(uint8_t market);
@@ -176,9 +179,12 @@ class COrderDesk {
   // whether the sale stays open (noting the first such read, and the one that finds the wait
   // run out, in `listedSales`); LogListedSales logs them.
   struct ListedSale;
-  static bool AwaitsExecution(OpenOrder_s& open, double listed, int64_t readStartMs,
+  // `step` is the holding's quantity step: the listed quantity is compared within it.
+  static bool AwaitsExecution(OpenOrder_s& open, double listed, double step, int64_t readStartMs,
                               std::vector<ListedSale>* listedSales);
   void LogListedSales(const std::vector<ListedSale>& sales);
+  // A quantity of the order as its log lines show it (OrderQuantityText).
+  static std::string QuantityText(const OpenOrder_s& order, double quantity, const char* shareUnit);
   int LoadOpenOrders();
 
   CPelomarEngine& m_engine;

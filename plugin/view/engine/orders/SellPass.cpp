@@ -239,6 +239,8 @@ int COrderDesk::RunSellPass(CURL* curl) {
     open.quantity = args.quantity;
     open.heldBefore = snapshot.quantity;
     open.unknown = 1;
+    open.bySellPass = true;
+    open.market = static_cast<uint8_t>(args.market);
     open.sentMs = WallClockMs();
     if (args.simulation == 0) StoreOpenOrder(open);
     TradeOrderResult_s order;
@@ -274,7 +276,9 @@ int COrderDesk::RunSellPass(CURL* curl) {
         m_engine.Rules().NoteSellSent(target, now, placed);
         if (placed) {
           target->quantity -= args.quantity;
-          if (target->quantity <= 0) {
+          // Within the quantity step: 0.3 - 0.1 - 0.1 - 0.1 leaves no coin, whatever the
+          // doubles make of it.
+          if (target->quantity < CRuleState::QuantityStep(*target) / 2) {
             target->quantity = 0;
             target->sold_out = 1;
             soldOut = true;
@@ -793,12 +797,14 @@ void COrderDesk::RecordOpenOrder(const OpenOrder_s& order) {
   }
   StoreOpenOrder(kept);
   if (order.unknown) {
-    LogAppKind(
-        kOrderLogKind,
-        Utf8ToWide(StrPrintf(UserText("▶ 주문 결과 미확인 [%s] %.0f주: 잔고 확인 전까지 보류\n",
-                                      "▶ Order outcome unknown [%s] %.0f shares: held "
-                                      "until the balance settles it\n"),
-                             order.code.c_str(), order.quantity)));
+    const bool english = m_engine.Clock().User()->language == 1;
+    LogAppKind(kOrderLogKind,
+               Utf8ToWide(StrPrintf(
+                   UserText("▶ 주문 결과 미확인 [%s] %s: 잔고 확인 전까지 보류\n",
+                            "▶ Order outcome unknown [%s] %s: held "
+                            "until the balance settles it\n"),
+                   order.code.c_str(),
+                   QuantityText(order, order.quantity, english ? " shares" : "주").c_str())));
   }
 }
 
@@ -809,7 +815,7 @@ COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
     if (m_engine.Orders().HasOpen(key))
-      passes[key].emplace(entry.first->account_no, entry.first->balance_pass);
+      passes[key].emplace(entry.first->balance_reader, entry.first->balance_pass);
   }
   return passes;
 }
@@ -838,7 +844,8 @@ void COrderDesk::HoldBackCopiesOfOpenSales() {
     const OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(*holding));
     // The copy that sent a placed sale of all its shares counts as sold out: so does every
     // other copy of them, whichever agent read it.
-    if (open && open->side == kSideSell && !open->unknown && open->quantity >= open->heldBefore)
+    if (open && open->side == kSideSell && !open->unknown &&
+        open->quantity > open->heldBefore - CRuleState::QuantityStep(*holding) / 2)
       holding->sold_out = 1;
   }
 }
@@ -869,12 +876,16 @@ struct COrderDesk::ListedSale {
 // the shares until then. Such a read is not taken as the sale selling nothing: a placed sale
 // stays open, its shares counted as sold and its holding sending no further part, until a read
 // lists no more than the sale leaves or the wait runs out. A read of the sellable quantity
-// leaves the sale's shares out at once and settles it. An order whose outcome is unknown may
-// never have reached the broker: the first settling read settles it as before.
-bool COrderDesk::AwaitsExecution(OpenOrder_s& open, double listed, int64_t readStartMs,
+// leaves the sale's shares out at once and settles it.
+bool COrderDesk::AwaitsExecution(OpenOrder_s& open, double listed, double step, int64_t readStartMs,
                                  std::vector<ListedSale>* listedSales) {
-  if (open.unknown || open.side != kSideSell || !(listed > open.heldBefore - open.quantity))
-    return false;
+  // A user's order of unknown outcome may never have reached the broker: it settles at the first
+  // read. A part of the sell pass whose outcome is unknown waits as a placed one does: sized on
+  // a listing that still holds its shares, the next part would sell what the broker sold.
+  if (open.side != kSideSell || (open.unknown && !open.bySellPass)) return false;
+  // The listing is compared with what the sale leaves within the holding's quantity step: an
+  // exchange lists 0.3 - 0.1 as 0.2, which is more than the double 0.3 - 0.1.
+  if (!(listed > open.heldBefore - open.quantity + step / 2)) return false;
   if (readStartMs >= open.sentMs + kSaleExecutionWaitMs) {
     listedSales->push_back({open, listed, true});
     return false;
@@ -886,28 +897,41 @@ bool COrderDesk::AwaitsExecution(OpenOrder_s& open, double listed, int64_t readS
   return true;
 }
 
+std::string COrderDesk::QuantityText(const OpenOrder_s& order, double quantity,
+                                     const char* shareUnit) {
+  // An order read back does not know its market: a quantity with decimals is a coin's.
+  const bool coin = order.market == kMarketCoin || order.market == kMarketCoinBtc ||
+                    (order.market == 0 && (order.quantity != std::floor(order.quantity) ||
+                                           order.heldBefore != std::floor(order.heldBefore)));
+  return OrderQuantityText(quantity, coin, shareUnit);
+}
+
 void COrderDesk::LogListedSales(const std::vector<ListedSale>& sales) {
+  const char* unit = m_engine.Clock().User()->language == 1 ? "" : "주";
   for (const ListedSale& sale : sales) {
     const OpenOrder_s& order = sale.order;
+    const std::string ordered = QuantityText(order, order.quantity, unit);
+    const std::string listed = QuantityText(order, sale.listed, unit);
     if (sale.givenUp) {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
-                     UserText("▶ 미체결 [%s] 주문 %.0f주: %d분 동안 잔고에 체결이 보이지 않아 "
-                              "보류를 풉니다 (잔고 %.0f주, 다시 매도 판단)\n",
-                              "▶ Not executed [%s] ordered %.0f: the balance showed no "
-                              "execution in %d minutes; released (%.0f in the balance, "
+                     UserText("▶ 미체결 [%s] 주문 %s: %d분 동안 잔고에 체결이 보이지 않아 "
+                              "보류를 풉니다 (잔고 %s, 다시 매도 판단)\n",
+                              "▶ Not executed [%s] ordered %s: the balance showed no "
+                              "execution in %d minutes; released (%s in the balance, "
                               "judged for sale again)\n"),
-                     order.code.c_str(), order.quantity,
-                     static_cast<int>(kSaleExecutionWaitMs / 60000), sale.listed)));
+                     order.code.c_str(), ordered.c_str(),
+                     static_cast<int>(kSaleExecutionWaitMs / 60000), listed.c_str())));
     } else {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
-                     UserText("▶ 체결 대기 [%s] 주문 %.0f주, 주문 전 %.0f주 → 잔고 %.0f주: "
+                     UserText("▶ 체결 대기 [%s] 주문 %s, 주문 전 %s → 잔고 %s: "
                               "체결이 잔고에 보일 때까지 매도한 주식으로 봅니다 (최대 %d분)\n",
-                              "▶ Awaiting execution [%s] ordered %.0f, held %.0f before -> "
-                              "%.0f in the balance: counted as sold until the balance shows "
+                              "▶ Awaiting execution [%s] ordered %s, held %s before -> "
+                              "%s in the balance: counted as sold until the balance shows "
                               "it (at most %d minutes)\n"),
-                     order.code.c_str(), order.quantity, order.heldBefore, sale.listed,
+                     order.code.c_str(), ordered.c_str(),
+                     QuantityText(order, order.heldBefore, unit).c_str(), listed.c_str(),
                      static_cast<int>(kSaleExecutionWaitMs / 60000))));
     }
   }
@@ -919,6 +943,7 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
     OpenOrder_s order;
     double held;
   };
+  const char* unit = m_engine.Clock().User()->language == 1 ? "" : "주";
   std::vector<Settled> settled;
   // The order table follows the orders the reads moved to their account's key (outside the view
   // lock, as every write of the table).
@@ -941,7 +966,7 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
         const auto before = passesBefore.find(open.key);
         for (const StockTrade_s* copy : found->second)
           if (!read && (before == passesBefore.end() ||
-                        !before->second.count({copy->account_no, copy->balance_pass})))
+                        !before->second.count({copy->balance_reader, copy->balance_pass})))
             read = copy;
         if (!read) {
           open.settleAsked = false;  // ask again when the next quotes find it due
@@ -949,9 +974,11 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
         }
       }
       const double held = read ? read->quantity : 0;
-      if (AwaitsExecution(open, held, readStartMs, &listedSales)) return false;
+      const double step = read ? CRuleState::QuantityStep(*read) : 1.0;
+      if (open.market == 0 && read && read->stock) open.market = read->stock->market;
+      if (AwaitsExecution(open, held, step, readStartMs, &listedSales)) return false;
       if (found != copies.end())
-        for (StockTrade_s* copy : found->second) copy->sold_out = held <= 0 ? 1 : 0;
+        for (StockTrade_s* copy : found->second) copy->sold_out = held < step / 2 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });
@@ -959,13 +986,14 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   LogListedSales(listedSales);
   for (const Settled& done : settled) {
     DeleteStoredOpenOrder(done.order.key);
-    LogAppKind(
-        kOrderLogKind,
-        Utf8ToWide(StrPrintf(
-            UserText("▶ 주문 확인 [%s] 주문 %.0f주, 주문 전 %.0f주 → 잔고 %.0f주\n",
-                     "▶ Order settled [%s] ordered %.0f, held %.0f before "
-                     "-> %.0f in the balance\n"),
-            done.order.code.c_str(), done.order.quantity, done.order.heldBefore, done.held)));
+    LogAppKind(kOrderLogKind,
+               Utf8ToWide(StrPrintf(UserText("▶ 주문 확인 [%s] 주문 %s, 주문 전 %s → 잔고 %s\n",
+                                             "▶ Order settled [%s] ordered %s, held %s before "
+                                             "-> %s in the balance\n"),
+                                    done.order.code.c_str(),
+                                    QuantityText(done.order, done.order.quantity, unit).c_str(),
+                                    QuantityText(done.order, done.order.heldBefore, unit).c_str(),
+                                    QuantityText(done.order, done.held, unit).c_str())));
   }
   return static_cast<int>(settled.size());
 }

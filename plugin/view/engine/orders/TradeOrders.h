@@ -135,7 +135,11 @@ struct OpenOrder_s {
   double quantity = 0;    // ordered
   double heldBefore = 0;  // the holding's quantity when the order went out
   int unknown = 0;        // 1: outcome unknown; 0: placed
-  int64_t sentMs = 0;     // local wall time, ms since 1970
+  // A part the sell pass sent: of unknown outcome it waits for the broker as a placed one does
+  // (the next part is sized on what the broker lists only once it shows this one).
+  bool bySellPass = false;
+  uint8_t market = 0;  // the stock's market kind (0: not known, as for an order read back)
+  int64_t sentMs = 0;  // local wall time, ms since 1970
   std::string orderNo;
   bool settleAsked = false;  // the account step was asked for the settling balance read
   // A placed sale whose shares the broker's balance still lists: the account step is asked

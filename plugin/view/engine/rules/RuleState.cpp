@@ -217,6 +217,9 @@ CRuleState::Verdict_s CRuleState::CheckHolding(StockTrade_s* holding, double pri
     holding->prev_step = step;
     holding->step_change_tick = now;
     holding->step_orders = 0;
+    // The new step's hold time counts from now, a wait that goes on included.
+    holding->step_waited_ms = 0;
+    if (holding->wait_since_tick != kNoSaleTick) holding->wait_since_tick = SaleStamp(now);
   }
 
   // 4.-6. The ladder's decision. The peak stays at the highest step reached until the rate
@@ -227,9 +230,13 @@ CRuleState::Verdict_s CRuleState::CheckHolding(StockTrade_s* holding, double pri
   const auto stepTest = [&] {
     const bool orderLimit =
         m_options.max_orders_per_step > 0 && holding->step_orders >= m_options.max_orders_per_step;
+    // The hold time runs only while the holding may sell: the time its sales waited for the
+    // broker does not count, so a step's decision never lapses while its parts wait.
+    const DWORD onStep = orv::win::TickElapsed(holding->step_change_tick, now);
+    const DWORD waited = StepTimeWaited(*holding, now);
     const bool holdOver =
-        m_options.step_hold_ms > 0 && orv::win::TickElapsed(holding->step_change_tick, now) >
-                                          static_cast<DWORD>(m_options.step_hold_ms);
+        m_options.step_hold_ms > 0 &&
+        (onStep > waited ? onStep - waited : 0) > static_cast<DWORD>(m_options.step_hold_ms);
     return !orderLimit && !holdOver;
   };
   if (step < 1) {
@@ -304,6 +311,23 @@ bool CRuleState::SellGateOpen(const StockTrade_s& holding, DWORD now) const {
 
 double CRuleState::SecondsSinceSale(const StockTrade_s& holding, DWORD now) {
   return orv::win::TickElapsed(holding.last_sell_tick, now) / 1000.0;
+}
+
+DWORD CRuleState::StepTimeWaited(const StockTrade_s& holding, DWORD now) {
+  const DWORD current = holding.wait_since_tick == kNoSaleTick
+                            ? 0
+                            : orv::win::TickElapsed(holding.wait_since_tick, now);
+  return holding.step_waited_ms + current;
+}
+
+void CRuleState::NoteSaleWaiting(StockTrade_s* holding, bool waiting, DWORD now) {
+  if (!holding) return;
+  if (waiting) {
+    if (holding->wait_since_tick == kNoSaleTick) holding->wait_since_tick = SaleStamp(now);
+  } else if (holding->wait_since_tick != kNoSaleTick) {
+    holding->step_waited_ms += orv::win::TickElapsed(holding->wait_since_tick, now);
+    holding->wait_since_tick = kNoSaleTick;
+  }
 }
 
 void CRuleState::NoteSellQueued(StockTrade_s* holding, DWORD now) {
@@ -401,6 +425,8 @@ void CRuleState::ResetStockStairs(StockTrade_s* holding) {
   holding->step_change_tick = 0;
   holding->step_up_tick = 0;
   holding->step_down_tick = 0;
+  holding->step_waited_ms = 0;
+  holding->wait_since_tick = kNoSaleTick;
   holding->step_orders = 0;
   for (StockStair_s& stair : holding->stairs) {
     ClearStairOrders(stair);
@@ -430,6 +456,8 @@ void CRuleState::CopyRuleState(StockTrade_s& to, const StockTrade_s& from) {
   to.step_change_tick = from.step_change_tick;
   to.step_up_tick = from.step_up_tick;
   to.step_down_tick = from.step_down_tick;
+  to.step_waited_ms = from.step_waited_ms;
+  to.wait_since_tick = from.wait_since_tick;
   to.step_up_time = from.step_up_time;
   to.step_down_time = from.step_down_time;
   to.sell_signal = from.sell_signal;
@@ -513,7 +541,29 @@ double CRuleState::SaleQuantity(StockTrade_s* holding, double price) {
   double split = holding->sell_split_qty;
   if (!(split > 0) || !domestic) split = CalcSplitSellQty(holding, price, holding->split_amount);
   split = std::max(GfxFloorToStep(split, step), step);
-  return std::min(split, sellable);
+  double qty = std::min(split, sellable);
+  // The exchange takes no order worth less than its minimum: nothing is sent when all that may
+  // be sold is worth less; a part is at least the minimum, and a rest worth less than it goes
+  // with this part rather than being left as dust no later order could sell.
+  const double minimum = MinOrderValue(*holding);
+  if (minimum > 0 && price > 0) {
+    if (sellable * price < minimum) return 0;
+    qty = std::min(sellable, std::max(qty, std::ceil(minimum / price / step - 1e-6) * step));
+    if ((sellable - qty) * price < minimum) qty = sellable;
+  }
+  return qty;
+}
+
+double CRuleState::MinOrderValue(const StockTrade_s& holding) {
+  if (!holding.stock || !holding.account || !holding.account->agent) return 0;
+  return holding.account->agent->MinOrderValue(holding.stock->market, holding.stock->code);
+}
+
+bool CRuleState::BelowMinimumOrder(StockTrade_s* holding, double price) {
+  const double minimum = holding ? MinOrderValue(*holding) : 0;
+  if (!(minimum > 0) || !(price > 0)) return false;
+  const double sellable = SellableQuantity(holding);
+  return sellable > 0 && sellable * price < minimum;
 }
 
 double CRuleState::CalcSplitSellQty(StockTrade_s* holding, double price, double splitAmount) {

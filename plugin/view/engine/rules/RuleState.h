@@ -89,6 +89,9 @@ class CRuleState {
   // A sale the rule check queued: the holding's order counters and its time gate. It counts in
   // its step only once the sell pass has placed it.
   void NoteSellQueued(StockTrade_s* holding, DWORD now);
+  // Whether a sale of the holding waits for the broker now (its open order): the step's hold
+  // time stands still while it does.
+  void NoteSaleWaiting(StockTrade_s* holding, bool waiting, DWORD now);
   // A sale the sell pass sent (or tried to send): the time gate starts again, and a placed one
   // counts in its step (each sale once: the step's limit is a number of sales).
   void NoteSellSent(StockTrade_s* holding, DWORD now, bool placed);
@@ -163,10 +166,20 @@ class CRuleState {
   double SellableQuantity(StockTrade_s* holding);
   // The quantity of the holding's next automatic sale at `price`: its split (sized at `price`
   // when it has none yet), in whole quantity steps, at least one step and at most what may be
-  // sold; 0 when nothing may be sold.
+  // sold; 0 when nothing may be sold. Where the exchange has a minimum order value, a part is
+  // worth at least that, a rest worth less goes with the part, and nothing is sold when all that
+  // may be sold is worth less.
   double SaleQuantity(StockTrade_s* holding, double price);
+  // The least value an order of the holding may have, in its market's price currency (its
+  // account's agent says; 0: none).
+  static double MinOrderValue(const StockTrade_s& holding);
+  // True when what an automatic sale may sell now is worth less at `price` than the least order
+  // the exchange takes.
+  bool BelowMinimumOrder(StockTrade_s* holding, double price);
 
  private:
+  // The time the holding's sales waited for the broker since its step changed.
+  static DWORD StepTimeWaited(const StockTrade_s& holding, DWORD now);
   // Lays the thresholds (the first-band correction widening the gap to the second step, the
   // steps after the narrow ones `wide` apart), their upper bounds and the ladder text shown in
   // the row: what the rule check judges by is what the user sees.

@@ -6,6 +6,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/rules/HoldingEdits.h"
 #include "plugin/view/engine/text/TextFormat.h"
 
 using orv::win::CSingleLock;
@@ -36,19 +37,52 @@ void CPelomarEngine::LogAppKind(DWORD kind, const std::wstring& text) {
 
 double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int mayQueue,
                                        int* outSell) {
+  // While a sale of the holding waits for the broker, its step's hold time stands still.
+  if (holding && holding->stock && holding->quantity > 0)
+    m_rules.NoteSaleWaiting(holding, OrderDesk().SaleAwaitsBroker(*holding),
+                            orv::win::GetTickCount());
   const CRuleState::Verdict_s verdict = m_rules.CheckHolding(holding, price, m_clock.CurrentHhmm());
   if (outSell) *outSell = verdict.sell ? 1 : 0;
   if (!verdict.judged) return 0.0;
   const DWORD now = verdict.now;
-  // A holding whose sell ratio keeps all it has left is not sold.
-  const bool queueing =
+  // A holding whose sell ratio keeps all it has left is not sold; nor one whose sellable rest is
+  // worth less than the exchange's least order (it stays as it is, said once).
+  bool queueing =
       mayQueue == 1 && verdict.sell && holding->auto_trade && m_rules.SellableQuantity(holding) > 0;
+  if (queueing && m_rules.BelowMinimumOrder(holding, CHoldingEdits::HoldingPrice(holding))) {
+    queueing = false;
+    NoteBelowMinimumOrder(holding);
+  }
   if (queueing) OrderDesk().QueueSellOrder(holding, now);
   // Only a figure the status line shows: no ordering with other memory is needed. A check
   // that queued nothing is arithmetic of well under a millisecond, so the clock is read again
   // only after queueing (which locks, logs and writes the trading log).
   m_rules.NoteCheckMs(queueing ? orv::win::TickElapsed(now, orv::win::GetTickCount()) : 0);
   return verdict.rate;
+}
+
+void CPelomarEngine::NoteBelowMinimumOrder(StockTrade_s* holding) {
+  double sellable = 0, minimum = 0;
+  bool coin = false;
+  std::string code;
+  {
+    CSingleLock lock(&m_viewLock, TRUE);
+    if (holding->below_minimum_qty == holding->quantity) return;
+    holding->below_minimum_qty = holding->quantity;
+    sellable = m_rules.SellableQuantity(holding);
+    minimum = CRuleState::MinOrderValue(*holding);
+    code = Narrow(holding->stock->code);
+    coin = holding->stock->market == kMarketCoin || holding->stock->market == kMarketCoinBtc;
+  }
+  const bool english = m_clock.User()->language == 1;
+  const std::string qty = OrderQuantityText(sellable, coin, english ? "" : "주");
+  LogAppKind(kRulesLogKind,
+             Utf8ToWide(english ? StrPrintf("▶ Below the minimum order [%s] %s: worth less than "
+                                            "the exchange's least order (%.0f); kept, not ordered",
+                                            code.c_str(), qty.c_str(), minimum)
+                                : StrPrintf("▶ 최소 주문 금액 미만 [%s] %s: 거래소 최소 주문 "
+                                            "금액(%.0f)보다 적어 주문하지 않고 남겨 둡니다",
+                                            code.c_str(), qty.c_str(), minimum)));
 }
 
 StockTrade_s* COrderDesk::FindQueuedOrder(int marketKind, int cashCredit, int reverse,

@@ -23,3 +23,11 @@ std::string StrPrintf(const char* format, ...) {
 std::string FormatDateKey(const SYSTEMTIME& time) {
   return StrPrintf("%04d%02d%02d", time.wYear, time.wMonth, time.wDay);
 }
+
+std::string OrderQuantityText(double quantity, bool coin, const char* shareUnit) {
+  if (!coin) return StrPrintf("%.0f%s", quantity, shareUnit ? shareUnit : "");
+  std::string text = StrPrintf("%.8f", quantity);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}

@@ -16,5 +16,10 @@
 
 std::string StrPrintf(const char* format, ...) ORV_PRINTF_LIKE(1, 2);
 
+// An order's quantity as the log lines show it: a coin's with its decimals (up to eight, no
+// trailing zeros: "0.1", "0.00333333"), a stock's as whole shares followed by `shareUnit`
+// ("3주", or "3" with an empty unit).
+std::string OrderQuantityText(double quantity, bool coin, const char* shareUnit);
+
 // The local date as "yyyymmdd".
 std::string FormatDateKey(const SYSTEMTIME& time);
