@@ -746,8 +746,8 @@ std::vector<EditRow> EditRows() {
 class SlotEditClass : public AccountIdentity, public ::testing::WithParamInterface<EditRow> {};
 
 // A signs in; B (the second domestic slot) and C (the overseas slot) have keys of their own. The
-// user ticks A's and B's Samsung under KR and A's and C's AAPL under US (A's at -30 %, B's and
-// C's at -5 %), saves the row's edit after the first pick and makes the other picks; then
+// user ticks A's and B's Samsung under KR and A's, B's and C's AAPL under US (A's at -30 %, B's
+// AAPL at -20 %, B's Samsung and C's AAPL at -5 %), saves the row's edit after the first pick and makes the other picks; then
 // Samsung falls to 9,400 and AAPL to $94. For every row: each row listed carries only what the
 // user set on its own account's row; each account a slot still stands for keeps the rows the user
 // set; a row no slot stands for any more leaves the list with a line in the log; every sale is of
@@ -799,6 +799,7 @@ TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedS
     if (row.picks[i] == 2 && !usTicked) {
       usTicked = true;
       tick(kA, L"AAPL", -30);
+      tick(kB, L"AAPL", -20);
       tick(kC, L"AAPL", -5);
     }
     if (i == 0) SaveSettings(edit);
