@@ -747,13 +747,13 @@ class SlotEditClass : public AccountIdentity, public ::testing::WithParamInterfa
 
 // A signs in; B (the second domestic slot) and C (the overseas slot) have keys of their own. The
 // user ticks A's and B's Samsung under KR and A's, B's and C's AAPL under US (A's at -30 %, B's
-// AAPL at -20 %, B's Samsung and C's AAPL at -5 %), saves the row's edit after the first pick and makes the other picks; then
-// Samsung falls to 9,400 and AAPL to $94. For every row: each row listed carries only what the
-// user set on its own account's row; each account a slot still stands for keeps the rows the user
-// set; a row no slot stands for any more leaves the list with a line in the log; every sale is of
-// shares the user ticked at -5 %, from the account they were ticked in, with that account's
-// token, and none goes out twice; the ticked shares of an account still standing in the market
-// picked last are sold.
+// AAPL at -20 %, B's Samsung and C's AAPL at -5 %), saves the row's edit after the first pick and
+// makes the other picks; then Samsung falls to 9,400 and AAPL to $94. For every row: each row
+// listed carries only what the user set on its own account's row; each account a slot still stands
+// for keeps the rows the user set; a row no slot stands for any more leaves the list with a line in
+// the log; every sale is of shares the user ticked at -5 %, from the account they were ticked in,
+// with that account's token, and none goes out twice; the ticked shares of an account still
+// standing in the market picked last are sold.
 TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedShares) {
   const EditRow& row = GetParam();
   FillSlots({SecondSlot::kSameBroker, true});
