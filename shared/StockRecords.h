@@ -277,10 +277,12 @@ struct alignas(64) StockTrade_s {
   group_info_s* account = nullptr;
   int32_t broker_id = 0;
   int32_t account_no = 0;  // the account record's key
-  // The broker's number of the account whose balance named the holding (empty when the agent
-  // that read it knew none): agents of one account file its shares under their own keys, and
-  // this tells the copies of one account's shares from another account's.
+  // The account whose balance named the holding (AccountIdentity_s): its number in the form
+  // accounts are compared in (empty when the agent that read it knew none) and the digest of the
+  // app key its agent read it with (empty when none). Agents of one account file its shares
+  // under their own keys, and these tell the copies of one account's shares from another's.
   std::string account_number;
+  std::string account_keys;
   int32_t account_index = 0;
   uint8_t price_slot = 0;
   uint8_t holding_kind = 1;  // 1 cash, 2 credit

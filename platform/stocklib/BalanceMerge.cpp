@@ -51,18 +51,20 @@ bool AverageChanged(const StockTrade_s& held, const StockTrade_s& read) {
 
 // Takes out of the holdings map the holdings of the reply's side filed under the agent's key
 // that name another account than the reply's (the agent now logs in with another account's
-// keys): they are that account's shares, which this read says nothing of. Each goes to the
-// caller's hand-over, else is freed. Answers how many.
+// keys, or its slot names another number): they are that account's shares, which this read
+// says nothing of. A holding whose read knew neither number nor keys is taken for the reply's.
+// Each goes to the caller's hand-over, else is freed. Answers how many.
 int TakeOutOtherAccounts(const BalanceOwner_s& owner, const BalanceQueryArgs_s& args) {
-  if (owner.accountNumber.empty()) return 0;
+  const AccountIdentity_s reader{owner.accountNumber, owner.accountKeys};
+  if (!reader.Known()) return 0;
   const bool domesticSide = owner.market == kMarketDomestic;
   std::vector<StockTrade_s*> taken;
   for (auto it = args.holdings->begin(); it != args.holdings->end();) {
     StockTrade_s* h = it->first;
     const bool domestic = !h->stock || h->stock->market == kMarketDomestic;
     if (domestic == domesticSide && h->broker_id == owner.brokerId &&
-        h->account_no == static_cast<int32_t>(owner.accountKey) && !h->account_number.empty() &&
-        h->account_number != owner.accountNumber) {
+        h->account_no == static_cast<int32_t>(owner.accountKey) && HoldingAccount(*h).Known() &&
+        !SameAccount(HoldingAccount(*h), reader)) {
       taken.push_back(h);
       it = args.holdings->erase(it);
     } else {
@@ -166,6 +168,7 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     row.broker_id = owner.brokerId;
     row.account_no = static_cast<int32_t>(owner.accountKey);
     row.account_number = owner.accountNumber;
+    row.account_keys = owner.accountKeys;
     row.price_slot = slot;
     row.loan_date = r.loanDate > 0 ? r.loanDate : 0;
     row.holding_kind = row.loan_date > 0 ? 2 : 1;
@@ -191,8 +194,9 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
       // again.
       holding->rules_stock = nullptr;
       holding->account = account;
-      // A holding read before its agent knew the account's number takes it now.
+      // A holding read before its agent knew the account's number (or keys) takes them now.
       if (!owner.accountNumber.empty()) holding->account_number = owner.accountNumber;
+      if (!owner.accountKeys.empty()) holding->account_keys = owner.accountKeys;
       FillHoldingFigures(holding, r, feeRate, args.taxRate);
     } else {
       holding = new StockTrade_s(row);

@@ -5,7 +5,8 @@
 // short step under the view's lock: stocks the master map lacks are added, holdings are added or
 // updated, the holdings of the account the reply no longer names are dropped and freed by the
 // map that owns them, and the account's figures are set. A holding stands for one account's
-// shares: one filed under the agent's key that names another account than the reply's is
+// shares: one filed under the agent's key that names another account than the reply's
+// (AccountIdentity.h: a number or keys that differ, or nothing in common with the reply's) is
 // never refreshed with the reply's rows.
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "shared/StockRecords.h"
 
 struct BalanceQueryArgs_s;
@@ -53,9 +55,12 @@ struct BalanceReply_s {
 // Who the reply belongs to and which side it covers.
 struct BalanceOwner_s {
   uint8_t brokerId = 0;
-  uint32_t accountKey = 0;    // the agent's key, kept in each holding's account_no
-  std::string accountNumber;  // the account's number at the broker (empty: not known)
-  uint8_t market = 0;         // the queried market: only its side's holdings may be dropped
+  uint32_t accountKey = 0;  // the agent's key, kept in each holding's account_no
+  // The account the agent stands for (AccountIdentity.h): its number in the compared form and
+  // the digest of the agent's app key (each empty when not known).
+  std::string accountNumber;
+  std::string accountKeys;
+  uint8_t market = 0;  // the queried market: only its side's holdings may be dropped
   uint8_t priceSlot = 0;
   uint32_t pass = 0;            // marks the holdings this reply names
   bool afterFirstPass = false;  // the agent has finished a balance pass before

@@ -86,6 +86,11 @@ std::string CStockAgentBase::AccountNumber() const {
   return m_account;
 }
 
+AccountIdentity_s CStockAgentBase::AccountIdentity() const {
+  std::lock_guard<std::mutex> lock(m_tokenLock);
+  return AccountIdentityOf(m_account, m_appKey);
+}
+
 CStockAgentBase::RequestCredentials CStockAgentBase::CredentialsForRequest() const {
   std::lock_guard<std::mutex> lock(m_tokenLock);
   return {m_appKey, m_appSecret, m_accessToken};
@@ -255,7 +260,9 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
   BalanceOwner_s owner;
   owner.brokerId = m_brokerId;
   owner.accountKey = m_key;
-  owner.accountNumber = AccountNumber();
+  const AccountIdentity_s account = AccountIdentity();
+  owner.accountNumber = account.number;
+  owner.accountKeys = account.keys;
   owner.market = market;
   owner.priceSlot = priceSlot;
   owner.pass = ++m_balanceStamp;

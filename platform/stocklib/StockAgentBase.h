@@ -380,6 +380,9 @@ class CStockAgentBase {
   std::string AccessToken() const;
   // A copy of the account number, taken under the agent's lock (a login may be writing it).
   std::string AccountNumber() const;
+  // The account the agent stands for: the number and the app key it logs in with, in the form
+  // accounts are matched in (AccountIdentity.h), copied under the agent's lock.
+  AccountIdentity_s AccountIdentity() const;
   // What one request (or a real-time quote connection) authenticates with, copied under the
   // agent's lock.
   struct RequestCredentials {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "platform/stocklib/BalanceMerge.h"
 #include "platform/stocklib/Jwt.h"
 #include "platform/stocklib/StockAgentBase.h"
@@ -444,6 +445,80 @@ TEST(BalanceMerge, AReadOfAnotherAccountNeverRefreshesTheFirstAccountsHoldings) 
     EXPECT_EQ(apple->sold_out, 1);
     for (StockTrade_s* h : handed) GfxStockTradeDataFree(h);
   }
+}
+
+// An account is its number however it is typed, and the keys its agent logs in with: each part
+// both sides know must agree, and an identity that knows nothing matches nobody.
+TEST(AccountIdentity, NumbersCompareWithoutTypedSeparatorsAndKeysTellAccountsApart) {
+  const std::string key = AppKeyDigest("key-b");
+  // "2222－0002", the hyphen an input method's full-width mode types.
+  const std::string kFullwidthHyphenated =
+      "2222\xEF\xBC\x8D"
+      "0002";
+  struct Case {
+    AccountIdentity_s a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {{"22220002", ""}, {AccountNumberForm("2222-0002"), ""}, true},
+      {{"22220002", ""}, {AccountNumberForm(" 2222 0002 "), ""}, true},
+      {{"22220002", ""}, {AccountNumberForm(kFullwidthHyphenated), ""}, true},
+      {{"22220002", key}, {"", key}, true},  // a slot left without a number
+      {{"22220002", key}, {"22220002", AppKeyDigest("key-c")}, false},  // other keys
+      {{"22220002", key}, {"33330003", key}, false},                    // another number
+      {{"22220002", ""}, {"", key}, false},                             // nothing in common
+      {{"", ""}, {"", ""}, false},                                      // no number, no keys
+      {{"", key}, {"", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a.number + c.a.keys + " / " + c.b.number + c.b.keys);
+    EXPECT_EQ(SameAccount(c.a, c.b), c.same);
+    EXPECT_EQ(SameAccount(c.b, c.a), c.same);
+  }
+  EXPECT_EQ(AppKeyDigest(""), "");
+  EXPECT_EQ(AppKeyDigest("key-b").find("key-b"), std::string::npos) << "the key itself is kept";
+}
+
+// A holding read for B by the keys alone (its slot has no number) is never refreshed by a read
+// of the same agent logged in with A's keys: it is taken out, and A's shares get a holding of
+// their own. Re-read with B's keys and a number, it is B's again and takes the number.
+TEST(BalanceMerge, ARecordReadByItsKeysAloneIsNeverRefreshedWithAnotherAccountsShares) {
+  MergeTarget target;
+  std::vector<StockTrade_s*> handed;
+  target.args.otherAccountsHolding = [&](StockTrade_s* h) { handed.push_back(h); };
+  uint32_t pass = 0;
+  const auto read = [&](const std::string& number, const std::string& key, double quantity) {
+    BalanceOwner_s owner;
+    owner.brokerId = 11;
+    owner.accountKey = 7;
+    owner.accountNumber = number;
+    owner.accountKeys = AppKeyDigest(key);
+    owner.market = 2;
+    owner.pass = ++pass;
+    BalanceReply_s reply;
+    BalanceRow_s row;
+    row.code = L"AAPL";
+    row.quantity = quantity;
+    row.avgPrice = 100;
+    row.curPrice = 100;
+    reply.rows.push_back(row);
+    return MergeBalanceReply(reply, owner, target.args);
+  };
+  read("", "key-b", 3);
+  ASSERT_EQ(target.holdings.size(), 1u);
+  StockTrade_s* b = target.holdings.begin()->first;
+  b->auto_trade = 1;
+  read("33334444", "key-b", 3);
+  ASSERT_EQ(target.holdings.begin()->first, b) << "the same account, now with its number";
+  EXPECT_EQ(b->account_number, "33334444");
+  EXPECT_EQ(read("11112222", "key-a", 2).otherAccounts, 1);
+  ASSERT_EQ(handed, std::vector<StockTrade_s*>{b});
+  ASSERT_EQ(target.holdings.size(), 1u);
+  const StockTrade_s* a = target.holdings.begin()->first;
+  EXPECT_DOUBLE_EQ(a->quantity, 2);
+  EXPECT_EQ(a->auto_trade, 0) << "B's tick on A's shares";
+  EXPECT_DOUBLE_EQ(b->quantity, 3);
+  GfxStockTradeDataFree(b);
 }
 
 std::string IndependentHmacSha256(const std::string& key, const std::string& msg) {

@@ -333,6 +333,25 @@ TEST_F(OrderOnce, AStoredOpenOrderMovesToItsAccountsKeyWholeOrNotAtAll) {
   EXPECT_TRUE(StoredOpenOrderKeys().empty());
 }
 
+// An earlier version stored the open order under the account as the user typed it into the
+// slot ("1111-2222"): after a restart the order still holds the account's shares until the
+// balance settles it, and its row moves to the account's key.
+TEST_F(OrderOnce, AnOpenOrderStoredUnderTheAccountAsTypedHoldsTheSharesAfterARestart) {
+  std::string agentKey, accountKey;
+  ASSERT_NO_FATAL_FAILURE(LeaveAnUnknownSaleOpen(&agentKey, &accountKey));
+  std::string typed = accountKey;
+  ASSERT_NE(typed.find("@11112222|"), std::string::npos) << typed;
+  typed.replace(typed.find("@11112222|"), 10, "@1111-2222|");
+  FileStoredOpenOrderUnder(typed);
+  auto second = Start(4);
+  Run(*second, 5);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "held until the balance settles the order";
+  Run(*second, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 3);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+  EXPECT_TRUE(StoredOpenOrderKeys().empty());
+}
+
 // A sale its agent sent while a balance read was naming the account for the first time is
 // filed under the agent's key until the next merge moves it: meanwhile it holds the shares back
 // as well, from the rule check and from the sell pass.

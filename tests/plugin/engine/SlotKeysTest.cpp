@@ -11,9 +11,11 @@
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
@@ -489,6 +491,386 @@ TEST_P(SlotKeysClass, EachRequestCarriesItsSlotsKeysAndEachSaleTheTickedShares) 
 INSTANTIATE_TEST_SUITE_P(EveryRow, SlotKeysClass, ::testing::ValuesIn(ClassRows()),
                          [](const ::testing::TestParamInfo<ClassRow>& info) {
                            return RowName(info.param);
+                         });
+
+// What the user set on one account's row of one stock: ticked with this stop-loss.
+struct RowSetting {
+  const Account* account;
+  const wchar_t* code;
+  double stopLoss;
+};
+
+// One listed row: its code, its shares (each account holds its own number of each stock, so the
+// shares tell whose row it is), its tick and its stop-loss.
+struct ListedRow {
+  std::wstring code;
+  double quantity;
+  bool ticked;
+  double stopLoss;
+  uint32_t agentKey;
+};
+
+// The same user at 10:00 on a Monday (the domestic market open), whose accounts also hold
+// Samsung (005930) at 10,000 won: A 5 shares, B 7, C 9. The settings dialog saves a slot as it
+// saves every edit: the configuration in force with the user's change, put into force whole.
+class AccountIdentity : public SlotKeys {
+ protected:
+  static constexpr double kSamsungA = 5;
+  static constexpr double kSamsungB = 7;
+  static constexpr double kSamsungC = 9;
+
+  void SetUp() override {
+    SlotKeys::SetUp();
+    if (HasFatalFailure()) return;
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 10, 0, 0, 0});
+    DbBrokerPeer& db = setup_.peer;
+    db.SetDomesticBalance({}, {SamsungRow(kSamsungA)});
+    db.AddAccount(kB.key, kB.secret, kB.token, {SamsungRow(kSamsungB)}, {AppleRow(kB.apple, 100)});
+    db.AddAccount(kC.key, kC.secret, kC.token, {SamsungRow(kSamsungC)}, {AppleRow(kC.apple, 100)});
+    Prices(10000, 100);
+  }
+
+  static DbHoldingRow SamsungRow(double quantity) {
+    DbHoldingRow samsung;
+    samsung.code = "A005930";
+    samsung.name = "삼성전자";
+    samsung.balanceQty = quantity;
+    samsung.avgPrice = 10000;
+    samsung.nowPrice = 10000;
+    return samsung;
+  }
+
+  void Prices(double samsung, double apple) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100},
+                           {"005930", "삼성전자", samsung, 10000, 10000, samsung, 10000,
+                            samsung - 10000, (samsung - 10000) / 100}});
+  }
+
+  // The user edits the configuration in the settings dialog and saves it.
+  void SaveSettings(const std::function<void(stock_option_s&)>& edit) {
+    stock_option_s edited = engine_.Config().CopyOptions();
+    edit(edited);
+    engine_.Config().ReplaceOptions(edited);
+  }
+
+  std::vector<ListedRow> Rows() {
+    std::vector<ListedRow> rows;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      const StockTrade_s& h = *entry.first;
+      if (h.quantity > 0)
+        rows.push_back({h.code, h.quantity, h.auto_trade != 0, h.stop_loss_rate,
+                        static_cast<uint32_t>(h.account_no)});
+    }
+    return rows;
+  }
+
+  // The shares of `code` each account holds at the broker.
+  static double Held(const Account& account, const std::wstring& code) {
+    if (code == L"AAPL") return account.apple;
+    return &account == &kA ? kSamsungA : &account == &kB ? kSamsungB : kSamsungC;
+  }
+
+  // The user ticks the listed row of `account`'s `code` with `stopLoss`; false when none is
+  // listed.
+  bool Tick(const Account& account, const wchar_t* code, double stopLoss) {
+    for (const ListedRow& row : Rows()) {
+      if (row.code != code || row.quantity != Held(account, code)) continue;
+      const HoldingKey_s key{static_cast<int32_t>(row.agentKey), code, 1};
+      EXPECT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, stopLoss, 2213).applied);
+      EXPECT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+      return true;
+    }
+    return false;
+  }
+
+  // Every sale the DB broker received: (the account whose token sent it, code, shares).
+  struct Sale {
+    std::string account;
+    std::string code;
+    double quantity;
+    bool operator==(const Sale& o) const {
+      return account == o.account && code == o.code && quantity == o.quantity;
+    }
+    bool operator<(const Sale& o) const {
+      return std::tie(account, code, quantity) < std::tie(o.account, o.code, o.quantity);
+    }
+  };
+  friend std::ostream& operator<<(std::ostream& out, const Sale& sale) {
+    return out << sale.account << " " << sale.code << " " << sale.quantity;
+  }
+  std::vector<Sale> Sales() {
+    std::vector<Sale> sales;
+    for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
+      const bool overseas = order.path == DbBrokerPeer::kOverseasOrderPath;
+      if (!overseas && order.path != DbBrokerPeer::kDomesticOrderPath) continue;
+      std::string account = "?";
+      for (const Account* known : {&kA, &kB, &kC})
+        if (order.Header("Authorization") == std::string("Bearer ") + known->token)
+          account = known->name;
+      const std::string field = overseas ? "\"AstkOrdQty\":" : "\"OrdQty\":";
+      const size_t at = order.body.find(field);
+      const std::string code = order.body.find("AAPL") != std::string::npos ? "AAPL" : "005930";
+      sales.push_back({account, code,
+                       at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()])});
+    }
+    std::sort(sales.begin(), sales.end());
+    return sales;
+  }
+
+  bool Logged(const std::wstring& part) {
+    std::lock_guard<std::mutex> lock(window_.mutex);
+    return std::any_of(window_.logs.begin(), window_.logs.end(), [&](const std::wstring& line) {
+      return line.find(part) != std::wstring::npos;
+    });
+  }
+};
+
+// B in the second domestic slot holds 7 Samsung, ticked with -5 % under KR. Under US the user
+// types B's account again as "3333-4444" and saves: at the pick of KR the row is still B's,
+// ticked at -5 %, and the fall to 9,400 sells B's 7 once, with B's token.
+TEST_F(AccountIdentity, AnAccountTypedAgainWithAHyphenKeepsItsRowsAndItsStopLossSells) {
+  FillSlots({SecondSlot::kSameBroker, false});
+  SignIn();
+  ASSERT_TRUE(Tick(kB, L"005930", -5));
+  Pick(2);
+  SaveSettings([](stock_option_s& options) { SetText(options.domestic.account[1], L"3333-4444"); });
+  Pick(1);
+  const auto rows = Rows();
+  const auto samsungB = std::find_if(rows.begin(), rows.end(), [](const ListedRow& row) {
+    return row.code == L"005930" && row.quantity == kSamsungB;
+  });
+  ASSERT_NE(samsungB, rows.end()) << "B's Samsung row left";
+  EXPECT_TRUE(samsungB->ticked);
+  EXPECT_DOUBLE_EQ(samsungB->stopLoss, -5);
+
+  Prices(9400, 100);
+  Passes(5);
+  EXPECT_EQ(Sales(), (std::vector<Sale>{{"B", "005930", kSamsungB}}));
+}
+
+// The overseas slot holds B's keys and no account number: under US the user ticks B's AAPL (3
+// shares) with -5 %, then clears the slot's keys (it now logs in with the signed-in A's) and
+// saves. After the picks of KR and US, A's AAPL row is A's as it was, unticked: the fall to $94
+// sells nothing. B's row, whose account no slot stands for any more, leaves the list with a line
+// in the log naming its stock and account.
+TEST_F(AccountIdentity, AKeylessOverseasSlotsNewAccountNeverTakesTheOldAccountsRowSettings) {
+  FillSlots({SecondSlot::kNone, false});
+  auto& ovs = engine_.Options().overseas;
+  SetText(ovs.app_key[0], Wide(kB.key).c_str());
+  SetText(ovs.app_secret[0], Wide(kB.secret).c_str());
+  SignIn();
+  Pick(2);
+  ASSERT_TRUE(Tick(kB, L"AAPL", -5));
+  SaveSettings([](stock_option_s& options) {
+    SetText(options.overseas.app_key[0], L"");
+    SetText(options.overseas.app_secret[0], L"");
+  });
+  Pick(1);
+  Pick(2);
+  for (const ListedRow& row : Rows()) {
+    EXPECT_FALSE(row.code == L"AAPL" && row.quantity == kB.apple) << "B's AAPL still listed";
+    EXPECT_FALSE(row.ticked) << "a row of A's took B's tick: " << row.quantity << " shares";
+  }
+  EXPECT_TRUE(Logged(L"▶ 잔고에서 뺌 [AAPL] 계좌 (번호 없음)")) << "B's row left without a word";
+
+  Prices(10000, 94);
+  setup_.peer.SetOverseasBalance({}, {[] {
+                                   DbHoldingRow apple = AppleRow(kA.apple, 100);
+                                   apple.nowPrice = 94;
+                                   return apple;
+                                 }()});
+  Passes(5);
+  EXPECT_TRUE(Sales().empty());
+}
+
+// The user clears the keys of B's slot: at the next pick no agent stands for B, and B's ticked
+// row leaves the list with a line in the interface's language naming its stock and account.
+TEST_F(AccountIdentity, ARowNoSlotStandsForLeavesWithALineInTheInterfacesLanguage) {
+  window_.language = 1;
+  FillSlots({SecondSlot::kSameBroker, false});
+  SignIn();
+  ASSERT_TRUE(Tick(kB, L"005930", -5));
+  SaveSettings([](stock_option_s& options) {
+    std::wmemset(options.domestic.app_key[1], 0, std::size(options.domestic.app_key[1]));
+    std::wmemset(options.domestic.app_secret[1], 0, std::size(options.domestic.app_secret[1]));
+  });
+  Pick(2);
+  for (const ListedRow& row : Rows())
+    EXPECT_FALSE(row.code == L"005930" && row.quantity == kSamsungB) << "B's row still listed";
+  EXPECT_TRUE(
+      Logged(L"▶ Removed from the holdings [005930] account 33334444: no slot stands for "
+             L"this account any more (7 shares; the row's settings go with it)"));
+}
+
+// The class of slot edits: one slot (the second domestic slot, B's, or the overseas slot, C's)
+// is saved in the settings with its account typed as stored, with a hyphen, with blanks or
+// blank, and its keys unchanged, cleared or another account's (C's in the domestic slot, B's in
+// the overseas slot), around the picks of the markets.
+enum class EditedSlot { kDomesticB, kOverseasC };
+enum class AccountText { kAsStored, kHyphen, kBlanks, kBlank };
+enum class SlotKeysEdit { kUnchanged, kCleared, kAnothers };
+
+struct EditRow {
+  EditedSlot slot;
+  AccountText text;
+  SlotKeysEdit keys;
+  std::vector<uint8_t> picks;
+};
+
+std::string EditRowName(const EditRow& row) {
+  std::string name = row.slot == EditedSlot::kDomesticB ? "DomesticB_" : "OverseasC_";
+  const char* texts[] = {"AsStored_", "Hyphen_", "Blanks_", "Blank_"};
+  const char* keys[] = {"KeysUnchanged_", "KeysCleared_", "AnothersKeys_"};
+  name += texts[static_cast<int>(row.text)];
+  name += keys[static_cast<int>(row.keys)];
+  for (uint8_t market : row.picks) name += market == 2 ? "Us" : "Kr";
+  return name;
+}
+
+void PrintTo(const EditRow& row, std::ostream* out) { *out << EditRowName(row); }
+
+std::vector<EditRow> EditRows() {
+  std::vector<EditRow> rows;
+  for (const EditedSlot slot : {EditedSlot::kDomesticB, EditedSlot::kOverseasC})
+    for (const AccountText text :
+         {AccountText::kAsStored, AccountText::kHyphen, AccountText::kBlanks, AccountText::kBlank})
+      for (const SlotKeysEdit keys :
+           {SlotKeysEdit::kUnchanged, SlotKeysEdit::kCleared, SlotKeysEdit::kAnothers})
+        for (const std::vector<uint8_t>& picks :
+             {std::vector<uint8_t>{2, 1, 2}, std::vector<uint8_t>{1, 2, 1}})
+          rows.push_back({slot, text, keys, picks});
+  return rows;
+}
+
+class SlotEditClass : public AccountIdentity, public ::testing::WithParamInterface<EditRow> {};
+
+// A signs in; B (the second domestic slot) and C (the overseas slot) have keys of their own. The
+// user ticks A's and B's Samsung under KR and A's, B's and C's AAPL under US (A's at -30 %, B's
+// AAPL at -20 %, B's Samsung and C's AAPL at -5 %), saves the row's edit after the first pick and
+// makes the other picks; then Samsung falls to 9,400 and AAPL to $94. For every row: each row
+// listed carries only what the user set on its own account's row; each account a slot still stands
+// for keeps the rows the user set; a row no slot stands for any more leaves the list with a line in
+// the log; every sale is of shares the user ticked at -5 %, from the account they were ticked in,
+// with that account's token, and none goes out twice; the ticked shares of an account still
+// standing in the market picked last are sold.
+TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedShares) {
+  const EditRow& row = GetParam();
+  FillSlots({SecondSlot::kSameBroker, true});
+  SignIn();
+  std::map<std::pair<const Account*, std::wstring>, double> set;
+  const auto tick = [&](const Account& account, const wchar_t* code, double stopLoss) {
+    if (Tick(account, code, stopLoss)) set[{&account, code}] = stopLoss;
+  };
+  tick(kA, L"005930", -30);
+  tick(kB, L"005930", -5);
+  ASSERT_EQ(set.size(), 2u) << "A's and B's Samsung listed after the sign-in";
+
+  const bool domestic = row.slot == EditedSlot::kDomesticB;
+  const Account& owner = domestic ? kB : kC;
+  const Account& another = domestic ? kC : kB;
+  const auto edit = [&](stock_option_s& options) {
+    auto apply = [&](auto& group, int i) {
+      const std::wstring stored = owner.number;
+      const std::wstring texts[] = {stored, stored.substr(0, 4) + L"-" + stored.substr(4),
+                                    L" " + stored.substr(0, 4) + L" " + stored.substr(4) + L" ",
+                                    L""};
+      SetText(group.account[i], texts[static_cast<int>(row.text)].c_str());
+      std::wmemset(group.account[i] + texts[static_cast<int>(row.text)].size(), 0,
+                   std::size(group.account[i]) - texts[static_cast<int>(row.text)].size());
+      if (row.keys == SlotKeysEdit::kUnchanged) return;
+      const Account* keys = row.keys == SlotKeysEdit::kAnothers ? &another : nullptr;
+      std::wmemset(group.app_key[i], 0, std::size(group.app_key[i]));
+      std::wmemset(group.app_secret[i], 0, std::size(group.app_secret[i]));
+      if (keys) {
+        SetText(group.app_key[i], Wide(keys->key).c_str());
+        SetText(group.app_secret[i], Wide(keys->secret).c_str());
+      }
+    };
+    if (domestic)
+      apply(options.domestic, 1);
+    else
+      apply(options.overseas, 0);
+  };
+
+  bool usTicked = false;
+  for (size_t i = 0; i < row.picks.size(); ++i) {
+    Pick(row.picks[i]);
+    if (row.picks[i] == 2 && !usTicked) {
+      usTicked = true;
+      tick(kA, L"AAPL", -30);
+      tick(kB, L"AAPL", -20);
+      tick(kC, L"AAPL", -5);
+    }
+    if (i == 0) SaveSettings(edit);
+  }
+  const uint8_t last = row.picks.back();
+  ASSERT_EQ(engine_.Options().trading_market, last);
+
+  // The accounts the slots stand for now (A signed in, in the first domestic slot).
+  const bool ownerStands = row.keys == SlotKeysEdit::kUnchanged;
+  const auto stands = [&](const Account* account) {
+    return account == &kA || account != &owner || ownerStands;
+  };
+  const auto accountOf = [&](const ListedRow& listed) -> const Account* {
+    for (const Account* account : {&kA, &kB, &kC})
+      if (listed.quantity == Held(*account, listed.code)) return account;
+    return nullptr;
+  };
+  for (const ListedRow& listed : Rows()) {
+    const Account* account = accountOf(listed);
+    ASSERT_NE(account, nullptr) << listed.quantity << " shares";
+    const auto mine = set.find({account, listed.code});
+    if (listed.ticked) {
+      EXPECT_TRUE(mine != set.end() && mine->second == listed.stopLoss)
+          << account->name << "'s row carries a tick at " << listed.stopLoss
+          << " the user set on no row of " << account->name;
+    }
+  }
+  for (const auto& [which, stopLoss] : set) {
+    const Account* account = which.first;
+    const std::string code(which.second.begin(), which.second.end());
+    SCOPED_TRACE(std::string(account->name) + " " + code);
+    // A slot whose number is another account's than its keys' (B's number with C's keys) lists
+    // the keys' account's shares as a row of its own, never one of the account's: such a row
+    // starts unticked.
+    int listed = 0, kept = 0;
+    for (const ListedRow& shown : Rows())
+      if (shown.code == which.second && accountOf(shown) == account) {
+        ++listed;
+        if (shown.ticked && shown.stopLoss == stopLoss) ++kept;
+      }
+    if (stands(account)) {
+      EXPECT_EQ(kept, 1) << "the account's row the user set, as he set it";
+    } else {
+      EXPECT_EQ(listed, 0) << "a row no slot stands for";
+      EXPECT_TRUE(Logged(L"▶ 잔고에서 뺌 [" + which.second + L"] 계좌 " + account->number))
+          << "it left without a word";
+    }
+  }
+
+  Prices(9400, 94);
+  Passes(5);
+  std::vector<Sale> allowed;
+  for (const auto& [which, stopLoss] : set)
+    if (stopLoss == -5)
+      allowed.push_back({which.first->name, std::string(which.second.begin(), which.second.end()),
+                         Held(*which.first, which.second)});
+  const std::vector<Sale> sales = Sales();
+  for (const Sale& sale : sales)
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), sale), allowed.end())
+        << "a sale nobody set: " << sale;
+  EXPECT_EQ(std::set<Sale>(sales.begin(), sales.end()).size(), sales.size()) << "a sale twice";
+  const Sale expected = last == 1 ? Sale{"B", "005930", kSamsungB} : Sale{"C", "AAPL", kC.apple};
+  const Account& seller = last == 1 ? kB : kC;
+  if (stands(&seller) && std::find(allowed.begin(), allowed.end(), expected) != allowed.end()) {
+    EXPECT_EQ(std::count(sales.begin(), sales.end(), expected), 1) << "the stop-loss never sold";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, SlotEditClass, ::testing::ValuesIn(EditRows()),
+                         [](const ::testing::TestParamInfo<EditRow>& info) {
+                           return EditRowName(info.param);
                          });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "shared/StockRecords.h"
 
 class CPelomarEngine;
@@ -120,10 +121,22 @@ class CAccountPass {
   // under that agent's key whole, with what the user set on it and its sale in flight, when the
   // agent lists no copy of it; else that copy stays and takes the row settings when a read made
   // it just now. Freed when no agent stands for its account. Out of the order queue first.
-  // `slots`: the account numbers the configuration's slots store, by agent key.
+  // `slots`: the accounts the configuration's slots stand for, by agent key.
   void RefileHolding(StockTrade_s* holding,
                      const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
-                     const std::map<uint32_t, std::string>& slots);
+                     const std::map<uint32_t, AccountIdentity_s>& slots);
+  // Notes, under the view lock, a holding freed because no agent stands for its account;
+  // LogFreedHoldings logs each noted (its code, account and shares, in the interface's
+  // language), outside the lock.
+  void NoteFreedHolding(const StockTrade_s& holding);
+  void LogFreedHoldings();
 
   CPelomarEngine& m_engine;
+  // The holdings freed since the last LogFreedHoldings (under the view lock).
+  struct FreedHolding_s {
+    std::string code;
+    AccountIdentity_s account;
+    double quantity = 0;
+  };
+  std::vector<FreedHolding_s> m_freedHoldings;
 };

@@ -19,12 +19,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/LoginStore.h"
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/accounts/AccountPass.h"
+#include "plugin/view/engine/text/TextFormat.h"
 #include "plugin/view/engine/text/WideText.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
@@ -57,57 +59,66 @@ bool HoldsItsAccount(const CAgentSessions& sessions, uint32_t key, const CStockA
   return !agent.AccessToken().empty() || sessions.Failures(key) > 0;
 }
 
-// The broker accounts (broker id, account number) that an overseas agent stands for. A balance
-// read files its holdings under the agent that read it, so an account read by two agents would
-// hold every share twice: its overseas shares are read by its overseas agent only. An overseas
-// agent that does not hold its account (its log-in refused, or made again by a market switch
-// without logging in) reads nothing, so its account's domestic agent reads them.
-std::set<std::pair<uint8_t, std::string>> OverseasAgentAccounts(
+// The broker accounts (broker id, account) that the overseas agents stand for. A balance read
+// files its holdings under the agent that read it, so an account read by two agents would hold
+// every share twice: its overseas shares are read by its overseas agent only. An overseas agent
+// that does not hold its account (its log-in refused, or made again by a market switch without
+// logging in) reads nothing, so its account's domestic agent reads them.
+std::vector<std::pair<uint8_t, AccountIdentity_s>> OverseasAgentAccounts(
     const CAgentSessions& sessions, const CAgentSessions::AgentList& agents) {
-  std::set<std::pair<uint8_t, std::string>> accounts;
+  std::vector<std::pair<uint8_t, AccountIdentity_s>> accounts;
   for (const auto& entry : agents) {
     const CStockAgentBase* agent = entry.second;
     if (!agent || agent->m_marketKind != kMarketOverseas ||
         !HoldsItsAccount(sessions, entry.first, *agent))
       continue;
-    std::string number = agent->AccountNumber();
-    if (!number.empty()) accounts.emplace(agent->m_brokerId, std::move(number));
+    AccountIdentity_s account = agent->AccountIdentity();
+    if (account.Known()) accounts.emplace_back(agent->m_brokerId, std::move(account));
   }
   return accounts;
 }
 
-// The account numbers the configuration's stock slots store, by the key of the agent each slot
-// makes: a slot keeps its agent's instance, so a market switch makes the agent again under the
-// same key. The overseas agent is the overseas slot's (its first); a domestic agent is the
-// domestic slot's of its broker and instance.
-std::map<uint32_t, std::string> SlotAccounts(const stock_option_s& options) {
-  std::map<uint32_t, std::string> found;
+// The accounts the configuration's stock slots stand for (the number each stores and the keys it
+// logs in with), by the key of the agent each slot makes: a slot keeps its agent's instance, so a
+// market switch makes the agent again under the same key. The overseas agent is the overseas
+// slot's (its first): without keys of its own it logs in with the signed-in account's, at that
+// account's broker. A domestic agent is the domestic slot's of its broker and instance.
+std::map<uint32_t, AccountIdentity_s> SlotAccounts(const stock_option_s& options,
+                                                   const LoginCredentials_s& signedIn) {
+  std::map<uint32_t, AccountIdentity_s> found;
   const auto add = [&](uint8_t market, const auto& slots, int slot) {
-    if (slots.broker_id[slot] != 0 && slots.instance[slot] != 0)
-      found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
-                    WideToUtf8(FieldText(slots.account[slot])));
+    if (slots.broker_id[slot] == 0 || slots.instance[slot] == 0) return;
+    const std::wstring key = FieldText(slots.app_key[slot]);
+    AccountIdentity_s account =
+        AccountIdentityOf(WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
+    if (market == kMarketOverseas && key.empty())
+      account = signedIn.brokerId == slots.broker_id[slot] && !signedIn.key.empty()
+                    ? AccountIdentityOf(WideToUtf8(signedIn.account), WideToUtf8(signedIn.key))
+                    : AccountIdentity_s{};
+    found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
+                  std::move(account));
   };
   for (int i = 0; i < kDomesticBrokerSlots; ++i) add(kMarketDomestic, options.domestic, i);
   add(kMarketOverseas, options.overseas, 0);
   return found;
 }
 
-// An agent's broker and the account it stands for: the number it knows, else (made again by a
-// market switch and not logged in since, it knows none) the one its slot stores. Empty when
-// neither tells: such an agent's shares are taken for nobody else's.
+// An agent's broker and the account it stands for: the one it logged in for, else (made again by
+// a market switch and not logged in since, it knows none) the one its slot stands for. Unknown
+// when neither tells: such an agent's shares are taken for nobody else's.
 struct AgentAccount_s {
   uint8_t brokerId = 0;
-  std::string account;
+  AccountIdentity_s account;
 };
 
-std::map<uint32_t, AgentAccount_s> AgentAccounts(const CAgentSessions::AgentList& agents,
-                                                 const std::map<uint32_t, std::string>& slots) {
+std::map<uint32_t, AgentAccount_s> AgentAccounts(
+    const CAgentSessions::AgentList& agents, const std::map<uint32_t, AccountIdentity_s>& slots) {
   std::map<uint32_t, AgentAccount_s> found;
   for (const auto& entry : agents) {
     const CStockAgentBase* agent = entry.second;
     if (!agent) continue;
-    std::string account = agent->AccountNumber();
-    if (account.empty()) {
+    AccountIdentity_s account = agent->AccountIdentity();
+    if (!account.Known()) {
       const auto slot = slots.find(entry.first);
       if (slot != slots.end()) account = slot->second;
     }
@@ -177,7 +188,8 @@ uint32_t AgentOfAccount(const CAgentSessions& sessions, const CAgentSessions::Ag
     const auto account = accounts.find(entry.first);
     if (!agent || account == accounts.end() ||
         account->second.brokerId != static_cast<uint8_t>(holding.broker_id) ||
-        account->second.account != holding.account_number || !ReadsMarketOf(*agent, holding))
+        !SameAccount(account->second.account, HoldingAccount(holding)) ||
+        !ReadsMarketOf(*agent, holding))
       continue;
     if (HoldsItsAccount(sessions, entry.first, *agent)) return entry.first;
     if (!found) found = entry.first;
@@ -239,31 +251,64 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
       [&](StockTrade_s* holding, int) { return !live.count(holding) && before.count(holding); });
 }
 
+void CAccountPass::NoteFreedHolding(const StockTrade_s& holding) {
+  m_freedHoldings.push_back({WideToUtf8(holding.code), HoldingAccount(holding), holding.quantity});
+}
+
+void CAccountPass::LogFreedHoldings() {
+  std::vector<FreedHolding_s> freed;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    freed.swap(m_freedHoldings);
+  }
+  // The language is asked of the window outside the view lock.
+  const bool english = !freed.empty() && m_engine.EnglishInterface();
+  for (const FreedHolding_s& holding : freed) {
+    const std::string account =
+        AccountLogText(holding.account, english ? "(no number)" : "(번호 없음)");
+    const std::string line =
+        english ? StrPrintf(
+                      "▶ Removed from the holdings [%s] account %s: no slot stands for this "
+                      "account any more (%.0f shares; the row's settings go with it)",
+                      holding.code.c_str(), account.c_str(), holding.quantity)
+                : StrPrintf(
+                      "▶ 잔고에서 뺌 [%s] 계좌 %s: 이 계좌를 맡은 슬롯이 더 이상 없습니다 "
+                      "(%.0f주, 행의 설정도 함께 지워짐)",
+                      holding.code.c_str(), account.c_str(), holding.quantity);
+    m_engine.Logs().AddLogMsg(0, kAccountLogKind, 0, L"", Utf8ToWide(line).c_str(), 0);
+  }
+}
+
 int CAccountPass::DropHoldingsWithoutAgent() {
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
   std::unordered_set<uint32_t> keys;
   for (const auto& entry : agents)
     if (entry.second) keys.insert(entry.first);
   const int dropped = DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap&) {
-    return !holding.account && !keys.count(static_cast<uint32_t>(holding.account_no));
+    const bool gone = !holding.account && !keys.count(static_cast<uint32_t>(holding.account_no));
+    if (gone) NoteFreedHolding(holding);
+    return gone;
   });
-  return dropped + RefileHoldingsOfOtherAccounts(agents);
+  const int refiled = RefileHoldingsOfOtherAccounts(agents);
+  LogFreedHoldings();
+  return dropped + refiled;
 }
 
 int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList& agents) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  std::map<uint32_t, std::string> numbers;
+  std::map<uint32_t, AccountIdentity_s> accounts;
   for (const auto& entry : agents)
-    if (entry.second) numbers[entry.first] = entry.second->AccountNumber();
-  // A holding names the account its read named; its agent, logged in since with another
-  // account's keys, names another one: it can neither read nor sell these shares any more.
+    if (entry.second) accounts[entry.first] = entry.second->AccountIdentity();
+  // A holding names the account its read named; its agent, logged in since for another
+  // account (other keys, or its slot names another number), names another one: it can neither
+  // read nor sell these shares any more.
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   std::vector<StockTrade_s*> moving;
   for (auto it = holdings.begin(); it != holdings.end();) {
     const StockTrade_s& holding = *it->first;
-    const auto agent = numbers.find(static_cast<uint32_t>(holding.account_no));
-    if (agent != numbers.end() && !agent->second.empty() && !holding.account_number.empty() &&
-        holding.account_number != agent->second) {
+    const auto agent = accounts.find(static_cast<uint32_t>(holding.account_no));
+    if (agent != accounts.end() && agent->second.Known() && HoldingAccount(holding).Known() &&
+        !SameAccount(HoldingAccount(holding), agent->second)) {
       moving.push_back(it->first);
       it = holdings.erase(it);
     } else {
@@ -271,13 +316,14 @@ int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList&
     }
   }
   if (moving.empty()) return 0;
-  const std::map<uint32_t, std::string> slots = SlotAccounts(m_engine.Options());
+  const std::map<uint32_t, AccountIdentity_s> slots =
+      SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   for (StockTrade_s* holding : moving) RefileHolding(holding, agents, slots);
   return static_cast<int>(moving.size());
 }
 
 void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::AgentList& agents,
-                                 const std::map<uint32_t, std::string>& slots) {
+                                 const std::map<uint32_t, AccountIdentity_s>& slots) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   // Its identity changes below: out of the queue first (the next quote decides again).
   m_engine.Orders().DropQueued([&](StockTrade_s* queued, int) { return queued == holding; });
@@ -301,9 +347,13 @@ void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::Ag
     // That agent lists the account's shares already: its copy stays, and takes what the user
     // set on this one when a read made it just now.
     StockTrade_s& kept = *copy->first;
-    if ((kept.account_number.empty() || kept.account_number == holding->account_number) &&
+    if ((!HoldingAccount(kept).Known() ||
+         SameAccount(HoldingAccount(kept), HoldingAccount(*holding))) &&
         TakeOverRowSettings(kept, *holding))
       m_engine.Rules().SizeSplitOfHolding(&kept, CHoldingEdits::HoldingPrice(&kept));
+  } else {
+    // No agent stands for its account any more: it leaves the list, said in the log.
+    NoteFreedHolding(*holding);
   }
   GfxStockTradeDataFree(holding);
 }
@@ -311,10 +361,10 @@ void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::Ag
 int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
                                           const std::set<uint32_t>& readers) {
   if (readers.empty()) return 0;
-  std::map<uint32_t, std::string> slots;
+  std::map<uint32_t, AccountIdentity_s> slots;
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    slots = SlotAccounts(m_engine.Options());
+    slots = SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   }
   const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents, slots);
   // An overseas share filed under an agent that did not read it in this pass is a copy when an
@@ -326,18 +376,19 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
     if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
       return false;
     const auto own = accounts.find(key);
-    std::string account = holding.account_number;
-    if (account.empty() && own != accounts.end()) account = own->second.account;
-    if (account.empty()) return false;
+    AccountIdentity_s account = HoldingAccount(holding);
+    if (!account.Known() && own != accounts.end()) account = own->second.account;
+    if (!account.Known()) return false;
     for (const uint32_t readerKey : readers) {
       const auto reader = accounts.find(readerKey);
       if (reader == accounts.end() || reader->second.brokerId != holding.broker_id ||
-          reader->second.account != account)
+          !SameAccount(reader->second.account, account))
         continue;
       StockTrade_s twin = HoldingUnder(holding, readerKey);
       const auto read = holdings.find(&twin);
       if (read == holdings.end() || read->first->quantity <= 0 ||
-          (!read->first->account_number.empty() && read->first->account_number != account))
+          (HoldingAccount(*read->first).Known() &&
+           !SameAccount(HoldingAccount(*read->first), account)))
         continue;
       StockTrade_s& kept = *read->first;
       // Its split is sized again by the split amount it took.
@@ -392,11 +443,11 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   // or read again: they leave the screen with this read.
   int dropped = DropHoldingsWithoutAgent();
   bool foreignTrading = false;
-  std::map<uint32_t, std::string> slots;
+  std::map<uint32_t, AccountIdentity_s> slots;
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     foreignTrading = m_engine.Options().overseas_on != 0;
-    slots = SlotAccounts(m_engine.Options());
+    slots = SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   }
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
 
@@ -445,7 +496,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     return result;
   };
 
-  const std::set<std::pair<uint8_t, std::string>> overseasAccounts =
+  const std::vector<std::pair<uint8_t, AccountIdentity_s>> overseasAccounts =
       OverseasAgentAccounts(m_engine.Sessions(), agents);
   // The agents listing overseas shares a sale is out for read them again, whatever market is
   // picked (a domestic agent reads its account's overseas shares only once under KR), until the
@@ -487,9 +538,12 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     }
 
     int second = 0;
+    const AccountIdentity_s agentAccount = agent->AccountIdentity();
     const bool overseasReadByItsAgent =
         agent->m_marketKind != kMarketOverseas &&
-        overseasAccounts.count({agent->m_brokerId, agent->AccountNumber()}) > 0;
+        std::any_of(overseasAccounts.begin(), overseasAccounts.end(), [&](const auto& overseas) {
+          return overseas.first == agent->m_brokerId && SameAccount(overseas.second, agentAccount);
+        });
     if (ServesOverseasStocks(*agent) && !overseasReadByItsAgent && m_engine.IsRunning()) {
       group_info_s& overseas = OverseasRecord(*agent);
       // At night the overseas holdings are read again: the overseas agent's, and with foreign
@@ -511,6 +565,7 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   // (an overseas agent a market switch made again, or one whose log-in was refused) is one
   // holding: the copy the other agent can no longer read goes.
   dropped += DropStaleOverseasCopies(agents, overseasReaders);
+  LogFreedHoldings();
   m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0 || dropped > 0) {
     // The window's rows follow the holdings that are left.

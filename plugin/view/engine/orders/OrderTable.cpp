@@ -3,6 +3,7 @@
 // the order desk hands it what the rows take from the configuration and the signed-in user, and
 // tells the user of an order it could not record.
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "platform/support/TextConv.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/text/TextFormat.h"
@@ -12,6 +13,18 @@ namespace {
 
 // The log kind of the application log and of the host's notice for an order not recorded.
 constexpr DWORD kErrorLogKind = 4;
+
+// An open order's key ("broker|@account|kind|loan|kind2|code") with its account number in the
+// form accounts are compared in; a key of an agent or of an account's keys is left as it is.
+std::string OpenOrderKeyInAccountForm(const std::string& key) {
+  const size_t first = key.find('|');
+  if (first == std::string::npos || key.compare(first + 1, 1, "@") != 0) return key;
+  const size_t second = key.find('|', first + 2);
+  if (second == std::string::npos) return key;
+  const std::string account = key.substr(first + 2, second - first - 2);
+  if (account.rfind('#', 0) == 0) return key;
+  return key.substr(0, first + 2) + AccountNumberForm(account) + key.substr(second);
+}
 
 }  // namespace
 
@@ -63,9 +76,20 @@ void COrderDesk::StoreMovedOpenOrders() {
 }
 
 int COrderDesk::LoadOpenOrders() {
-  const std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  // A row an earlier version stored names its account as it was typed ("2222-0002"): the order
+  // is the account's under the form accounts are compared in, and its row follows it to that key
+  // at the next settling.
+  std::vector<std::pair<std::string, std::string>> moved;
+  for (OpenOrder_s& order : read) {
+    const std::string key = OpenOrderKeyInAccountForm(order.key);
+    if (key == order.key) continue;
+    moved.emplace_back(order.key, key);
+    order.key = key;
+  }
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   m_engine.Orders().RestoreOpen(read);
+  m_movedOpenOrders.insert(m_movedOpenOrders.end(), moved.begin(), moved.end());
   return static_cast<int>(read.size());
 }
 

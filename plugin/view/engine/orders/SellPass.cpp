@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/stocklib/StockCalc.h"
 #include "platform/support/DateUtil.h"
@@ -65,11 +66,12 @@ bool IsHeld(OwningHoldingMap& holdings, const StockTrade_s* holding, const std::
 }
 
 // A holding is sold only through an agent of the account its read named: its agent, logged in
-// with another account's keys since, would sell that account's shares.
+// for another account since (other keys, or its slot names another number), would sell that
+// account's shares.
 bool SellsThroughItsAccount(const StockTrade_s& holding) {
-  const std::string agentAccount = holding.account->agent->AccountNumber();
-  return holding.account_number.empty() || agentAccount.empty() ||
-         agentAccount == holding.account_number;
+  const AccountIdentity_s agentAccount = holding.account->agent->AccountIdentity();
+  return !HoldingAccount(holding).Known() || !agentAccount.Known() ||
+         SameAccount(HoldingAccount(holding), agentAccount);
 }
 
 }  // namespace
@@ -92,10 +94,12 @@ std::string HoldingKeyWithAccount(const StockTrade_s& holding, const std::string
 
 std::string COrderDesk::OpenOrderKey(const StockTrade_s& holding) {
   // The account is the number its balance named ('@' before it), the same whichever of the
-  // account's agents read the copy; a holding read without one keeps its agent's key.
-  return holding.account_number.empty()
-             ? AgentOpenOrderKey(holding)
-             : HoldingKeyWithAccount(holding, "@" + holding.account_number);
+  // account's agents read the copy; read without one, the digest of the keys it was read with;
+  // a holding read without either keeps its agent's key.
+  const std::string account =
+      holding.account_number.empty() ? holding.account_keys : holding.account_number;
+  return account.empty() ? AgentOpenOrderKey(holding)
+                         : HoldingKeyWithAccount(holding, "@" + account);
 }
 
 std::string COrderDesk::AgentOpenOrderKey(const StockTrade_s& holding) {
@@ -187,7 +191,7 @@ int COrderDesk::RunSellPass(CURL* curl) {
       // An open order of the shares may still be filed under the agent's key (sent before a
       // read named the account): it holds them back as well.
       usable = usable && qty > 0 && !m_engine.Orders().HasOpen(key) &&
-               (holding->account_number.empty() ||
+               (!HoldingAccount(*holding).Known() ||
                 !m_engine.Orders().HasOpen(AgentOpenOrderKey(*holding))) &&
                m_engine.Orders().ClaimSend(key);
       if (usable) {
@@ -828,7 +832,7 @@ void COrderDesk::HoldBackCopiesOfOpenSales() {
   // it moves to the account's key, in memory now and in the order table at the next settling.
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const StockTrade_s& holding = *entry.first;
-    if (holding.account_number.empty()) continue;
+    if (!HoldingAccount(holding).Known()) continue;
     const std::string agentKey = AgentOpenOrderKey(holding);
     const OpenOrder_s* filed = m_engine.Orders().FindOpen(agentKey);
     if (!filed) continue;
@@ -1004,7 +1008,7 @@ bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle
   OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
   // A sale its agent sent before a read named the account is filed under the agent's key until
   // the next balance merge moves it.
-  if (!found && !holding.account_number.empty())
+  if (!found && HoldingAccount(holding).Known())
     found = m_engine.Orders().FindOpen(AgentOpenOrderKey(holding));
   if (!found) return false;
   OpenOrder_s& open = *found;
