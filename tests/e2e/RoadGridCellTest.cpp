@@ -46,81 +46,96 @@ const CellCase kCells[] = {
     {"TheListsLastColumn", false, false, kChecks},
 };
 
+// The program's list with its summary row under it, in a frame of its own, made once for the
+// process and shared by the cases (each starts from the list scrolled to its left): in a second
+// such frame made in one process the toolkit gave the summary row's clicks to the panel under
+// it, the row drawn where it was measured.
+struct CellsWindow {
+  CellsWindow() {
+    std::wstring layout = L"코드:60";
+    for (int c = 1; c <= kChecks; ++c) layout += L";" + std::to_wstring(c) + L":90";
+    frame = new wxFrame(nullptr, wxID_ANY, "cells", wxPoint(40, 40), wxSize(700, 300));
+    window = orv::ui::GfxInitReportCtrl2(model, frame, 100, layout);
+    if (!window) return;
+    model.FreezeColumns(1);
+    for (bool footer : {false, true}) {
+      auto* record = new CMyReportRecordBase;
+      record->AddText(L"005930");
+      for (int c = 1; c <= kChecks; ++c) record->AddCheck(false);
+      if (footer)
+        model.AddFooterRecord(record);
+      else
+        model.AddRecord(record);
+    }
+    model.SetNotifyHandler([this](ReportNotify& nm) {
+      if (nm.code == orv::ui::REPORT_NM_CHECKED) checked.push_back(nm);
+      return 0;
+    });
+    model.Populate();
+    frame->Show();
+    window->GetWindow()->SetSize(frame->GetClientSize());
+  }
+  wxGrid* List() const { return window->GetBodyGrid(); }
+  wxGrid* Summary() const { return window->GetFooterGrid(); }
+
+  CMyReportCtrl model;
+  wxFrame* frame = nullptr;
+  orv::ui::ReportGridWindow* window = nullptr;
+  std::vector<ReportNotify> checked;
+};
+
 class RoadGridCell : public testing::TestWithParam<CellCase> {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(orv::test::StartRoadDisplay(1600, 1000, &error)) << error;
     orv::test::EnsureWxApp();
-    std::wstring layout = L"코드:60";
-    for (int c = 1; c <= kChecks; ++c) layout += L";" + std::to_wstring(c) + L":90";
-    frame_ = new wxFrame(nullptr, wxID_ANY, "cells", wxPoint(40, 40), wxSize(700, 300));
-    window_ = orv::ui::GfxInitReportCtrl2(model_, frame_, 100, layout);
-    ASSERT_NE(window_, nullptr);
-    model_.FreezeColumns(1);
-    for (bool footer : {false, true}) {
-      auto* record = new CMyReportRecordBase;
-      record->AddText(L"005930");
-      for (int c = 1; c <= kChecks; ++c) record->AddCheck(false);
-      if (footer)
-        model_.AddFooterRecord(record);
-      else
-        model_.AddRecord(record);
-    }
-    model_.SetNotifyHandler([this](ReportNotify& nm) {
-      if (nm.code == orv::ui::REPORT_NM_CHECKED) checked_.push_back(nm);
-      return 0;
-    });
-    model_.Populate();
-    frame_->Show();
-    window_->GetWindow()->SetSize(frame_->GetClientSize());
-    wxGrid* list = window_->GetBodyGrid();
-    wxGrid* summary = window_->GetFooterGrid();
+    static CellsWindow* const shared = new CellsWindow;  // lives as long as the toolkit
+    cells_ = shared;
+    ASSERT_NE(cells_->window, nullptr);
+    wxGrid* list = cells_->List();
+    wxGrid* summary = cells_->Summary();
+    list->Scroll(0, 0);
     ASSERT_TRUE(orv::test::PumpUntil(
         [&] {
-          return hands::Reachable(list) && hands::Reachable(summary) &&
+          return hands::ReadyToClick(list) && hands::ReadyToClick(summary) &&
                  list->GetNumberFrozenCols() == 1 && summary->GetNumberFrozenCols() == 1 &&
                  list->GetGridWindow()->GetClientSize().x > 300 &&
-                 summary->GetGridWindow()->GetClientSize().x > 300;
+                 summary->GetGridWindow()->GetClientSize().x > 300 && Followed();
         },
         10000 * orv::test::RoadSlowdown()));
-  }
-  void TearDown() override {
-    if (frame_) frame_->Destroy();
-    orv::test::PumpEvents(50);
+    cells_->checked.clear();
   }
 
-  CMyReportCtrl model_;
-  wxFrame* frame_ = nullptr;
-  orv::ui::ReportGridWindow* window_ = nullptr;
-  std::vector<ReportNotify> checked_;
+  // The summary row lines up with the list.
+  bool Followed() const {
+    int lx = 0, ly = 0, sx = 0, sy = 0;
+    cells_->List()->GetViewStart(&lx, &ly);
+    cells_->Summary()->GetViewStart(&sx, &sy);
+    return lx == sx;
+  }
+
+  CellsWindow* cells_ = nullptr;
 };
 
 TEST_P(RoadGridCell, ALateClickReachesTheCellMeasured) {
   const CellCase& c = GetParam();
-  wxGrid* list = window_->GetBodyGrid();
-  wxGrid* summary = window_->GetFooterGrid();
-  const auto followed = [&] {
-    int lx = 0, ly = 0, sx = 0, sy = 0;
-    list->GetViewStart(&lx, &ly);
-    summary->GetViewStart(&sx, &sy);
-    return lx == sx;
-  };
+  wxGrid* list = cells_->List();
   if (c.listAtRight) {
     list->Scroll(list->GetNumberCols() * 100, -1);
-    ASSERT_TRUE(orv::test::PumpUntil(followed, 5000));
+    ASSERT_TRUE(orv::test::PumpUntil([&] { return Followed(); }, 5000));
   }
-  wxGrid* grid = c.summary ? summary : list;
+  wxGrid* grid = c.summary ? cells_->Summary() : list;
   const wxPoint point = hands::CellPoint(grid, 0, c.col);
   // The click reaches the program only after it has run a while.
   orv::test::PumpEvents(300);
   hands::Click(point);
-  EXPECT_TRUE(orv::test::PumpUntil([&] { return !checked_.empty(); }, 5000));
-  ASSERT_EQ(checked_.size(), 1u);
-  EXPECT_EQ(checked_[0].column, c.col);
-  EXPECT_EQ(checked_[0].footer, c.summary);
-  // The summary row still lines up with the list.
-  EXPECT_TRUE(followed());
+  const std::vector<ReportNotify>& checked = cells_->checked;
+  EXPECT_TRUE(orv::test::PumpUntil([&] { return !checked.empty(); }, 5000));
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_EQ(checked[0].column, c.col);
+  EXPECT_EQ(checked[0].footer, c.summary);
+  EXPECT_TRUE(Followed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, RoadGridCell, testing::ValuesIn(kCells),
