@@ -437,10 +437,11 @@ bool TypeInto(wxWindow* field, const wxString& text) {
 }
 
 namespace {
-// Scrolls `col` fully into the grid's scrolling window. The toolkit's own MakeCellVisible counts
-// the frozen columns' width twice and scrolls a column cut at the right edge far past it, so the
-// horizontal scroll is done here from the frozen columns' width.
-void ScrollColumnIntoView(wxGrid* grid, int row, int col) {
+// Scrolls the grid so that the columns `cell` spans (in the grid's unscrolled pixels) lie whole
+// in its scrolling window. The toolkit's own MakeCellVisible counts the frozen columns' width
+// twice and scrolls a column cut at the right edge far past it, so the horizontal scroll is done
+// here from the frozen columns' width.
+void ScrollColumnIntoView(wxGrid* grid, const wxRect& cell) {
   int frozenWidth = 0;
   for (int c = 0; c < grid->GetNumberFrozenCols(); ++c) frozenWidth += grid->GetColSize(c);
   int unitX = 0, unitY = 0;
@@ -449,7 +450,6 @@ void ScrollColumnIntoView(wxGrid* grid, int row, int col) {
   int startX = 0, startY = 0;
   grid->GetViewStart(&startX, &startY);
   const int shown = grid->GetGridWindow()->GetClientSize().x;
-  const wxRect cell = grid->CellToRect(row, col);
   const int left = cell.x - frozenWidth;
   const int right = cell.GetRight() - frozenWidth;
   int first = startX * unitX;
@@ -461,15 +461,41 @@ void ScrollColumnIntoView(wxGrid* grid, int row, int col) {
     return;
   grid->Scroll(std::max(0, (first + unitX - 1) / unitX), -1);
 }
-}  // namespace
 
-wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
-  if (grid->GetNumberFrozenCols() > 0 && col >= grid->GetNumberFrozenCols()) {
+// The grid a user scrolls to bring a column of `grid` into view. A grid without a horizontal
+// scroll bar of its own, beside a grid of the same columns that has one (a summary row under
+// its list), follows that grid's scrolling: the program lines it up again with the list at its
+// next idle pass, so scrolling it by itself lasts only until then.
+wxGrid* HorizontalScroller(wxGrid* grid) {
+  if (grid->IsScrollbarShown(wxHORIZONTAL) || !grid->GetParent()) return grid;
+  for (wxWindow* child : grid->GetParent()->GetChildren()) {
+    auto* other = dynamic_cast<wxGrid*>(child);
+    if (other && other != grid && other->IsShownOnScreen() &&
+        other->IsScrollbarShown(wxHORIZONTAL) && other->GetNumberCols() == grid->GetNumberCols())
+      return other;
+  }
+  return grid;
+}
+
+// Scrolls the cell into view the way a user would: its row in its own grid, its column in the
+// grid that scrolls it (the list a summary row follows).
+void BringCellIntoView(wxGrid* grid, int row, int col) {
+  const int frozen = grid->GetNumberFrozenCols();
+  wxGrid* scroller = HorizontalScroller(grid);
+  if (scroller != grid) {
+    // A summary row shows all its rows; only its columns move, with the list's.
+    if (col >= frozen) ScrollColumnIntoView(scroller, grid->CellToRect(row, col));
+  } else if (frozen > 0 && col >= frozen) {
     grid->MakeCellVisible(row, 0);
-    ScrollColumnIntoView(grid, row, col);
+    ScrollColumnIntoView(grid, grid->CellToRect(row, col));
   } else {
     grid->MakeCellVisible(row, col);
   }
+}
+
+// The screen point of the cell as the grid is scrolled now (see CellPoint), and whether it lies
+// inside the window that draws the cell.
+wxPoint CellOnScreen(wxGrid* grid, int row, int col, int fromRight, bool* inView) {
   const wxRect cell = grid->CellToRect(row, col);
   int x = fromRight >= 0 ? cell.GetRight() - fromRight : cell.x + cell.width / 2;
   int y = cell.y + cell.height / 2;
@@ -486,7 +512,45 @@ wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
     for (int r = 0; r < grid->GetNumberFrozenRows(); ++r) y -= grid->GetRowSize(r);
   }
   auto* window = reinterpret_cast<wxWindow*>(grid->CellToGridWindow(row, col));
+  *inView = wxRect(window->GetClientSize()).Contains(x, y);
   return window->ClientToScreen(wxPoint(x, y));
+}
+}  // namespace
+
+wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight) {
+  BringCellIntoView(grid, row, col);
+  bool inView = false;
+  wxPoint point = CellOnScreen(grid, row, col, fromRight, &inView);
+  // A Responder's step cannot run the loop: the point as the grid stands.
+  if (g_inResponder) return point;
+  // The click lands where the cell is when the click arrives, which on a loaded machine is after
+  // the program's next idle passes: a summary row takes its list's scrolling only then, and
+  // columns widen to new texts. The point is given once the cell has held still in view through
+  // those passes, measured anew at each.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since = Clock::now();
+  const bool settled = PumpUntil(
+      [&] {
+        bool nowInView = false;
+        const wxPoint now = CellOnScreen(grid, row, col, fromRight, &nowInView);
+        if (now != point || nowInView != inView) {
+          point = now;
+          inView = nowInView;
+          since = Clock::now();
+        }
+        if (!inView) {
+          // Scrolled away again (or not followed yet): brought back, as the user would.
+          BringCellIntoView(grid, row, col);
+          return false;
+        }
+        return Clock::now() - since >= std::chrono::milliseconds(150);
+      },
+      5000 * RoadSlowdown());
+  // Clicked all the same; the line tells a failed step's reader where the click may have gone.
+  if (!settled)
+    std::fprintf(stderr, "hands: the cell (%d,%d) did not hold still in view (%s at %d,%d)\n", row,
+                 col, inView ? "moving" : "out of view", point.x, point.y);
+  return point;
 }
 
 void ClickCell(wxGrid* grid, int row, int col, int fromRight, int button) {

@@ -66,7 +66,10 @@ void ClickAt(wxWindow* window, const wxPoint& local, int button = 1);
 bool TypeInto(wxWindow* field, const wxString& text);
 
 // Grid cells: the screen point of a cell, `fromRight` pixels inside its right edge (where the
-// cell buttons are), or its middle when negative. The cell is scrolled into view first.
+// cell buttons are), or its middle when negative. The cell is scrolled into view first, as a
+// user would (a summary row's columns by scrolling the list it follows), and the point is
+// measured once the cell has held still in view through the program's idle passes, so that a
+// click arriving late still lands on it.
 wxPoint CellPoint(wxGrid* grid, int row, int col, int fromRight = -1);
 void ClickCell(wxGrid* grid, int row, int col, int fromRight = -1, int button = 1);
 // A tab header of a notebook.
