@@ -341,10 +341,9 @@ TEST_F(SlotLogins, LogsInTheDbSlotsAgainstThePeerWithTheServiceCheckAfterEachSuc
   EXPECT_EQ(first->m_userCheck[1], 42);
   EXPECT_EQ(engine_.BrokerLogins().AgentRoles().defaultDomestic, first);
   const auto logs = window_.Logs();
-  ASSERT_EQ(logs.size(), 3u);
+  ASSERT_EQ(logs.size(), 2u);
   EXPECT_EQ(logs[0], L"[국내] DB증권 로그인/토큰 발급: 성공 (0/)");
   EXPECT_EQ(logs[1].rfind(L"[국내] DB증권 로그인/토큰 발급: *실패* (100123/", 0), 0u) << logs[1];
-  EXPECT_EQ(logs[2], L"[국내] DB증권 로그인 실패: 5초 후 다시 시도합니다");
 
   // A slot already logged in is not logged in again.
   EXPECT_EQ(engine_.BrokerLogins().LoginBrokerAgents(nullptr, 1), 2);

@@ -126,8 +126,9 @@ class SlotRetry : public ::testing::Test {
 
   // The user signs in with A as the host's log-in does: its agent logs in and becomes the
   // primary, its account fills the first domestic slot, and the further slots log in, their
-  // token requests meeting `furtherSlotFaults`.
-  void SignIn(const std::vector<Fault>& furtherSlotFaults = {}) {
+  // token requests meeting `furtherSlotFaults` (a refusal with `refusalCode`).
+  void SignIn(const std::vector<Fault>& furtherSlotFaults = {},
+              const char* refusalCode = "IGW00133") {
     CStockAgentBase* agent = engine_.BrokerLogins().UserLoginAgent(1, kDbBrokerId);
     ASSERT_NE(agent, nullptr);
     ASSERT_EQ(agent->Login(curl_, kA.number, Wide(kA.key).c_str(), Wide(kA.secret).c_str(), nullptr,
@@ -142,7 +143,7 @@ class SlotRetry : public ::testing::Test {
     SetText(dom.account[0], kA.number);
     SetText(dom.app_key[0], Wide(kA.key));
     SetText(dom.app_secret[0], Wide(kA.secret));
-    setup_.peer.QueueTokenFaults(furtherSlotFaults);
+    setup_.peer.QueueTokenFaults(furtherSlotFaults, refusalCode);
     engine_.BrokerLogins().LoginBrokerAgents(curl_, 1);
     engine_.BrokerLogins().TakeLoginMarket();
     engine_.Quotes().SetPolling(true);
@@ -269,6 +270,33 @@ TEST_F(SlotRetry, ASlotWhoseLogInFailedAtTheSignInLogsInOnTheRenewalsBackOff) {
   TickSamsungOfB();
   ExpectTheFallSellsBsShares();
 }
+
+// A refusal of B's token request at the sign-in: its code, and whether it says the key or secret
+// is wrong.
+struct Refusal {
+  const char* code;
+  bool keyRefused;
+};
+
+class SlotRetryRefusal : public SlotRetry, public ::testing::WithParamInterface<Refusal> {};
+
+// Keys the broker says are wrong (IGW00123) pass at no later try, so none is made (each would
+// stop the quote polls meanwhile); after another refusal (IGW00133, a rate limit) B is tried
+// again and logs in.
+TEST_P(SlotRetryRefusal, ASlotWhoseKeysTheBrokerRefusedIsNotTriedAgain) {
+  const Refusal& refusal = GetParam();
+  SignIn({Fault::kNotAccepted}, refusal.code);
+  const size_t requests = TokenRequestsOfB();
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(KeyOfB()), refusal.keyRefused ? 0 : 1);
+  EXPECT_EQ(SecondsUntilBLogsIn(10), refusal.keyRefused ? 0 : 5);
+  EXPECT_EQ(TokenRequestsOfB(), requests + (refusal.keyRefused ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SlotRetryRefusal,
+                         ::testing::Values(Refusal{"IGW00123", true}, Refusal{"IGW00133", false}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return std::string(info.param.code);
+                         });
 
 // B logs in at the sign-in, the user ticks its row, picks US and then KR, where B's token
 // request fails while A's passes: the pick holds with A, and B is tried again on the back-off

@@ -154,7 +154,7 @@ class CBrokerLogins {
   void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
   // A stock broker slot whose log-in failed at the sign-in or at a pick is tried again as a
   // failed renewal is: its agent waits out the renewal's back-off, then RenewBrokerLogins logs it
-  // in with the keys it stored. Logs when.
+  // in with the keys it stored. Logs when. Not when the broker refused the keys.
   void RetrySlotLogin(const CStockAgentBase& agent);
   // A retry logged in an agent whose slot's log-in had failed: the slot is marked logged in and
   // the agent takes the roles of its market that no agent holds yet.

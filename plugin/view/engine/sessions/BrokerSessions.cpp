@@ -847,6 +847,10 @@ void CBrokerLogins::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int p
 }
 
 void CBrokerLogins::RetrySlotLogin(const CStockAgentBase& agent) {
+  // Keys the broker said are wrong pass at no later try: the slot waits for the user's next
+  // log-in or pick (its failure line names the broker's code). Each try would stop the quote
+  // polls meanwhile.
+  if (agent.LoginRefused()) return;
   // Counted from the failure's end, as a failed renewal is.
   const int failures =
       Sessions().NoteRenewalFailed(agent.m_key, m_engine.Clock().NowTick64()).failures;
