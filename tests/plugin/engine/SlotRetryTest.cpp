@@ -1,9 +1,10 @@
 // A broker slot whose log-in failed, at the sign-in or at a pick of the market combo, is tried
 // again on the back-off of a failed token renewal until it logs in, and its account trades from
-// then on; a log-out or another pick ends the tries. Driven through the sign-in's slot log-ins,
-// the real ChangeTradingMarket, the trading tick, the account worker's renewal and the balance,
-// quote and sell passes, against a recording DB broker with two accounts, on the injectable
-// clock.
+// then on; a log-out or another pick ends the tries. And the pick of US logs a keyless overseas
+// slot in with the signed-in keys at the broker of the agent it makes. Driven through the
+// sign-in's slot log-ins, the real ChangeTradingMarket, the trading tick, the account worker's
+// renewal and the balance, quote and sell passes, against a recording DB broker with two
+// accounts, on the injectable clock.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -281,8 +282,8 @@ struct Refusal {
 class SlotRetryRefusal : public SlotRetry, public ::testing::WithParamInterface<Refusal> {};
 
 // Keys the broker says are wrong (IGW00123) pass at no later try, so none is made (each would
-// stop the quote polls meanwhile); after another refusal (IGW00133, a rate limit) B is tried
-// again and logs in.
+// stop the quote polls meanwhile); after a refusal that says nothing of the keys (IGW00133) B
+// is tried again and logs in.
 TEST_P(SlotRetryRefusal, ASlotWhoseKeysTheBrokerRefusedIsNotTriedAgain) {
   const Refusal& refusal = GetParam();
   SignIn({Fault::kNotAccepted}, refusal.code);
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, SlotRetryRefusal,
 
 // B logs in at the sign-in, the user ticks its row, picks US and then KR, where B's token
 // request fails while A's passes: the pick holds with A, and B is tried again on the back-off
-// until it logs in; then the fall sells its shares. Before, no sale: B had no token.
+// until it logs in; then the fall sells its shares, the tick and stop-loss kept.
 TEST_F(SlotRetry, ASlotWhoseLogInFailedAtAPickLogsInOnTheRenewalsBackOff) {
   SignIn();
   Passes(2);
