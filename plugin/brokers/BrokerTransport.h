@@ -48,6 +48,10 @@ struct BrokerRequestState {
   // closed afterwards: on a reused connection that dies before the reply, libcurl would send
   // the request again by itself, and the broker may have executed the first one.
   bool order = false;
+  // Set by the agent: the request never went out, since it needs the access token and the agent
+  // held none at the send (a failing renewal may drop the token at any time). The broker cannot
+  // have acted on it.
+  bool noToken = false;
 };
 
 // The reply of a transfer as it arrives: the bytes so far, always followed by a NUL.

@@ -97,6 +97,7 @@ char* CDbSecuAgent::Send(CURL* curl, int post, const char* path, const char* bod
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
   if (bearer && credentials.token.empty()) {
+    state->noToken = true;
     state->errorText = kNoTokenText;
     SetLastMessageUtf8(kNoTokenText);
     if (outLen) *outLen = 0;

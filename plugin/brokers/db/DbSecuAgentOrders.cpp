@@ -140,11 +140,6 @@ int CDbSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int 
     // An order without a code, or for a market the broker does not trade here: nothing is
     // sent, so nothing can have been executed.
     result = kAgentOrderNotAvailable;
-  } else if (AccessToken().empty()) {
-    // Not logged in: the order is not sent (the broker would refuse it), so nothing can have
-    // been executed.
-    result = kAgentOrderNotAvailable;
-    if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, kNoTokenText);
   } else {
     const bool domestic = market == kMarketDomestic;
     const std::string body =
@@ -176,9 +171,12 @@ int CDbSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, int 
       if (outCodeFlag) {
         *outCodeFlag = result == kDbOrderRetryCode1 || result == kDbOrderRetryCode2 ? 1 : 0;
       }
-    } else if (outMsg) {
+    } else {
+      // Without an access token (not logged in, or a failing renewal dropped it, also while this
+      // order was made ready) the request did not go out: nothing can have been executed.
+      if (request.noToken) result = kAgentOrderNotAvailable;
       // Why this request failed, from its own state.
-      StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
+      if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
     }
   }
   if (outResult) *outResult = result;

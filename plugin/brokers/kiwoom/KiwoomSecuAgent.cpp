@@ -99,6 +99,7 @@ char* CKiwoomSecuAgent::Post(CURL* curl, const char* path, const char* body, int
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
   if (credentials.token.empty()) {
+    state->noToken = true;
     state->errorText = kNoTokenText;
     SetLastMessageUtf8(kNoTokenText);
     if (outLen) *outLen = 0;

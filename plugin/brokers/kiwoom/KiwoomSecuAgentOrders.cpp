@@ -120,11 +120,6 @@ int CKiwoomSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, 
     // The broker's REST API takes no overseas orders, and an order without a code names
     // nothing: nothing is sent.
     result = kAgentOrderNotAvailable;
-  } else if (AccessToken().empty()) {
-    // Not logged in: the order is not sent (the broker would refuse it), so nothing can have
-    // been executed.
-    result = kAgentOrderNotAvailable;
-    if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, kNoTokenText);
   } else {
     const bool buy = side == kSideBuy;
     const bool credit = creditFlag == kCreditOrder;
@@ -176,9 +171,12 @@ int CKiwoomSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t exchange, 
       if (outCodeFlag) {
         *outCodeFlag = result == kKiwoomOrderRetryCode1 || result == kKiwoomOrderRetryCode2 ? 1 : 0;
       }
-    } else if (outMsg) {
+    } else {
+      // Without an access token (not logged in, or a failing renewal dropped it, also while this
+      // order was made ready) the request did not go out: nothing can have been executed.
+      if (request.noToken) result = kAgentOrderNotAvailable;
       // Why this request failed, from its own state.
-      StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
+      if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
     }
   }
   if (outResult) *outResult = result;

@@ -118,6 +118,7 @@ char* CLsSecuAgent::Send(CURL* curl, const char* path, int post, const char* bod
   const RequestCredentials credentials = CredentialsForRequest();
   int len = 0;
   if (bearer && credentials.token.empty()) {
+    state->noToken = true;
     state->errorText = kNoTokenText;
     SetLastMessageUtf8(kNoTokenText);
     if (outLen) *outLen = 0;

@@ -405,11 +405,6 @@ int CLsSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t, int side, int
     // An order without a code, or for a market the broker does not trade here: nothing is
     // sent, so nothing can have been executed.
     result = kAgentOrderNotAvailable;
-  } else if (AccessToken().empty()) {
-    // Not logged in: the order is not sent (the broker would refuse it), so nothing can have
-    // been executed.
-    result = kAgentOrderNotAvailable;
-    if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, kNoTokenText);
   } else {
     const bool domestic = market == kMarketDomestic;
     const std::string body =
@@ -448,9 +443,12 @@ int CLsSecuAgent::TradeOrderA(CURL* curl, uint8_t market, uint8_t, int side, int
       if (outCodeFlag) {
         *outCodeFlag = result == kLsOrderRetryCode1 || result == kLsOrderRetryCode2 ? 1 : 0;
       }
-    } else if (outMsg) {
+    } else {
+      // Without an access token (not logged in, or a failing renewal dropped it, also while this
+      // order was made ready) the request did not go out: nothing can have been executed.
+      if (request.noToken) result = kAgentOrderNotAvailable;
       // Why this request failed, from its own state.
-      StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
+      if (outMsg) StrSafeCopyFromUTF8_W(outMsg, kOrderMessageLen, request.errorText.c_str());
     }
   }
   if (outResult) *outResult = result;

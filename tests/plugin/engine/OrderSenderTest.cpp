@@ -10,11 +10,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/support/TextConv.h"
+#include "plugin/brokers/BrokerTransport.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/orders/OrderEntry.h"
 #include "plugin/view/engine/PelomarEngine.h"
@@ -491,6 +493,46 @@ TEST_F(OrderSenderTest, AStoppedSplitsPartWaitingBehindAnotherFormsOrderNeverGoe
       EXPECT_EQ(deskB.status, L"*취소됨*");
     }
   }
+}
+
+// A DB agent whose token a failing renewal drops while one of its orders is made ready: after
+// the order's own look at the token, before its request goes out.
+class TokenDroppedWhileOrdering : public CDbSecuAgent {
+ public:
+  using CDbSecuAgent::CDbSecuAgent;
+
+ protected:
+  std::string DomesticOrderBody(const char* code, uint8_t exchange, int side, double qty,
+                                double price, int creditFlag, int priceType, int condition,
+                                int loanDate, int creditKind) const override {
+    // The account worker's renewal fails meanwhile, and its log-in drops the token.
+    const_cast<TokenDroppedWhileOrdering*>(this)->DropToken();
+    return CDbSecuAgent::DomesticOrderBody(code, exchange, side, qty, price, creditFlag, priceType,
+                                           condition, loanDate, creditKind);
+  }
+};
+
+// The order whose token went between the agent's look at it and the send reached no broker: it
+// is reported as not sent, not as of unknown outcome (which would hold the shares as perhaps
+// sold until a balance read).
+TEST_F(OrderSenderTest, AnOrderWhoseTokenIsDroppedBeforeItGoesOutIsNotSent) {
+  TokenDroppedWhileOrdering agent(kMarketDomestic, L"DB", '1', kDbBrokerId, 9, 1, 1500.0, 40);
+  agent.SetCaCertPemFilePath(engine_->CaCertPath().c_str());
+  ASSERT_EQ(agent.LoginA(nullptr, "11112222", "key", "secret", nullptr, nullptr, 0), 1);
+  agent.m_accountRecord.agent = &agent;
+  TradeOrderArgs_s args;
+  args.market = 1;
+  args.account = &agent.m_accountRecord;
+  args.side = 2;
+  args.code = L"005930";
+  args.quantity = 3;
+  TradeOrderResult_s result;
+  EXPECT_EQ(engine_->OrderDesk().SendTradeOrder(curl_, args, &result), kAgentOrderNotAvailable);
+  EXPECT_EQ(result.outcome, OrderOutcome::kNotSent);
+  EXPECT_EQ(result.success, 0);
+  EXPECT_NE(WideToUtf8(result.message).find(kNoTokenText), std::string::npos)
+      << WideToUtf8(result.message);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 0);
 }
 
 }  // namespace

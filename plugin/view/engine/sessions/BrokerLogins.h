@@ -63,11 +63,13 @@ class CBrokerLogins {
   int LogoutAllStockAgents();
   // Makes (and with loginSwitch logs in) the agents of the configured broker slots; answers
   // the number of slots handled. Without loginSwitch (a market switch) the overseas slot's agent
-  // is made again too when the slot has none of its own keys but kept an agent's number.
+  // is made again too when the slot has none of its own keys but kept an agent's number. A stock
+  // broker slot whose log-in fails is tried again on the renewal's back-off.
   int LoginBrokerAgents(CURL* curl, int loginSwitch);
   // Logs out, remakes the agents and logs in for the configured trading market; answers the
   // number of successful logins. The workers are stopped meanwhile and the broker requests go
-  // out on a network step of the window; a switch asked for while one runs is refused (0).
+  // out on a network step of the window; a switch asked for while one runs is refused (0). When
+  // some domestic slot logged in, one that failed is tried again on the renewal's back-off.
   int SwitchTradingMarket(CURL* curl);
   bool MarketSwitchRunning() const;
   // The market combo's switch: makes `market` (1 domestic, 2 overseas) the trading market and
@@ -81,8 +83,10 @@ class CBrokerLogins {
   MarketChange_s ChangeTradingMarket(CURL* curl, uint8_t market);
   // Counts the agents whose access token is due (300 ms or less left, or forced) and with
   // loginSwitch logs them in again; the smallest time left goes to *outSmallest. An agent whose
-  // renewal failed is due again when its next try comes (TokenRetryDelayMs after the failure),
-  // forced or not; until then its time left is the time to that try.
+  // renewal failed, or whose slot's log-in failed at the sign-in or at a pick, is due again when
+  // its next try comes (TokenRetryDelayMs after the failure), forced or not; until then its time
+  // left is the time to that try. No agent is logged in once a log-out, a pick or a log-in has
+  // begun (it waits for the caller's worker).
   int RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int loginSwitch, int forceSwitch);
   // True when an agent with a live token (not one waiting to retry a failed renewal) is due.
   bool LiveTokenDue() const;
@@ -148,6 +152,13 @@ class CBrokerLogins {
   void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
                               int code, const wchar_t* error);
   void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
+  // A stock broker slot whose log-in failed at the sign-in or at a pick is tried again as a
+  // failed renewal is: its agent waits out the renewal's back-off, then RenewBrokerLogins logs it
+  // in with the keys it stored. Logs when. Not when the broker refused the keys.
+  void RetrySlotLogin(const CStockAgentBase& agent);
+  // A retry logged in an agent whose slot's log-in had failed: the slot is marked logged in and
+  // the agent takes the roles of its market that no agent holds yet.
+  void TakeUpRetriedSlot(CStockAgentBase& agent);
 
   CPelomarEngine& m_engine;
   // A log-out that found a worker still out and waits for it (LogoutUser).

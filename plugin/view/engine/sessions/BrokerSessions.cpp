@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
 #include "platform/win/Clock.h"
@@ -105,6 +106,9 @@ std::wstring LoginLogLine(const wchar_t* group, const CStockAgentBase* agent, in
   return line;
 }
 
+// The market kind an agent key names (the one its agent was asked for).
+uint8_t KeyMarketKind(uint32_t key) { return static_cast<uint8_t>((key >> 16) & 0xFF); }
+
 const wchar_t* NullIfEmpty(const std::wstring& text) {
   return text.empty() ? nullptr : text.c_str();
 }
@@ -173,11 +177,11 @@ std::unique_ptr<CStockAgentBase> CBrokerLogins::MakeAgent(uint8_t marketKind, ui
     hanguk->SetStopFlag(m_engine.AbortFlag());
     return hanguk;
   }
-  // DB, and any broker id the factory does not know, is a DB agent.
-  const bool known = brokerId == kDbBrokerId;
-  auto db = std::make_unique<CDbSecuAgent>(known ? securitiesKind : 1, displayName, '1',
-                                           kDbBrokerId, instance, kind,
-                                           m_engine.Options().exchange_rate, kAgentReserved);
+  // DB, and any broker id the factory does not know, is a DB agent of the market asked for: an
+  // overseas slot's agent made of the domestic kind would read its account's domestic shares a
+  // second time, under the overseas slot's key.
+  auto db = std::make_unique<CDbSecuAgent>(securitiesKind, displayName, '1', kDbBrokerId, instance,
+                                           kind, m_engine.Options().exchange_rate, kAgentReserved);
   db->SetStopFlag(m_engine.AbortFlag());
   return db;
 }
@@ -472,6 +476,7 @@ int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
         Sessions().SetRole(AgentRole::kData, agent);
     }
     m_engine.LogApp(LoginLogLine(kSlotDomestic.korean, agent, result == 1, code, error));
+    if (result != 1) RetrySlotLogin(*agent);
     ++handled;
   }
 
@@ -504,6 +509,7 @@ int CBrokerLogins::LoginBrokerAgents(CURL* curl, int loginSwitch) {
             Sessions().SetRole(AgentRole::kOverseas, agent);
           }
           m_engine.LogApp(LoginLogLine(kSlotOverseas.korean, agent, result == 1, code, error));
+          if (result != 1) RetrySlotLogin(*agent);
         }
         ++handled;
       }
@@ -610,6 +616,7 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
       CStockAgentBase* first = nullptr;
       CStockAgentBase* preferred = nullptr;
       CStockAgentBase* data = nullptr;
+      std::vector<const CStockAgentBase*> failed;
       for (int i = 0; i < kDomesticBrokerSlots; ++i) {
         // A slot without its key or secret cannot log in (the log-in made no agent for it).
         const SlotTexts slot = ReadSlot(dom, i);
@@ -626,7 +633,10 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
         const int result = agent->Login(curl, NullIfEmpty(slot.account), slot.key.c_str(),
                                         slot.secret.c_str(), nullptr, nullptr, 0);
         setLoggedIn(dom.logged_in[i], result);
-        if (result != 1) continue;
+        if (result != 1) {
+          failed.push_back(agent);
+          continue;
+        }
         ++count;
         if (!first) first = agent;
         if (!preferred && agent->m_brokerId == m_engine.Options().default_domestic_broker)
@@ -638,6 +648,9 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
         Sessions().SetMarketDefault(kKindDomestic, chosen);
         if (data) Sessions().SetRole(AgentRole::kData, data);
         Sessions().SetRole(AgentRole::kPrimary, chosen);
+        // The pick holds: a slot that failed is tried again (a pick that logged nobody in puts
+        // the former market back instead).
+        for (const CStockAgentBase* agent : failed) RetrySlotLogin(*agent);
       }
     } else if (m_engine.Options().overseas.broker_id[0] != 0) {
       if (m_engine.Window())
@@ -660,8 +673,10 @@ int CBrokerLogins::SwitchTradingMarket(CURL* curl) {
         const std::wstring key = SlotText(ovs.app_key[0]);
         const std::wstring secret = SlotText(ovs.app_secret[0]);
         const bool ownKeys = !key.empty() && !secret.empty();
+        // The broker the keys would go to is the agent's: a number the agents do not know makes
+        // a DB agent.
         const bool signedInKeys =
-            !login->key.empty() && !login->secret.empty() && login->brokerId == ovs.broker_id[0];
+            !login->key.empty() && !login->secret.empty() && login->brokerId == agent->m_brokerId;
         int result = 0;
         if (ownKeys)
           result = agent->Login(curl, NullIfEmpty(account), key.c_str(), secret.c_str(), nullptr,
@@ -767,6 +782,9 @@ int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int login
     if (remaining > kTokenDueMs && (!forceSwitch || retrying)) continue;
     ++due;
     if (!loginSwitch) continue;
+    // A log-out, a pick or a log-in has begun and waits for this worker: no agent of the session
+    // it ends is logged in meanwhile.
+    if (LogoutRunning() || MarketSwitchRunning() || AgentsReplacing()) continue;
     wchar_t line[kLogLineLen + 1];
     std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 시도 (START: %llu, REMAIN: %llu)",
                   position, total, agent->m_brokerName,
@@ -823,8 +841,67 @@ void CBrokerLogins::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int p
       std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 토큰 갱신 성공 (실패 %d회 후)",
                     position, total, agent.m_brokerName, failures);
     m_engine.LogApp(line);
+    TakeUpRetriedSlot(agent);
   }
   m_engine.RenewQuoteStreamToken(agent);
+}
+
+void CBrokerLogins::RetrySlotLogin(const CStockAgentBase& agent) {
+  // Keys the broker said are wrong pass at no later try: the slot waits for the user's next
+  // log-in or pick (its failure line names the broker's code). Each try would stop the quote
+  // polls meanwhile.
+  if (agent.LoginRefused()) return;
+  // Counted from the failure's end, as a failed renewal is.
+  const int failures =
+      Sessions().NoteRenewalFailed(agent.m_key, m_engine.Clock().NowTick64()).failures;
+  const unsigned long long seconds = TokenRetryDelayMs(failures) / 1000;
+  const SlotGroup& group =
+      KeyMarketKind(agent.m_key) == kKindOverseas ? kSlotOverseas : kSlotDomestic;
+  wchar_t line[kLogLineLen + 1];
+  if (m_engine.EnglishInterface())
+    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls log-in failed: next try in %llu s",
+                  group.english, agent.m_brokerName, seconds);
+  else
+    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls 로그인 실패: %llu초 후 다시 시도합니다",
+                  group.korean, agent.m_brokerName, seconds);
+  m_engine.LogApp(line);
+}
+
+void CBrokerLogins::TakeUpRetriedSlot(CStockAgentBase& agent) {
+  // The slot is the one of the agent's key: its market, broker number and instance.
+  const uint8_t kind = KeyMarketKind(agent.m_key);
+  const auto brokerId = static_cast<uint8_t>((agent.m_key >> 8) & 0xFF);
+  const auto instance = static_cast<uint8_t>(agent.m_key & 0xFF);
+  if (kind != kKindDomestic && kind != kKindOverseas) return;
+  bool marked = false;
+  bool dataBroker = false;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    const auto mark = [&](auto& group) {
+      for (size_t i = 0; i < sizeof group.broker_id; ++i)
+        if (group.broker_id[i] == brokerId && group.instance[i] == instance &&
+            !group.logged_in[i]) {
+          group.logged_in[i] = 1;
+          marked = true;
+        }
+    };
+    stock_option_s& options = m_engine.Options();
+    if (kind == kKindOverseas)
+      mark(options.overseas);
+    else
+      mark(options.domestic);
+    dataBroker = agent.m_brokerId == options.data_broker;
+  }
+  // A renewal of a slot that had logged in changes nothing more.
+  if (!marked) return;
+  // The roles the slot's log-in would have taken, where no agent holds them yet.
+  if (kind == kKindOverseas) {
+    Sessions().SetRoleIfEmpty(AgentRole::kFirstOverseas, &agent);
+    Sessions().SetRoleIfEmpty(AgentRole::kOverseas, &agent);
+  } else {
+    Sessions().SetRoleIfEmpty(AgentRole::kDefaultDomestic, &agent);
+    if (dataBroker) Sessions().SetRoleIfEmpty(AgentRole::kData, &agent);
+  }
 }
 
 int CBrokerLogins::LogoutUser(CURL*, int ask) {
