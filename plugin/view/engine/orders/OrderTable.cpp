@@ -3,6 +3,8 @@
 // the order desk hands it what the rows take from the configuration and the signed-in user, and
 // tells the user of an order it could not record.
 
+#include <algorithm>
+
 #include "platform/support/TextConv.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "plugin/view/engine/text/TextFormat.h"
@@ -38,8 +40,13 @@ void COrderDesk::StoreMovedOpenOrders() {
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     for (const auto& keys : m_movedOpenOrders) {
-      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
-      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
+      std::string handKey;
+      const bool hand = COrderBook::IsHandSaleRowKey(keys.second, &handKey);
+      const OpenOrder_s* open =
+          hand ? m_engine.Orders().FindHandSale(handKey) : m_engine.Orders().FindOpen(keys.second);
+      OpenOrder_s row = open ? *open : OpenOrder_s{};
+      if (open) row.key = keys.second;
+      moved.emplace_back(keys.first, row);
     }
     m_movedOpenOrders.clear();
   }
@@ -63,10 +70,28 @@ void COrderDesk::StoreMovedOpenOrders() {
 }
 
 int COrderDesk::LoadOpenOrders() {
-  const std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  // The rows of sales placed by hand carry their mark after the holding's key.
+  std::vector<OpenOrder_s> handSales;
+  read.erase(std::remove_if(read.begin(), read.end(),
+                            [&](OpenOrder_s& row) {
+                              std::string key;
+                              if (!COrderBook::IsHandSaleRowKey(row.key, &key)) return false;
+                              row.key = key;
+                              handSales.push_back(row);
+                              return true;
+                            }),
+             read.end());
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   m_engine.Orders().RestoreOpen(read);
-  return static_cast<int>(read.size());
+  for (const OpenOrder_s& sale : handSales) m_engine.Orders().HandSales()[sale.key] = sale;
+  return static_cast<int>(read.size() + handSales.size());
+}
+
+void COrderDesk::StoreHandSale(const OpenOrder_s& sale) {
+  OpenOrder_s row = sale;
+  row.key = COrderBook::HandSaleRowKey(sale.key);
+  StoreOpenOrder(row);
 }
 
 void COrderDesk::ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why) {
