@@ -181,8 +181,7 @@ TEST_F(DataSteps, MasterCodesLoadEachDomesticBrokersOwnList) {
   orv::test::KiwoomBrokerPeer kiwoom(setup_.ca);
   ASSERT_TRUE(kiwoom.Start());
   kiwoom.AcceptCredentials("key", "secret");
-  kiwoom.SetListPages(
-      {{{"005930", "삼성전자", "0", 71000}, {"000660", "SK하이닉스", "0", 160000}}});
+  kiwoom.SetListPages({{{"005930", "삼성전자", "0", 71000}, {"000660", "SK하이닉스", "0", 160000}}});
   CStockAgentBase* second = engine_.BrokerLogins().GetStockAgent(1, 1, 0, nullptr, L"키움");
   ASSERT_NE(second, nullptr);
   second->SetHostUrlA(kiwoom.BaseUrl().c_str());
@@ -513,7 +512,7 @@ TEST_F(DataSteps, QuotePassPollsLogsAndAppliesPrices) {
     int quotes;  // 0: the poll is refused
     int newLines;
   };
-  const Step steps[] = {{"recovered", 2, 1},    {"same", 2, 1},    {"same again", 2, 1},
+  const Step steps[] = {{"recovered", 2, 1}, {"same", 2, 1},   {"same again", 2, 1},
                         {"fewer prices", 1, 1}, {"refused", 0, 0}, {"recovered again", 1, 1}};
   int lines = before;
   for (const Step& step : steps) {

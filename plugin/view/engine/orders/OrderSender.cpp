@@ -159,7 +159,8 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
   const bool claimed = !heldKey.empty() && m_engine.Orders().ClaimSend(heldKey);
   if (order.splitPart) {
     double cut = 0;
-    const std::wstring account = args.account ? args.account->label : std::wstring(order.account);
+    const std::wstring account =
+        args.account ? args.account->label : std::wstring(order.account);
     reply.result = m_engine.OrderDesk().PlaceUserOrder(
         curl, order.market, account.c_str(), stock, &cut, order.side, order.credit, order.credit,
         order.priceType, order.price, order.quantity, order.loanDate, &result, nullptr);
