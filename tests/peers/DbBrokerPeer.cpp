@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -206,6 +207,26 @@ int DbBrokerPeer::OverseasSalesExecuted() const {
   return overseasSalesExecuted_;
 }
 
+int DbBrokerPeer::RestingOverseasSales() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(std::count_if(pendingSales_.begin(), pendingSales_.end(),
+                                        [](const PendingSale& sale) { return sale.resting; }));
+}
+
+void DbBrokerPeer::ExecuteRestingOverseasSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (PendingSale& sale : pendingSales_)
+    if (sale.resting) sale.dueMs = 0;
+  ExecuteDueOverseasSales();
+}
+
+void DbBrokerPeer::WithdrawRestingOverseasSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pendingSales_.erase(std::remove_if(pendingSales_.begin(), pendingSales_.end(),
+                                     [](const PendingSale& sale) { return sale.resting; }),
+                      pendingSales_.end());
+}
+
 void DbBrokerPeer::ExecuteDueOverseasSales() {
   if (!overseasNow_ || pendingSales_.empty()) return;
   const int64_t now = overseasNow_();
@@ -251,7 +272,16 @@ PeerReply DbBrokerPeer::OverseasOrderReply(const RecordedRequest& request) {
                       .Text("rsp_msg", "주문가능수량을 초과하였습니다.")
                       .Str());
     }
-    pendingSales_.push_back({code, qty, overseasNow_() + executionDelay_.count()});
+    // A limit ("1") above the quote waits for its price.
+    const bool limit = in.HasMember("AstkOrdprcPtnCode") && in["AstkOrdprcPtnCode"].IsString() &&
+                       std::string(in["AstkOrdprcPtnCode"].GetString()) == "1";
+    const double price = in.HasMember("AstkOrdPrc") && in["AstkOrdPrc"].IsNumber()
+                             ? in["AstkOrdPrc"].GetDouble()
+                             : 0;
+    const DbQuote* quote = QuoteOf(code);
+    const bool resting = limit && quote && price > quote->price;
+    pendingSales_.push_back(
+        {code, qty, resting ? INT64_MAX : overseasNow_() + executionDelay_.count(), resting});
   }
   return Json(JsonObject()
                   .Text("rsp_cd", "00000")

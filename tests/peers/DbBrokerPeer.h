@@ -261,6 +261,14 @@ class DbBrokerPeer {
   void TradeOverseasSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
   // The overseas sales executed so far.
   int OverseasSalesExecuted() const;
+  // On a trading overseas account a limit sale above the stock's quote rests at the broker: it
+  // is not executed, the balance lists its shares, and they count against the sellable ones,
+  // until the test executes it or the user withdraws it. How many rest now.
+  int RestingOverseasSales() const;
+  // Every resting sale is executed now: its shares leave the balance.
+  void ExecuteRestingOverseasSales();
+  // The user withdraws every resting sale at the broker: its shares are sellable again.
+  void WithdrawRestingOverseasSales();
 
   // Reply bodies as the broker writes them.
   static std::string DepositBody(const DbDeposit& deposit);
@@ -342,6 +350,7 @@ class DbBrokerPeer {
     std::string code;
     double quantity = 0;
     int64_t dueMs = 0;
+    bool resting = false;  // a limit above the quote: never due on its own
   };
   std::vector<PendingSale> pendingSales_;
   std::function<int64_t()> overseasNow_;

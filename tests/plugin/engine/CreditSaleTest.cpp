@@ -99,9 +99,11 @@ class CreditSale : public ::testing::Test {
     }
     return nullptr;
   }
+  // A sale of the holding's shares is on record: an open order, or a sale placed by hand.
   bool Held(const StockTrade_s* h) {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
-    return engine_.Orders().HasOpen(COrderDesk::OpenOrderKey(*h));
+    const std::string key = COrderDesk::OpenOrderKey(*h);
+    return engine_.Orders().HasOpen(key) || engine_.Orders().FindHandSale(key);
   }
   UserOrder_s UserOrder(int side, int credit, int loanDate, bool splitPart) {
     UserOrder_s order;
@@ -181,6 +183,7 @@ TEST_F(CreditSale, EveryPathSendsTheSameLoanKindAndACreditBuyNamesNoLoan) {
     {
       orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
       if (const OpenOrder_s* open = engine_.Orders().FindOpen(key)) sold = open->quantity;
+      if (const OpenOrder_s* hand = engine_.Orders().FindHandSale(key)) sold = hand->quantity;
     }
     clock_.Advance(static_cast<DWORD>(COrderDesk::kOrderSettleMs) + 1000);
     int changes = 0;
@@ -191,6 +194,7 @@ TEST_F(CreditSale, EveryPathSendsTheSameLoanKindAndACreditBuyNamesNoLoan) {
     {
       orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
       ASSERT_FALSE(engine_.Orders().HasOpen(key));
+      ASSERT_FALSE(engine_.Orders().FindHandSale(key));
     }
     loan = Holding(kMarketDomestic, L"005930", kSecondLoan);
     ASSERT_NE(loan, nullptr);

@@ -26,6 +26,7 @@
 #include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/LoginInfo.h"
 #include "shared/Messages.h"
@@ -1335,8 +1336,7 @@ void PrintTo(const LateExecutionCase& c, std::ostream* out) { *out << c.name; }
 // The broker executes each accepted sale some seconds after it accepted it, and its overseas
 // balance lists the shares until then. The account holds 10 AAPL bought at $100; the user ticks
 // them under US with the rule of the case.
-class LateExecution : public PickedMarketSale,
-                      public ::testing::WithParamInterface<LateExecutionCase> {
+class LateExecutionSteps : public PickedMarketSale {
  protected:
   void Start(LateSaleRule rule, std::chrono::seconds executedAfter) {
     // The workers' events, which the tick and the rule check set for the account step; the
@@ -1393,6 +1393,9 @@ class LateExecution : public PickedMarketSale,
   }
 };
 
+class LateExecution : public LateExecutionSteps,
+                      public ::testing::WithParamInterface<LateExecutionCase> {};
+
 // Each part is sized on the shares no accepted sale has taken, however late the broker executes:
 // the sell ratio keeps its 5 shares, the stop-loss sells the 10 with no part refused for want of
 // shares.
@@ -1445,6 +1448,121 @@ TEST_F(LateExecution, ASaleNeverExecutedHoldsItsSharesTenMinutesThenTheRulesSell
   EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL] 주문 3주"), 1);
   EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 3})) << "the stop-loss sells again";
   EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
+}
+
+// The stop-loss's parts beside a sale the user placed by hand.
+struct HandSaleCase {
+  const char* name;
+  double splitWon;            // the holding's split amount (0: the split base, 500,000 won)
+  std::vector<double> parts;  // the rules' sales the broker receives, in order
+};
+
+void PrintTo(const HandSaleCase& c, std::ostream* out) { *out << c.name; }
+
+// The user sells 3 of the 10 AAPL from the side panel at a limit of $120, above the market: the
+// sale rests at the broker, whose balance lists the 10 until it executes and which refuses a sale
+// of more than the 7 others. AAPL has fallen to $90, below the stop-loss of -5 %; the broker
+// executes each accepted sale of the market 12 s after it came in.
+class HandSaleAtTheBroker : public LateExecutionSteps,
+                            public ::testing::WithParamInterface<HandSaleCase> {
+ protected:
+  void StartWithHandSale(double splitWon) {
+    Start(LateSaleRule::kStopLoss, std::chrono::seconds(12));
+    if (splitWon > 0) {
+      ASSERT_TRUE(engine_.HoldingEditor()
+                      .ValidateSplitAmount(AppleKey(overseasKey_), splitWon, 2213)
+                      .applied);
+    }
+    // The order worker's step, as the side panel's order reaches it.
+    UserOrder_s sale;
+    sale.market = 2;
+    sale.code = L"AAPL";
+    sale.side = 2;
+    sale.quantity = 3;
+    sale.priceType = kOrderPriceLimit;
+    sale.price = 120;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+    ASSERT_EQ(setup_.peer.RestingOverseasSales(), 1);
+  }
+  // Every order the broker received was accepted.
+  void ExpectNoneRefused() {
+    EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
+  }
+  // `minutes` of passes, half a minute apart.
+  void HalfMinutePasses(int minutes) {
+    for (int step = 0; step < 2 * minutes; ++step) {
+      clock_.Advance(29000);
+      WorkerPasses(1);
+    }
+  }
+  bool AnyHandSale() {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    return engine_.Orders().AnyHandSale();
+  }
+};
+
+// The stop-loss sells the 7 shares the hand sale leaves at once, in its parts, none refused; the
+// 3 the hand sale holds are never sold by the rules, past ten minutes too, until a read shows
+// the broker executed the hand sale.
+TEST_P(HandSaleAtTheBroker, TheRulesSellTheOtherSharesAtOnceAndLeaveItsOwn) {
+  const HandSaleCase& c = GetParam();
+  StartWithHandSale(c.splitWon);
+  WorkerPasses(120);
+  std::vector<double> sold{3};
+  sold.insert(sold.end(), c.parts.begin(), c.parts.end());
+  EXPECT_EQ(AppleOrders(), sold) << "the hand sale, then the stop-loss's parts";
+  ExpectNoneRefused();
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), static_cast<int>(c.parts.size()));
+  EXPECT_DOUBLE_EQ(AppleListed(), 3);
+  EXPECT_TRUE(AnyHandSale());
+
+  HalfMinutePasses(12);
+  EXPECT_EQ(AppleOrders(), sold) << "the hand sale's 3 shares are never the rules'";
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL]"), 0);
+  EXPECT_EQ(setup_.peer.RestingOverseasSales(), 1);
+
+  setup_.peer.ExecuteRestingOverseasSales();
+  HalfMinutePasses(1);
+  EXPECT_DOUBLE_EQ(AppleListed(), 0);
+  EXPECT_FALSE(AnyHandSale());
+  EXPECT_FALSE(AnyOpenOrder());
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 체결 [AAPL] 3주"), 1);
+  EXPECT_EQ(AppleOrders(), sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopLossParts, HandSaleAtTheBroker,
+                         ::testing::Values(HandSaleCase{"InOnePart", 2000000, {7}},
+                                           HandSaleCase{"InPartsOf3", 0, {3, 3, 1}}),
+                         [](const ::testing::TestParamInfo<HandSaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The user withdraws the resting sale at the broker. The balance lists the held shares only, so
+// no read shows the withdrawal: the 3 shares stay the hand sale's and the rules send nothing for
+// them (none refused). A day after the sale went out (no broker keeps a day's order longer) they
+// are released, said so in the log, and the stop-loss sells them.
+TEST_F(HandSaleAtTheBroker, AWithdrawnHandSaleHoldsItsSharesUntilItsDayIsOver) {
+  StartWithHandSale(2000000);
+  WorkerPasses(60);
+  ASSERT_EQ(AppleOrders(), (std::vector<double>{3, 7}));
+  setup_.peer.WithdrawRestingOverseasSales();
+  HalfMinutePasses(15);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 7}));
+  EXPECT_TRUE(AnyHandSale());
+  EXPECT_DOUBLE_EQ(AppleListed(), 3);
+
+  // 16 minutes after the sale: half a minute before the day is over, still held.
+  clock_.Advance(COrderDesk::kHandSaleRestMs - 17 * 60 * 1000);
+  WorkerPasses(30);
+  EXPECT_TRUE(AnyHandSale());
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 7}));
+  WorkerPasses(90);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 보류 해제 [AAPL] 3주"), 1);
+  EXPECT_FALSE(AnyHandSale());
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 7, 3})) << "the stop-loss sells the 3";
+  ExpectNoneRefused();
+  EXPECT_DOUBLE_EQ(AppleListed(), 0);
 }
 
 // Quote passes on their worker write prices into the stock records while a window reads them

@@ -156,6 +156,17 @@ class OrderOnce : public ::testing::Test {
     ExecOnDataDb("UPDATE WX_STOCK_ORDER_OPEN SET order_key = '" + key + "'");
   }
 
+  // The user sells `quantity` Samsung shares at the market, through the order worker's step.
+  static void SellByHand(Program& program, double quantity) {
+    UserOrder_s sale;
+    sale.account = program.agent->m_accountRecord.label;
+    sale.code = L"005930";
+    sale.side = 2;
+    sale.quantity = quantity;
+    COrderSender sender(*program.engine);
+    ASSERT_EQ(sender.Place(program.curl, sale).outcome, OrderOutcome::kPlaced);
+  }
+
   double PeerHolds() {
     double held = 0;
     for (const auto& row : broker_.peer.DomesticHoldings()) held += row.balanceQty;
@@ -241,29 +252,56 @@ TEST_F(OrderOnce, ABalanceThatLagsBehindThePlacedSaleSellsNothingTwice) {
   EXPECT_DOUBLE_EQ(PeerHolds(), 0);
 }
 
-// A sale the user placed by hand holds its holding as a sale of the rules does: a balance read
-// that still lists the sold shares does not let the stop-loss sell them again; once the
-// broker's balance shows the sale, the rules sell what is left.
-TEST_F(OrderOnce, AManualSaleHoldsTheHoldingUntilTheBalanceShowsIt) {
+// A sale the user placed by hand holds its own shares: a balance read that still lists them
+// does not let the stop-loss sell them again, and the stop-loss sells the 6 others at once;
+// once the broker's balance shows both sales, nothing more is sold.
+TEST_F(OrderOnce, AManualSaleHoldsItsOwnSharesUntilTheBalanceShowsIt) {
   auto program = Start();
-  UserOrder_s sale;
-  sale.account = program->agent->m_accountRecord.label;
-  sale.code = L"005930";
-  sale.side = 2;
-  sale.quantity = 4;
-  COrderSender sender(*program->engine);
-  ASSERT_EQ(sender.Place(program->curl, sale).outcome, OrderOutcome::kPlaced);
+  ASSERT_NO_FATAL_FAILURE(SellByHand(*program, 4));
   ASSERT_DOUBLE_EQ(PeerHolds(), 6);
   broker_.peer.SetRawReply(
       DbBrokerPeer::kDomesticBalancePath,
       DbBrokerPeer::DomesticBalanceBody({}, {{"A005930", "삼성전자", 10, -1, 10000, 9000}}));
   Run(*program, 8);  // the stop-loss, and a balance read that still lists all 10 shares
-  EXPECT_EQ(broker_.peer.OrdersReceived(), 1) << "the rules sold the shares sold by hand";
+  const auto orders = broker_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+  ASSERT_EQ(broker_.peer.OrdersReceived(), 2);
+  EXPECT_NE(orders.back().body.find("\"OrdQty\":6"), std::string::npos)
+      << "the stop-loss sells the shares the hand sale leaves: " << orders.back().body;
   broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
   Run(*program, kQuotePasses);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
   EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
   EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+}
+
+// A sale placed by hand is stored beside the holding's key with a mark of its own: the next start
+// still leaves its 4 shares out of the stop-loss's sale while the balance lists them, and the
+// read that shows it executed removes its row.
+TEST_F(OrderOnce, AHandSaleHoldsItsOwnSharesAfterARestart) {
+  std::string key;
+  {
+    auto first = Start();
+    ASSERT_NO_FATAL_FAILURE(SellByHand(*first, 4));
+    orv::win::CSingleLock lock(&first->engine->ViewLock(), TRUE);
+    ASSERT_EQ(first->engine->Stocks().Holdings().size(), 1u);
+    key = COrderDesk::OpenOrderKey(*first->engine->Stocks().Holdings().begin()->first);
+  }
+  ASSERT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{key + "|hand"});
+  // The balance still lists the 4 shares sold by hand.
+  broker_.peer.SetRawReply(
+      DbBrokerPeer::kDomesticBalancePath,
+      DbBrokerPeer::DomesticBalanceBody({}, {{"A005930", "삼성전자", 10, -1, 10000, 9000}}));
+  auto second = Start();
+  Run(*second, 8);
+  const auto orders = broker_.peer.RequestsTo(DbBrokerPeer::kDomesticOrderPath);
+  ASSERT_EQ(broker_.peer.OrdersReceived(), 2);
+  EXPECT_NE(orders.back().body.find("\"OrdQty\":6"), std::string::npos) << orders.back().body;
+  broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
+  Run(*second, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+  EXPECT_TRUE(StoredOpenOrderKeys().empty());
 }
 
 // The order whose reply was lost is in data.db: the next start holds the holding until the

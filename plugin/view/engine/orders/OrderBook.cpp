@@ -192,18 +192,27 @@ OpenOrder_s* COrderBook::FindOpen(const std::string& key) {
   return found == m_open.end() ? nullptr : &found->second;
 }
 
-OpenOrder_s COrderBook::KeepOpen(const OpenOrder_s& order) {
+namespace {
+
+// Keeps `order` in `orders`, merged with the one of its key: quantities add up, the earlier
+// holding quantity and the later time stay, and either being unknown makes the merged one
+// unknown.
+OpenOrder_s KeepMerged(std::map<std::string, OpenOrder_s>& orders, const OpenOrder_s& order) {
   OpenOrder_s kept = order;
-  auto found = m_open.find(order.key);
-  if (found != m_open.end()) {
+  auto found = orders.find(order.key);
+  if (found != orders.end()) {
     kept.quantity += found->second.quantity;
     kept.heldBefore = found->second.heldBefore;
     kept.sentMs = std::max(kept.sentMs, found->second.sentMs);
     kept.unknown = kept.unknown || found->second.unknown;
   }
-  m_open[order.key] = kept;
+  orders[order.key] = kept;
   return kept;
 }
+
+}  // namespace
+
+OpenOrder_s COrderBook::KeepOpen(const OpenOrder_s& order) { return KeepMerged(m_open, order); }
 
 void COrderBook::RestoreOpen(const std::vector<OpenOrder_s>& orders) {
   for (const OpenOrder_s& order : orders) m_open[order.key] = order;
@@ -220,6 +229,31 @@ std::vector<OpenOrder_s> COrderBook::SettleOpen(const std::function<bool(OpenOrd
     }
   }
   return settled;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sales placed by hand
+
+const OpenOrder_s* COrderBook::FindHandSale(const std::string& key) const {
+  auto found = m_handSales.find(key);
+  return found == m_handSales.end() ? nullptr : &found->second;
+}
+
+OpenOrder_s COrderBook::KeepHandSale(const OpenOrder_s& order) {
+  return KeepMerged(m_handSales, order);
+}
+
+double COrderBook::HandSaleShares(const std::string& key) const {
+  const OpenOrder_s* sale = FindHandSale(key);
+  return sale ? sale->quantity : 0;
+}
+
+bool COrderBook::IsHandSaleRowKey(const std::string& rowKey, std::string* key) {
+  const size_t mark = std::strlen(kHandSaleRowMark);
+  if (rowKey.size() <= mark || rowKey.compare(rowKey.size() - mark, mark, kHandSaleRowMark) != 0)
+    return false;
+  if (key) *key = rowKey.substr(0, rowKey.size() - mark);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -82,6 +82,24 @@ class COrderBook {
   // change an order it leaves open.
   std::vector<OpenOrder_s> SettleOpen(const std::function<bool(OpenOrder_s&)>& settles);
 
+  // --- Sales the user placed by hand (view lock), by holding identity ---
+  // A sale placed by hand may rest at the broker (a limit above the market): it holds its own
+  // shares, not the holding, so the rules go on selling the rest. One per holding: a further
+  // one is merged in (quantities add, the earlier quantity before it and the later time stay).
+  bool AnyHandSale() const { return !m_handSales.empty(); }
+  const OpenOrder_s* FindHandSale(const std::string& key) const;
+  OpenOrder_s KeepHandSale(const OpenOrder_s& order);
+  void ForgetHandSale(const std::string& key) { m_handSales.erase(key); }
+  // The shares the hand sale of the key holds (0 without one).
+  double HandSaleShares(const std::string& key) const;
+  std::map<std::string, OpenOrder_s>& HandSales() { return m_handSales; }
+  // A hand sale's row in the open orders' table is filed under its holding's key with this
+  // mark after it, beside the row of a sale of the rules.
+  static constexpr const char* kHandSaleRowMark = "|hand";
+  static std::string HandSaleRowKey(const std::string& key) { return key + kHandSaleRowMark; }
+  // The holding key of a stored row that is a hand sale's; false for any other row.
+  static bool IsHandSaleRowKey(const std::string& rowKey, std::string* key);
+
   // --- One order of a holding at a time (any thread) ---
   // Marks an order of the holding `key` as going out; false when one is out already (the
   // caller must not send). Release after its outcome is recorded as an open order, or known
@@ -145,6 +163,7 @@ class COrderBook {
   void DropIndex() { m_queueIndexSize = static_cast<size_t>(-1); }
 
   std::map<std::string, OpenOrder_s> m_open;
+  std::map<std::string, OpenOrder_s> m_handSales;
 
   mutable std::mutex m_sendLock;
   std::set<std::string> m_sending;  // under m_sendLock

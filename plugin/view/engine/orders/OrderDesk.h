@@ -41,6 +41,10 @@ class COrderDesk {
   static constexpr int64_t kSaleExecutionWaitMs = 10 * 60 * 1000;
   // While a sale waits, the account step is asked for a read this often.
   static constexpr int64_t kSaleExecutionReadGapMs = 5000;
+  // How long a sale placed by hand holds its shares while the balance lists them: a limit sale
+  // rests at the broker until it executes, the user withdraws it or its trading day ends, and
+  // no broker keeps a day's order this long.
+  static constexpr int64_t kHandSaleRestMs = 24 * 60 * 60 * 1000;
 
   // `engine` must outlive the desk.
   explicit COrderDesk(CPelomarEngine& engine);
@@ -89,6 +93,12 @@ class COrderDesk {
   // placed: kept and stored as an open order of the holding, which the rules and the sell pass
   // then leave alone until a balance read settles it, as they do for a sale of their own.
   void HoldUserOrder(const OpenOrder_s& order) { RecordOpenOrder(order); }
+  // A sale of a held stock the user placed by hand and the broker accepted: it may rest at the
+  // broker (a limit above the market), so it holds its own shares, not the holding. The rules
+  // sell the holding's other shares meanwhile; a balance read that lists fewer shares than it
+  // counted on shows the sale executed, and the sale is kept (and stored) until then, at most
+  // kHandSaleRestMs.
+  void HoldUserSale(const OpenOrder_s& sale);
   // The money-log line of one order (52 fields).
   std::wstring FormatMoneyLogLine(const StockTrade_s& holding, double orderQty, int side,
                                   const TradeOrderResult_s& order) const;
@@ -185,6 +195,19 @@ class COrderDesk {
   void LogListedSales(const std::vector<ListedSale>& sales);
   // A quantity of the order as its log lines show it (OrderQuantityText).
   static std::string QuantityText(const OpenOrder_s& order, double quantity, const char* shareUnit);
+  // The shares the user's sales by hand hold of a holding (under either key it may be filed
+  // under; the view lock held).
+  double HandSaleShares(const StockTrade_s& holding);
+  // The hand sales a balance read settles (the view lock held): `copies` are the holdings by
+  // order key, `ruleSettled` the sales of the rules this read settled. Each sale still resting
+  // goes to `kept`, each the read shows executed or that ran out to `done`.
+  struct HandSaleRead;
+  void SettleHandSales(int64_t readStartMs, const OpenOrderReads& passesBefore,
+                       const std::map<std::string, std::vector<StockTrade_s*>>& copies,
+                       const std::vector<OpenOrder_s>& ruleSettled, std::vector<OpenOrder_s>* kept,
+                       std::vector<HandSaleRead>* done);
+  void LogHandSales(const std::vector<HandSaleRead>& sales);
+  void StoreHandSale(const OpenOrder_s& sale);
   int LoadOpenOrders();
 
   CPelomarEngine& m_engine;

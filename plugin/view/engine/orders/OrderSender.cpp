@@ -171,9 +171,10 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
   const bool unknown = result.outcome == OrderOutcome::kUnknown;
   const bool soldNow = result.outcome == OrderOutcome::kPlaced && order.side == 2;
   if (!heldKey.empty() && (unknown || soldNow)) {
-    // The broker may have taken it, or placed a sale of the held shares: the holding waits for
-    // the balance, as after a sale of the sell pass, so that the rules queue no sale of the
-    // same shares before the balance shows what the broker did.
+    // The broker may have taken it: the holding waits for the balance, as after a sale of the
+    // sell pass, so that the rules queue no sale of the same shares before the balance shows
+    // what the broker did. A sale it placed holds its own shares only: it may rest at the
+    // broker, and the rules sell the others meanwhile.
     OpenOrder_s open;
     open.key = heldKey;
     open.code = WideToUtf8(args.code);
@@ -183,7 +184,10 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     open.unknown = unknown ? 1 : 0;
     open.orderNo = result.orderNo;
     open.sentMs = COrderDesk::WallClockMs();
-    m_engine.OrderDesk().HoldUserOrder(open);
+    if (unknown)
+      m_engine.OrderDesk().HoldUserOrder(open);
+    else
+      m_engine.OrderDesk().HoldUserSale(open);
   }
   if (claimed) m_engine.Orders().ReleaseSend(heldKey);
   reply.success = result.success;

@@ -3,6 +3,8 @@
 // the order desk hands it what the rows take from the configuration and the signed-in user, and
 // tells the user of an order it could not record.
 
+#include <algorithm>
+
 #include "platform/stocklib/AccountIdentity.h"
 #include "platform/support/TextConv.h"
 #include "plugin/view/engine/PelomarEngine.h"
@@ -51,8 +53,13 @@ void COrderDesk::StoreMovedOpenOrders() {
   {
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     for (const auto& keys : m_movedOpenOrders) {
-      const OpenOrder_s* open = m_engine.Orders().FindOpen(keys.second);
-      moved.emplace_back(keys.first, open ? *open : OpenOrder_s{});
+      std::string handKey;
+      const bool hand = COrderBook::IsHandSaleRowKey(keys.second, &handKey);
+      const OpenOrder_s* open =
+          hand ? m_engine.Orders().FindHandSale(handKey) : m_engine.Orders().FindOpen(keys.second);
+      OpenOrder_s row = open ? *open : OpenOrder_s{};
+      if (open) row.key = keys.second;
+      moved.emplace_back(keys.first, row);
     }
     m_movedOpenOrders.clear();
   }
@@ -77,6 +84,17 @@ void COrderDesk::StoreMovedOpenOrders() {
 
 int COrderDesk::LoadOpenOrders() {
   std::vector<OpenOrder_s> read = m_engine.Orders().ReadOpen();
+  // The rows of sales placed by hand carry their mark after the holding's key.
+  std::vector<OpenOrder_s> handSales;
+  read.erase(std::remove_if(read.begin(), read.end(),
+                            [&](OpenOrder_s& row) {
+                              std::string key;
+                              if (!COrderBook::IsHandSaleRowKey(row.key, &key)) return false;
+                              row.key = key;
+                              handSales.push_back(row);
+                              return true;
+                            }),
+             read.end());
   // A row an earlier version stored names its account as it was typed ("2222-0002"): the order
   // is the account's under the form accounts are compared in, and its row follows it to that key
   // at the next settling.
@@ -87,10 +105,23 @@ int COrderDesk::LoadOpenOrders() {
     moved.emplace_back(order.key, key);
     order.key = key;
   }
+  for (OpenOrder_s& sale : handSales) {
+    const std::string key = OpenOrderKeyInAccountForm(sale.key);
+    if (key == sale.key) continue;
+    moved.emplace_back(COrderBook::HandSaleRowKey(sale.key), COrderBook::HandSaleRowKey(key));
+    sale.key = key;
+  }
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   m_engine.Orders().RestoreOpen(read);
+  for (const OpenOrder_s& sale : handSales) m_engine.Orders().HandSales()[sale.key] = sale;
   m_movedOpenOrders.insert(m_movedOpenOrders.end(), moved.begin(), moved.end());
-  return static_cast<int>(read.size());
+  return static_cast<int>(read.size() + handSales.size());
+}
+
+void COrderDesk::StoreHandSale(const OpenOrder_s& sale) {
+  OpenOrder_s row = sale;
+  row.key = COrderBook::HandSaleRowKey(sale.key);
+  StoreOpenOrder(row);
 }
 
 void COrderDesk::ReportUnrecordedOrder(const StockOrderInsert_s& order, const std::string& why) {
@@ -111,8 +142,8 @@ int COrderDesk::InsertStockOrder(const StockOrderInsert_s& order) {
     stepMargin = m_engine.Options().step_margin;
   }
   std::string problem;
-  const int idx =
-      m_engine.Orders().InsertRow(order, m_engine.Clock().User()->login.nUserIdx, stepMargin, &problem);
+  const int idx = m_engine.Orders().InsertRow(order, m_engine.Clock().User()->login.nUserIdx,
+                                              stepMargin, &problem);
   if (idx == 0) ReportUnrecordedOrder(order, problem);
   return idx;
 }

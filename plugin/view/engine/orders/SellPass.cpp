@@ -187,6 +187,10 @@ int COrderDesk::RunSellPass(CURL* curl) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
                   : m_engine.Rules().SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
+        // The shares a sale the user placed by hand holds are not the rules' to sell.
+        if (holding->order_kind != kSideBuy && m_engine.Orders().AnyHandSale())
+          qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding),
+                                             CRuleState::QuantityStep(*holding)));
       }
       // An open order of the shares may still be filed under the agent's key (sent before a
       // read named the account): it holds them back as well.
@@ -590,7 +594,7 @@ StockPriceCopy_s COrderDesk::ReadStockPrice(const Stock_s* stock) {
   copy.change = stock->change;
   // A coin of another market than KRW keeps its price in that market's currency apart: its
   // cur_price turns to won as soon as a rate is known.
-  copy.market_price = !IsCoinMarket(stock->market)           ? stock->cur_price
+  copy.market_price = !IsCoinMarket(stock->market)         ? stock->cur_price
                       : IsWonValuedCoinMarket(stock->code) ? stock->cur_price
                                                            : stock->coin_prices[1];
   return copy;
@@ -812,13 +816,41 @@ void COrderDesk::RecordOpenOrder(const OpenOrder_s& order) {
   }
 }
 
+void COrderDesk::HoldUserSale(const OpenOrder_s& sale) {
+  OpenOrder_s kept;
+  {
+    CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    kept = m_engine.Orders().KeepHandSale(sale);
+  }
+  StoreHandSale(kept);
+  LogAppKind(kOrderLogKind,
+             Utf8ToWide(StrPrintf(
+                 UserText("▶ 직접 매도 [%s] %s: 체결이 잔고에 보일 때까지 이 수량은 자동 매도하지 "
+                          "않습니다 (최대 %d시간)\n",
+                          "▶ Sale by hand [%s] %s: these shares are left out of automatic sales "
+                          "until the balance shows the sale executed (at most %d hours)\n"),
+                 sale.code.c_str(),
+                 QuantityText(sale, sale.quantity,
+                              m_engine.Clock().User()->language == 1 ? " shares" : "주")
+                     .c_str(),
+                 static_cast<int>(kHandSaleRestMs / 3600000))));
+}
+
+double COrderDesk::HandSaleShares(const StockTrade_s& holding) {
+  if (!m_engine.Orders().AnyHandSale()) return 0;
+  double shares = m_engine.Orders().HandSaleShares(OpenOrderKey(holding));
+  if (!holding.account_number.empty())
+    shares += m_engine.Orders().HandSaleShares(AgentOpenOrderKey(holding));
+  return shares;
+}
+
 COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
   OpenOrderReads passes;
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  if (!m_engine.Orders().AnyOpen()) return passes;
+  if (!m_engine.Orders().AnyOpen() && !m_engine.Orders().AnyHandSale()) return passes;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const std::string key = OpenOrderKey(*entry.first);
-    if (m_engine.Orders().HasOpen(key))
+    if (m_engine.Orders().HasOpen(key) || m_engine.Orders().FindHandSale(key))
       passes[key].emplace(entry.first->balance_reader, entry.first->balance_pass);
   }
   return passes;
@@ -826,6 +858,22 @@ COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
 
 void COrderDesk::HoldBackCopiesOfOpenSales() {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  // A hand sale filed under the agent's key moves to the account's as an open order does.
+  if (m_engine.Orders().AnyHandSale()) {
+    for (const auto& entry : m_engine.Stocks().Holdings()) {
+      const StockTrade_s& holding = *entry.first;
+      if (holding.account_number.empty()) continue;
+      const std::string agentKey = AgentOpenOrderKey(holding);
+      const OpenOrder_s* filed = m_engine.Orders().FindHandSale(agentKey);
+      if (!filed) continue;
+      OpenOrder_s moved = *filed;
+      m_engine.Orders().ForgetHandSale(agentKey);
+      moved.key = OpenOrderKey(holding);
+      m_engine.Orders().KeepHandSale(moved);
+      m_movedOpenOrders.emplace_back(COrderBook::HandSaleRowKey(agentKey),
+                                     COrderBook::HandSaleRowKey(moved.key));
+    }
+  }
   if (!m_engine.Orders().AnyOpen()) return;
   // An order filed under the agent's key (sent by a copy read without its account number, or
   // stored by an earlier version of the program) is the account's as soon as a read names it:
@@ -862,7 +910,7 @@ std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
     const StockTrade_s& holding = *entry.first;
     if (!holding.stock || holding.stock->market != market) continue;
     if ((m_engine.Orders().AnyOpen() && m_engine.Orders().HasOpen(OpenOrderKey(holding))) ||
-        !m_engine.Rules().SellGateOpen(holding, now))
+        HandSaleShares(holding) > 0 || !m_engine.Rules().SellGateOpen(holding, now))
       agents.insert(static_cast<uint32_t>(holding.account_no));
   }
   return agents;
@@ -949,17 +997,20 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   };
   const char* unit = m_engine.Clock().User()->language == 1 ? "" : "주";
   std::vector<Settled> settled;
+  std::vector<OpenOrder_s> ruleSettled;
+  std::vector<OpenOrder_s> handKept;
+  std::vector<HandSaleRead> handDone;
   // The order table follows the orders the reads moved to their account's key (outside the view
   // lock, as every write of the table).
   StoreMovedOpenOrders();
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
-    if (!m_engine.Orders().AnyOpen()) return 0;
+    if (!m_engine.Orders().AnyOpen() && !m_engine.Orders().AnyHandSale()) return 0;
     // Every copy of each account's shares: an account's agents list them under their own keys.
     std::map<std::string, std::vector<StockTrade_s*>> copies;
     for (const auto& entry : m_engine.Stocks().Holdings())
       copies[OpenOrderKey(*entry.first)].push_back(entry.first);
-    m_engine.Orders().SettleOpen([&](OpenOrder_s& open) {
+    ruleSettled = m_engine.Orders().SettleOpen([&](OpenOrder_s& open) {
       if (readStartMs < open.sentMs + kOrderSettleMs) return false;
       // The read settles the order when it named a copy of the shares (one it refreshed or
       // made) or dropped every copy; a copy it did not refresh (its balance request failed)
@@ -986,8 +1037,11 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
       settled.push_back({open, held});
       return true;
     });
+    SettleHandSales(readStartMs, passesBefore, copies, ruleSettled, &handKept, &handDone);
   }
   LogListedSales(listedSales);
+  for (const OpenOrder_s& sale : handKept) StoreHandSale(sale);
+  LogHandSales(handDone);
   for (const Settled& done : settled) {
     DeleteStoredOpenOrder(done.order.key);
     LogAppKind(kOrderLogKind,
@@ -1002,8 +1056,101 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   return static_cast<int>(settled.size());
 }
 
+// A hand sale a read settles: its shares the read shows sold (executed), or the wait ran out.
+struct COrderDesk::HandSaleRead {
+  OpenOrder_s sale;
+  double listed;
+  bool givenUp;
+};
+
+// A hand sale counts on the balance listing `heldBefore` while none of its shares are sold. A
+// read that lists fewer shows that many of them executed; the rest still rest at the broker and
+// the sale counts on what the read lists from then on. A sale of the rules open for the same
+// shares makes a read that still waits for it tell nothing of which sale the broker executed:
+// such a read is passed over, and a read that settles that sale counts on what it left. A read
+// of the sellable quantity leaves a resting sale's shares out at once and so settles it.
+void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& passesBefore,
+                                 const std::map<std::string, std::vector<StockTrade_s*>>& copies,
+                                 const std::vector<OpenOrder_s>& ruleSettled,
+                                 std::vector<OpenOrder_s>* kept, std::vector<HandSaleRead>* done) {
+  std::map<std::string, OpenOrder_s>& sales = m_engine.Orders().HandSales();
+  for (auto it = sales.begin(); it != sales.end();) {
+    OpenOrder_s& sale = it->second;
+    const std::string& key = sale.key;
+    if (readStartMs < sale.sentMs + kOrderSettleMs || m_engine.Orders().HasOpen(key)) {
+      ++it;
+      continue;
+    }
+    // The copy the read refreshed, as the settling of an open order finds it; none when the
+    // read dropped every copy (the shares are gone).
+    const auto found = copies.find(key);
+    const StockTrade_s* read = nullptr;
+    if (found != copies.end()) {
+      const auto before = passesBefore.find(key);
+      for (const StockTrade_s* copy : found->second)
+        if (!read && (before == passesBefore.end() ||
+                      !before->second.count({copy->balance_reader, copy->balance_pass})))
+          read = copy;
+      if (!read) {
+        ++it;
+        continue;
+      }
+    }
+    const double listed = read ? read->quantity : 0;
+    double expected = sale.heldBefore;
+    for (const OpenOrder_s& rule : ruleSettled)
+      if (rule.key == key) expected = rule.heldBefore - rule.quantity;
+    const double step = read ? CRuleState::QuantityStep(*read) : 0;
+    const double sold = std::min(sale.quantity, std::max(0.0, expected - listed));
+    const double resting = sale.quantity - sold;
+    const bool givenUp = readStartMs >= sale.sentMs + kHandSaleRestMs;
+    if (resting <= step / 2 || givenUp) {
+      done->push_back({sale, listed, givenUp && resting > step / 2});
+      it = sales.erase(it);
+      continue;
+    }
+    if (sold > 0 || std::fabs(sale.heldBefore - listed) > step / 2) {
+      sale.quantity = resting;
+      sale.heldBefore = listed;
+      kept->push_back(sale);
+    }
+    ++it;
+  }
+}
+
+void COrderDesk::LogHandSales(const std::vector<HandSaleRead>& sales) {
+  const char* unit = m_engine.Clock().User()->language == 1 ? "" : "주";
+  for (const HandSaleRead& read : sales) {
+    DeleteStoredOpenOrder(COrderBook::HandSaleRowKey(read.sale.key));
+    const std::string code = read.sale.code;
+    const std::string quantity = QuantityText(read.sale, read.sale.quantity, unit);
+    const std::string listed = QuantityText(read.sale, read.listed, unit);
+    if (read.givenUp) {
+      LogAppKind(kOrderLogKind,
+                 Utf8ToWide(StrPrintf(
+                     UserText("▶ 직접 매도 보류 해제 [%s] %s: %d시간 동안 잔고에 체결이 보이지 "
+                              "않았습니다 (잔고 %s, 다시 자동 매도 대상)\n",
+                              "▶ Sale by hand released [%s] %s: the balance showed no execution "
+                              "in %d hours (%s in the balance, automatic sales again)\n"),
+                     code.c_str(), quantity.c_str(), static_cast<int>(kHandSaleRestMs / 3600000),
+                     listed.c_str())));
+    } else {
+      LogAppKind(kOrderLogKind,
+                 Utf8ToWide(StrPrintf(UserText("▶ 직접 매도 체결 [%s] %s → 잔고 %s\n",
+                                               "▶ Sale by hand executed [%s] %s -> %s in the "
+                                               "balance\n"),
+                                      code.c_str(), quantity.c_str(), listed.c_str())));
+    }
+  }
+}
+
 bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  // Every share a sale the user placed by hand holds: the rules have nothing to sell.
+  if (m_engine.Orders().AnyHandSale() &&
+      !(GfxFloorToStep(holding.quantity - HandSaleShares(holding),
+                       CRuleState::QuantityStep(holding)) > 0))
+    return true;
   if (!m_engine.Orders().AnyOpen()) return false;
   OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
   // A sale its agent sent before a read named the account is filed under the agent's key until
