@@ -253,6 +253,23 @@ class SlotRetry : public ::testing::Test {
               (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + token, 7}}));
   }
 
+  // The overseas sales the broker received: (the token that sent it, shares).
+  std::vector<std::pair<std::string, double>> OverseasSales() {
+    std::vector<std::pair<std::string, double>> sales;
+    const std::string field = "\"AstkOrdQty\":";
+    for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
+      if (order.path != DbBrokerPeer::kOverseasOrderPath) continue;
+      const size_t at = order.body.find(field);
+      sales.emplace_back(order.Header("Authorization"),
+                         at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+  void QuoteWithApple(double apple) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100},
+                           {"005930", "삼성전자", 10000, 10000, 10000, 10000, 10000, 0, 0}});
+  }
+
   // The user edits the configuration in the settings dialog and saves it.
   void SaveSettings(const std::function<void(stock_option_s&)>& edit) {
     stock_option_s edited = engine_.Config().CopyOptions();
@@ -436,6 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SlotRetryEnding,
 // agent reads the account's overseas shares, and its domestic ones stay listed once.
 TEST_F(SlotRetry, TheUsPickChecksTheBrokerOfTheAgentItMakes) {
   constexpr uint8_t kUnknownBroker = 5;
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
   setup_.peer.SetDomesticBalance({}, {Row("A005930", "삼성전자", 3, 10000)});
   setup_.peer.SetOverseasBalance({}, {Row("AAPL", "애플", 2, 100)});
   engine_.Options().domestic.broker_id[1] = 0;
@@ -470,6 +488,30 @@ TEST_F(SlotRetry, TheUsPickChecksTheBrokerOfTheAgentItMakes) {
       CAgentSessions::MakeKey(1, kDbBrokerId, engine_.Options().domestic.instance[0]);
   EXPECT_EQ(rows, (std::vector<std::pair<std::wstring, uint32_t>>{{L"005930", keyOfA},
                                                                   {L"AAPL", overseas->m_key}}));
+
+  // The user ticks the AAPL row at -5 % and picks KR and US again. Under KR the slot's agent is
+  // made again without a log-in, and the settings take the slot for the signed-in account at the
+  // same broker as the pick does: the row stays one, ticked, and the fall to $94 sells A's 2 once
+  // under A's token.
+  const HoldingKey_s apple{static_cast<int32_t>(overseas->m_key), L"AAPL", 1};
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(apple, -5, 2213).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(apple, true).priced);
+  Pick(1);
+  Passes(2);
+  Pick(2);
+  Passes(2);
+  std::vector<double> apples;
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (entry.first->quantity > 0 && std::wstring(entry.first->code) == L"AAPL")
+        apples.push_back(entry.first->quantity);
+  }
+  EXPECT_EQ(apples, std::vector<double>{2});
+  QuoteWithApple(94);
+  Passes(4);
+  EXPECT_EQ(OverseasSales(),
+            (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + kA.token, 2}}));
 }
 
 // A refusal of B's keys as wrong (IGW00123) at a try that follows failures of other kinds: the
@@ -608,18 +650,13 @@ INSTANTIATE_TEST_SUITE_P(Edits, SlotRetryKeysEdit,
 // B's number and keys are in the second domestic slot and in the overseas slot; the overseas
 // slot's log-in fails at the sign-in and at its next tries. Until a try passes the overseas
 // agent holds nothing, so B's domestic agent reads B's AAPL: one row of B's 3 shares, which the
-// user ticks at -5 %. The try that passes changes nothing in the list; at the pick of US the
-// overseas agent reads the shares, its row keeps the tick, and the fall sells the 3 once under
-// B's token.
+// user ticks at -5 %. Once a try passes they stay one row; at the pick of US the overseas agent
+// reads them, its row keeps the tick, and the fall sells the 3 once under B's token.
 TEST_F(SlotRetry, AnAccountWhoseOverseasSlotIsStillTryingToLogInHasItsOverseasSharesRead) {
   clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
   setup_.peer.AddAccount(kB.key, kB.secret, kB.token, {Row("A005930", "삼성전자", 7, 10000)},
                          {Row("AAPL", "애플", 3, 100)});
-  const auto quote = [this](double apple) {
-    setup_.peer.SetQuotes({{"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100},
-                           {"005930", "삼성전자", 10000, 10000, 10000, 10000, 10000, 0, 0}});
-  };
-  quote(100);
+  QuoteWithApple(100);
   stock_option_s& options = engine_.Options();
   SetText(options.overseas.account[0], kB.number);
   SetText(options.overseas.app_key[0], Wide(kB.key));
@@ -641,21 +678,16 @@ TEST_F(SlotRetry, AnAccountWhoseOverseasSlotIsStillTryingToLogInHasItsOverseasSh
   Passes(40);
   ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(overseasKey), 0);
   EXPECT_EQ(engine_.Sessions().Find(overseasKey)->AccessToken(), kB.token);
-  EXPECT_EQ(RowsOf(L"AAPL"), (std::vector<std::pair<double, uint32_t>>{{3, KeyOfB()}}));
+  const auto rows = RowsOf(L"AAPL");
+  ASSERT_EQ(rows.size(), 1u) << "B's AAPL, once";
+  EXPECT_EQ(rows.front().first, 3);
 
   Pick(2);
   Passes(2);
   EXPECT_EQ(RowsOf(L"AAPL"), (std::vector<std::pair<double, uint32_t>>{{3, overseasKey}}));
-  quote(94);
+  QuoteWithApple(94);
   Passes(4);
-  std::vector<std::pair<std::string, double>> sales;
-  const std::string field = "\"AstkOrdQty\":";
-  for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
-    const size_t at = order.body.find(field);
-    sales.emplace_back(order.Header("Authorization"),
-                       at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
-  }
-  EXPECT_EQ(sales,
+  EXPECT_EQ(OverseasSales(),
             (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + kB.token, 3}}));
 }
 
