@@ -395,6 +395,8 @@ class CStockAgentBase {
   // no answer (unreachable, timed out, reset, cut short) or met a server error is no refusal:
   // the same key may pass at the next try.
   bool LoginRefused() const { return m_loginRefused.load(); }
+  // Forgets the token and its expiry (after a failed login, or a token nobody may use any more).
+  void DropToken();
 
  protected:
   // Merges a balance reply that has been read (ReadBalanceReply, or several pages gathered into
@@ -413,8 +415,6 @@ class CStockAgentBase {
   // secret is missing (nothing may be sent).
   bool BeginTokenLogin(const char* account, const char* key, const char* secret, int* outCode,
                        wchar_t* outMsg, int msgLen);
-  // Forgets the token after a failed login.
-  void DropToken();
   // Records whether the broker's answer to this log-in refused its key or secret.
   void NoteLoginRefused(bool refused) { m_loginRefused = refused; }
   // Runs `merge` through the view's merge step (directly when none is set).

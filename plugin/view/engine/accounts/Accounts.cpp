@@ -54,9 +54,10 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
 }
 
 // Whether the agent holds its account: it holds a token, or it lost it in a renewal and is
-// waiting to try again (its shares stay its own meanwhile).
+// waiting to try again (its shares stay its own meanwhile). A slot still trying to log in holds
+// none until a try passes.
 bool HoldsItsAccount(const CAgentSessions& sessions, uint32_t key, const CStockAgentBase& agent) {
-  return !agent.AccessToken().empty() || sessions.Failures(key) > 0;
+  return !agent.AccessToken().empty() || sessions.RenewalPending(key);
 }
 
 // The broker accounts (broker id, account) that the overseas agents stand for. A balance read
@@ -92,7 +93,8 @@ std::map<uint32_t, AccountIdentity_s> SlotAccounts(const stock_option_s& options
     AccountIdentity_s account =
         AccountIdentityOf(WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
     if (market == kMarketOverseas && key.empty())
-      account = signedIn.brokerId == slots.broker_id[slot] && !signedIn.key.empty()
+      account = signedIn.brokerId == CBrokerLogins::AgentBrokerId(slots.broker_id[slot]) &&
+                        !signedIn.key.empty()
                     ? AccountIdentityOf(WideToUtf8(signedIn.account), WideToUtf8(signedIn.key))
                     : AccountIdentity_s{};
     found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
