@@ -1004,13 +1004,15 @@ class AccountRows : public AccountIdentity, public ::testing::WithParamInterface
     }
   }
 
-  // The AAPL rows listed: (shares, ticked, stop-loss, sell ratio, agent key).
+  // The AAPL rows listed: (shares, ticked, stop-loss, sell ratio, agent key, the account number
+  // the row is filed under).
   struct AppleRow_ {
     double quantity;
     bool ticked;
     double stopLoss;
     double sellRatio;
     uint32_t agentKey;
+    std::string number;
   };
   std::vector<AppleRow_> Apples() {
     std::vector<AppleRow_> rows;
@@ -1019,13 +1021,15 @@ class AccountRows : public AccountIdentity, public ::testing::WithParamInterface
       const StockTrade_s& h = *entry.first;
       if (std::wstring(h.code) == L"AAPL" && h.quantity > 0)
         rows.push_back({h.quantity, h.auto_trade != 0, h.stop_loss_rate, h.sell_ratio,
-                        static_cast<uint32_t>(h.account_no)});
+                        static_cast<uint32_t>(h.account_no), h.account_number});
     }
     return rows;
   }
 
-  // The shares the broker lists of each account now.
+  // The shares the broker lists of each account now, and each account's number.
   std::map<std::string, double> held_;
+  std::map<std::string, std::string> numbers_{
+      {"A", "11112222"}, {"B", "33334444"}, {"C", "55556666"}};
 };
 
 // For every row: after the picks, each account a slot stands for shows its AAPL in one row, the
@@ -1115,6 +1119,11 @@ TEST_P(AccountRows, EachHoldingIsOneRowWithItsSettingsAndEachSaleGoesThroughItsA
       if (held_[account] > 0) expected.insert(held_[account]);
     for (const AppleRow_& listed : Apples()) {
       shown.insert(listed.quantity);
+      // Filed under its account's number, also when a slot without one read it.
+      for (const auto& [account, held] : held_)
+        if (standing.count(account) && held == listed.quantity) {
+          EXPECT_EQ(listed.number, numbers_[account]) << account << "'s row";
+        }
       const bool mine = listed.quantity == held_[x];
       if (listed.ticked) {
         EXPECT_TRUE(mine) << "a row of " << listed.quantity << " shares carries X's tick";

@@ -340,8 +340,8 @@ int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList&
   for (const auto& entry : agents)
     if (entry.second) accounts[entry.first] = entry.second->AccountIdentity();
   // A holding names the account its read named; its agent, logged in since for another
-  // account (other keys, or its slot names another number), names another one: it can neither
-  // read nor sell these shares any more.
+  // account (its slot names another number, or without one it holds another account's keys),
+  // names another one: it can neither read nor sell these shares any more.
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   std::vector<StockTrade_s*> moving;
   for (auto it = holdings.begin(); it != holdings.end();) {
