@@ -348,6 +348,9 @@ class CStockAgentBase {
   char m_confirmedAccount[50]{};
   char m_appKey[200]{};
   char m_appSecret[200]{};
+  // ResolveAccountOfKeys: the number, and the digest of the keys it was found for.
+  std::string m_numberOfKeys;
+  std::string m_numberOfKeysDigest;
   std::atomic<int32_t> m_tokenLifetime{0};  // seconds
   std::atomic<uint64_t> m_tokenExpiry{0};   // tick count (ms)
   std::atomic<int64_t> m_remainingTicks{0};  // written by the token check
@@ -383,6 +386,11 @@ class CStockAgentBase {
   // The account the agent stands for: the number and the app key it logs in with, in the form
   // accounts are matched in (AccountIdentity.h), copied under the agent's lock.
   AccountIdentity_s AccountIdentity() const;
+  // For an agent that logs in without a number: the account its keys stand for among the
+  // accounts the user typed a number for (ResolvedAccount), which AccountIdentity names from then
+  // on. It holds for the keys it was found for only: once the agent logs in with other keys it is
+  // void until the next call.
+  void ResolveAccountOfKeys(const std::vector<AccountIdentity_s>& numbered);
   // What one request (or a real-time quote connection) authenticates with, copied under the
   // agent's lock.
   struct RequestCredentials {
@@ -438,7 +446,8 @@ class CStockAgentBase {
  private:
   AgentMergeStep m_mergeStep;
   uint32_t m_balanceStamp = 0;     // marks the holdings each balance reply names
-  // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret
+  // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret and the account
+  // of the keys (m_numberOfKeys, m_numberOfKeysDigest)
   mutable std::mutex m_tokenLock;
   std::string m_accessToken;
   // Written by the log-in (the window's log-in step or a renewal), read after it by the caller.

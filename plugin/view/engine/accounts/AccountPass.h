@@ -111,6 +111,10 @@ class CAccountPass {
   // out of the order queue first; answers how many.
   int DropHoldingsWhere(
       const std::function<bool(const StockTrade_s&, const OwningHoldingMap&)>& drop);
+  // Tells each agent that logs in without a number the account its keys stand for among the
+  // accounts the user typed a number for (CStockAgentBase::ResolveAccountOfKeys): its reads are
+  // filed under that number.
+  void ResolveAgentsAccounts(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents);
   // Takes out of the holdings map every holding whose agent knows its account's number and it
   // is not the one the holding's read named, and refiles each; answers how many.
   int RefileHoldingsOfOtherAccounts(
@@ -137,6 +141,7 @@ class CAccountPass {
     std::string code;
     AccountIdentity_s account;
     double quantity = 0;
+    bool coin = false;  // the quantity is in coins
   };
   std::vector<FreedHolding_s> m_freedHoldings;
 };

@@ -79,26 +79,52 @@ std::vector<std::pair<uint8_t, AccountIdentity_s>> OverseasAgentAccounts(
   return accounts;
 }
 
-// The accounts the configuration's stock slots stand for (the number each stores and the keys it
-// logs in with), by the key of the agent each slot makes: a slot keeps its agent's instance, so a
-// market switch makes the agent again under the same key. The overseas agent is the overseas
-// slot's (its first): without keys of its own it logs in with the signed-in account's, at that
-// account's broker. A domestic agent is the domestic slot's of its broker and instance.
+// The accounts the user typed a number for, with the keys each is typed with: the signed-in
+// account's and every stock slot's that names a broker and a number.
+std::vector<AccountIdentity_s> NumberedAccounts(const stock_option_s& options,
+                                                const LoginCredentials_s& signedIn) {
+  std::vector<AccountIdentity_s> numbered;
+  const auto add = [&](AccountIdentity_s account) {
+    if (account.broker != 0 && !account.number.empty()) numbered.push_back(std::move(account));
+  };
+  add(AccountIdentityOf(signedIn.brokerId, WideToUtf8(signedIn.account), WideToUtf8(signedIn.key)));
+  const auto addSlot = [&](const auto& slots, int slot) {
+    if (slots.broker_id[slot] == 0) return;
+    add(AccountIdentityOf(CBrokerLogins::AgentBrokerId(slots.broker_id[slot]),
+                          WideToUtf8(FieldText(slots.account[slot])),
+                          WideToUtf8(FieldText(slots.app_key[slot]))));
+  };
+  for (int i = 0; i < kDomesticBrokerSlots; ++i) addSlot(options.domestic, i);
+  addSlot(options.overseas, 0);
+  return numbered;
+}
+
+// The accounts the configuration's stock slots stand for (ResolvedAccount of the number each
+// stores and the keys it logs in with), by the key of the agent each slot makes: a slot keeps
+// its agent's instance, so a market switch makes the agent again under the same key. The
+// overseas agent is the overseas slot's (its first): without keys of its own it logs in with the
+// signed-in account's, at that account's broker. A domestic agent is the domestic slot's of its
+// broker and instance.
 std::map<uint32_t, AccountIdentity_s> SlotAccounts(const stock_option_s& options,
                                                    const LoginCredentials_s& signedIn) {
+  const std::vector<AccountIdentity_s> numbered = NumberedAccounts(options, signedIn);
   std::map<uint32_t, AccountIdentity_s> found;
   const auto add = [&](uint8_t market, const auto& slots, int slot) {
-    if (slots.broker_id[slot] == 0 || slots.instance[slot] == 0) return;
+    const uint8_t broker = slots.broker_id[slot];
+    if (broker == 0 || slots.instance[slot] == 0) return;
+    // The account is at the broker of the agent the slot makes (an unknown number makes a DB
+    // agent), the broker the agent's own identity names.
+    const uint8_t agentBroker = CBrokerLogins::AgentBrokerId(broker);
     const std::wstring key = FieldText(slots.app_key[slot]);
     AccountIdentity_s account =
-        AccountIdentityOf(WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
+        AccountIdentityOf(agentBroker, WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
     if (market == kMarketOverseas && key.empty())
-      account = signedIn.brokerId == CBrokerLogins::AgentBrokerId(slots.broker_id[slot]) &&
-                        !signedIn.key.empty()
-                    ? AccountIdentityOf(WideToUtf8(signedIn.account), WideToUtf8(signedIn.key))
+      account = signedIn.brokerId == agentBroker && !signedIn.key.empty()
+                    ? AccountIdentityOf(agentBroker, WideToUtf8(signedIn.account),
+                                        WideToUtf8(signedIn.key))
                     : AccountIdentity_s{};
-    found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
-                  std::move(account));
+    found.emplace(CAgentSessions::MakeKey(market, broker, slots.instance[slot]),
+                  ResolvedAccount(account, numbered));
   };
   for (int i = 0; i < kDomesticBrokerSlots; ++i) add(kMarketDomestic, options.domestic, i);
   add(kMarketOverseas, options.overseas, 0);
@@ -254,7 +280,10 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
 }
 
 void CAccountPass::NoteFreedHolding(const StockTrade_s& holding) {
-  m_freedHoldings.push_back({WideToUtf8(holding.code), HoldingAccount(holding), holding.quantity});
+  const bool coin = holding.stock && (holding.stock->market == kMarketCoin ||
+                                      holding.stock->market == kMarketCoinBtc);
+  m_freedHoldings.push_back(
+      {WideToUtf8(holding.code), HoldingAccount(holding), holding.quantity, coin});
 }
 
 void CAccountPass::LogFreedHoldings() {
@@ -268,21 +297,26 @@ void CAccountPass::LogFreedHoldings() {
   for (const FreedHolding_s& holding : freed) {
     const std::string account =
         AccountLogText(holding.account, english ? "(no number)" : "(번호 없음)");
+    // A coin's quantity in coins, with its decimals; a stock's in whole shares.
+    const std::string quantity =
+        OrderQuantityText(holding.quantity, holding.coin, english ? " shares" : "주") +
+        (holding.coin ? (english ? " coins" : "개") : "");
     const std::string line =
         english ? StrPrintf(
                       "▶ Removed from the holdings [%s] account %s: no slot stands for this "
-                      "account any more (%.0f shares; the row's settings go with it)",
-                      holding.code.c_str(), account.c_str(), holding.quantity)
+                      "account any more (%s; the row's settings go with it)",
+                      holding.code.c_str(), account.c_str(), quantity.c_str())
                 : StrPrintf(
                       "▶ 잔고에서 뺌 [%s] 계좌 %s: 이 계좌를 맡은 슬롯이 더 이상 없습니다 "
-                      "(%.0f주, 행의 설정도 함께 지워짐)",
-                      holding.code.c_str(), account.c_str(), holding.quantity);
+                      "(%s, 행의 설정도 함께 지워짐)",
+                      holding.code.c_str(), account.c_str(), quantity.c_str());
     m_engine.Logs().AddLogMsg(0, kAccountLogKind, 0, L"", Utf8ToWide(line).c_str(), 0);
   }
 }
 
 int CAccountPass::DropHoldingsWithoutAgent() {
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
+  ResolveAgentsAccounts(agents);
   std::unordered_set<uint32_t> keys;
   for (const auto& entry : agents)
     if (entry.second) keys.insert(entry.first);
@@ -296,14 +330,24 @@ int CAccountPass::DropHoldingsWithoutAgent() {
   return dropped + refiled;
 }
 
+void CAccountPass::ResolveAgentsAccounts(const CAgentSessions::AgentList& agents) {
+  std::vector<AccountIdentity_s> numbered;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    numbered = NumberedAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
+  }
+  for (const auto& entry : agents)
+    if (entry.second) entry.second->ResolveAccountOfKeys(numbered);
+}
+
 int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList& agents) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   std::map<uint32_t, AccountIdentity_s> accounts;
   for (const auto& entry : agents)
     if (entry.second) accounts[entry.first] = entry.second->AccountIdentity();
   // A holding names the account its read named; its agent, logged in since for another
-  // account (other keys, or its slot names another number), names another one: it can neither
-  // read nor sell these shares any more.
+  // account (its slot names another number, or without one it holds another account's keys),
+  // names another one: it can neither read nor sell these shares any more.
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   std::vector<StockTrade_s*> moving;
   for (auto it = holdings.begin(); it != holdings.end();) {
