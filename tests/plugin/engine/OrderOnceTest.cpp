@@ -297,6 +297,37 @@ TEST_F(OrderOnce, AHandSaleHoldsItsOwnSharesAfterARestart) {
   ASSERT_EQ(broker_.peer.OrdersReceived(), 2);
   EXPECT_NE(orders.back().body.find("\"OrdQty\":6"), std::string::npos) << orders.back().body;
   broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
+  AccountStep(*second);
+  // The holding is listed now: the user's watch of it starts.
+  orv::test::StartWatchOfHoldings(*second->engine);
+  Run(*second, kQuotePasses);
+  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
+  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
+  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+  EXPECT_TRUE(StoredOpenOrderKeys().empty());
+}
+
+// The next start's first balance reads fail (the broker answers an error page): no read named
+// the account's holdings, so none shows the stored sale's shares gone. Its row stays and holds
+// them until a read lists them; then the stop-loss sells only the 6 the sale left.
+TEST_F(OrderOnce, AFailedFirstReadAfterARestartSettlesNoStoredSale) {
+  std::string agentKey, accountKey;
+  LeaveAnUnknownSaleOpen(&agentKey, &accountKey);
+  ASSERT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{accountKey});
+  broker_.peer.SetRawReply(DbBrokerPeer::kDomesticBalancePath, "<html>500</html>", "text/html");
+  auto second = Start();
+  clock_.Advance(15000);
+  AccountStep(*second);
+  EXPECT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{accountKey});
+  EXPECT_FALSE(Logged(*second, L"▶ 주문 확인 [005930]"));
+  {
+    orv::win::CSingleLock lock(&second->engine->ViewLock(), TRUE);
+    EXPECT_TRUE(second->engine->Orders().HasOpen(accountKey));
+  }
+  broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
+  AccountStep(*second);
+  // The holding is listed now: the user's watch of it starts.
+  orv::test::StartWatchOfHoldings(*second->engine);
   Run(*second, kQuotePasses);
   EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
   EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);

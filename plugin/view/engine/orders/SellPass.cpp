@@ -106,6 +106,40 @@ std::string COrderDesk::AgentOpenOrderKey(const StockTrade_s& holding) {
   return HoldingKeyWithAccount(holding, std::to_string(holding.account_no));
 }
 
+std::vector<std::string> COrderDesk::FormerOpenOrderKeys(const StockTrade_s& holding) const {
+  // Every way the holding's account has been known by: its number, its keys' digest, the other
+  // part of an account an agent logged in as (a copy read through a slot without a number knows
+  // only the keys), and the key of the agent that read it.
+  std::vector<std::string> accounts;
+  if (!holding.account_number.empty()) accounts.push_back("@" + holding.account_number);
+  if (!holding.account_keys.empty()) accounts.push_back("@" + holding.account_keys);
+  for (const AccountIdentity_s& known : m_knownAccounts) {
+    if (holding.account_number.empty() && !holding.account_keys.empty() &&
+        known.keys == holding.account_keys)
+      accounts.push_back("@" + known.number);
+    if (holding.account_keys.empty() && !holding.account_number.empty() &&
+        known.number == holding.account_number)
+      accounts.push_back("@" + known.keys);
+  }
+  const std::string current = OpenOrderKey(holding);
+  std::vector<std::string> keys;
+  for (const std::string& account : accounts) {
+    std::string key = HoldingKeyWithAccount(holding, account);
+    if (key != current && std::find(keys.begin(), keys.end(), key) == keys.end())
+      keys.push_back(std::move(key));
+  }
+  if (HoldingAccount(holding).Known()) keys.push_back(AgentOpenOrderKey(holding));
+  return keys;
+}
+
+OpenOrder_s* COrderDesk::FindOpenOf(const StockTrade_s& holding) {
+  if (!m_engine.Orders().AnyOpen()) return nullptr;
+  if (OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(holding))) return open;
+  for (const std::string& key : FormerOpenOrderKeys(holding))
+    if (OpenOrder_s* open = m_engine.Orders().FindOpen(key)) return open;
+  return nullptr;
+}
+
 int64_t COrderDesk::WallClockMs() {
   SYSTEMTIME t;
   orv::win::GetLocalTime(&t);
@@ -192,12 +226,9 @@ int COrderDesk::RunSellPass(CURL* curl) {
           qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding),
                                              CRuleState::QuantityStep(*holding)));
       }
-      // An open order of the shares may still be filed under the agent's key (sent before a
-      // read named the account): it holds them back as well.
-      usable = usable && qty > 0 && !m_engine.Orders().HasOpen(key) &&
-               (!HoldingAccount(*holding).Known() ||
-                !m_engine.Orders().HasOpen(AgentOpenOrderKey(*holding))) &&
-               m_engine.Orders().ClaimSend(key);
+      // An open order of the shares may still be filed under another key of the account (sent
+      // before a read named it as it is known now): it holds them back as well.
+      usable = usable && qty > 0 && !FindOpenOf(*holding) && m_engine.Orders().ClaimSend(key);
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
@@ -839,8 +870,8 @@ void COrderDesk::HoldUserSale(const OpenOrder_s& sale) {
 double COrderDesk::HandSaleShares(const StockTrade_s& holding) {
   if (!m_engine.Orders().AnyHandSale()) return 0;
   double shares = m_engine.Orders().HandSaleShares(OpenOrderKey(holding));
-  if (!holding.account_number.empty())
-    shares += m_engine.Orders().HandSaleShares(AgentOpenOrderKey(holding));
+  for (const std::string& key : FormerOpenOrderKeys(holding))
+    shares += m_engine.Orders().HandSaleShares(key);
   return shares;
 }
 
@@ -856,44 +887,49 @@ COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
   return passes;
 }
 
-void COrderDesk::HoldBackCopiesOfOpenSales() {
-  CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  // A hand sale filed under the agent's key moves to the account's as an open order does.
-  if (m_engine.Orders().AnyHandSale()) {
-    for (const auto& entry : m_engine.Stocks().Holdings()) {
-      const StockTrade_s& holding = *entry.first;
-      if (holding.account_number.empty()) continue;
-      const std::string agentKey = AgentOpenOrderKey(holding);
-      const OpenOrder_s* filed = m_engine.Orders().FindHandSale(agentKey);
-      if (!filed) continue;
-      OpenOrder_s moved = *filed;
-      m_engine.Orders().ForgetHandSale(agentKey);
-      moved.key = OpenOrderKey(holding);
-      m_engine.Orders().KeepHandSale(moved);
-      m_movedOpenOrders.emplace_back(COrderBook::HandSaleRowKey(agentKey),
-                                     COrderBook::HandSaleRowKey(moved.key));
-    }
-  }
-  if (!m_engine.Orders().AnyOpen()) return;
-  // An order filed under the agent's key (sent by a copy read without its account number, or
-  // stored by an earlier version of the program) is the account's as soon as a read names it:
-  // it moves to the account's key, in memory now and in the order table at the next settling.
+void COrderDesk::RefileOpenSales() {
+  COrderBook& book = m_engine.Orders();
+  if (!book.AnyOpen() && !book.AnyHandSale()) return;
+  std::set<std::string> listed;
+  for (const auto& entry : m_engine.Stocks().Holdings()) listed.insert(OpenOrderKey(*entry.first));
+  // A sale filed under a key of its account no copy is listed under any more (the account is
+  // known another way now: a number typed or read since, a copy read through another slot of
+  // the account, a stored row read back) moves to the key its shares are listed under: in
+  // memory now, and in the order table (new row first, old row removed, in one transaction) at
+  // the next settling. While a copy is still listed under the old key the sale stays with it,
+  // and holds back every copy of the account's shares (FindOpenOf, HandSaleShares).
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const StockTrade_s& holding = *entry.first;
-    if (!HoldingAccount(holding).Known()) continue;
-    const std::string agentKey = AgentOpenOrderKey(holding);
-    const OpenOrder_s* filed = m_engine.Orders().FindOpen(agentKey);
-    if (!filed) continue;
-    OpenOrder_s moved = *filed;
-    m_engine.Orders().ForgetOpen(agentKey);
-    moved.key = OpenOrderKey(holding);
-    m_engine.Orders().KeepOpen(moved);
-    m_movedOpenOrders.emplace_back(agentKey, moved.key);
+    const std::string key = OpenOrderKey(holding);
+    for (const std::string& former : FormerOpenOrderKeys(holding)) {
+      if (listed.count(former)) continue;
+      if (const OpenOrder_s* filed = book.FindOpen(former)) {
+        OpenOrder_s moved = *filed;
+        book.ForgetOpen(former);
+        moved.key = key;
+        book.KeepOpen(moved);
+        m_movedOpenOrders.emplace_back(former, key);
+      }
+      if (const OpenOrder_s* filed = book.FindHandSale(former)) {
+        OpenOrder_s moved = *filed;
+        book.ForgetHandSale(former);
+        moved.key = key;
+        book.KeepHandSale(moved);
+        m_movedOpenOrders.emplace_back(COrderBook::HandSaleRowKey(former),
+                                       COrderBook::HandSaleRowKey(key));
+      }
+    }
   }
+}
+
+void COrderDesk::HoldBackCopiesOfOpenSales() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  RefileOpenSales();
+  if (!m_engine.Orders().AnyOpen()) return;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
     if (holding->sold_out) continue;
-    const OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(*holding));
+    const OpenOrder_s* open = FindOpenOf(*holding);
     // The copy that sent a placed sale of all its shares counts as sold out: so does every
     // other copy of them, whichever agent read it.
     if (open && open->side == kSideSell && !open->unknown &&
@@ -909,8 +945,8 @@ std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const StockTrade_s& holding = *entry.first;
     if (!holding.stock || holding.stock->market != market) continue;
-    if ((m_engine.Orders().AnyOpen() && m_engine.Orders().HasOpen(OpenOrderKey(holding))) ||
-        HandSaleShares(holding) > 0 || !m_engine.Rules().SellGateOpen(holding, now))
+    if (FindOpenOf(holding) || HandSaleShares(holding) > 0 ||
+        !m_engine.Rules().SellGateOpen(holding, now))
       agents.insert(static_cast<uint32_t>(holding.account_no));
   }
   return agents;
@@ -1006,6 +1042,8 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen() && !m_engine.Orders().AnyHandSale()) return 0;
+    // The reads may have made the account known another way (a copy kept in place of another).
+    RefileOpenSales();
     // Every copy of each account's shares: an account's agents list them under their own keys.
     std::map<std::string, std::vector<StockTrade_s*>> copies;
     for (const auto& entry : m_engine.Stocks().Holdings())
@@ -1027,6 +1065,11 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
           open.settleAsked = false;  // ask again when the next quotes find it due
           return false;
         }
+      } else if (!ReadShowsSharesGone(open)) {
+        // No copy is listed, and no read of the account that names every holding said so (its
+        // read failed, was cut short or was not made): the shares may well still be there.
+        open.settleAsked = false;
+        return false;
       }
       const double held = read ? read->quantity : 0;
       const double step = read ? CRuleState::QuantityStep(*read) : 1.0;
@@ -1039,6 +1082,7 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
     });
     SettleHandSales(readStartMs, passesBefore, copies, ruleSettled, &handKept, &handDone);
   }
+  StoreMovedOpenOrders();
   LogListedSales(listedSales);
   for (const OpenOrder_s& sale : handKept) StoreHandSale(sale);
   LogHandSales(handDone);
@@ -1063,12 +1107,45 @@ struct COrderDesk::HandSaleRead {
   bool givenUp;
 };
 
-// A hand sale counts on the balance listing `heldBefore` while none of its shares are sold. A
-// read that lists fewer shows that many of them executed; the rest still rest at the broker and
-// the sale counts on what the read lists from then on. A sale of the rules open for the same
-// shares makes a read that still waits for it tell nothing of which sale the broker executed:
-// such a read is passed over, and a read that settles that sale counts on what it left. A read
-// of the sellable quantity leaves a resting sale's shares out at once and so settles it.
+bool COrderDesk::ReadShowsSharesGone(const OpenOrder_s& order) const {
+  // The key is "broker|account|kind|loan|kind2|code", the account "@" and the number or the
+  // keys' digest, or the key of the agent that read the shares.
+  const size_t first = order.key.find('|');
+  const size_t second = first == std::string::npos ? first : order.key.find('|', first + 1);
+  if (second == std::string::npos) return false;
+  const int broker = std::atoi(order.key.substr(0, first).c_str());
+  const std::string account = order.key.substr(first + 1, second - first - 1);
+  const auto side = [](int market) {
+    return market == kMarketCoinBtc ? kMarketCoin : market == kMarketDomestic ? 1 : market;
+  };
+  for (const CAccountPass::CompleteRead_s& read : m_engine.AccountPass().CompleteReads()) {
+    if (read.brokerId != broker) continue;
+    // A read of the other side (domestic or overseas) lists none of these shares.
+    if (order.market != 0 && side(order.market) != side(read.market)) continue;
+    if ((!read.account.number.empty() && account == "@" + read.account.number) ||
+        (!read.account.keys.empty() && account == "@" + read.account.keys) ||
+        account == std::to_string(read.agentKey))
+      return true;
+    // A read through a slot without a number names the account by its keys: an agent logged in
+    // with both tells its number.
+    for (const AccountIdentity_s& known : m_knownAccounts)
+      if (!read.account.keys.empty() && known.keys == read.account.keys &&
+          account == "@" + known.number)
+        return true;
+  }
+  return false;
+}
+
+// A hand sale counts on the balance listing `heldBefore` while none of its shares are sold: the
+// holding's quantity when it went out, after every earlier sale of the rules placed. Every read
+// that began after it went out tells how many of them are sold: one that lists fewer shows that
+// many executed (or, for a listing of the sellable quantity, resting at the broker: either way
+// no longer the rules' to sell); the rest still rest, and the sale counts on what the read lists
+// from then on. A read begun before it went out tells nothing of it. While a sale of the rules
+// of the same shares is open, a read cannot tell which of the two the broker executed: the hand
+// sale keeps its shares (the rules' next part waits for that sale anyway) until a read settles
+// that sale, which tells it then: of a sale of the rules sent before the hand sale, what the
+// broker lists once it executed; of one sent after it, the hand sale's count less that sale.
 void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& passesBefore,
                                  const std::map<std::string, std::vector<StockTrade_s*>>& copies,
                                  const std::vector<OpenOrder_s>& ruleSettled,
@@ -1077,12 +1154,12 @@ void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& pass
   for (auto it = sales.begin(); it != sales.end();) {
     OpenOrder_s& sale = it->second;
     const std::string& key = sale.key;
-    if (readStartMs < sale.sentMs + kOrderSettleMs || m_engine.Orders().HasOpen(key)) {
+    if (readStartMs <= sale.sentMs || m_engine.Orders().HasOpen(key)) {
       ++it;
       continue;
     }
     // The copy the read refreshed, as the settling of an open order finds it; none when the
-    // read dropped every copy (the shares are gone).
+    // read dropped every copy (the shares are gone) and named every holding of the account.
     const auto found = copies.find(key);
     const StockTrade_s* read = nullptr;
     if (found != copies.end()) {
@@ -1095,12 +1172,20 @@ void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& pass
         ++it;
         continue;
       }
+    } else if (!ReadShowsSharesGone(sale)) {
+      ++it;
+      continue;
     }
+    if (sale.market == 0 && read && read->stock) sale.market = read->stock->market;
     const double listed = read ? read->quantity : 0;
-    double expected = sale.heldBefore;
-    for (const OpenOrder_s& rule : ruleSettled)
-      if (rule.key == key) expected = rule.heldBefore - rule.quantity;
     const double step = read ? CRuleState::QuantityStep(*read) : 0;
+    double expected = sale.heldBefore;
+    for (const OpenOrder_s& rule : ruleSettled) {
+      // Only a sale of the rules this read shows executed changes what the hand sale counts on.
+      if (rule.key != key || listed > rule.heldBefore - rule.quantity + step / 2) continue;
+      expected = rule.sentMs < sale.sentMs ? std::min(expected, rule.heldBefore - rule.quantity)
+                                           : expected - rule.quantity;
+    }
     const double sold = std::min(sale.quantity, std::max(0.0, expected - listed));
     const double resting = sale.quantity - sold;
     const bool givenUp = readStartMs >= sale.sentMs + kHandSaleRestMs;
@@ -1135,13 +1220,29 @@ void COrderDesk::LogHandSales(const std::vector<HandSaleRead>& sales) {
                      code.c_str(), quantity.c_str(), static_cast<int>(kHandSaleRestMs / 3600000),
                      listed.c_str())));
     } else {
+      // A listing of the sellable quantity leaves a resting sale's shares out as one of the
+      // held quantity leaves an executed sale's: the line says only what the balance shows.
       LogAppKind(kOrderLogKind,
-                 Utf8ToWide(StrPrintf(UserText("▶ 직접 매도 체결 [%s] %s → 잔고 %s\n",
-                                               "▶ Sale by hand executed [%s] %s -> %s in the "
-                                               "balance\n"),
+                 Utf8ToWide(StrPrintf(UserText("▶ 직접 매도 잔고 반영 [%s] %s → 잔고 %s\n",
+                                               "▶ Sale by hand out of the balance [%s] %s -> %s "
+                                               "in the balance\n"),
                                       code.c_str(), quantity.c_str(), listed.c_str())));
     }
   }
+}
+
+void COrderDesk::NoteKnownAccounts(const std::vector<AccountIdentity_s>& accounts) {
+  std::vector<AccountIdentity_s> known;
+  for (const AccountIdentity_s& account : accounts)
+    if (!account.number.empty() && !account.keys.empty()) known.push_back(account);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_knownAccounts = std::move(known);
+}
+
+bool COrderDesk::RulesPartAwaitsBroker(const StockTrade_s& holding) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  const OpenOrder_s* open = FindOpenOf(holding);
+  return open && open->bySellPass;
 }
 
 bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
@@ -1151,12 +1252,9 @@ bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle
       !(GfxFloorToStep(holding.quantity - HandSaleShares(holding),
                        CRuleState::QuantityStep(holding)) > 0))
     return true;
-  if (!m_engine.Orders().AnyOpen()) return false;
-  OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
-  // A sale its agent sent before a read named the account is filed under the agent's key until
-  // the next balance merge moves it.
-  if (!found && HoldingAccount(holding).Known())
-    found = m_engine.Orders().FindOpen(AgentOpenOrderKey(holding));
+  // A sale filed under another key of the account (sent before a read named it as it is known
+  // now) holds the shares until the next balance merge moves it.
+  OpenOrder_s* found = FindOpenOf(holding);
   if (!found) return false;
   OpenOrder_s& open = *found;
   if (askSettle && !open.settleAsked &&
