@@ -1370,6 +1370,19 @@ class LateExecutionSteps : public PickedMarketSale {
     apple.nowPrice = price;
     setup_.peer.SetOverseasBalance({}, {apple});
   }
+  // The user sells `quantity` AAPL from the side panel (at the market without a limit), through
+  // the order worker's step; the broker accepts it.
+  void SellAppleByHand(double quantity, double limit = 0) {
+    UserOrder_s sale;
+    sale.market = 2;
+    sale.code = L"AAPL";
+    sale.side = 2;
+    sale.quantity = quantity;
+    sale.priceType = limit > 0 ? kOrderPriceLimit : kOrderPriceMarket;
+    sale.price = limit;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  }
   double AppleListed() {
     double listed = 0;
     for (const AppleHolding& apple : AppleHoldings()) listed += apple.quantity;
@@ -1473,16 +1486,7 @@ class HandSaleAtTheBroker : public LateExecutionSteps,
                       .ValidateSplitAmount(AppleKey(overseasKey_), splitWon, 2213)
                       .applied);
     }
-    // The order worker's step, as the side panel's order reaches it.
-    UserOrder_s sale;
-    sale.market = 2;
-    sale.code = L"AAPL";
-    sale.side = 2;
-    sale.quantity = 3;
-    sale.priceType = kOrderPriceLimit;
-    sale.price = 120;
-    COrderSender sender(engine_);
-    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+    SellAppleByHand(3, 120);
     ASSERT_EQ(setup_.peer.RestingOverseasSales(), 1);
   }
   // Every order the broker received was accepted.
@@ -1572,15 +1576,7 @@ TEST_F(HandSaleAtTheBroker, AWithdrawnHandSaleHoldsItsSharesUntilItsDayIsOver) {
 TEST_F(HandSaleAtTheBroker, ASaleByHandOfEveryShareDoesNotStopTheDecisionsHoldTime) {
   engine_.Options().step_hold_ms = 300000;
   Start(LateSaleRule::kTakeProfitHalf, std::chrono::seconds(12));
-  UserOrder_s sale;
-  sale.market = 2;
-  sale.code = L"AAPL";
-  sale.side = 2;
-  sale.quantity = 10;
-  sale.priceType = kOrderPriceLimit;
-  sale.price = 120;
-  COrderSender sender(engine_);
-  ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  SellAppleByHand(10, 120);
   WorkerPasses(60);
   ASSERT_EQ(AppleOrders(), std::vector<double>{10}) << "every share is the hand sale's";
   setup_.peer.WithdrawRestingOverseasSales();
@@ -1667,15 +1663,7 @@ class AcceptedSale : public LateExecutionSteps,
     TickApple(overseasKey_);
   }
   void SellByHand(HandSaleKind kind) {
-    UserOrder_s sale;
-    sale.market = 2;
-    sale.code = L"AAPL";
-    sale.side = 2;
-    sale.quantity = 3;
-    sale.priceType = kind == HandSaleKind::kRestingLimit ? kOrderPriceLimit : kOrderPriceMarket;
-    sale.price = kind == HandSaleKind::kRestingLimit ? 120 : 0;
-    COrderSender sender(engine_);
-    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+    SellAppleByHand(3, kind == HandSaleKind::kRestingLimit ? 120 : 0);
   }
   void After(AfterTheHandSale after) {
     switch (after) {

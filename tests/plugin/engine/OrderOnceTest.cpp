@@ -167,6 +167,16 @@ class OrderOnce : public ::testing::Test {
     ASSERT_EQ(sender.Place(program.curl, sale).outcome, OrderOutcome::kPlaced);
   }
 
+  // A hundred seconds of passes: the stop-loss sells what the one earlier sale left, once, and
+  // the stored open orders are all settled.
+  void ExpectTheRestSoldOnce(Program& program) {
+    Run(program, kQuotePasses);
+    EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
+    EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
+    EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+    EXPECT_TRUE(StoredOpenOrderKeys().empty());
+  }
+
   double PeerHolds() {
     double held = 0;
     for (const auto& row : broker_.peer.DomesticHoldings()) held += row.balanceQty;
@@ -297,14 +307,7 @@ TEST_F(OrderOnce, AHandSaleHoldsItsOwnSharesAfterARestart) {
   ASSERT_EQ(broker_.peer.OrdersReceived(), 2);
   EXPECT_NE(orders.back().body.find("\"OrdQty\":6"), std::string::npos) << orders.back().body;
   broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
-  AccountStep(*second);
-  // The holding is listed now: the user's watch of it starts.
-  orv::test::StartWatchOfHoldings(*second->engine);
-  Run(*second, kQuotePasses);
-  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
-  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
-  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
-  EXPECT_TRUE(StoredOpenOrderKeys().empty());
+  ExpectTheRestSoldOnce(*second);
 }
 
 // The next start's first balance reads fail (the broker answers an error page): no read named
@@ -328,11 +331,7 @@ TEST_F(OrderOnce, AFailedFirstReadAfterARestartSettlesNoStoredSale) {
   AccountStep(*second);
   // The holding is listed now: the user's watch of it starts.
   orv::test::StartWatchOfHoldings(*second->engine);
-  Run(*second, kQuotePasses);
-  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
-  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
-  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
-  EXPECT_TRUE(StoredOpenOrderKeys().empty());
+  ExpectTheRestSoldOnce(*second);
 }
 
 // The order whose reply was lost is in data.db: the next start holds the holding until the
