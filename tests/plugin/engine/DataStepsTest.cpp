@@ -1463,6 +1463,24 @@ TEST_F(LateExecution, ASaleNeverExecutedHoldsItsSharesTenMinutesThenTheRulesSell
   EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
 }
 
+// The take-profit's decision (sell half, keep 5) sends a part of 3 the broker accepts and never
+// executes. Ten minutes on the part is taken as not executed, but its 3 shares stay out of what
+// may be sold: the decision sells its other 2 and no more, however long the broker keeps the
+// part.
+TEST_F(LateExecution, APartGivenUpKeepsItsSharesOutOfWhatTheDecisionStillSells) {
+  Start(LateSaleRule::kTakeProfitHalf, std::chrono::hours(24));
+  WorkerPasses(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{3});
+  for (int step = 0; step < 24; ++step) {
+    clock_.Advance(29000);
+    WorkerPasses(1);
+  }
+  ASSERT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL] 주문 3주"), 1);
+  WorkerPasses(120);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 2})) << "the decision sold more than half";
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
+}
+
 // The stop-loss's parts beside a sale the user placed by hand.
 struct HandSaleCase {
   const char* name;

@@ -218,7 +218,9 @@ class COrderDesk {
   static std::string QuantityText(const OpenOrder_s& order, double quantity, const char* shareUnit);
   // The shares the user's sales by hand hold of a holding (under either key it may be filed
   // under; the view lock held).
-  double HandSaleShares(const StockTrade_s& holding);
+  // With `partsOfTheRules`, only those of the parts of the rules the broker never showed
+  // executed, which SettleOpenOrders keeps among them.
+  double HandSaleShares(const StockTrade_s& holding, bool partsOfTheRules = false);
   // The hand sales a balance read settles (the view lock held): `copies` are the holdings by
   // order key, `ruleSettled` the sales of the rules this read settled. Each sale still resting
   // goes to `kept`, each the read shows executed or that ran out to `done`.

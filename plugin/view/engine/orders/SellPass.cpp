@@ -221,10 +221,17 @@ int COrderDesk::RunSellPass(CURL* curl) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
                   : m_engine.Rules().SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
-        // The shares a sale the user placed by hand holds are not the rules' to sell.
-        if (holding->order_kind != kSideBuy && m_engine.Orders().AnyHandSale())
-          qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding),
-                                             CRuleState::QuantityStep(*holding)));
+        // The shares a sale the user placed by hand holds are not the rules' to sell. A part of
+        // the rules the broker never showed executed holds its shares as such a sale does, and
+        // is part of what the decision sells: what the sell ratio keeps stays kept.
+        if (holding->order_kind != kSideBuy && m_engine.Orders().AnyHandSale()) {
+          const double step = CRuleState::QuantityStep(*holding);
+          qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding), step));
+          const double parts = HandSaleShares(*holding, true);
+          if (parts > 0)
+            qty = std::min(
+                qty, GfxFloorToStep(m_engine.Rules().SellableQuantity(holding) - parts, step));
+        }
       }
       // An open order of the shares may still be filed under another key of the account (sent
       // before a read named it as it is known now): it holds them back as well.
@@ -867,11 +874,15 @@ void COrderDesk::HoldUserSale(const OpenOrder_s& sale) {
                  static_cast<int>(kHandSaleRestMs / 3600000))));
 }
 
-double COrderDesk::HandSaleShares(const StockTrade_s& holding) {
+double COrderDesk::HandSaleShares(const StockTrade_s& holding, bool partsOfTheRules) {
   if (!m_engine.Orders().AnyHandSale()) return 0;
-  double shares = m_engine.Orders().HandSaleShares(OpenOrderKey(holding));
-  for (const std::string& key : FormerOpenOrderKeys(holding))
-    shares += m_engine.Orders().HandSaleShares(key);
+  double shares = 0;
+  const auto add = [&](const std::string& key) {
+    const OpenOrder_s* sale = m_engine.Orders().FindHandSale(key);
+    if (sale && (!partsOfTheRules || sale->bySellPass)) shares += sale->quantity;
+  };
+  add(OpenOrderKey(holding));
+  for (const std::string& key : FormerOpenOrderKeys(holding)) add(key);
   return shares;
 }
 
@@ -1003,11 +1014,13 @@ void COrderDesk::LogListedSales(const std::vector<ListedSale>& sales) {
     if (sale.givenUp) {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
-                     UserText("▶ 미체결 [%s] 주문 %s: %d분 동안 잔고에 체결이 보이지 않아 "
-                              "보류를 풉니다 (잔고 %s, 다시 매도 판단)\n",
+                     UserText("▶ 미체결 [%s] 주문 %s: %d분 동안 잔고에 체결이 보이지 않았습니다. "
+                              "이 수량은 잔고에 체결이 보일 때까지 매도하지 않습니다 (잔고 %s, "
+                              "나머지는 다시 매도 판단)\n",
                               "▶ Not executed [%s] ordered %s: the balance showed no "
-                              "execution in %d minutes; released (%s in the balance, "
-                              "judged for sale again)\n"),
+                              "execution in %d minutes; these shares are not sold until the "
+                              "balance shows them sold (%s in the balance, the rest judged for "
+                              "sale again)\n"),
                      order.code.c_str(), ordered.c_str(),
                      static_cast<int>(kSaleExecutionWaitMs / 60000), listed.c_str())));
     } else {
@@ -1036,6 +1049,7 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   std::vector<OpenOrder_s> ruleSettled;
   std::vector<OpenOrder_s> handKept;
   std::vector<HandSaleRead> handDone;
+  std::vector<OpenOrder_s> givenUp;
   // The order table follows the orders the reads moved to their account's key (outside the view
   // lock, as every write of the table).
   StoreMovedOpenOrders();
@@ -1074,12 +1088,28 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
       const double held = read ? read->quantity : 0;
       const double step = read ? CRuleState::QuantityStep(*read) : 1.0;
       if (open.market == 0 && read && read->stock) open.market = read->stock->market;
+      const size_t listedBefore = listedSales.size();
       if (AwaitsExecution(open, held, step, readStartMs, &listedSales)) return false;
+      if (listedSales.size() > listedBefore && listedSales.back().givenUp) {
+        // Not shown executed in its wait: the broker may still hold it (a relayed sale, a
+        // market that paused). Its shares stay out of the rules' sales, as a sale by hand's
+        // do, until a read shows them sold or the day is over.
+        OpenOrder_s part = open;
+        part.heldBefore = held;
+        part.bySellPass = true;
+        givenUp.push_back(part);
+      }
       if (found != copies.end())
         for (StockTrade_s* copy : found->second) copy->sold_out = held < step / 2 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });
+    for (const OpenOrder_s& part : givenUp) {
+      ruleSettled.erase(std::remove_if(ruleSettled.begin(), ruleSettled.end(),
+                                       [&](const OpenOrder_s& o) { return o.key == part.key; }),
+                        ruleSettled.end());
+      handKept.push_back(m_engine.Orders().KeepHandSale(part));
+    }
     SettleHandSales(readStartMs, passesBefore, copies, ruleSettled, &handKept, &handDone);
   }
   StoreMovedOpenOrders();
@@ -1210,7 +1240,18 @@ void COrderDesk::LogHandSales(const std::vector<HandSaleRead>& sales) {
     const std::string code = read.sale.code;
     const std::string quantity = QuantityText(read.sale, read.sale.quantity, unit);
     const std::string listed = QuantityText(read.sale, read.listed, unit);
-    if (read.givenUp) {
+    if (read.sale.bySellPass) {
+      LogAppKind(
+          kOrderLogKind,
+          Utf8ToWide(StrPrintf(
+              read.givenUp ? UserText("▶ 미체결 보류 해제 [%s] %s: 잔고에 체결이 보이지 "
+                                      "않았습니다 (잔고 %s, 다시 자동 매도 대상)\n",
+                                      "▶ Held sale released [%s] %s: the balance showed no "
+                                      "execution (%s in the balance, automatic sales again)\n")
+                           : UserText("▶ 주문 확인 [%s] 보류한 %s → 잔고 %s\n",
+                                      "▶ Order settled [%s] %s held back -> %s in the balance\n"),
+              code.c_str(), quantity.c_str(), listed.c_str())));
+    } else if (read.givenUp) {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
                      UserText("▶ 직접 매도 보류 해제 [%s] %s: %d시간 동안 잔고에 체결이 보이지 "
