@@ -1370,6 +1370,13 @@ class LateExecutionSteps : public PickedMarketSale {
     apple.nowPrice = price;
     setup_.peer.SetOverseasBalance({}, {apple});
   }
+  // `minutes` of passes, half a minute apart.
+  void HalfMinutePasses(int minutes) {
+    for (int step = 0; step < 2 * minutes; ++step) {
+      clock_.Advance(29000);
+      WorkerPasses(1);
+    }
+  }
   // The user sells `quantity` AAPL from the side panel (at the market without a limit), through
   // the order worker's step; the broker accepts it.
   void SellAppleByHand(double quantity, double limit = 0) {
@@ -1471,10 +1478,7 @@ TEST_F(LateExecution, APartGivenUpKeepsItsSharesOutOfWhatTheDecisionStillSells) 
   Start(LateSaleRule::kTakeProfitHalf, std::chrono::hours(24));
   WorkerPasses(1);
   ASSERT_EQ(AppleOrders(), std::vector<double>{3});
-  for (int step = 0; step < 24; ++step) {
-    clock_.Advance(29000);
-    WorkerPasses(1);
-  }
+  HalfMinutePasses(12);
   ASSERT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL] 주문 3주"), 1);
   WorkerPasses(120);
   EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 2})) << "the decision sold more than half";
@@ -1510,13 +1514,6 @@ class HandSaleAtTheBroker : public LateExecutionSteps,
   // Every order the broker received was accepted.
   void ExpectNoneRefused() {
     EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
-  }
-  // `minutes` of passes, half a minute apart.
-  void HalfMinutePasses(int minutes) {
-    for (int step = 0; step < 2 * minutes; ++step) {
-      clock_.Advance(29000);
-      WorkerPasses(1);
-    }
   }
   bool AnyHandSale() {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
