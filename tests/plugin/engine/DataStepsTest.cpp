@@ -1768,6 +1768,29 @@ TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
   EXPECT_FALSE(AnyOpenOrder());
 }
 
+// No sale by hand: the broker executes each part of 3 25 s after it took it. The user picks KR
+// 12 s after the first part and US 4 s later; the copy each pick has another agent read knows the
+// account another way (by its number under KR, by its keys under US), and the waiting part
+// follows it: no part is taken as executed before the broker lists it sold, and none is refused.
+TEST_F(AcceptedSale, APartWaitingThroughAPickIsNotTakenAsExecuted) {
+  StartUnderUs();
+  setup_.peer.TradeOverseasSales(std::chrono::seconds(25),
+                                 [this] { return static_cast<int64_t>(clock_.NowTick()); });
+  Quote(90);
+  WorkerPasses(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{3});
+  WorkerPasses(11);
+  Pick(1);
+  WorkerPasses(3);
+  Pick(2);
+  WorkerPasses(240);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 3, 3, 1}));
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a part was refused";
+  EXPECT_EQ(CountContaining(window_.Logs(), L"주문 전 10주 → 잔고 0주"), 0);
+  EXPECT_DOUBLE_EQ(AppleListed(), 0);
+  EXPECT_FALSE(AnyOpenOrder());
+}
+
 INSTANTIATE_TEST_SUITE_P(Listings, AcceptedSale, ::testing::ValuesIn(AcceptedSaleRows()),
                          [](const ::testing::TestParamInfo<AcceptedSaleRow>& info) {
                            return AcceptedSaleRowName(info.param);
