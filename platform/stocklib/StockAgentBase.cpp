@@ -283,6 +283,7 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
     OnBalanceMerged(args);
   });
   m_balanceCount = merged.parsed + merged.removed + merged.otherAccounts;
+  if (read.complete) ++m_completeBalanceReads;
   return merged.parsed;
 }
 

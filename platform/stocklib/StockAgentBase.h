@@ -313,9 +313,9 @@ class CStockAgentBase {
   //   m_priceUpdates): the one quote worker that polls the agent (securities agents the
   //   domestic/overseas worker, exchange agents the coin worker). A log-out clears
   //   m_priceUpdates while the workers are stopped.
-  // - The balance state (m_balanceResult, m_balanceCount, m_balancePasses): the account worker,
-  //   whose balance pass reads it right after the query. A log-out clears m_balancePasses while
-  //   the workers are stopped.
+  // - The balance state (m_balanceResult, m_balanceCount, m_balancePasses,
+  //   m_completeBalanceReads): the account worker, whose balance pass reads it right after the
+  //   query. A log-out clears m_balancePasses while the workers are stopped.
   // - m_userCheck: the log-in, while the workers are stopped.
   // - The two account records: under the view's lock (the merge step and the quote
   //   application write their figures, the windows' snapshots read them).
@@ -369,6 +369,9 @@ class CStockAgentBase {
   int32_t m_balanceResult = 0;
   int32_t m_balanceCount = 0;
   int32_t m_balancePasses = 0;
+  // Balance replies merged that named every holding of their side (a failed request, or a
+  // paged list cut short, does not count): only such a read shows shares gone.
+  int32_t m_completeBalanceReads = 0;
   int32_t m_priceUpdates = 0;
   int32_t m_userCheck[2]{};
 

@@ -95,6 +95,18 @@ class CAccountPass {
                                  double price, double price2, double value3, double holdingIndex,
                                  int int1, int int2, int int3, void* scratch);
 
+  // A balance read of the last account pass that named every holding of its side: the reading
+  // agent's broker and key, the account it stood for and the market it read. Only such a read
+  // shows an account's shares gone.
+  struct CompleteRead_s {
+    uint8_t brokerId = 0;
+    uint32_t agentKey = 0;
+    AccountIdentity_s account;
+    uint8_t market = 0;
+  };
+  // The complete reads of the last QueryAccountsAndBalances (the account worker's).
+  const std::vector<CompleteRead_s>& CompleteReads() const { return m_completeReads; }
+
   // What the account passes and the trading tick tell each other.
   // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the
   // balance after an agent's first pass under automatic trading. Read by the account worker.
@@ -144,4 +156,6 @@ class CAccountPass {
     bool coin = false;  // the quantity is in coins
   };
   std::vector<FreedHolding_s> m_freedHoldings;
+  // Written and read by the account worker only.
+  std::vector<CompleteRead_s> m_completeReads;
 };

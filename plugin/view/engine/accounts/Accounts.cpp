@@ -437,6 +437,10 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
            !SameAccount(HoldingAccount(*read->first), account)))
         continue;
       StockTrade_s& kept = *read->first;
+      // The copy kept stands for the same account: what the other knew of it (a number its
+      // reader's slot does not name) goes with it, and so do the sales filed under it.
+      if (kept.account_number.empty()) kept.account_number = holding.account_number;
+      if (kept.account_keys.empty()) kept.account_keys = holding.account_keys;
       // Its split is sized again by the split amount it took.
       if (TakeOverRowSettings(kept, holding))
         m_engine.Rules().SizeSplitOfHolding(&kept, CHoldingEdits::HoldingPrice(&kept));
@@ -466,6 +470,7 @@ int CAccountPass::DropHoldingsWhere(
 
 int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
                                            int popupSwitch) {
+  m_completeReads.clear();
   const std::shared_ptr<const EngineUser_s> signedIn = m_engine.Clock().User();
   if (signedIn->login.nUserIdx <= 0) {
     if (outTotal) *outTotal = 0;
@@ -496,6 +501,13 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     slots = SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   }
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
+  {
+    std::vector<AccountIdentity_s> known;
+    for (const auto& slot : slots) known.push_back(slot.second);
+    for (const auto& entry : agents)
+      if (entry.second) known.push_back(entry.second->AccountIdentity());
+    m_engine.OrderDesk().NoteKnownAccounts(known);
+  }
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
     BalanceQueryArgs_s args;
@@ -536,7 +548,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     };
     // The request goes out without the view lock: the agent merges the reply through
     // MergeUnderViewLock.
+    const int32_t completeBefore = agent.m_completeBalanceReads;
     const int result = agent.QueryBalance(curl, market, agent.m_slotIndex, 0, args);
+    if (agent.m_completeBalanceReads != completeBefore)
+      m_completeReads.push_back({agent.m_brokerId, agent.m_key, agent.AccountIdentity(), market});
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     ++record.query_count;
     return result;
