@@ -1604,11 +1604,16 @@ TEST_F(HandSaleAtTheBroker, ASaleByHandOfEveryShareDoesNotStopTheDecisionsHoldTi
 }
 
 // What an accepted sale holds, whatever read, pick or re-login comes between: the user's sale by
-// hand of 3 of the 10 AAPL (none, at the market, executed at once, or at a limit of $120 above
-// the market, resting) comes at some time around the stop-loss's fall to $90, and something
-// follows it. The overseas slot holds the log-in's own keys and no number, so the shares are known
-// by their keys under US and by the number the domestic slot names under KR. The broker executes
-// each accepted sale of the market at once and lists the held shares.
+// hand of 3 of 10 shares (none, at the market, executed at once, or at a limit above the market,
+// resting) comes at some time around the stop-loss's fall, and something follows it. The
+// overseas slot holds the log-in's own keys and no number, so overseas shares are known by their
+// keys under US and by the number the domestic slot names under KR. The broker executes each
+// accepted sale of the market at once.
+enum class Listing {
+  kOverseasHeld,     // AAPL under US, $100 falling to $90; the balance lists the held shares
+  kDomesticSellable  // 005930 under KR, 150,000 won falling to 135,000; the balance lists the
+                     // sellable shares (AbleQty) beside the held ones
+};
 enum class HandSaleKind { kNone, kMarket, kRestingLimit };
 enum class HandSaleWhen {
   kBeforeTheFirstPart,  // 40 s before the fall, with the account step's reads between
@@ -1625,6 +1630,7 @@ enum class AfterTheHandSale {
 };
 
 struct AcceptedSaleRow {
+  Listing listing;
   HandSaleKind kind;
   HandSaleWhen when;
   AfterTheHandSale after;
@@ -1636,26 +1642,31 @@ std::string AcceptedSaleRowName(const AcceptedSaleRow& row) {
                                       "NoReadBeforeTheFall"};
   static const char* const afters[] = {"Nothing", "PickOfKrAndBack", "NumberTyped",
                                        "FirstReadFails"};
-  std::string name = kinds[static_cast<int>(row.kind)];
+  std::string name = row.listing == Listing::kOverseasHeld ? "Overseas" : "Domestic";
+  name += kinds[static_cast<int>(row.kind)];
   if (row.kind != HandSaleKind::kNone) name += whens[static_cast<int>(row.when)];
   return name + "Then" + afters[static_cast<int>(row.after)];
 }
 
 void PrintTo(const AcceptedSaleRow& row, std::ostream* out) { *out << AcceptedSaleRowName(row); }
 
-// Every row but those that cannot be: without a sale by hand there is no "when".
+// Every row but those that cannot be: without a sale by hand there is no "when"; the domestic
+// slot names its number from the start, so nothing is typed there (its pick is of US and back).
 std::vector<AcceptedSaleRow> AcceptedSaleRows() {
   std::vector<AcceptedSaleRow> rows;
-  const AfterTheHandSale afters[] = {AfterTheHandSale::kNothing, AfterTheHandSale::kPickOfKrAndBack,
-                                     AfterTheHandSale::kNumberTyped,
-                                     AfterTheHandSale::kFirstReadFails};
-  for (const AfterTheHandSale after : afters)
-    rows.push_back({HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
-  for (const HandSaleKind kind : {HandSaleKind::kMarket, HandSaleKind::kRestingLimit})
-    for (const HandSaleWhen when :
-         {HandSaleWhen::kBeforeTheFirstPart, HandSaleWhen::kTwoSecondsAfterIt,
-          HandSaleWhen::kReadWithin10s, HandSaleWhen::kNoReadBeforeTheFall})
-      for (const AfterTheHandSale after : afters) rows.push_back({kind, when, after});
+  for (const Listing listing : {Listing::kOverseasHeld, Listing::kDomesticSellable}) {
+    std::vector<AfterTheHandSale> afters{AfterTheHandSale::kNothing,
+                                         AfterTheHandSale::kPickOfKrAndBack,
+                                         AfterTheHandSale::kFirstReadFails};
+    if (listing == Listing::kOverseasHeld) afters.push_back(AfterTheHandSale::kNumberTyped);
+    for (const AfterTheHandSale after : afters)
+      rows.push_back({listing, HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
+    for (const HandSaleKind kind : {HandSaleKind::kMarket, HandSaleKind::kRestingLimit})
+      for (const HandSaleWhen when :
+           {HandSaleWhen::kBeforeTheFirstPart, HandSaleWhen::kTwoSecondsAfterIt,
+            HandSaleWhen::kReadWithin10s, HandSaleWhen::kNoReadBeforeTheFall})
+        for (const AfterTheHandSale after : afters) rows.push_back({listing, kind, when, after});
+  }
   return rows;
 }
 
@@ -1677,10 +1688,91 @@ class AcceptedSale : public LateExecutionSteps,
     Pick(2);
     TickApple(overseasKey_);
   }
+  // 005930 10 bought at 150,000 won under KR on a trading morning, ticked with -5 %; the
+  // balance lists them all sellable and values them at 135,000 from the start, the quotes at
+  // 150,000 until the fall.
+  void StartUnderKr() {
+    domestic_ = true;
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    setup_.peer.RestDomesticLimitSales();
+    orv::test::DbHoldingRow samsung = SamsungRow(10, 150000);
+    samsung.ableQty = 10;
+    samsung.nowPrice = 135000;
+    setup_.peer.SetDomesticBalance({}, {samsung});
+    setup_.peer.SetOverseasBalance({}, {});
+    QuoteSamsung(150000);
+    LogInBothSlots(L"", L"key", L"secret");
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 4, 2, 10, 0, 0, 0});
+    Pick(1);
+    const HoldingKey_s key{static_cast<int32_t>(domesticKey_), L"005930", 1};
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, -5, 2213).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+  }
+  void Start(Listing listing) {
+    if (listing == Listing::kDomesticSellable) {
+      StartUnderKr();
+    } else {
+      StartUnderUs();
+    }
+  }
+  void QuoteSamsung(double price) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", 100, 100, 100, 100, 100, 0, 0},
+                           {"005930", "삼성전자", price, 150000, 150000, price, 150000,
+                            price - 150000, price - 150000}});
+  }
+  // The stock falls below its stop-loss.
+  void Fall() {
+    if (domestic_) {
+      QuoteSamsung(135000);
+    } else {
+      Quote(90);
+    }
+  }
   void SellByHand(HandSaleKind kind) {
-    SellAppleByHand(3, kind == HandSaleKind::kRestingLimit ? 120 : 0);
+    const bool resting = kind == HandSaleKind::kRestingLimit;
+    if (!domestic_) {
+      SellAppleByHand(3, resting ? 120 : 0);
+      return;
+    }
+    UserOrder_s sale;
+    sale.market = 1;
+    sale.code = L"005930";
+    sale.side = 2;
+    sale.quantity = 3;
+    sale.priceType = resting ? kOrderPriceLimit : kOrderPriceMarket;
+    sale.price = resting ? 160000 : 0;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  }
+  // The quantity of every sale of the listing's stock the broker received.
+  std::vector<double> Sales() {
+    if (!domestic_) return AppleOrders();
+    std::vector<double> sales;
+    const std::string field = "\"OrdQty\":";
+    for (const auto& order : setup_.peer.OrderRequests()) {
+      const size_t at = order.body.find(field);
+      if (order.path == DbBrokerPeer::kDomesticOrderPath &&
+          order.body.find("\"005930\"") != std::string::npos)
+        sales.push_back(at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+  double Listed() {
+    if (!domestic_) return AppleListed();
+    double listed = 0;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"005930") listed += entry.first->quantity;
+    return listed;
+  }
+  int RestingSales() {
+    return domestic_ ? setup_.peer.RestingDomesticSales() : setup_.peer.RestingOverseasSales();
   }
   void After(AfterTheHandSale after) {
+    const uint8_t home = domestic_ ? 1 : 2;
+    const char* balance =
+        domestic_ ? DbBrokerPeer::kDomesticBalancePath : DbBrokerPeer::kOverseasBalancePath;
     switch (after) {
       case AfterTheHandSale::kNothing:
         break;
@@ -1688,16 +1780,15 @@ class AcceptedSale : public LateExecutionSteps,
         SetText(engine_.Options().overseas.account[0], L"11112222");
         [[fallthrough]];
       case AfterTheHandSale::kPickOfKrAndBack:
-        Pick(1);
-        Pick(2);
+        Pick(3 - home);
+        Pick(home);
         break;
       case AfterTheHandSale::kFirstReadFails:
-        setup_.peer.SetRawReply(DbBrokerPeer::kOverseasBalancePath, "<html>500</html>",
-                                "text/html");
+        setup_.peer.SetRawReply(balance, "<html>500</html>", "text/html");
         WorkerPasses(1);
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(11);
-        setup_.peer.ClearReply(DbBrokerPeer::kOverseasBalancePath);
+        setup_.peer.ClearReply(balance);
         break;
     }
   }
@@ -1705,17 +1796,19 @@ class AcceptedSale : public LateExecutionSteps,
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     return engine_.Orders().AnyHandSale();
   }
+
+  bool domestic_ = false;
 };
 
 // Each free share is sold by the stop-loss, none refused for want of shares and none twice; a
 // resting sale by hand keeps its 3 shares, and no line says it executed.
 TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
   const AcceptedSaleRow& row = GetParam();
-  StartUnderUs();
+  Start(row.listing);
   const bool byHand = row.kind != HandSaleKind::kNone;
   if (!byHand) {
     After(row.after);
-    Quote(90);
+    Fall();
   } else {
     switch (row.when) {
       case HandSaleWhen::kBeforeTheFirstPart:
@@ -1723,12 +1816,12 @@ TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
         After(row.after);
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(40);
-        Quote(90);
+        Fall();
         break;
       case HandSaleWhen::kTwoSecondsAfterIt:
-        Quote(90);
+        Fall();
         WorkerPasses(1);
-        ASSERT_EQ(AppleOrders(), std::vector<double>{3}) << "the stop-loss's first part";
+        ASSERT_EQ(Sales(), std::vector<double>{3}) << "the stop-loss's first part";
         clock_.Advance(2000);
         SellByHand(row.kind);
         After(row.after);
@@ -1739,31 +1832,37 @@ TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(1);
         After(row.after);
-        Quote(90);
+        Fall();
         break;
       case HandSaleWhen::kNoReadBeforeTheFall:
         SellByHand(row.kind);
         After(row.after);
-        Quote(90);
+        Fall();
         break;
     }
   }
   WorkerPasses(240);
 
   const bool resting = row.kind == HandSaleKind::kRestingLimit;
-  const std::vector<double> orders = AppleOrders();
+  const std::vector<double> orders = Sales();
   double ordered = 0;
   for (const double quantity : orders) ordered += quantity;
   EXPECT_DOUBLE_EQ(ordered, 10) << "every share sold once, by hand or by the stop-loss: "
                                 << ::testing::PrintToString(orders);
   EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived())
       << "a sale was refused: " << ::testing::PrintToString(orders);
-  EXPECT_DOUBLE_EQ(AppleListed(), resting ? 3 : 0) << "the free shares are all sold";
-  EXPECT_EQ(setup_.peer.RestingOverseasSales(), resting ? 1 : 0);
-  EXPECT_EQ(AnyHandSale(), resting) << "a resting sale keeps its shares; an executed one none";
+  EXPECT_DOUBLE_EQ(Listed(), resting && !domestic_ ? 3 : 0) << "the free shares are all sold";
+  EXPECT_EQ(RestingSales(), resting ? 1 : 0);
+  // A listing of the held shares shows nothing of a resting sale: the program holds its shares.
+  // One of the sellable shares leaves them out itself, and the sale is no longer the program's
+  // to hold.
+  EXPECT_EQ(AnyHandSale(), resting && !domestic_)
+      << "a resting sale keeps its shares; an executed one none";
   if (resting) {
     EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 체결"), 0);
-    EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영"), 0);
+    if (!domestic_) {
+      EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영"), 0);
+    }
   }
   EXPECT_FALSE(AnyOpenOrder());
 }
