@@ -1627,6 +1627,8 @@ enum class AfterTheHandSale {
   kNumberTyped,     // the user types the account's number into the overseas slot (it takes
                     // effect at the slot's next log-in: a pick of KR and back)
   kFirstReadFails,  // the broker's overseas balance fails for the next 12 s
+  kRestart,         // the program ends and starts again over the same folder's data.db; the
+                    // user logs in, picks the market and ticks the holding as before
 };
 
 struct AcceptedSaleRow {
@@ -1641,7 +1643,7 @@ std::string AcceptedSaleRowName(const AcceptedSaleRow& row) {
   static const char* const whens[] = {"BeforeTheFirstPart", "TwoSecondsAfterIt", "ReadWithin10s",
                                       "NoReadBeforeTheFall"};
   static const char* const afters[] = {"Nothing", "PickOfKrAndBack", "NumberTyped",
-                                       "FirstReadFails"};
+                                       "FirstReadFails", "Restart"};
   std::string name = row.listing == Listing::kOverseasHeld ? "Overseas" : "Domestic";
   name += kinds[static_cast<int>(row.kind)];
   if (row.kind != HandSaleKind::kNone) name += whens[static_cast<int>(row.when)];
@@ -1655,9 +1657,9 @@ void PrintTo(const AcceptedSaleRow& row, std::ostream* out) { *out << AcceptedSa
 std::vector<AcceptedSaleRow> AcceptedSaleRows() {
   std::vector<AcceptedSaleRow> rows;
   for (const Listing listing : {Listing::kOverseasHeld, Listing::kDomesticSellable}) {
-    std::vector<AfterTheHandSale> afters{AfterTheHandSale::kNothing,
-                                         AfterTheHandSale::kPickOfKrAndBack,
-                                         AfterTheHandSale::kFirstReadFails};
+    std::vector<AfterTheHandSale> afters{
+        AfterTheHandSale::kNothing, AfterTheHandSale::kPickOfKrAndBack,
+        AfterTheHandSale::kFirstReadFails, AfterTheHandSale::kRestart};
     if (listing == Listing::kOverseasHeld) afters.push_back(AfterTheHandSale::kNumberTyped);
     for (const AfterTheHandSale after : afters)
       rows.push_back({listing, HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
@@ -1705,6 +1707,10 @@ class AcceptedSale : public LateExecutionSteps,
     LogInBothSlots(L"", L"key", L"secret");
     clock_.SetLocalTime(SYSTEMTIME{2025, 1, 4, 2, 10, 0, 0, 0});
     Pick(1);
+    TickSamsung();
+  }
+  // The user ticks 005930 with a stop-loss of -5 %.
+  void TickSamsung() {
     const HoldingKey_s key{static_cast<int32_t>(domesticKey_), L"005930", 1};
     ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, -5, 2213).applied);
     ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
@@ -1715,6 +1721,31 @@ class AcceptedSale : public LateExecutionSteps,
     } else {
       StartUnderUs();
     }
+  }
+  std::string DataDb() { return setup_.folder.Path() + "data.db"; }
+  // The program ends and a new one starts over the same folder: it opens data.db, logs both
+  // slots in again, and the user picks the listing's market and ticks the holding as before.
+  // The broker keeps what it holds, executes and rests.
+  void Restart() {
+    const bool domestic = domestic_;
+    engine_.~ScriptedEngine();
+    new (&engine_) ScriptedEngine(&window_);
+    engine_.Clock().PublishLogin(&login_);
+    ASSERT_NO_FATAL_FAILURE(DataSteps::SetUp());
+    engine_.Options().min_order_gap_ms = 20000;
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DataDb()), 1);
+    ASSERT_NO_FATAL_FAILURE(LogInBothSlots(L"", L"key", L"secret"));
+    engine_.Options().exchange_rate = 1500;
+    if (!domestic) {
+      ASSERT_NO_FATAL_FAILURE(Pick(2));
+      ASSERT_NO_FATAL_FAILURE(TickApple(overseasKey_));
+      return;
+    }
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 4, 2, 10, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(Pick(1));
+    ASSERT_NO_FATAL_FAILURE(TickSamsung());
   }
   void QuoteSamsung(double price) {
     setup_.peer.SetQuotes({{"AAPL", "애플", 100, 100, 100, 100, 100, 0, 0},
@@ -1790,6 +1821,9 @@ class AcceptedSale : public LateExecutionSteps,
         WorkerPasses(11);
         setup_.peer.ClearReply(balance);
         break;
+      case AfterTheHandSale::kRestart:
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        break;
     }
   }
   bool AnyHandSale() {
@@ -1805,6 +1839,9 @@ class AcceptedSale : public LateExecutionSteps,
 TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
   const AcceptedSaleRow& row = GetParam();
   Start(row.listing);
+  if (row.after == AfterTheHandSale::kRestart) {
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DataDb()), 1);
+  }
   const bool byHand = row.kind != HandSaleKind::kNone;
   if (!byHand) {
     After(row.after);
