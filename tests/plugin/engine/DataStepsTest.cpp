@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -1931,6 +1932,40 @@ INSTANTIATE_TEST_SUITE_P(Listings, AcceptedSale, ::testing::ValuesIn(AcceptedSal
                          [](const ::testing::TestParamInfo<AcceptedSaleRow>& info) {
                            return AcceptedSaleRowName(info.param);
                          });
+
+// The user withdraws a resting sale by hand of 3 of the 10 005930 after the stop-loss sold the 7
+// others: the listing of the sellable shares, which named none, names the 3 again. They are the
+// same holding, ticked with its stop-loss: the stop-loss sells them, once, none refused.
+TEST_F(AcceptedSale, SharesAWithdrawnSaleGivesBackKeepTheirRowsSettings) {
+  StartUnderKr();
+  SellByHand(HandSaleKind::kRestingLimit);
+  Fall();
+  WorkerPasses(240);
+  ASSERT_DOUBLE_EQ(Listed(), 0);
+  std::vector<double> sales = Sales();
+  ASSERT_DOUBLE_EQ(std::accumulate(sales.begin(), sales.end(), 0.0), 10);
+
+  setup_.peer.WithdrawRestingDomesticSales();
+  // Every row of 005930 the passes show keeps the tick and the stop-loss.
+  int rows = 0, ticked = 0;
+  for (int pass = 0; pass < 30; ++pass) {
+    WorkerPasses(1);
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      if (std::wstring(entry.first->code) != L"005930") continue;
+      ++rows;
+      if (entry.first->auto_trade && entry.first->stop_loss_rate == -5) ++ticked;
+    }
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(ticked, rows) << "the 3 shares come back without the row's tick and stop-loss";
+  WorkerPasses(120);
+  sales.push_back(3);
+  EXPECT_EQ(Sales(), sales) << "the stop-loss sells the 3 given back, once";
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
+  EXPECT_DOUBLE_EQ(Listed(), 0);
+  EXPECT_FALSE(AnyOpenOrder());
+}
 
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the

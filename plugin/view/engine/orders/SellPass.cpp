@@ -938,6 +938,14 @@ void COrderDesk::RefileOpenSales() {
 void COrderDesk::HoldBackCopiesOfOpenSales() {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   RefileOpenSales();
+  // A read that lists shares of a holding marked sold out with no sale of it open (a sale
+  // resting at the broker was withdrawn) gives them back to it.
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (holding->sold_out && holding->quantity >= CRuleState::QuantityStep(*holding) / 2 &&
+        !FindOpenOf(*holding))
+      holding->sold_out = 0;
+  }
   if (!m_engine.Orders().AnyOpen()) return;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
