@@ -253,6 +253,61 @@ int ExchangePeer::SalesExecuted() const {
   return lateSales_.Executed();
 }
 
+namespace {
+// The exchange keeps eight decimal places: 0.3 less 0.1 is 0.2.
+double Exact(double volume) { return std::round(volume * 1e8) / 1e8; }
+}  // namespace
+
+void ExchangePeer::RestLimitSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  restLimitSales_ = true;
+}
+
+int ExchangePeer::RestingSales() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(resting_.size());
+}
+
+void ExchangePeer::Lock(const std::string& market, double volume) {
+  const std::string currency = market.substr(market.find('-') + 1);
+  for (ExchangeAccountRow& row : accounts_) {
+    if (row.currency != currency) continue;
+    row.balance = Exact(row.balance - volume);
+    row.locked = Exact(row.locked + volume);
+  }
+}
+
+bool ExchangePeer::FreeToSell(const std::string& market, double volume) const {
+  // The coins that accepted sells not yet executed hold are not for sale.
+  double balance = 0;
+  const std::string currency = market.substr(market.find('-') + 1);
+  for (const ExchangeAccountRow& row : accounts_)
+    if (row.currency == currency) balance = row.balance;
+  return volume <= balance - lateSales_.Held(market) + 1e-12;
+}
+
+void ExchangePeer::ExecuteRestingSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const LateSales::Sale& sale : resting_) {
+    const std::string currency = sale.code.substr(sale.code.find('-') + 1);
+    for (auto row = accounts_.begin(); row != accounts_.end(); ++row) {
+      if (row->currency != currency) continue;
+      row->locked = Exact(row->locked - sale.quantity);
+      if (row->balance <= 0 && row->locked <= 0) accounts_.erase(row);
+      break;
+    }
+    for (ExchangeAccountRow& row : accounts_)
+      if (row.currency == "KRW") row.balance += sale.quantity * sale.price;
+  }
+  resting_.clear();
+}
+
+void ExchangePeer::WithdrawRestingSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const LateSales::Sale& sale : resting_) Lock(sale.code, -sale.quantity);
+  resting_.clear();
+}
+
 void ExchangePeer::SetMinimumOrderWon(double won) {
   std::lock_guard<std::mutex> lock(mutex_);
   minimumOrderWon_ = won;
@@ -279,9 +334,9 @@ void ExchangePeer::ExecuteDueSales() {
     const std::string currency = dash == std::string::npos ? sale.code : sale.code.substr(dash + 1);
     for (auto row = accounts_.begin(); row != accounts_.end(); ++row) {
       if (row->currency != currency || row->unitCurrency != unit) continue;
-      const double left = std::round((row->balance - sale.quantity) * 1e8) / 1e8;
-      if (left > 0)
-        row->balance = left;
+      const double left = Exact(row->balance - sale.quantity);
+      if (left > 0 || row->locked > 0)
+        row->balance = std::max(left, 0.0);
       else
         accounts_.erase(row);
       break;
@@ -568,14 +623,16 @@ PeerReply ExchangePeer::AnswerOrder(const RecordedRequest& request) {
       volume * price < minimumOrderWon_)
     return Error(400, "under_min_total_market_ask", "최소주문금액 이상으로 주문해주세요");
   if (type == "market" && lateSales_.On()) {
-    // The coins that accepted sells not yet executed hold are not for sale.
-    double balance = 0;
-    const std::string currency = market.substr(market.find('-') + 1);
-    for (const ExchangeAccountRow& row : accounts_)
-      if (row.currency == currency) balance = row.balance;
-    if (volume > balance - lateSales_.Held(market) + 1e-12)
+    if (!FreeToSell(market, volume))
       return Error(400, "insufficient_funds_ask", "주문가능한 금액(ABC)이 부족합니다.");
     lateSales_.Accept(market, volume, price);
+  }
+  const double limit = std::atof(order.Member("price").c_str());
+  if (side == "ask" && type == "limit" && restLimitSales_ && limit > price) {
+    if (!FreeToSell(market, volume))
+      return Error(400, "insufficient_funds_ask", "주문가능한 금액(ABC)이 부족합니다.");
+    Lock(market, volume);
+    resting_.push_back({market, volume, limit, 0});
   }
   order.uuid = "order-" + std::to_string(orders_.size() + 1);
   orders_.push_back(order);

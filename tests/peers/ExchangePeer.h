@@ -153,6 +153,16 @@ class ExchangePeer {
   // Executes every accepted market sell `delay` after it came in, by `nowMs`.
   void ExecuteSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
   int SalesExecuted() const;
+  // From now on a limit sell priced above the ticker rests on the book (off by default: one is
+  // only accepted): its volume leaves the coin's balance at once and is listed as locked until
+  // the test executes or withdraws it. One that leaves less than the balance free is refused with
+  // 400 "insufficient_funds_ask".
+  void RestLimitSales();
+  int RestingSales() const;
+  // Executes every resting sell at its price: its locked volume is gone, its worth added to KRW.
+  void ExecuteRestingSales();
+  // Withdraws every resting sell: its locked volume is free again.
+  void WithdrawRestingSales();
   // The least worth (won) of a KRW-market sell; 0: none (the default).
   void SetMinimumOrderWon(double won);
   // The coin balance the account list shows for `currency` (0 when none).
@@ -203,6 +213,12 @@ class ExchangePeer {
   bool rawOrderSet_ = false;
   PeerReply::Wire orderWire_ = PeerReply::Wire::kWhole;
   LateSales lateSales_;
+  bool restLimitSales_ = false;
+  std::vector<LateSales::Sale> resting_;
+  // Moves `volume` of `market`'s coin from the balance to the locked part (negative: back).
+  void Lock(const std::string& market, double volume);
+  // Whether `volume` of `market`'s coin is free of the balance less what accepted sells hold.
+  bool FreeToSell(const std::string& market, double volume) const;
   double minimumOrderWon_ = 0;
   // Executes the sales that are due (mutex_ held).
   void ExecuteDueSales();

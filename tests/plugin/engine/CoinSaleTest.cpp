@@ -87,9 +87,25 @@ class CoinSaleRun : public ::testing::Test {
     peer.SetMinimumOrderWon(5000);
     peer.ExecuteSales(std::chrono::seconds(c.executedAfterSeconds),
                       [this] { return static_cast<int64_t>(clock_.NowTick()); });
-
+    Launch(c.rule);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_DOUBLE_EQ(Held(), c.held) << "the account step read the coin";
+    if (c.rule == CoinRule::kTakeProfitHalf) {
+      peer.SetTickerPrice(market_, c.rise);
+      WorkerPasses(1);
+      ASSERT_TRUE(Parts().empty()) << "a rise sells nothing";
+    }
+    peer.SetTickerPrice(market_, c.price);
+  }
+  // The program starts: the account logs in, the account step reads it, the coin quote pass
+  // prices it and the user sets the rule on the coin.
+  // With `dataDb` it opens that order table first.
+  void Launch(CoinRule rule, const std::string& dataDb = "") {
     setup_.Prepare(engine_);
     ASSERT_EQ(engine_.CreateEvents(), 1);
+    if (!dataDb.empty()) {
+      ASSERT_EQ(engine_.OrderDesk().OpenDataDb(dataDb), 1);
+    }
     engine_.Logs().SetLogFolder(setup_.folder.WidePath() + L"data/");
     engine_.Clock().PublishLogin(&login_);
     engine_.Clock().PublishRunSetting(&run_);
@@ -98,7 +114,7 @@ class CoinSaleRun : public ::testing::Test {
     engine_.Options().min_order_gap_ms = 20000;
     engine_.Options().split_sell_amount = 50;
     engine_.Options().split_sell_amount_won = 500000;
-    curl_ = curl_easy_init();
+    if (!curl_) curl_ = curl_easy_init();
     agent_ = engine_.BrokerLogins().GetStockAgent(5, kUpBitBrokerId, 0, nullptr, L"coin");
     ASSERT_NE(agent_, nullptr);
     int code = 0;
@@ -107,22 +123,16 @@ class CoinSaleRun : public ::testing::Test {
     agent_->LoadStockList(curl_, &engine_.Stocks().Master(), kMarketCoin, 'b', 0, 0, nullptr, 0);
     engine_.Quotes().SetPolling(true);
     AccountStep();
-    ASSERT_DOUBLE_EQ(Held(), c.held) << "the account step read the coin";
     engine_.RunQuotePass(curl_, kMarketCoin);
 
     const HoldingKey_s key{static_cast<int32_t>(agent_->m_key), Utf8ToWide(market_), 1};
     CHoldingEdits& edits = engine_.HoldingEditor();
-    if (c.rule == CoinRule::kStopLoss) {
+    if (rule == CoinRule::kStopLoss) {
       ASSERT_TRUE(edits.ValidateStopLossRate(key, -5, 2213).applied);
-      ASSERT_TRUE(edits.SetHoldingAutoTradeCheck(key, true).priced);
     } else {
       ASSERT_TRUE(edits.SetHoldingSellRatioByKey(key, 50, nullptr));
-      ASSERT_TRUE(edits.SetHoldingAutoTradeCheck(key, true).priced);
-      peer.SetTickerPrice(market_, c.rise);
-      WorkerPasses(1);
-      ASSERT_TRUE(Parts().empty()) << "a rise sells nothing";
     }
-    peer.SetTickerPrice(market_, c.price);
+    ASSERT_TRUE(edits.SetHoldingAutoTradeCheck(key, true).priced);
   }
 
   void AccountStep() {
@@ -434,5 +444,223 @@ TEST_F(CoinSaleRun, APartOfUnknownOutcomeWaitsForTheExchangeAsAPlacedOneDoes) {
       1);
   EXPECT_FALSE(AnyOpenOrder());
 }
+
+// What an accepted sale holds on an exchange whose account list shows the free balance (a resting
+// sell's volume listed as locked): the user's sale by hand of 0.1 of 0.3 coins (none, at the
+// market, executed at once, or at a limit above the ticker, resting) comes at some time around
+// the stop-loss's fall, and something follows it. A coin account has no number to type and no
+// other slot to pick, so only what the exchange and the program do follow the sale.
+enum class CoinHandSale { kNone, kMarket, kRestingLimit };
+enum class CoinHandSaleWhen {
+  kBeforeTheFirstPart,  // 40 s before the fall, with the account step's reads between
+  kTwoSecondsAfterIt,   // 2 s after the stop-loss's first part went out
+  kReadWithin10s,       // a read begins 6 s after it, and the fall comes before the next read
+  kNoReadBeforeTheFall  // the fall comes in the next second
+};
+enum class AfterTheCoinSale {
+  kNothing,
+  kFirstReadFails,  // the account list fails for the next 12 s
+  kRestart,         // the program ends and starts again over the same data.db
+};
+
+struct CoinAcceptedSaleRow {
+  CoinHandSale kind;
+  CoinHandSaleWhen when;
+  AfterTheCoinSale after;
+};
+
+std::string CoinAcceptedSaleRowName(const CoinAcceptedSaleRow& row) {
+  static const char* const kinds[] = {"NoHandSale", "AtTheMarket", "RestingLimit"};
+  static const char* const whens[] = {"BeforeTheFirstPart", "TwoSecondsAfterIt", "ReadWithin10s",
+                                      "NoReadBeforeTheFall"};
+  static const char* const afters[] = {"Nothing", "FirstReadFails", "Restart"};
+  std::string name = std::string("Exchange") + kinds[static_cast<int>(row.kind)];
+  if (row.kind != CoinHandSale::kNone) name += whens[static_cast<int>(row.when)];
+  return name + "Then" + afters[static_cast<int>(row.after)];
+}
+
+void PrintTo(const CoinAcceptedSaleRow& row, std::ostream* out) {
+  *out << CoinAcceptedSaleRowName(row);
+}
+
+std::vector<CoinAcceptedSaleRow> CoinAcceptedSaleRows() {
+  std::vector<CoinAcceptedSaleRow> rows;
+  const AfterTheCoinSale afters[] = {AfterTheCoinSale::kNothing, AfterTheCoinSale::kFirstReadFails,
+                                     AfterTheCoinSale::kRestart};
+  for (const AfterTheCoinSale after : afters)
+    rows.push_back({CoinHandSale::kNone, CoinHandSaleWhen::kBeforeTheFirstPart, after});
+  for (const CoinHandSale kind : {CoinHandSale::kMarket, CoinHandSale::kRestingLimit})
+    for (const CoinHandSaleWhen when :
+         {CoinHandSaleWhen::kBeforeTheFirstPart, CoinHandSaleWhen::kTwoSecondsAfterIt,
+          CoinHandSaleWhen::kReadWithin10s, CoinHandSaleWhen::kNoReadBeforeTheFall})
+      for (const AfterTheCoinSale after : afters) rows.push_back({kind, when, after});
+  return rows;
+}
+
+// 0.3 KRW-ABC bought at 5,400,000 won, ticked with -5 %, falling to 5,000,000: three parts of
+// 0.1 (500,000 won), each far above the exchange's least order of 5,000 won.
+class CoinAcceptedSale : public CoinSaleRun,
+                         public ::testing::WithParamInterface<CoinAcceptedSaleRow> {
+ protected:
+  void Start() {
+    CoinSaleRun::Start({"", "KRW-ABC", 0.3, 5400000, 0, 5400000, CoinRule::kStopLoss, 0, {}, 0});
+    ASSERT_FALSE(HasFatalFailure());
+    setup_.peer.RestLimitSales();
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DataDb()), 1);
+  }
+  std::string DataDb() { return setup_.folder.Path() + "data.db"; }
+  void Fall() { setup_.peer.SetTickerPrice(market_, 5000000); }
+  void SellByHand(CoinHandSale kind) {
+    UserOrder_s sale;
+    sale.market = kMarketCoin;
+    sale.code = L"KRW-ABC";
+    sale.side = 2;
+    sale.quantity = 0.1;
+    sale.priceType = kind == CoinHandSale::kRestingLimit ? kOrderPriceLimit : kOrderPriceMarket;
+    sale.price = kind == CoinHandSale::kRestingLimit ? 6000000 : 0;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  }
+  // The program ends and a new one starts over the same data.db; the exchange keeps what it
+  // holds, executes and rests.
+  void Restart() {
+    engine_.~CPelomarEngine();
+    new (&engine_) CPelomarEngine(&window_);
+    ASSERT_NO_FATAL_FAILURE(Launch(CoinRule::kStopLoss, DataDb()));
+  }
+  void After(AfterTheCoinSale after) {
+    switch (after) {
+      case AfterTheCoinSale::kNothing:
+        break;
+      case AfterTheCoinSale::kFirstReadFails:
+        setup_.peer.SetRawAccountsReply("<html>500</html>", 500, "text/html");
+        WorkerPasses(1);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(11);
+        setup_.peer.SetRawAccountsReply("");
+        break;
+      case AfterTheCoinSale::kRestart:
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        break;
+    }
+  }
+};
+
+// Each free coin is sold by the stop-loss, none refused for want of coins or for the least order
+// and none twice; a resting sale by hand keeps its 0.1, and no line says it executed.
+TEST_P(CoinAcceptedSale, EachFreeCoinIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
+  const CoinAcceptedSaleRow& row = GetParam();
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  if (row.kind == CoinHandSale::kNone) {
+    After(row.after);
+    Fall();
+  } else {
+    switch (row.when) {
+      case CoinHandSaleWhen::kBeforeTheFirstPart:
+        SellByHand(row.kind);
+        After(row.after);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(40);
+        Fall();
+        break;
+      case CoinHandSaleWhen::kTwoSecondsAfterIt:
+        Fall();
+        WorkerPasses(1);
+        ASSERT_EQ(Parts(), std::vector<std::string>{"0.10000000"}) << "the stop-loss's first part";
+        clock_.Advance(2000);
+        SellByHand(row.kind);
+        After(row.after);
+        break;
+      case CoinHandSaleWhen::kReadWithin10s:
+        SellByHand(row.kind);
+        clock_.Advance(6000);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(1);
+        After(row.after);
+        Fall();
+        break;
+      case CoinHandSaleWhen::kNoReadBeforeTheFall:
+        SellByHand(row.kind);
+        After(row.after);
+        Fall();
+        break;
+    }
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  WorkerPasses(240);
+
+  const bool resting = row.kind == CoinHandSale::kRestingLimit;
+  const std::vector<std::string> parts = Parts();
+  double sold = 0;
+  for (const std::string& part : parts) {
+    sold += std::atof(part.c_str());
+    EXPECT_GE(std::atof(part.c_str()) * 5000000, 5000) << "a part below the least order";
+  }
+  EXPECT_NEAR(sold, 0.3, 1e-9) << "every coin sold once, by hand or by the stop-loss: "
+                               << ::testing::PrintToString(parts);
+  EXPECT_EQ(setup_.peer.Orders().size(), parts.size())
+      << "a sale was refused: " << ::testing::PrintToString(parts);
+  EXPECT_NEAR(setup_.peer.Balance(currency_), 0, 1e-9) << "the free coins are all sold";
+  EXPECT_EQ(setup_.peer.RestingSales(), resting ? 1 : 0) << "the resting sale keeps its coins";
+  // The free balance leaves a resting sale's coins out itself: the program holds none of them.
+  EXPECT_NEAR(Held(), 0, 1e-9);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    EXPECT_FALSE(engine_.Orders().AnyHandSale()) << "a sale by hand still holds coins";
+  }
+  const std::vector<std::wstring> logs = window_.Logs();
+  if (resting) {
+    EXPECT_EQ(CountContaining(logs, L"▶ 직접 매도 체결"), 0);
+  }
+  EXPECT_EQ(CountContaining(logs, L"under_min_total"), 0);
+  EXPECT_EQ(CountContaining(logs, L"insufficient_funds"), 0);
+  EXPECT_FALSE(AnyOpenOrder());
+}
+
+// The resting sale by hand ends after the stop-loss sold the free 0.2. Executed, its coins are
+// gone and nothing more is sold. Withdrawn, its 0.1 is free again and listed; no sale the rules
+// send for it is refused or sells a coin twice.
+class RestingCoinSaleEnds : public CoinAcceptedSale {
+ protected:
+  void Run(bool withdrawn) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    SellByHand(CoinHandSale::kRestingLimit);
+    Fall();
+    WorkerPasses(120);
+    ASSERT_EQ(Parts(), (std::vector<std::string>{"0.10000000", "0.10000000", "0.10000000"}));
+    if (withdrawn) {
+      setup_.peer.WithdrawRestingSales();
+    } else {
+      setup_.peer.ExecuteRestingSales();
+    }
+    WorkerPasses(240);
+    const std::vector<std::string> parts = Parts();
+    EXPECT_EQ(setup_.peer.Orders().size(), parts.size()) << "a sale was refused";
+    EXPECT_EQ(setup_.peer.RestingSales(), 0);
+    if (withdrawn) {
+      EXPECT_LE(parts.size(), 4u) << ::testing::PrintToString(parts);
+      double sold = -0.1;  // the withdrawn sale
+      for (const std::string& part : parts) sold += std::atof(part.c_str());
+      EXPECT_NEAR(sold + setup_.peer.Balance(currency_), 0.3, 1e-9)
+          << "the withdrawn coins are free, or sold once";
+      EXPECT_NEAR(Held(), setup_.peer.Balance(currency_), 1e-9) << "the free coins are listed";
+    } else {
+      EXPECT_EQ(parts.size(), 3u) << "nothing more to sell";
+      EXPECT_NEAR(setup_.peer.Balance(currency_), 0, 1e-9);
+      EXPECT_NEAR(Held(), 0, 1e-9);
+    }
+    EXPECT_FALSE(AnyOpenOrder());
+  }
+};
+
+TEST_F(RestingCoinSaleEnds, ExecutedItLeavesNothingMoreToSell) { Run(false); }
+TEST_F(RestingCoinSaleEnds, WithdrawnItsCoinsAreFreeAndNeverSoldTwice) { Run(true); }
+
+INSTANTIATE_TEST_SUITE_P(FreeBalance, CoinAcceptedSale, ::testing::ValuesIn(CoinAcceptedSaleRows()),
+                         [](const ::testing::TestParamInfo<CoinAcceptedSaleRow>& info) {
+                           return CoinAcceptedSaleRowName(info.param);
+                         });
 
 }  // namespace
