@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "platform/support/TextConv.h"
+#include "platform/win/Registry.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
+#include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "plugin/view/engine/orders/OrderSender.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
@@ -22,7 +24,8 @@ struct AccountInfo {
   const char* name;
   const wchar_t* number;
 };
-const AccountInfo kAccountInfo[kAccounts] = {{"A", L"11112222"}, {"B", L"33334444"}};
+const AccountInfo kAccountInfo[kAccounts] = {
+    {"A", L"11112222"}, {"B", L"33334444"}, {"C", L"coin-account"}};
 
 // The key pairs the broker issued: two for each account.
 struct KeyPair {
@@ -41,12 +44,17 @@ struct StockInfo {
   const char* name;
   double base;  // A's average price; B bought at 4 % more
   double held[kAccounts];
-  uint8_t market;  // the pick that trades it
+  uint8_t market;  // the pick that trades it (0: every pick)
 };
 const StockInfo kStockInfo[kStocks] = {
-    {"005930", L"005930", "삼성전자", 10000, {10, 7}, 1},
-    {"AAPL", L"AAPL", "애플", 100, {10, 6}, 2},
+    {"005930", L"005930", "삼성전자", 10000, {10, 7, 0}, 1},
+    {"AAPL", L"AAPL", "애플", 100, {10, 6, 0}, 2},
+    {"KRW-ABC", L"KRW-ABC", "에이비씨", 1000000, {0, 0, 1.23456789}, 0},
 };
+// The coin's exchange: its keys and the least order it takes, in won.
+const char* const kCoinKey = "coin-key";
+const char* const kCoinSecret = "coin-secret";
+constexpr double kLeastCoinOrderWon = 5000;
 
 // The prices a stock moves to, as parts of A's average price: flat, a rise through the
 // take-profit's first step, a fall back, a fall through the stop-losses, a small fall.
@@ -54,7 +62,7 @@ constexpr double kLevels[] = {1.00, 1.10, 1.08, 0.90, 0.97};
 constexpr double kStopLosses[] = {-5, -8};
 
 double Average(int account, int stock) {
-  return kStockInfo[stock].base * (account == 0 ? 1.0 : 1.04);
+  return kStockInfo[stock].base * (account == kB ? 1.04 : 1.0);
 }
 
 constexpr int64_t kStopLossGraceMs = 150000;
@@ -91,6 +99,22 @@ orv::test::BrokerPeerSetupFor<Broker, 11>& SharedBroker() {
   return *setup;
 }
 
+// The coin account's exchange (Upbit), on the broker's CA, shared by the days as the broker is;
+// null when it cannot start.
+orv::test::ExchangePeer* SharedExchange() {
+  static orv::test::ExchangePeer* exchange = [] {
+    auto* made =
+        new orv::test::ExchangePeer(orv::test::ExchangePeer::Kind::kUpbit, SharedBroker().ca);
+    const std::string base = made->Start() ? made->BaseUrl() : "";
+    if (base.empty() ||
+        orv::win::WriteProfileString("Settings", "BrokerHost-" + std::to_string(kUpBitBrokerId),
+                                     base.substr(base.find("://") + 3)) == 0)
+      return static_cast<orv::test::ExchangePeer*>(nullptr);
+    return made;
+  }();
+  return exchange;
+}
+
 }  // namespace
 
 const std::vector<SlotText>& OverseasSlotVariants() {
@@ -104,6 +128,12 @@ const std::vector<SlotText>& SecondSlotVariants() {
   static const std::vector<SlotText> variants{
       {L"33334444", 2}, {L"3333-4444", 2}, {L"33334444", 3}};
   return variants;
+}
+
+int OwnerOf(const Act& act) {
+  const bool onRow = act.kind == Act::kTick || act.kind == Act::kStopLoss ||
+                     act.kind == Act::kSellRatio || act.kind == Act::kHandSale;
+  return onRow && act.a == kCoin ? kC : act.c;
 }
 
 std::string Describe(const Act& act) {
@@ -120,19 +150,19 @@ std::string Describe(const Act& act) {
       out << act.a << " s of the workers' passes";
       break;
     case Act::kTick:
-      out << "the user " << (act.b ? "ticks " : "unticks ") << account(act.c) << "'s "
+      out << "the user " << (act.b ? "ticks " : "unticks ") << account(OwnerOf(act)) << "'s "
           << stock(act.a) << " row";
       break;
     case Act::kStopLoss:
-      out << "the user types a stop-loss of " << kStopLosses[act.b] << " % into " << account(act.c)
-          << "'s " << stock(act.a) << " row";
+      out << "the user types a stop-loss of " << kStopLosses[act.b] << " % into "
+          << account(OwnerOf(act)) << "'s " << stock(act.a) << " row";
       break;
     case Act::kSellRatio:
-      out << "the user types a sell ratio of 50 % into " << account(act.c) << "'s " << stock(act.a)
-          << " row";
+      out << "the user types a sell ratio of 50 % into " << account(OwnerOf(act)) << "'s "
+          << stock(act.a) << " row";
       break;
     case Act::kHandSale:
-      out << "the user sells " << act.b << " of " << account(act.c) << "'s " << stock(act.a)
+      out << "the user sells " << act.b << " of " << account(OwnerOf(act)) << "'s " << stock(act.a)
           << " by hand from its row, "
           << (act.d ? "at a limit 20 % above the market" : "at the market");
       break;
@@ -200,18 +230,27 @@ TradingDay::TradingDay(int overseasSlot)
   broker_ = &setup.peer;
   orv::win::FakeClock* clock = clock_.get();
   broker_->ResetBook([clock] { return static_cast<int64_t>(clock->NowTick()); });
-  for (int account = 0; account < kAccounts; ++account) {
+  for (int account = kA; account <= kB; ++account) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const KeyPair& pair : kKeyPairs)
       if (pair.account == account) pairs.emplace_back(pair.key, pair.secret);
     broker_->OpenAccount(kAccountInfo[account].name, pairs);
-    for (int stock = 0; stock < kStocks; ++stock)
+    for (int stock = kSamsung; stock <= kApple; ++stock)
       broker_->SetHolding(kAccountInfo[account].name, kStockInfo[stock].code, stock == kApple,
                           kStockInfo[stock].held[account], Average(account, stock));
   }
+  exchange_ = SharedExchange();
+  if (!exchange_) return;
+  exchange_->ForgetTrading();
+  exchange_->AcceptCredentials(kCoinKey, kCoinSecret);
+  exchange_->SetMarkets({{kStockInfo[kCoin].code, kStockInfo[kCoin].name, "ABC"}});
+  exchange_->SetAccounts({{"KRW", 1000000, 0, 0, "KRW"},
+                          {"ABC", kStockInfo[kCoin].held[kC], 0, kStockInfo[kCoin].base, "KRW"}});
+  exchange_->SetMinimumOrderWon(kLeastCoinOrderWon);
+  exchange_->ExecuteSales(std::chrono::milliseconds(0),
+                          [clock] { return static_cast<int64_t>(clock->NowTick()); });
   broker_->SetDeposit({100000000, 100000000, 0, 100000000});
-  quotes_[kSamsung] = kStockInfo[kSamsung].base;
-  quotes_[kApple] = kStockInfo[kApple].base;
+  for (int stock = 0; stock < kStocks; ++stock) quotes_[stock] = kStockInfo[stock].base;
   SetQuotes();
   startSlot_ = overseasSlot;
   overseasSlot_ = OverseasSlotVariants()[overseasSlot];
@@ -227,13 +266,14 @@ int64_t TradingDay::nowMs() const { return static_cast<int64_t>(clock_->NowTick(
 
 void TradingDay::SetQuotes() {
   std::vector<orv::test::DbQuote> quotes;
-  for (int stock = 0; stock < kStocks; ++stock) {
+  for (int stock = kSamsung; stock <= kApple; ++stock) {
     const StockInfo& info = kStockInfo[stock];
     const double price = quotes_[stock];
     quotes.push_back({info.code, info.name, price, info.base, info.base, price, info.base,
                       price - info.base, (price - info.base) / info.base * 100});
   }
   broker_->SetQuotes(quotes);
+  exchange_->SetTickerPrice(kStockInfo[kCoin].code, quotes_[kCoin]);
 }
 
 void TradingDay::StartProgram() {
@@ -258,6 +298,14 @@ void TradingDay::StartProgram() {
   dom.broker_id[1] = kDbBrokerId;
   SetField(dom.name[1], L"B");
   options.default_domestic_broker = kDbBrokerId;
+  options.coin_on = 1;
+  options.split_sell_amount_won = 500000;
+  auto& coin = options.coin;
+  coin.broker_id[0] = kUpBitBrokerId;
+  SetField(coin.name[0], L"코인");
+  SetField(coin.account[0], kAccountInfo[kC].number);
+  SetField(coin.app_key[0], Wide(kCoinKey));
+  SetField(coin.app_secret[0], Wide(kCoinSecret));
   auto& ovs = options.overseas;
   ovs.broker_id[0] = kDbBrokerId;
   SetField(ovs.name[0], L"해외");
@@ -333,6 +381,7 @@ void TradingDay::Passes(int seconds) {
       e.ChartPass().Finish(e.QueryHeldStockCharts(program_->curl));
     }
     e.RunQuotePass(program_->curl, e.Clock().CurrentMarket());
+    e.RunQuotePass(program_->curl, kMarketCoin);
     e.RunSellPass(program_->curl);
   }
 }
@@ -352,8 +401,9 @@ std::vector<TradingDay::ShownRow> TradingDay::Rows() {
     ShownRow one{row, -1, -1};
     for (int stock = 0; stock < kStocks; ++stock)
       if (row.key.code == kStockInfo[stock].wideCode) one.stock = stock;
-    for (int account = 0; account < kAccounts && one.stock >= 0; ++account)
-      if (std::fabs(row.avgPrice - Average(account, one.stock)) < Average(0, one.stock) * 0.005)
+    if (one.stock == kCoin) one.account = kC;
+    for (int account = kA; account <= kB && one.stock >= 0 && one.stock != kCoin; ++account)
+      if (std::fabs(row.avgPrice - Average(account, one.stock)) < Average(kA, one.stock) * 0.005)
         one.account = account;
     shown.push_back(one);
   }
@@ -384,6 +434,8 @@ bool TradingDay::Run(const Act& act) {
       for (int64_t& since : row) since = -1;
   }
   std::vector<ShownRow> rows = Rows();
+  // The coin is the coin account's alone.
+  const int owner = OwnerOf(act);
   switch (act.kind) {
     case Act::kPrice:
       quotes_[act.a] = kStockInfo[act.a].base * kLevels[act.b];
@@ -393,36 +445,36 @@ bool TradingDay::Run(const Act& act) {
       Passes(act.a);
       break;
     case Act::kTick: {
-      const ShownRow* row = RowOf(rows, act.c, act.a);
+      const ShownRow* row = RowOf(rows, owner, act.a);
       if (!row) break;
       const auto check = e.HoldingEditor().SetHoldingAutoTradeCheck(row->row.key, act.b != 0);
-      if (check.found) settings_[act.c][act.a].ticked = check.row.autoTrade;
+      if (check.found) settings_[owner][act.a].ticked = check.row.autoTrade;
       break;
     }
     case Act::kStopLoss: {
-      const ShownRow* row = RowOf(rows, act.c, act.a);
+      const ShownRow* row = RowOf(rows, owner, act.a);
       if (!row) break;
       const auto edit =
           e.HoldingEditor().ValidateStopLossRate(row->row.key, kStopLosses[act.b], 2213);
       if (edit.applied) {
-        settings_[act.c][act.a].stopLoss = edit.row.stopLossRate;
-        settings_[act.c][act.a].stopLossSet = true;
-        settings_[act.c][act.a].ticked = edit.row.autoTrade;
+        settings_[owner][act.a].stopLoss = edit.row.stopLossRate;
+        settings_[owner][act.a].stopLossSet = true;
+        settings_[owner][act.a].ticked = edit.row.autoTrade;
       }
       break;
     }
     case Act::kSellRatio: {
-      const ShownRow* row = RowOf(rows, act.c, act.a);
+      const ShownRow* row = RowOf(rows, owner, act.a);
       if (!row) break;
       HoldingRow_s after;
       if (e.HoldingEditor().SetHoldingSellRatioByKey(row->row.key, 50, &after)) {
-        settings_[act.c][act.a].sellRatio = after.sellRatio;
-        settings_[act.c][act.a].sellRatioSet = true;
+        settings_[owner][act.a].sellRatio = after.sellRatio;
+        settings_[owner][act.a].sellRatioSet = true;
       }
       break;
     }
     case Act::kHandSale: {
-      const ShownRow* row = RowOf(rows, act.c, act.a);
+      const ShownRow* row = act.a == kCoin ? nullptr : RowOf(rows, owner, act.a);
       if (!row) break;
       CHoldingEdits::OrderTerms_s terms;
       if (!e.HoldingEditor().HeldOrderTerms(row->row.key, &terms)) break;
@@ -449,6 +501,11 @@ bool TradingDay::Run(const Act& act) {
                             : act.a == 1 ? Broker::Execution::kAfter
                                          : Broker::Execution::kNever,
                             std::chrono::seconds(act.b));
+      exchange_->ExecuteSales(
+          act.a == 0   ? std::chrono::milliseconds(0)
+          : act.a == 1 ? std::chrono::milliseconds(act.b * 1000)
+                       : std::chrono::milliseconds(24 * 3600 * 1000),
+          [clock = clock_.get()] { return static_cast<int64_t>(clock->NowTick()); });
       brokerTakesSales_ = act.a == 0 || (act.a == 1 && act.b <= 30);
       break;
     case Act::kWaitingSales:
@@ -525,6 +582,7 @@ bool TradingDay::StopLossCrossed(int account, int stock) const {
 }
 
 int TradingDay::SlotAccountUnderPick(int stock) const {
+  if (stock == kCoin) return kC;  // the coin slot trades whatever the pick
   if (kStockInfo[stock].market != market_) return -1;
   if (stock == kSamsung) return -2;  // both domestic slots trade it
   return overseasSlot_.keys < 0 ? 0 : kKeyPairs[overseasSlot_.keys].account;
@@ -534,6 +592,7 @@ void TradingDay::TrackStopLoss() {
   const auto orders = broker_->Orders();
   for (int account = 0; account < kAccounts; ++account) {
     for (int stock = 0; stock < kStocks; ++stock) {
+      if ((account == kC) != (stock == kCoin)) continue;
       const std::string name = kAccountInfo[account].name;
       const std::string code = kStockInfo[stock].code;
       const int stands = SlotAccountUnderPick(stock);
@@ -542,7 +601,8 @@ void TradingDay::TrackStopLoss() {
         if (order.open && order.waits && order.account == name && order.code == code &&
             std::find(handSales_.begin(), handSales_.end(), order.number) == handSales_.end())
           partWaits = true;
-      const double free = broker_->Free(name, code);
+      // The exchange lists the coin until a sale executes; the broker lists what no sale holds.
+      const double free = stock == kCoin ? exchange_->Balance("ABC") : broker_->Free(name, code);
       // An account whose tokens the broker ended sends nothing until a log-in gets it a new one.
       const bool tokenLive =
           tokensEnded_[account] < 0 || broker_->TokensIssued(name) > tokensEnded_[account];
@@ -626,7 +686,7 @@ void TradingDay::Judge(bool timePassed) {
       return Fail(name + "'s " + code + " row shows a sell ratio of " +
                   std::to_string(row.row.sellRatio) + ", the user set " +
                   std::to_string(set.sellRatio));
-    if (timePassed) {
+    if (timePassed && row.stock != kCoin) {
       const bool overseas = row.stock == kApple;
       const auto listing = broker_->LastListing(name, code, overseas);
       int64_t lastSale = -1;
@@ -646,7 +706,7 @@ void TradingDay::Judge(bool timePassed) {
   std::vector<std::wstring> logs = earlierLogs_;
   const auto current = program_->window.Logs();
   logs.insert(logs.end(), current.begin(), current.end());
-  for (int stock = 0; stock < kStocks; ++stock) {
+  for (int stock = kSamsung; stock <= kApple; ++stock) {
     const std::string code = kStockInfo[stock].code;
     int handDone = 0;
     for (const auto& order : orders)
@@ -663,7 +723,26 @@ void TradingDay::Judge(bool timePassed) {
                   " times; the broker executed or dropped " + std::to_string(handDone));
   }
 
-  if (timePassed) TrackStopLoss();
+  JudgeCoin();
+  if (violation_.empty() && timePassed) TrackStopLoss();
+}
+
+void TradingDay::JudgeCoin() {
+  const auto requests = exchange_->RequestsTo(orv::test::ExchangePeer::kOrdersPath);
+  const auto accepted = exchange_->Orders();
+  if (requests.size() > accepted.size())
+    return Fail("the exchange refused " + std::to_string(requests.size() - accepted.size()) +
+                " of the coin's " + std::to_string(requests.size()) + " sales");
+  for (; coinRequestsJudged_ < accepted.size(); ++coinRequestsJudged_) {
+    const auto& order = accepted[coinRequestsJudged_];
+    const double volume = std::atof(order.Member("volume").c_str());
+    std::ostringstream what;
+    what << "the coin sale of " << order.Member("volume") << " ABC";
+    if (volume * quotes_[kCoin] < kLeastCoinOrderWon)
+      return Fail(what.str() + " is worth less than the exchange's least order");
+    if (!settings_[kC][kCoin].ticked)
+      return Fail(what.str() + " went out while the user left the coin's row unticked");
+  }
 }
 
 }  // namespace orv::walk

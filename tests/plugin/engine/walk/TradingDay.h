@@ -17,16 +17,19 @@
 #include "platform/win/Clock.h"
 #include "plugin/view/engine/PelomarEngine.h"
 #include "shared/LoginInfo.h"
+#include "tests/peers/ExchangePeer.h"
 #include "tests/peers/TradingDbBrokerPeer.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 
 namespace orv::walk {
 
-// The two accounts (A signs in) and the two stocks (a domestic one and a US one).
-constexpr int kAccounts = 2;
-constexpr int kStocks = 2;
-enum Stock { kSamsung = 0, kApple = 1 };
+// The accounts (A signs in, B in the second domestic slot, C the coin slot's exchange account)
+// and what they hold: a domestic stock and a US one (A and B), a coin with decimals (C).
+constexpr int kAccounts = 3;
+constexpr int kStocks = 3;
+enum Stock { kSamsung = 0, kApple = 1, kCoin = 2 };
+enum Account { kA = 0, kB = 1, kC = 2 };
 
 // What the user saved in a broker slot: the account number as typed and the key pair (an index
 // into the broker's key pairs; -1 none).
@@ -127,6 +130,8 @@ class TradingDay {
   void SetQuotes();
 
   std::unique_ptr<TempDataFolder> folder_;
+  // The coin account's exchange, shared by the days as the broker is.
+  orv::test::ExchangePeer* exchange_ = nullptr;
   std::unique_ptr<orv::win::FakeClock> clock_;
   std::unique_ptr<orv::win::ScopedClock> scoped_;
   std::unique_ptr<Program> program_;
@@ -146,9 +151,14 @@ class TradingDay {
   // What the walk knows of the broker's orders: the hand sales' numbers, the count judged.
   std::vector<int> handSales_;
   size_t ordersJudged_ = 0;
-  bool tokenFaulted_[kAccounts] = {false, false};
+  bool tokenFaulted_[kAccounts] = {false, false, false};
   // The tokens the broker had issued to each account when it ended them (-1: never).
-  int tokensEnded_[kAccounts] = {-1, -1};
+  int tokensEnded_[kAccounts] = {-1, -1, -1};
+  // The coin orders judged so far.
+
+  size_t coinRequestsJudged_ = 0;
+  // The coin judge: what the exchange received and lists.
+  void JudgeCoin();
   // The stop-loss watch: since when each holding's stop-loss has been crossed with nothing in
   // the way of its sale (-1: not now), and the holdings the watch gives up on for the day (a
   // sale withdrawn at the broker holds its shares until the day is over).

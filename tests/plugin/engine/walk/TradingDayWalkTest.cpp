@@ -68,7 +68,7 @@ bool Left(const char* name) {
 
 rc::Gen<Act> Acts() {
   namespace gen = rc::gen;
-  const auto account = gen::inRange(0, orv::walk::kAccounts);
+  const auto account = gen::inRange(0, 2);  // A or B (the coin is C's alone)
   const auto stock = gen::inRange(0, orv::walk::kStocks);
   const auto make = [](Act::Kind kind) {
     return [kind](int a, int b, int c, int d) { return Act{kind, a, b, c, d}; };
@@ -80,7 +80,7 @@ rc::Gen<Act> Acts() {
       {5, gen::apply(make(Act::kTick), stock, gen::inRange(0, 2), account, zero)},
       {5, gen::apply(make(Act::kStopLoss), stock, gen::inRange(0, 2), account, zero)},
       {1, gen::apply(make(Act::kSellRatio), stock, zero, account, zero)},
-      {3, gen::map(gen::apply(make(Act::kHandSale), stock, gen::inRange(1, 5), account,
+      {3, gen::map(gen::apply(make(Act::kHandSale), gen::inRange(0, 2), gen::inRange(1, 5), account,
                               gen::inRange(0, 2)),
                    [](Act sale) {
                      if (sale.a == orv::walk::kSamsung && Left("kr-limit-sale")) sale.d = 0;
