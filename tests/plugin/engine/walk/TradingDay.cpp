@@ -457,6 +457,7 @@ bool TradingDay::Run(const Act& act) {
       const auto edit =
           e.HoldingEditor().ValidateStopLossRate(row->row.key, kStopLosses[act.b], 2213);
       if (edit.applied) {
+        ratioBound_[owner][act.a] = -1;
         settings_[owner][act.a].stopLoss = edit.row.stopLossRate;
         settings_[owner][act.a].stopLossSet = true;
         settings_[owner][act.a].ticked = edit.row.autoTrade;
@@ -470,6 +471,15 @@ bool TradingDay::Run(const Act& act) {
       if (e.HoldingEditor().SetHoldingSellRatioByKey(row->row.key, 50, &after)) {
         settings_[owner][act.a].sellRatio = after.sellRatio;
         settings_[owner][act.a].sellRatioSet = true;
+        // The rules may sell half of what the holding has now, no more, while no stop-loss
+        // or sale by hand has a say.
+        if (!settings_[owner][act.a].stopLossSet && ratioBound_[owner][act.a] == 0 &&
+            RulesSold(owner, act.a) == 0 && !handSold_[owner][act.a]) {
+          const double held = act.a == kCoin
+                                  ? exchange_->Balance("ABC")
+                                  : broker_->Held(kAccountInfo[owner].name, kStockInfo[act.a].code);
+          ratioBound_[owner][act.a] = act.a == kCoin ? held / 2 : std::ceil(held / 2);
+        }
       }
       break;
     }
@@ -478,6 +488,8 @@ bool TradingDay::Run(const Act& act) {
       if (!row) break;
       CHoldingEdits::OrderTerms_s terms;
       if (!e.HoldingEditor().HeldOrderTerms(row->row.key, &terms)) break;
+      handSold_[owner][act.a] = true;
+      ratioBound_[owner][act.a] = -1;
       UserOrder_s sale;
       sale.market = kStockInfo[act.a].market;
       sale.account = terms.account;
@@ -550,8 +562,7 @@ bool TradingDay::Run(const Act& act) {
       e.BrokerLogins().LogoutUser(program_->curl, 0);
       // The log-out frees the holdings; the headless program keeps no catalogue to read their
       // settings back from.
-      for (auto& account : settings_)
-        for (RowSetting& setting : account) setting = RowSetting();
+      ForgetRowSettings();
       SignIn();
       Pick(market_);
       break;
@@ -560,14 +571,21 @@ bool TradingDay::Run(const Act& act) {
       earlierLogs_.insert(earlierLogs_.end(), logs.begin(), logs.end());
       program_.reset();
       // The headless program keeps no catalogue: the rows start with the options' values.
-      for (auto& account : settings_)
-        for (RowSetting& setting : account) setting = RowSetting();
+      ForgetRowSettings();
       StartProgram();
       break;
     }
   }
   if (violation_.empty()) Judge(timePassed);
   return violation_.empty();
+}
+
+void TradingDay::ForgetRowSettings() {
+  for (int account = 0; account < kAccounts; ++account)
+    for (int stock = 0; stock < kStocks; ++stock) {
+      settings_[account][stock] = RowSetting();
+      ratioBound_[account][stock] = -1;
+    }
 }
 
 void TradingDay::Fail(const std::string& why) {
@@ -722,9 +740,52 @@ void TradingDay::Judge(bool timePassed) {
       return Fail("the log says a hand sale of " + code + " executed " + std::to_string(said) +
                   " times; the broker executed or dropped " + std::to_string(handDone));
   }
+  // The overseas balance lists the held shares: a sale is settled as executed only once the
+  // broker executed it.
+  int rulesDone = 0;
+  for (const auto& order : orders)
+    if (order.code == "AAPL" && order.executed) ++rulesDone;
+  // "▶ 주문 확인 [AAPL] 주문 3주, 주문 전 10주 → 잔고 7주": a settled sale the balance shows sold.
+  const auto soldBy = [](const std::wstring& line) {
+    const size_t before = line.find(L"주문 전 ");
+    const size_t after = line.find(L"→ 잔고 ");
+    if (before == std::wstring::npos || after == std::wstring::npos) return false;
+    return std::wcstod(line.c_str() + after + 5, nullptr) <
+           std::wcstod(line.c_str() + before + 5, nullptr);
+  };
+  const auto settled = std::count_if(logs.begin(), logs.end(), [&](const std::wstring& l) {
+    return l.find(L"▶ 주문 확인 [AAPL]") != std::wstring::npos && soldBy(l);
+  });
+  if (settled > rulesDone)
+    return Fail("the log settles " + std::to_string(settled) +
+                " sales of AAPL as executed; the broker executed " + std::to_string(rulesDone));
 
   JudgeCoin();
+  for (int account = 0; account < kAccounts && violation_.empty(); ++account)
+    for (int stock = 0; stock < kStocks; ++stock) {
+      const double bound = ratioBound_[account][stock];
+      if (bound <= 0 || RulesSold(account, stock) <= bound + 1e-9) continue;
+      std::ostringstream why;
+      why << "the rules sold " << RulesSold(account, stock) << " of " << kAccountInfo[account].name
+          << "'s " << kStockInfo[stock].code << " on a sell ratio of 50 % that leaves them "
+          << bound;
+      return Fail(why.str());
+    }
   if (violation_.empty() && timePassed) TrackStopLoss();
+}
+
+double TradingDay::RulesSold(int account, int stock) const {
+  double sold = 0;
+  if (stock == kCoin) {
+    for (const auto& order : exchange_->Orders()) sold += std::atof(order.Member("volume").c_str());
+    return sold;
+  }
+  for (const auto& order : broker_->Orders())
+    if (order.account == kAccountInfo[account].name && order.code == kStockInfo[stock].code &&
+        order.result == Broker::OrderResult::kAccepted &&
+        std::find(handSales_.begin(), handSales_.end(), order.number) == handSales_.end())
+      sold += order.quantity;
+  return sold;
 }
 
 void TradingDay::JudgeCoin() {

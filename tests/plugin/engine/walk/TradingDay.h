@@ -159,6 +159,14 @@ class TradingDay {
   size_t coinRequestsJudged_ = 0;
   // The coin judge: what the exchange received and lists.
   void JudgeCoin();
+  // What the rules (not the user's hand) sold of a holding; the user's row settings forgotten
+  // (a new start or log-in reads no catalogue).
+  double RulesSold(int account, int stock) const;
+  void ForgetRowSettings();
+  // The most the rules may sell of a holding on the sell ratio the user set (0: no bound yet;
+  // -1: none, a stop-loss or a hand sale has a say), and the holdings sold by hand.
+  double ratioBound_[kAccounts][kStocks] = {};
+  bool handSold_[kAccounts][kStocks] = {};
   // The stop-loss watch: since when each holding's stop-loss has been crossed with nothing in
   // the way of its sale (-1: not now), and the holdings the watch gives up on for the day (a
   // sale withdrawn at the broker holds its shares until the day is over).

@@ -138,6 +138,8 @@ void RunWalks(uint64_t seed, int count) {
   params.seed = seed;
   params.maxSuccess = count;
   params.maxSize = 120;
+  // A quick look at a failure: the walk as it failed, not shrunk.
+  params.disableShrinking = std::getenv("ORV_WALK_NO_SHRINK") != nullptr;
   const auto result = rc::detail::checkTestable(&Walk, metadata, params);
   if (!result.template is<rc::detail::SuccessResult>()) {
     std::ostringstream out;
