@@ -234,4 +234,21 @@ TEST(TradingDayWalkCases, ReissuedKeysInOneSlotKeepTheAccountOneRow) {
   Replay(day, {{Act::kSecondSlot, 2}, {Act::kRelogin}, Wait(30)});
 }
 
+// The overseas slot holds B's keys and no number: B's resting US hand sale stays open through a
+// pick of KR, where B's domestic slot reads the shares.
+TEST(TradingDayWalkCases, AnotherAccountsOpenHandSaleFollowsItsHoldingThroughAPick) {
+  GTEST_SKIP() << kKnownFailing;
+  TradingDay day(6);
+  Replay(day, {{Act::kHandSale, kApple, 1, 1, 1}, Wait(8), {Act::kPick, 1}, Wait(30)});
+}
+
+// Under KR the user sells B's AAPL by hand at a limit above the market: it rests, and a new
+// log-in does not take it for executed.
+TEST(TradingDayWalkCases, ARestingHandSaleStaysOpenThroughANewLogIn) {
+  GTEST_SKIP() << kKnownFailing;
+  TradingDay day(4);
+  Replay(day,
+         {{Act::kPick, 1}, {Act::kHandSale, kApple, 1, 1, 1}, Wait(8), {Act::kRelogin}, Wait(30)});
+}
+
 }  // namespace
