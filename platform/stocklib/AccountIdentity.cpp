@@ -38,19 +38,34 @@ std::string AppKeyDigest(const std::string& appKey) {
   return text;
 }
 
-AccountIdentity_s AccountIdentityOf(const std::string& number, const std::string& appKey) {
-  return {AccountNumberForm(number), AppKeyDigest(appKey)};
+AccountIdentity_s AccountIdentityOf(uint8_t broker, const std::string& number,
+                                    const std::string& appKey) {
+  return {AccountNumberForm(number), AppKeyDigest(appKey), broker};
+}
+
+AccountIdentity_s ResolvedAccount(const AccountIdentity_s& account,
+                                  const std::vector<AccountIdentity_s>& numbered) {
+  if (!account.number.empty() || account.keys.empty()) return account;
+  for (const AccountIdentity_s& typed : numbered)
+    if (!typed.number.empty() && typed.keys == account.keys &&
+        (typed.broker == 0 || account.broker == 0 || typed.broker == account.broker)) {
+      AccountIdentity_s resolved = account;
+      resolved.number = typed.number;
+      if (resolved.broker == 0) resolved.broker = typed.broker;
+      return resolved;
+    }
+  return account;
 }
 
 bool SameAccount(const AccountIdentity_s& a, const AccountIdentity_s& b) {
-  const bool numbers = !a.number.empty() && !b.number.empty();
-  const bool keys = !a.keys.empty() && !b.keys.empty();
-  if (!numbers && !keys) return false;
-  return (!numbers || a.number == b.number) && (!keys || a.keys == b.keys);
+  if (a.broker != 0 && b.broker != 0 && a.broker != b.broker) return false;
+  if (!a.number.empty() && !b.number.empty()) return a.number == b.number;
+  if (!a.keys.empty() && !b.keys.empty()) return a.keys == b.keys;
+  return false;
 }
 
 AccountIdentity_s HoldingAccount(const StockTrade_s& holding) {
-  return {holding.account_number, holding.account_keys};
+  return {holding.account_number, holding.account_keys, static_cast<uint8_t>(holding.broker_id)};
 }
 
 std::string AccountLogText(const AccountIdentity_s& account, const std::string& noNumber) {

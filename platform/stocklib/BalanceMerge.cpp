@@ -50,8 +50,8 @@ bool AverageChanged(const StockTrade_s& held, const StockTrade_s& read) {
 }
 
 // Takes out of the holdings map the holdings of the reply's side filed under the agent's key
-// that name another account than the reply's (the agent now logs in with another account's
-// keys, or its slot names another number): they are that account's shares, which this read
+// that name another account than the reply's (its slot names another number now, or without a
+// number it logs in with another account's keys): they are that account's shares, which this read
 // says nothing of. A holding whose read knew neither number nor keys is taken for the reply's.
 // Each goes to the caller's hand-over, else is freed. Answers how many.
 int TakeOutOtherAccounts(const BalanceOwner_s& owner, const BalanceQueryArgs_s& args) {

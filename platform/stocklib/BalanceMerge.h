@@ -6,8 +6,9 @@
 // updated, the holdings of the account the reply no longer names are dropped and freed by the
 // map that owns them, and the account's figures are set. A holding stands for one account's
 // shares: one filed under the agent's key that names another account than the reply's
-// (AccountIdentity.h: a number or keys that differ, or nothing in common with the reply's) is
-// never refreshed with the reply's rows.
+// (AccountIdentity.h: another number, or without numbers other keys, or nothing in common with
+// the reply's) is never refreshed with the reply's rows; one of the same number read with other
+// keys of the account is.
 
 #include <cstdint>
 #include <string>

@@ -88,7 +88,17 @@ std::string CStockAgentBase::AccountNumber() const {
 
 AccountIdentity_s CStockAgentBase::AccountIdentity() const {
   std::lock_guard<std::mutex> lock(m_tokenLock);
-  return AccountIdentityOf(m_account, m_appKey);
+  AccountIdentity_s identity = AccountIdentityOf(m_brokerId, m_account, m_appKey);
+  if (identity.number.empty() && !identity.keys.empty() && identity.keys == m_numberOfKeysDigest)
+    identity.number = m_numberOfKeys;
+  return identity;
+}
+
+void CStockAgentBase::ResolveAccountOfKeys(const std::vector<AccountIdentity_s>& numbered) {
+  std::lock_guard<std::mutex> lock(m_tokenLock);
+  const AccountIdentity_s own = AccountIdentityOf(m_brokerId, m_account, m_appKey);
+  m_numberOfKeysDigest = own.keys;
+  m_numberOfKeys = own.number.empty() ? ResolvedAccount(own, numbered).number : std::string();
 }
 
 CStockAgentBase::RequestCredentials CStockAgentBase::CredentialsForRequest() const {
@@ -273,6 +283,7 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
     OnBalanceMerged(args);
   });
   m_balanceCount = merged.parsed + merged.removed + merged.otherAccounts;
+  if (read.complete) ++m_completeBalanceReads;
   return merged.parsed;
 }
 

@@ -313,9 +313,9 @@ class CStockAgentBase {
   //   m_priceUpdates): the one quote worker that polls the agent (securities agents the
   //   domestic/overseas worker, exchange agents the coin worker). A log-out clears
   //   m_priceUpdates while the workers are stopped.
-  // - The balance state (m_balanceResult, m_balanceCount, m_balancePasses): the account worker,
-  //   whose balance pass reads it right after the query. A log-out clears m_balancePasses while
-  //   the workers are stopped.
+  // - The balance state (m_balanceResult, m_balanceCount, m_balancePasses,
+  //   m_completeBalanceReads): the account worker, whose balance pass reads it right after the
+  //   query. A log-out clears m_balancePasses while the workers are stopped.
   // - m_userCheck: the log-in, while the workers are stopped.
   // - The two account records: under the view's lock (the merge step and the quote
   //   application write their figures, the windows' snapshots read them).
@@ -348,6 +348,9 @@ class CStockAgentBase {
   char m_confirmedAccount[50]{};
   char m_appKey[200]{};
   char m_appSecret[200]{};
+  // ResolveAccountOfKeys: the number, and the digest of the keys it was found for.
+  std::string m_numberOfKeys;
+  std::string m_numberOfKeysDigest;
   std::atomic<int32_t> m_tokenLifetime{0};  // seconds
   std::atomic<uint64_t> m_tokenExpiry{0};   // tick count (ms)
   std::atomic<int64_t> m_remainingTicks{0};  // written by the token check
@@ -366,6 +369,9 @@ class CStockAgentBase {
   int32_t m_balanceResult = 0;
   int32_t m_balanceCount = 0;
   int32_t m_balancePasses = 0;
+  // Balance replies merged that named every holding of their side (a failed request, or a
+  // paged list cut short, does not count): only such a read shows shares gone.
+  int32_t m_completeBalanceReads = 0;
   int32_t m_priceUpdates = 0;
   int32_t m_userCheck[2]{};
 
@@ -383,6 +389,11 @@ class CStockAgentBase {
   // The account the agent stands for: the number and the app key it logs in with, in the form
   // accounts are matched in (AccountIdentity.h), copied under the agent's lock.
   AccountIdentity_s AccountIdentity() const;
+  // For an agent that logs in without a number: the account its keys stand for among the
+  // accounts the user typed a number for (ResolvedAccount), which AccountIdentity names from then
+  // on. It holds for the keys it was found for only: once the agent logs in with other keys it is
+  // void until the next call.
+  void ResolveAccountOfKeys(const std::vector<AccountIdentity_s>& numbered);
   // What one request (or a real-time quote connection) authenticates with, copied under the
   // agent's lock.
   struct RequestCredentials {
@@ -395,6 +406,8 @@ class CStockAgentBase {
   // no answer (unreachable, timed out, reset, cut short) or met a server error is no refusal:
   // the same key may pass at the next try.
   bool LoginRefused() const { return m_loginRefused.load(); }
+  // Forgets the token and its expiry (after a failed login, or a token nobody may use any more).
+  void DropToken();
 
  protected:
   // Merges a balance reply that has been read (ReadBalanceReply, or several pages gathered into
@@ -413,8 +426,6 @@ class CStockAgentBase {
   // secret is missing (nothing may be sent).
   bool BeginTokenLogin(const char* account, const char* key, const char* secret, int* outCode,
                        wchar_t* outMsg, int msgLen);
-  // Forgets the token after a failed login.
-  void DropToken();
   // Records whether the broker's answer to this log-in refused its key or secret.
   void NoteLoginRefused(bool refused) { m_loginRefused = refused; }
   // Runs `merge` through the view's merge step (directly when none is set).
@@ -438,7 +449,8 @@ class CStockAgentBase {
  private:
   AgentMergeStep m_mergeStep;
   uint32_t m_balanceStamp = 0;     // marks the holdings each balance reply names
-  // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret
+  // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret and the account
+  // of the keys (m_numberOfKeys, m_numberOfKeysDigest)
   mutable std::mutex m_tokenLock;
   std::string m_accessToken;
   // Written by the log-in (the window's log-in step or a renewal), read after it by the caller.

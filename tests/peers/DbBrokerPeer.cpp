@@ -121,7 +121,36 @@ void DbBrokerPeer::AddAccount(const std::string& key, const std::string& secret,
   accounts_[token] = {key,
                       secret,
                       {{kDomesticBalancePath, DomesticBalanceBody({}, domestic)},
-                       {kOverseasBalancePath, OverseasBalanceBody({}, overseas)}}};
+                       {kOverseasBalancePath, OverseasBalanceBody({}, overseas)}},
+                      overseas};
+}
+
+void DbBrokerPeer::AddKeyPair(const std::string& accountToken, const std::string& key,
+                              const std::string& secret, const std::string& token) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keyPairs_[token] = {key, secret, accountToken};
+}
+
+std::string DbBrokerPeer::AccountOfToken(const std::string& authorization) const {
+  const std::string bearer = "Bearer ";
+  if (authorization.compare(0, bearer.size(), bearer) != 0) return {};
+  const std::string token = authorization.substr(bearer.size());
+  const auto pair = keyPairs_.find(token);
+  return pair == keyPairs_.end() ? token : pair->second.accountToken;
+}
+
+std::vector<DbHoldingRow>& DbBrokerPeer::OverseasRowsOf(const std::string& accountToken) {
+  const auto further = accounts_.find(accountToken);
+  return further == accounts_.end() ? overseasRows_ : further->second.overseasRows;
+}
+
+void DbBrokerPeer::WriteOverseasBody(const std::string& accountToken) {
+  const auto further = accounts_.find(accountToken);
+  if (further == accounts_.end())
+    bodies_[kOverseasBalancePath] = OverseasBalanceBody(overseasTotals_, overseasRows_);
+  else
+    further->second.balances[kOverseasBalancePath] =
+        OverseasBalanceBody({}, further->second.overseasRows);
 }
 
 void DbBrokerPeer::SetToken(const std::string& token, const std::string& expiresInJson) {
@@ -239,17 +268,18 @@ void DbBrokerPeer::ExecuteDueOverseasSales() {
       ++sale;
       continue;
     }
-    auto row = std::find_if(overseasRows_.begin(), overseasRows_.end(),
+    std::vector<DbHoldingRow>& rows = OverseasRowsOf(sale->account);
+    auto row = std::find_if(rows.begin(), rows.end(),
                             [&](const DbHoldingRow& r) { return r.code == sale->code; });
-    if (row != overseasRows_.end()) {
+    if (row != rows.end()) {
       row->ableQty = (row->ableQty >= 0 ? row->ableQty : row->balanceQty) - sale->quantity;
       row->balanceQty = row->ableQty;
-      if (row->ableQty <= 0) overseasRows_.erase(row);
+      if (row->ableQty <= 0) rows.erase(row);
     }
+    WriteOverseasBody(sale->account);
     ++overseasSalesExecuted_;
     sale = pendingSales_.erase(sale);
   }
-  bodies_[kOverseasBalancePath] = OverseasBalanceBody(overseasTotals_, overseasRows_);
 }
 
 PeerReply DbBrokerPeer::OverseasOrderReply(const RecordedRequest& request) {
@@ -264,12 +294,14 @@ PeerReply DbBrokerPeer::OverseasOrderReply(const RecordedRequest& request) {
                     std::string(in["AstkBnsTpCode"].GetString()) == "1";
   const double qty =
       in.HasMember("AstkOrdQty") && in["AstkOrdQty"].IsNumber() ? in["AstkOrdQty"].GetDouble() : 0;
+  // Each account sells its own shares.
+  const std::string account = AccountOfToken(request.Header("Authorization"));
   if (sale) {
     double sellable = 0;
-    for (const DbHoldingRow& row : overseasRows_)
+    for (const DbHoldingRow& row : OverseasRowsOf(account))
       if (row.code == code) sellable += row.ableQty >= 0 ? row.ableQty : row.balanceQty;
     for (const PendingSale& pending : pendingSales_)
-      if (pending.code == code) sellable -= pending.quantity;
+      if (pending.code == code && pending.account == account) sellable -= pending.quantity;
     if (code.empty() || qty <= 0 || qty > sellable) {
       return Json(JsonObject()
                       .Text("rsp_cd", "02110")
@@ -284,8 +316,9 @@ PeerReply DbBrokerPeer::OverseasOrderReply(const RecordedRequest& request) {
                              : 0;
     const DbQuote* quote = QuoteOf(code);
     const bool resting = limit && quote && price > quote->price;
-    pendingSales_.push_back(
-        {code, qty, resting ? INT64_MAX : overseasNow_() + executionDelay_.count(), resting});
+    pendingSales_.push_back({account, code, qty,
+                             resting ? INT64_MAX : overseasNow_() + executionDelay_.count(),
+                             resting});
   }
   return Json(JsonObject()
                   .Text("rsp_cd", "00000")
@@ -681,6 +714,8 @@ std::vector<std::string> DbBrokerPeer::IssuedTokens() const {
 bool DbBrokerPeer::TokenAccepted(const std::string& authorization) const {
   for (const auto& entry : accounts_)
     if (authorization == "Bearer " + entry.first) return true;
+  for (const auto& entry : keyPairs_)
+    if (authorization == "Bearer " + entry.first) return true;
   if (!rotate_) return authorization == "Bearer " + token_;
   for (const std::string& token : issued_)
     if (authorization == "Bearer " + token) return true;
@@ -770,6 +805,11 @@ PeerReply DbBrokerPeer::TokenReply(const RecordedRequest& request) {
         request.Param(dialect_.secretParam) == account.secret)
       return IssuedTokenReply(token);
   }
+  for (const auto& [token, pair] : keyPairs_) {
+    if (request.Param("grant_type") == "client_credentials" &&
+        request.Param("appkey") == pair.key && request.Param(dialect_.secretParam) == pair.secret)
+      return IssuedTokenReply(token);
+  }
   if (request.Param("grant_type") != "client_credentials" || request.Param("appkey") != key_ ||
       request.Param(dialect_.secretParam) != secret_) {
     return Json(JsonObject()
@@ -798,13 +838,10 @@ PeerReply DbBrokerPeer::IssuedTokenReply(const std::string& token) const {
 
 const std::string* DbBrokerPeer::FurtherAccountBalance(const std::string& path,
                                                        const RecordedRequest& request) const {
-  const std::string authorization = request.Header("Authorization");
-  for (const auto& [token, account] : accounts_) {
-    if (authorization != "Bearer " + token) continue;
-    const auto balance = account.balances.find(path);
-    return balance == account.balances.end() ? nullptr : &balance->second;
-  }
-  return nullptr;
+  const auto account = accounts_.find(AccountOfToken(request.Header("Authorization")));
+  if (account == accounts_.end()) return nullptr;
+  const auto balance = account->second.balances.find(path);
+  return balance == account->second.balances.end() ? nullptr : &balance->second;
 }
 
 PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& request) {

@@ -179,6 +179,12 @@ class DbBrokerPeer {
   void AddAccount(const std::string& key, const std::string& secret, const std::string& token,
                   const std::vector<DbHoldingRow>& domestic,
                   const std::vector<DbHoldingRow>& overseas);
+  // A further key pair of the account whose token is `accountToken` (the first account's, Token(),
+  // or a further account's): the token endpoint answers it with `token`, and every request that
+  // carries `token` is answered as that account's (a broker issues more than one key pair for
+  // one account, and issues them again).
+  void AddKeyPair(const std::string& accountToken, const std::string& key,
+                  const std::string& secret, const std::string& token);
   // Refuses every token request with this code and description.
   void RefuseToken(const std::string& code, const std::string& description);
   // The revoke endpoint's reply body ({"code":200,"message":"..."} by default).
@@ -253,7 +259,7 @@ class DbBrokerPeer {
   // Every order request received, in order (the peer's request record keeps only the latest,
   // which a long road's quote polls push the first orders out of).
   std::vector<RecordedRequest> OrderRequests() const;
-  // The overseas account trades as the broker does: an overseas sale of more shares than are
+  // Each overseas account trades as the broker does: an overseas sale of more shares than are
   // sellable (those the balance lists, less what accepted sales not yet executed hold) is refused
   // with "02110"; an accepted sale is executed `delay` after it came in, by the time `nowMs`
   // tells, and from then on the overseas balance lists what is left. Off by default: overseas
@@ -331,10 +337,25 @@ class DbBrokerPeer {
     std::string key;
     std::string secret;
     std::map<std::string, std::string> balances;
+    std::vector<DbHoldingRow> overseasRows;  // as listed: a trading account's sales lower them
   };
   std::map<std::string, FurtherAccount> accounts_;
-  // A further account's balance body of `path` for a request carrying its token (the caller
-  // holds mutex_); null for any other request.
+  // The further key pairs (AddKeyPair) by their token: their key, secret and account's token.
+  struct KeyPair {
+    std::string key;
+    std::string secret;
+    std::string accountToken;
+  };
+  std::map<std::string, KeyPair> keyPairs_;
+  // The token of the account a request's token was issued for: a further key pair's account's,
+  // else the token itself ("" for no bearer token).
+  std::string AccountOfToken(const std::string& authorization) const;
+  // The overseas rows of the account of `accountToken` (the first account's unless a further
+  // account's) and the body that lists them again.
+  std::vector<DbHoldingRow>& OverseasRowsOf(const std::string& accountToken);
+  void WriteOverseasBody(const std::string& accountToken);
+  // A further account's balance body of `path` for a request carrying its token or the token of
+  // one of its key pairs (the caller holds mutex_); null for any other request.
   const std::string* FurtherAccountBalance(const std::string& path,
                                            const RecordedRequest& request) const;
   std::map<std::string, std::vector<DbPage>> pages_;
@@ -351,6 +372,7 @@ class DbBrokerPeer {
   DbOverseasTotals overseasTotals_;
   std::vector<DbHoldingRow> overseasRows_;
   struct PendingSale {
+    std::string account;  // the token of the account that sold (AccountOfToken)
     std::string code;
     double quantity = 0;
     int64_t dueMs = 0;

@@ -447,10 +447,12 @@ TEST(BalanceMerge, AReadOfAnotherAccountNeverRefreshesTheFirstAccountsHoldings) 
   }
 }
 
-// An account is its number however it is typed, and the keys its agent logs in with: each part
-// both sides know must agree, and an identity that knows nothing matches nobody.
-TEST(AccountIdentity, NumbersCompareWithoutTypedSeparatorsAndKeysTellAccountsApart) {
+// An account is its broker and its number however it is typed, whatever keys each side logs in
+// with; without a number on one side the keys decide, and an identity that knows nothing matches
+// nobody.
+TEST(AccountIdentity, NumbersCompareWithoutTypedSeparatorsAndKeysTellOnlyNumberlessAccounts) {
   const std::string key = AppKeyDigest("key-b");
+  const std::string other = AppKeyDigest("key-c");
   // "2222－0002", the hyphen an input method's full-width mode types.
   const std::string kFullwidthHyphenated =
       "2222\xEF\xBC\x8D"
@@ -463,12 +465,15 @@ TEST(AccountIdentity, NumbersCompareWithoutTypedSeparatorsAndKeysTellAccountsApa
       {{"22220002", ""}, {AccountNumberForm("2222-0002"), ""}, true},
       {{"22220002", ""}, {AccountNumberForm(" 2222 0002 "), ""}, true},
       {{"22220002", ""}, {AccountNumberForm(kFullwidthHyphenated), ""}, true},
-      {{"22220002", key}, {"", key}, true},  // a slot left without a number
-      {{"22220002", key}, {"22220002", AppKeyDigest("key-c")}, false},  // other keys
-      {{"22220002", key}, {"33330003", key}, false},                    // another number
-      {{"22220002", ""}, {"", key}, false},                             // nothing in common
-      {{"", ""}, {"", ""}, false},                                      // no number, no keys
+      {{"22220002", key}, {"", key}, true},            // a slot left without a number
+      {{"22220002", key}, {"22220002", other}, true},  // another key pair of the account
+      {{"22220002", key}, {"33330003", key}, false},   // another number
+      {{"", key}, {"", other}, false},                 // no numbers, other keys
+      {{"22220002", ""}, {"", key}, false},            // nothing in common
+      {{"", ""}, {"", ""}, false},                     // no number, no keys
       {{"", key}, {"", ""}, false},
+      {{"22220002", "", 11}, {"22220002", "", 14}, false},  // one number at two brokers
+      {{"22220002", "", 11}, {"22220002", "", 0}, true},    // a broker not known
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a.number + c.a.keys + " / " + c.b.number + c.b.keys);
@@ -477,6 +482,32 @@ TEST(AccountIdentity, NumbersCompareWithoutTypedSeparatorsAndKeysTellAccountsApa
   }
   EXPECT_EQ(AppKeyDigest(""), "");
   EXPECT_EQ(AppKeyDigest("key-b").find("key-b"), std::string::npos) << "the key itself is kept";
+}
+
+// A slot without a number is the account of the numbered slot (or signed-in account) of its
+// broker that holds its keys; keys no numbered slot holds leave it known by its keys alone.
+TEST(AccountIdentity, ASlotWithoutANumberIsTheAccountOfTheNumberedSlotHoldingItsKeys) {
+  const std::vector<AccountIdentity_s> numbered{AccountIdentityOf(11, "1111-2222", "key-a"),
+                                                AccountIdentityOf(11, "33334444", "key-b"),
+                                                AccountIdentityOf(14, "77778888", "key-k")};
+  struct Case {
+    AccountIdentity_s slot;
+    std::string number;
+  };
+  const Case cases[] = {
+      {AccountIdentityOf(11, "", "key-a"), "11112222"},
+      {AccountIdentityOf(11, "", "key-b"), "33334444"},
+      {AccountIdentityOf(11, "", "key-k"), ""},  // those keys are another broker's slot's
+      {AccountIdentityOf(11, "", "key-z"), ""},
+      {AccountIdentityOf(11, "", ""), ""},
+      {AccountIdentityOf(11, "5555-6666", "key-a"), "55556666"},  // a typed number stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot.keys);
+    const AccountIdentity_s resolved = ResolvedAccount(c.slot, numbered);
+    EXPECT_EQ(resolved.number, c.number);
+    EXPECT_EQ(resolved.keys, c.slot.keys);
+  }
 }
 
 // A holding read for B by the keys alone (its slot has no number) is never refreshed by a read

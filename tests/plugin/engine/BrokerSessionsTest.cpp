@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "platform/win/MessageBox.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
@@ -867,6 +868,38 @@ TEST_F(SlotLogins, TheNextBalanceReadDropsHoldingsWithoutAnAgent) {
   EXPECT_EQ(std::count(left.begin(), left.end(), L"000660"), 0);
   orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
   EXPECT_TRUE(engine_.OrderQueue().empty()) << "the sale of the dropped holding is gone";
+}
+
+// A holding freed because no agent stands for its account any more is logged with its quantity
+// in its own unit: a stock's in whole shares, a coin's in coins with its decimals, in the
+// interface's language.
+TEST_F(SlotLogins, AFreedHoldingsLineGivesItsQuantityInItsOwnUnit) {
+  struct Case {
+    const wchar_t* code;
+    uint8_t market;
+    double quantity;
+    int language;
+    const wchar_t* part;
+  };
+  const Case cases[] = {
+      {L"000660", kMarketDomestic, 7, 0, L"(7주, 행의 설정도 함께 지워짐)"},
+      {L"KRW-ABC", kMarketCoin, 0.3, 0, L"(0.3개, 행의 설정도 함께 지워짐)"},
+      {L"KRW-ABC", kMarketCoin, 0.00333333, 0, L"(0.00333333개, "},
+      {L"000660", kMarketDomestic, 7, 1, L"(7 shares; the row's settings go with it)"},
+      {L"KRW-ABC", kMarketCoin, 0.3, 1, L"(0.3 coins; the row's settings go with it)"},
+  };
+  const uint32_t goneKey = CAgentSessions::MakeKey(1, kLsBrokerId, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.part));
+    window_.language = c.language;
+    StockTrade_s* holding = HoldUnder(engine_, c.code, c.market, goneKey, 1000);
+    holding->quantity = c.quantity;
+    const size_t before = window_.Logs().size();
+    EXPECT_EQ(engine_.AccountPass().DropHoldingsWithoutAgent(), 1);
+    const auto logs = window_.Logs();
+    ASSERT_EQ(logs.size(), before + 1);
+    EXPECT_NE(logs.back().find(c.part), std::wstring::npos) << WideToUtf8(logs.back());
+  }
 }
 
 // The broker's log-out request goes out on a network step of the window, off the window thread:

@@ -21,6 +21,7 @@
 #include "platform/win/Clock.h"
 #include "plugin/brokers/exchange/ExchangeAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "shared/AppRunSetting.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/ExchangePeer.h"
@@ -352,6 +353,40 @@ INSTANTIATE_TEST_SUITE_P(ExchangeExecution, CoinSales,
                          [](const ::testing::TestParamInfo<CoinSaleCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The user sells 1 of 3 coins at the market through the order worker's step; the exchange
+// executes it 5 s later. Its lines tell the coins as coins, not as shares, and so does the line of
+// a row read back after a restart (its market is stored with it).
+TEST_F(CoinSaleRun, ACoinSaleByHandIsLoggedInCoins) {
+  Start({"", "KRW-ABC", 3, 5000000, 0, 5000000, CoinRule::kStopLoss, 5, {}, 0});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string dataDb = setup_.folder.Path() + "data.db";
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(dataDb), 1);
+  UserOrder_s sale;
+  sale.market = kMarketCoin;
+  sale.code = L"KRW-ABC";
+  sale.side = 2;
+  sale.quantity = 1;
+  sale.priceType = kOrderPriceMarket;
+  COrderSender sender(engine_);
+  ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 [KRW-ABC] 1:"), 1);
+  // A restart reads the sale back from the order table.
+  engine_.Orders().CloseTable();
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    engine_.Orders().HandSales().clear();
+  }
+  ASSERT_EQ(engine_.OrderDesk().OpenDataDb(dataDb), 1);
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    ASSERT_EQ(engine_.Orders().HandSales().size(), 1u);
+    EXPECT_EQ(engine_.Orders().HandSales().begin()->second.market, kMarketCoin);
+  }
+  WorkerPasses(40);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영 [KRW-ABC] 1 → 잔고 2"), 1);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"1주"), 0);
+}
 
 // A take-profit's decision outlasts the wait for its first part: the exchange executes each sale
 // six minutes after it came in, longer than the step's hold time (five minutes). The hold time

@@ -1370,6 +1370,26 @@ class LateExecutionSteps : public PickedMarketSale {
     apple.nowPrice = price;
     setup_.peer.SetOverseasBalance({}, {apple});
   }
+  // `minutes` of passes, half a minute apart.
+  void HalfMinutePasses(int minutes) {
+    for (int step = 0; step < 2 * minutes; ++step) {
+      clock_.Advance(29000);
+      WorkerPasses(1);
+    }
+  }
+  // The user sells `quantity` AAPL from the side panel (at the market without a limit), through
+  // the order worker's step; the broker accepts it.
+  void SellAppleByHand(double quantity, double limit = 0) {
+    UserOrder_s sale;
+    sale.market = 2;
+    sale.code = L"AAPL";
+    sale.side = 2;
+    sale.quantity = quantity;
+    sale.priceType = limit > 0 ? kOrderPriceLimit : kOrderPriceMarket;
+    sale.price = limit;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  }
   double AppleListed() {
     double listed = 0;
     for (const AppleHolding& apple : AppleHoldings()) listed += apple.quantity;
@@ -1450,6 +1470,21 @@ TEST_F(LateExecution, ASaleNeverExecutedHoldsItsSharesTenMinutesThenTheRulesSell
   EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
 }
 
+// The take-profit's decision (sell half, keep 5) sends a part of 3 the broker accepts and never
+// executes. Ten minutes on the part is taken as not executed, but its 3 shares stay out of what
+// may be sold: the decision sells its other 2 and no more, however long the broker keeps the
+// part.
+TEST_F(LateExecution, APartGivenUpKeepsItsSharesOutOfWhatTheDecisionStillSells) {
+  Start(LateSaleRule::kTakeProfitHalf, std::chrono::hours(24));
+  WorkerPasses(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{3});
+  HalfMinutePasses(12);
+  ASSERT_EQ(CountContaining(window_.Logs(), L"▶ 미체결 [AAPL] 주문 3주"), 1);
+  WorkerPasses(120);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 2})) << "the decision sold more than half";
+  EXPECT_EQ(setup_.peer.OverseasSalesExecuted(), 0);
+}
+
 // The stop-loss's parts beside a sale the user placed by hand.
 struct HandSaleCase {
   const char* name;
@@ -1473,28 +1508,12 @@ class HandSaleAtTheBroker : public LateExecutionSteps,
                       .ValidateSplitAmount(AppleKey(overseasKey_), splitWon, 2213)
                       .applied);
     }
-    // The order worker's step, as the side panel's order reaches it.
-    UserOrder_s sale;
-    sale.market = 2;
-    sale.code = L"AAPL";
-    sale.side = 2;
-    sale.quantity = 3;
-    sale.priceType = kOrderPriceLimit;
-    sale.price = 120;
-    COrderSender sender(engine_);
-    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+    SellAppleByHand(3, 120);
     ASSERT_EQ(setup_.peer.RestingOverseasSales(), 1);
   }
   // Every order the broker received was accepted.
   void ExpectNoneRefused() {
     EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
-  }
-  // `minutes` of passes, half a minute apart.
-  void HalfMinutePasses(int minutes) {
-    for (int step = 0; step < 2 * minutes; ++step) {
-      clock_.Advance(29000);
-      WorkerPasses(1);
-    }
   }
   bool AnyHandSale() {
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
@@ -1527,7 +1546,7 @@ TEST_P(HandSaleAtTheBroker, TheRulesSellTheOtherSharesAtOnceAndLeaveItsOwn) {
   EXPECT_DOUBLE_EQ(AppleListed(), 0);
   EXPECT_FALSE(AnyHandSale());
   EXPECT_FALSE(AnyOpenOrder());
-  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 체결 [AAPL] 3주"), 1);
+  EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영 [AAPL] 3주"), 1);
   EXPECT_EQ(AppleOrders(), sold);
 }
 
@@ -1564,6 +1583,218 @@ TEST_F(HandSaleAtTheBroker, AWithdrawnHandSaleHoldsItsSharesUntilItsDayIsOver) {
   ExpectNoneRefused();
   EXPECT_DOUBLE_EQ(AppleListed(), 0);
 }
+
+// The take-profit decides to sell (AAPL rose to $110 and fell back to $108, the step's hold time
+// five minutes) just as the user's limit sale of all 10 shares at $120 rests at the broker. The
+// user withdraws it; a day later it is released. The decision was not waiting for a sale of its
+// own meanwhile: its hold time ran, and a day-old decision sells nothing.
+TEST_F(HandSaleAtTheBroker, ASaleByHandOfEveryShareDoesNotStopTheDecisionsHoldTime) {
+  engine_.Options().step_hold_ms = 300000;
+  Start(LateSaleRule::kTakeProfitHalf, std::chrono::seconds(12));
+  SellAppleByHand(10, 120);
+  WorkerPasses(60);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{10}) << "every share is the hand sale's";
+  setup_.peer.WithdrawRestingOverseasSales();
+  HalfMinutePasses(2);
+  clock_.Advance(COrderDesk::kHandSaleRestMs);
+  WorkerPasses(60);
+  ASSERT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 보류 해제 [AAPL] 10주"), 1);
+  EXPECT_EQ(AppleOrders(), std::vector<double>{10}) << "the day-old decision sold";
+  EXPECT_DOUBLE_EQ(AppleListed(), 10);
+}
+
+// What an accepted sale holds, whatever read, pick or re-login comes between: the user's sale by
+// hand of 3 of the 10 AAPL (none, at the market, executed at once, or at a limit of $120 above
+// the market, resting) comes at some time around the stop-loss's fall to $90, and something
+// follows it. The overseas slot holds the log-in's own keys and no number, so the shares are known
+// by their keys under US and by the number the domestic slot names under KR. The broker executes
+// each accepted sale of the market at once and lists the held shares.
+enum class HandSaleKind { kNone, kMarket, kRestingLimit };
+enum class HandSaleWhen {
+  kBeforeTheFirstPart,  // 40 s before the fall, with the account step's reads between
+  kTwoSecondsAfterIt,   // 2 s after the stop-loss's first part went out
+  kReadWithin10s,       // a read begins 6 s after it, and the fall comes before the next read
+  kNoReadBeforeTheFall  // the fall comes in the next second
+};
+enum class AfterTheHandSale {
+  kNothing,
+  kPickOfKrAndBack,
+  kNumberTyped,     // the user types the account's number into the overseas slot (it takes
+                    // effect at the slot's next log-in: a pick of KR and back)
+  kFirstReadFails,  // the broker's overseas balance fails for the next 12 s
+};
+
+struct AcceptedSaleRow {
+  HandSaleKind kind;
+  HandSaleWhen when;
+  AfterTheHandSale after;
+};
+
+std::string AcceptedSaleRowName(const AcceptedSaleRow& row) {
+  static const char* const kinds[] = {"NoHandSale", "AtTheMarket", "RestingLimit"};
+  static const char* const whens[] = {"BeforeTheFirstPart", "TwoSecondsAfterIt", "ReadWithin10s",
+                                      "NoReadBeforeTheFall"};
+  static const char* const afters[] = {"Nothing", "PickOfKrAndBack", "NumberTyped",
+                                       "FirstReadFails"};
+  std::string name = kinds[static_cast<int>(row.kind)];
+  if (row.kind != HandSaleKind::kNone) name += whens[static_cast<int>(row.when)];
+  return name + "Then" + afters[static_cast<int>(row.after)];
+}
+
+void PrintTo(const AcceptedSaleRow& row, std::ostream* out) { *out << AcceptedSaleRowName(row); }
+
+// Every row but those that cannot be: without a sale by hand there is no "when".
+std::vector<AcceptedSaleRow> AcceptedSaleRows() {
+  std::vector<AcceptedSaleRow> rows;
+  const AfterTheHandSale afters[] = {AfterTheHandSale::kNothing, AfterTheHandSale::kPickOfKrAndBack,
+                                     AfterTheHandSale::kNumberTyped,
+                                     AfterTheHandSale::kFirstReadFails};
+  for (const AfterTheHandSale after : afters)
+    rows.push_back({HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
+  for (const HandSaleKind kind : {HandSaleKind::kMarket, HandSaleKind::kRestingLimit})
+    for (const HandSaleWhen when :
+         {HandSaleWhen::kBeforeTheFirstPart, HandSaleWhen::kTwoSecondsAfterIt,
+          HandSaleWhen::kReadWithin10s, HandSaleWhen::kNoReadBeforeTheFall})
+      for (const AfterTheHandSale after : afters) rows.push_back({kind, when, after});
+  return rows;
+}
+
+class AcceptedSale : public LateExecutionSteps,
+                     public ::testing::WithParamInterface<AcceptedSaleRow> {
+ protected:
+  // AAPL 10 at $100 under US, ticked with -5 %; the balance values them at $90 from the start,
+  // the quotes at $100 until the fall.
+  void StartUnderUs() {
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    setup_.peer.TradeOverseasSales(std::chrono::seconds(0),
+                                   [this] { return static_cast<int64_t>(clock_.NowTick()); });
+    orv::test::DbHoldingRow apple = AppleRow(10, 100);
+    apple.nowPrice = 90;
+    setup_.peer.SetOverseasBalance({}, {apple});
+    LogInBothSlots(L"", L"key", L"secret");
+    engine_.Options().exchange_rate = 1500;
+    Pick(2);
+    TickApple(overseasKey_);
+  }
+  void SellByHand(HandSaleKind kind) {
+    SellAppleByHand(3, kind == HandSaleKind::kRestingLimit ? 120 : 0);
+  }
+  void After(AfterTheHandSale after) {
+    switch (after) {
+      case AfterTheHandSale::kNothing:
+        break;
+      case AfterTheHandSale::kNumberTyped:
+        SetText(engine_.Options().overseas.account[0], L"11112222");
+        [[fallthrough]];
+      case AfterTheHandSale::kPickOfKrAndBack:
+        Pick(1);
+        Pick(2);
+        break;
+      case AfterTheHandSale::kFirstReadFails:
+        setup_.peer.SetRawReply(DbBrokerPeer::kOverseasBalancePath, "<html>500</html>",
+                                "text/html");
+        WorkerPasses(1);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(11);
+        setup_.peer.ClearReply(DbBrokerPeer::kOverseasBalancePath);
+        break;
+    }
+  }
+  bool AnyHandSale() {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    return engine_.Orders().AnyHandSale();
+  }
+};
+
+// Each free share is sold by the stop-loss, none refused for want of shares and none twice; a
+// resting sale by hand keeps its 3 shares, and no line says it executed.
+TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
+  const AcceptedSaleRow& row = GetParam();
+  StartUnderUs();
+  const bool byHand = row.kind != HandSaleKind::kNone;
+  if (!byHand) {
+    After(row.after);
+    Quote(90);
+  } else {
+    switch (row.when) {
+      case HandSaleWhen::kBeforeTheFirstPart:
+        SellByHand(row.kind);
+        After(row.after);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(40);
+        Quote(90);
+        break;
+      case HandSaleWhen::kTwoSecondsAfterIt:
+        Quote(90);
+        WorkerPasses(1);
+        ASSERT_EQ(AppleOrders(), std::vector<double>{3}) << "the stop-loss's first part";
+        clock_.Advance(2000);
+        SellByHand(row.kind);
+        After(row.after);
+        break;
+      case HandSaleWhen::kReadWithin10s:
+        SellByHand(row.kind);
+        clock_.Advance(6000);
+        engine_.SetWorkEvent(EngineWorker::kAccount);
+        WorkerPasses(1);
+        After(row.after);
+        Quote(90);
+        break;
+      case HandSaleWhen::kNoReadBeforeTheFall:
+        SellByHand(row.kind);
+        After(row.after);
+        Quote(90);
+        break;
+    }
+  }
+  WorkerPasses(240);
+
+  const bool resting = row.kind == HandSaleKind::kRestingLimit;
+  const std::vector<double> orders = AppleOrders();
+  double ordered = 0;
+  for (const double quantity : orders) ordered += quantity;
+  EXPECT_DOUBLE_EQ(ordered, 10) << "every share sold once, by hand or by the stop-loss: "
+                                << ::testing::PrintToString(orders);
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived())
+      << "a sale was refused: " << ::testing::PrintToString(orders);
+  EXPECT_DOUBLE_EQ(AppleListed(), resting ? 3 : 0) << "the free shares are all sold";
+  EXPECT_EQ(setup_.peer.RestingOverseasSales(), resting ? 1 : 0);
+  EXPECT_EQ(AnyHandSale(), resting) << "a resting sale keeps its shares; an executed one none";
+  if (resting) {
+    EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 체결"), 0);
+    EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영"), 0);
+  }
+  EXPECT_FALSE(AnyOpenOrder());
+}
+
+// No sale by hand: the broker executes each part of 3 25 s after it took it. The user picks KR
+// 12 s after the first part and US 4 s later; the copy each pick has another agent read knows the
+// account another way (by its number under KR, by its keys under US), and the waiting part
+// follows it: no part is taken as executed before the broker lists it sold, and none is refused.
+TEST_F(AcceptedSale, APartWaitingThroughAPickIsNotTakenAsExecuted) {
+  StartUnderUs();
+  setup_.peer.TradeOverseasSales(std::chrono::seconds(25),
+                                 [this] { return static_cast<int64_t>(clock_.NowTick()); });
+  Quote(90);
+  WorkerPasses(1);
+  ASSERT_EQ(AppleOrders(), std::vector<double>{3});
+  WorkerPasses(11);
+  Pick(1);
+  WorkerPasses(3);
+  Pick(2);
+  WorkerPasses(240);
+  EXPECT_EQ(AppleOrders(), (std::vector<double>{3, 3, 3, 1}));
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a part was refused";
+  EXPECT_EQ(CountContaining(window_.Logs(), L"주문 전 10주 → 잔고 0주"), 0);
+  EXPECT_DOUBLE_EQ(AppleListed(), 0);
+  EXPECT_FALSE(AnyOpenOrder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, AcceptedSale, ::testing::ValuesIn(AcceptedSaleRows()),
+                         [](const ::testing::TestParamInfo<AcceptedSaleRow>& info) {
+                           return AcceptedSaleRowName(info.param);
+                         });
 
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the

@@ -81,6 +81,39 @@ TEST(OrderBook, AnOrderKeptWhileAnEarlierOneIsOpenKeepsBoth) {
   EXPECT_FALSE(book.AnyOpen());
 }
 
+// A user's order of unknown outcome kept while a part of the rules waits for the broker merges
+// into that part, in either order: the merged order still waits as the part did (it would
+// otherwise settle at the first read, the next part then sized on shares the broker has yet to
+// sell), with the market and the wait the part had.
+TEST(OrderBook, AnOrderMergedIntoAWaitingPartOfTheRulesKeepsItsWait) {
+  OpenOrder_s part;
+  part.key = "k";
+  part.quantity = 3;
+  part.heldBefore = 10;
+  part.bySellPass = true;
+  part.market = 2;
+  part.sentMs = 1000;
+  part.waitLogged = true;
+  part.askAfterMs = 16000;
+  OpenOrder_s user;
+  user.key = "k";
+  user.quantity = 2;
+  user.heldBefore = 7;
+  user.unknown = 1;
+  user.sentMs = 3000;
+  for (const bool partFirst : {true, false}) {
+    COrderBook book;
+    book.KeepOpen(partFirst ? part : user);
+    const OpenOrder_s kept = book.KeepOpen(partFirst ? user : part);
+    EXPECT_TRUE(kept.bySellPass) << partFirst;
+    EXPECT_EQ(kept.unknown, 1) << partFirst;
+    EXPECT_EQ(kept.market, 2) << partFirst;
+    EXPECT_TRUE(kept.waitLogged) << partFirst;
+    EXPECT_EQ(kept.askAfterMs, 16000) << partFirst;
+    EXPECT_DOUBLE_EQ(kept.quantity, 5) << partFirst;
+  }
+}
+
 TEST(OrderBook, OfThreadsSendingAnOrderOfTheSameHoldingOnlyOneMay) {
   COrderBook book;
   constexpr int kThreads = 8;

@@ -167,6 +167,16 @@ class OrderOnce : public ::testing::Test {
     ASSERT_EQ(sender.Place(program.curl, sale).outcome, OrderOutcome::kPlaced);
   }
 
+  // A hundred seconds of passes: the stop-loss sells what the one earlier sale left, once, and
+  // the stored open orders are all settled.
+  void ExpectTheRestSoldOnce(Program& program) {
+    Run(program, kQuotePasses);
+    EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
+    EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
+    EXPECT_DOUBLE_EQ(PeerHolds(), 0);
+    EXPECT_TRUE(StoredOpenOrderKeys().empty());
+  }
+
   double PeerHolds() {
     double held = 0;
     for (const auto& row : broker_.peer.DomesticHoldings()) held += row.balanceQty;
@@ -297,11 +307,31 @@ TEST_F(OrderOnce, AHandSaleHoldsItsOwnSharesAfterARestart) {
   ASSERT_EQ(broker_.peer.OrdersReceived(), 2);
   EXPECT_NE(orders.back().body.find("\"OrdQty\":6"), std::string::npos) << orders.back().body;
   broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
-  Run(*second, kQuotePasses);
-  EXPECT_EQ(broker_.peer.OrdersReceived(), 2);
-  EXPECT_EQ(broker_.peer.OrdersExecuted(), 2);
-  EXPECT_DOUBLE_EQ(PeerHolds(), 0);
-  EXPECT_TRUE(StoredOpenOrderKeys().empty());
+  ExpectTheRestSoldOnce(*second);
+}
+
+// The next start's first balance reads fail (the broker answers an error page): no read named
+// the account's holdings, so none shows the stored sale's shares gone. Its row stays and holds
+// them until a read lists them; then the stop-loss sells only the 6 the sale left.
+TEST_F(OrderOnce, AFailedFirstReadAfterARestartSettlesNoStoredSale) {
+  std::string agentKey, accountKey;
+  LeaveAnUnknownSaleOpen(&agentKey, &accountKey);
+  ASSERT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{accountKey});
+  broker_.peer.SetRawReply(DbBrokerPeer::kDomesticBalancePath, "<html>500</html>", "text/html");
+  auto second = Start();
+  clock_.Advance(15000);
+  AccountStep(*second);
+  EXPECT_EQ(StoredOpenOrderKeys(), std::vector<std::string>{accountKey});
+  EXPECT_FALSE(Logged(*second, L"▶ 주문 확인 [005930]"));
+  {
+    orv::win::CSingleLock lock(&second->engine->ViewLock(), TRUE);
+    EXPECT_TRUE(second->engine->Orders().HasOpen(accountKey));
+  }
+  broker_.peer.ClearReply(DbBrokerPeer::kDomesticBalancePath);
+  AccountStep(*second);
+  // The holding is listed now: the user's watch of it starts.
+  orv::test::StartWatchOfHoldings(*second->engine);
+  ExpectTheRestSoldOnce(*second);
 }
 
 // The order whose reply was lost is in data.db: the next start holds the holding until the

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -19,11 +21,13 @@
 #include <vector>
 
 #include "platform/stocklib/StockAgentBase.h"
+#include "platform/support/TextConv.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Registry.h"
 #include "plugin/brokers/db/DbSecuAgent.h"
 #include "plugin/brokers/hanguk/HangukSecuAgent.h"
 #include "plugin/view/engine/PelomarEngine.h"
+#include "plugin/view/engine/orders/OrderSender.h"
 #include "plugin/view/engine/window/ViewSnapshots.h"
 #include "shared/LoginInfo.h"
 #include "tests/peers/HangukBrokerPeer.h"
@@ -53,6 +57,11 @@ const Account kA{"A", L"11112222", "key", "secret", "peer-token-1", 2};
 const Account kB{"B", L"33334444", "key-b", "secret-b", "token-b", 3};
 const Account kC{"C", L"55556666", "key-c", "secret-c", "token-c", 4};
 const Account kK{"K", L"77778888", "key-k", "secret-k", "token-k", 5};
+// A's second key pair, and B's and C's re-issued keys: the tokens issued to them are answered as
+// A's, B's and C's.
+const Account kA2{"A", L"11112222", "key-a2", "secret-a2", "token-a2", 10};
+const Account kB2{"B", L"33334444", "key-b2", "secret-b2", "token-b2", 6};
+const Account kC2{"C", L"55556666", "key-c2", "secret-c2", "token-c2", 4};
 
 DbHoldingRow AppleRow(double quantity, double price) {
   DbHoldingRow apple;
@@ -243,8 +252,10 @@ class SlotKeys : public ::testing::Test {
     }
   }
 
-  // The overseas sales of AAPL the DB broker received: (the account whose token sent it, shares).
-  std::vector<std::pair<std::string, double>> AppleSales() {
+  // The overseas sales of AAPL the DB broker received: (the account whose token sent it, of the
+  // `known` accounts' key pairs, shares).
+  std::vector<std::pair<std::string, double>> AppleSales(
+      std::initializer_list<const Account*> known = {&kA, &kB, &kC}) {
     std::vector<std::pair<std::string, double>> sales;
     const std::string field = "\"AstkOrdQty\":";
     for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
@@ -252,9 +263,9 @@ class SlotKeys : public ::testing::Test {
           order.body.find("\"AAPL\"") == std::string::npos)
         continue;
       std::string account = "?";
-      for (const Account* known : {&kA, &kB, &kC})
-        if (order.Header("Authorization") == std::string("Bearer ") + known->token)
-          account = known->name;
+      for (const Account* pair : known)
+        if (order.Header("Authorization") == std::string("Bearer ") + pair->token)
+          account = pair->name;
       const size_t at = order.body.find(field);
       sales.emplace_back(account,
                          at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
@@ -752,8 +763,9 @@ class SlotEditClass : public AccountIdentity, public ::testing::WithParamInterfa
 // listed carries only what the user set on its own account's row; each account a slot still stands
 // for keeps the rows the user set; a row no slot stands for any more leaves the list with a line in
 // the log; every sale is of shares the user ticked at -5 %, from the account they were ticked in,
-// with that account's token, and none goes out twice; the ticked shares of an account still
-// standing in the market picked last are sold.
+// with the token of the keys its slot logs in with, and none goes out twice; the ticked shares of
+// an account still standing in the market picked last are sold. A slot stands for the number
+// typed in it, whatever keys it is given.
 TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedShares) {
   const EditRow& row = GetParam();
   FillSlots({SecondSlot::kSameBroker, true});
@@ -807,12 +819,22 @@ TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedS
   const uint8_t last = row.picks.back();
   ASSERT_EQ(engine_.Options().trading_market, last);
 
-  // The accounts the slots stand for now (A signed in, in the first domestic slot).
-  const bool ownerStands = row.keys == SlotKeysEdit::kUnchanged;
+  // The accounts the slots stand for now (A signed in, in the first domestic slot). A slot that
+  // keeps its number stands for that account whatever keys it is given: a broker issues more than
+  // one key pair for one account, and the program cannot tell another key pair of the account
+  // from another account's. This broker answers the other account's keys with that account's
+  // shares, so the slot's rows keep what the user set on them and show those shares.
+  const bool numberKept = row.text != AccountText::kBlank && row.keys == SlotKeysEdit::kAnothers;
+  const bool ownerStands = row.keys == SlotKeysEdit::kUnchanged || numberKept;
   const auto stands = [&](const Account* account) {
     return account == &kA || account != &owner || ownerStands;
   };
+  const uint32_t editedKey =
+      domestic ? CAgentSessions::MakeKey(1, kDbBrokerId, engine_.Options().domestic.instance[1])
+               : CAgentSessions::MakeKey(2, kDbBrokerId, engine_.Options().overseas.instance[0]);
   const auto accountOf = [&](const ListedRow& listed) -> const Account* {
+    if (numberKept && listed.agentKey == editedKey && listed.quantity == Held(another, listed.code))
+      return &owner;
     for (const Account* account : {&kA, &kB, &kC})
       if (listed.quantity == Held(*account, listed.code)) return account;
     return nullptr;
@@ -831,9 +853,6 @@ TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedS
     const Account* account = which.first;
     const std::string code(which.second.begin(), which.second.end());
     SCOPED_TRACE(std::string(account->name) + " " + code);
-    // A slot whose number is another account's than its keys' (B's number with C's keys) lists
-    // the keys' account's shares as a row of its own, never one of the account's: such a row
-    // starts unticked.
     int listed = 0, kept = 0;
     for (const ListedRow& shown : Rows())
       if (shown.code == which.second && accountOf(shown) == account) {
@@ -851,26 +870,338 @@ TEST_P(SlotEditClass, EachAccountsRowsKeepTheirSettingsAndEachSaleIsOfTheTickedS
 
   Prices(9400, 94);
   Passes(5);
-  std::vector<Sale> allowed;
+  // The sale of a row set -5 % goes out under the token of the keys its slot logs in with. A row
+  // whose slot was given the other account's keys under its number was sized on its account's
+  // shares and shows the other's since: its sale is of at most the shares the broker lists.
+  struct Allowed {
+    Sale sale;
+    bool upTo;
+    bool Matches(const Sale& sent) const {
+      return upTo ? sent.account == sale.account && sent.code == sale.code && sent.quantity > 0 &&
+                        sent.quantity <= sale.quantity
+                  : sent == sale;
+    }
+  };
+  const auto saleOf = [&](const Account& account, const std::wstring& code) {
+    const bool otherKeys = numberKept && &account == &owner;
+    const Account& keys = otherKeys ? another : account;
+    return Allowed{{keys.name, std::string(code.begin(), code.end()), Held(keys, code)}, otherKeys};
+  };
+  std::vector<Allowed> allowed;
   for (const auto& [which, stopLoss] : set)
-    if (stopLoss == -5)
-      allowed.push_back({which.first->name, std::string(which.second.begin(), which.second.end()),
-                         Held(*which.first, which.second)});
+    if (stopLoss == -5) allowed.push_back(saleOf(*which.first, which.second));
   const std::vector<Sale> sales = Sales();
   for (const Sale& sale : sales)
-    EXPECT_NE(std::find(allowed.begin(), allowed.end(), sale), allowed.end())
+    EXPECT_TRUE(std::any_of(allowed.begin(), allowed.end(),
+                            [&](const Allowed& one) { return one.Matches(sale); }))
         << "a sale nobody set: " << sale;
   EXPECT_EQ(std::set<Sale>(sales.begin(), sales.end()).size(), sales.size()) << "a sale twice";
-  const Sale expected = last == 1 ? Sale{"B", "005930", kSamsungB} : Sale{"C", "AAPL", kC.apple};
   const Account& seller = last == 1 ? kB : kC;
-  if (stands(&seller) && std::find(allowed.begin(), allowed.end(), expected) != allowed.end()) {
-    EXPECT_EQ(std::count(sales.begin(), sales.end(), expected), 1) << "the stop-loss never sold";
+  const Allowed expected = saleOf(seller, last == 1 ? L"005930" : L"AAPL");
+  if (stands(&seller) && std::any_of(allowed.begin(), allowed.end(), [&](const Allowed& one) {
+        return one.sale == expected.sale;
+      })) {
+    EXPECT_EQ(std::count_if(sales.begin(), sales.end(),
+                            [&](const Sale& sale) { return expected.Matches(sale); }),
+              1)
+        << "the stop-loss never sold";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, SlotEditClass, ::testing::ValuesIn(EditRows()),
                          [](const ::testing::TestParamInfo<EditRow>& info) {
                            return EditRowName(info.param);
+                         });
+
+// One account's holdings in one row each, whichever of its slots read them. The user signs in
+// with A (10 AAPL) in the first domestic slot at 22:30, foreign trading on; B (6 AAPL) and C (4
+// AAPL) are further accounts at the DB broker, which knows an account by the key pair its token
+// was issued to: A has a second key pair (A2), B and C keys that are re-issued (B2, C2).
+enum class AccountLayout {
+  kOneNumberTwoKeyPairs,  // the overseas slot: A's number with A2's keys
+  kOneNumberOneKeyPair,   // the overseas slot: A's number with A's keys
+  kNoNumberLogInsKeys,    // the overseas slot: no number, A's keys
+  kNoNumberAnothersKeys,  // B in the second domestic slot; the overseas slot: no number, B's keys
+  kNoKeys,                // the overseas slot: neither; it borrows the signed-in A's
+  kKeysReissued,          // the overseas slot: C; after the first pick C2's keys under C's number
+  kChangedToAnothersAccount  // B in the second domestic slot; the overseas slot: C, then B's
+                             // number and keys after the first pick
+};
+enum class UserAction {
+  kStopLossFall,    // the row ticked at -5 %; AAPL falls to $94
+  kTakeProfitHalf,  // the row ticked with a 50 % sell ratio; AAPL climbs to $111, falls to $109
+  kHandSale  // the row ticked at -30 %; the user sells all its shares from the row's order button
+};
+
+struct AccountRowsRow {
+  AccountLayout layout;
+  std::vector<uint8_t> picks;
+  UserAction action;
+};
+
+std::string AccountRowsName(const AccountRowsRow& row) {
+  const char* layouts[] = {"OneNumberTwoKeyPairs",
+                           "OneNumberOneKeyPair",
+                           "NoNumberLogInsKeys",
+                           "NoNumberAnothersKeys",
+                           "NoKeys",
+                           "KeysReissued",
+                           "ChangedToAnothersAccount"};
+  const char* actions[] = {"_StopLossFall", "_TakeProfitHalf", "_HandSale"};
+  std::string name = std::string(layouts[static_cast<int>(row.layout)]) + "_";
+  for (uint8_t market : row.picks) name += market == 2 ? "Us" : "Kr";
+  return name + actions[static_cast<int>(row.action)];
+}
+
+void PrintTo(const AccountRowsRow& row, std::ostream* out) { *out << AccountRowsName(row); }
+
+std::vector<AccountRowsRow> AccountRowsRows() {
+  std::vector<AccountRowsRow> rows;
+  for (int layout = 0; layout <= static_cast<int>(AccountLayout::kChangedToAnothersAccount);
+       ++layout)
+    for (const std::vector<uint8_t>& picks :
+         {std::vector<uint8_t>{2, 1, 2}, std::vector<uint8_t>{1, 2, 1}})
+      for (const UserAction action :
+           {UserAction::kStopLossFall, UserAction::kTakeProfitHalf, UserAction::kHandSale})
+        rows.push_back({static_cast<AccountLayout>(layout), picks, action});
+  return rows;
+}
+
+class AccountRows : public AccountIdentity, public ::testing::WithParamInterface<AccountRowsRow> {
+ protected:
+  void SetUp() override {
+    AccountIdentity::SetUp();
+    if (HasFatalFailure()) return;
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+    Quote(100);
+    DbBrokerPeer& db = setup_.peer;
+    db.SetDomesticBalance({}, {});
+    held_ = {{"A", 10}, {"B", 6}, {"C", 4}};
+    db.SetOverseasBalance({}, {AppleRow(held_["A"], 100)});
+    db.AddAccount(kB.key, kB.secret, kB.token, {}, {AppleRow(held_["B"], 100)});
+    db.AddAccount(kC.key, kC.secret, kC.token, {}, {AppleRow(held_["C"], 100)});
+    db.AddKeyPair(kA.token, kA2.key, kA2.secret, kA2.token);
+    db.AddKeyPair(kB.token, kB2.key, kB2.secret, kB2.token);
+    db.AddKeyPair(kC.token, kC2.key, kC2.secret, kC2.token);
+    // Each account's sales are executed at once and leave its balance.
+    db.TradeOverseasSales(std::chrono::milliseconds(0),
+                          [this] { return static_cast<int64_t>(clock_.NowTick()); });
+    engine_.Options().min_order_gap_ms = 1000;
+    // Each sale goes out whole (no split into parts).
+    engine_.Options().split_sell_amount = 1000;
+    engine_.Options().split_sell_amount_won = 10000000;
+  }
+
+  static void Fill(broker_slots_s<kOverseasBrokerSlots>& ovs, const wchar_t* number,
+                   const Account* keys) {
+    std::wmemset(ovs.account[0], 0, std::size(ovs.account[0]));
+    std::wmemset(ovs.app_key[0], 0, std::size(ovs.app_key[0]));
+    std::wmemset(ovs.app_secret[0], 0, std::size(ovs.app_secret[0]));
+    if (number) SetText(ovs.account[0], number);
+    if (keys) {
+      SetText(ovs.app_key[0], Wide(keys->key).c_str());
+      SetText(ovs.app_secret[0], Wide(keys->secret).c_str());
+    }
+  }
+
+  // The AAPL rows listed: (shares, ticked, stop-loss, sell ratio, agent key, the account number
+  // the row is filed under).
+  struct AppleRow_ {
+    double quantity;
+    bool ticked;
+    double stopLoss;
+    double sellRatio;
+    uint32_t agentKey;
+    std::string number;
+  };
+  std::vector<AppleRow_> Apples() {
+    std::vector<AppleRow_> rows;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      const StockTrade_s& h = *entry.first;
+      if (std::wstring(h.code) == L"AAPL" && h.quantity > 0)
+        rows.push_back({h.quantity, h.auto_trade != 0, h.stop_loss_rate, h.sell_ratio,
+                        static_cast<uint32_t>(h.account_no), h.account_number});
+    }
+    return rows;
+  }
+
+  // The shares the broker lists of each account now, and each account's number.
+  std::map<std::string, double> held_;
+  std::map<std::string, std::string> numbers_{
+      {"A", "11112222"}, {"B", "33334444"}, {"C", "55556666"}};
+};
+
+// For every row: after the picks, each account a slot stands for shows its AAPL in one row, the
+// one its account holds, and the account the overseas slot stands for (X) keeps on that row what
+// the user set on it under US; no row carries a setting the user made on none. Then the user's
+// action sells X's shares once, through a token issued to one of X's key pairs, and none is
+// refused; at the end each row shows what the broker lists. A row of an account no slot stands for
+// any more leaves with the log line.
+TEST_P(AccountRows, EachHoldingIsOneRowWithItsSettingsAndEachSaleGoesThroughItsAccount) {
+  const AccountRowsRow& row = GetParam();
+  const AccountLayout layout = row.layout;
+  const bool secondB = layout == AccountLayout::kNoNumberAnothersKeys ||
+                       layout == AccountLayout::kChangedToAnothersAccount;
+  FillSlots({secondB ? SecondSlot::kSameBroker : SecondSlot::kNone, false});
+  auto& ovs = engine_.Options().overseas;
+  switch (layout) {
+    case AccountLayout::kOneNumberTwoKeyPairs:
+      Fill(ovs, kA.number, &kA2);
+      break;
+    case AccountLayout::kOneNumberOneKeyPair:
+      Fill(ovs, kA.number, &kA);
+      break;
+    case AccountLayout::kNoNumberLogInsKeys:
+      Fill(ovs, nullptr, &kA);
+      break;
+    case AccountLayout::kNoNumberAnothersKeys:
+      Fill(ovs, nullptr, &kB);
+      break;
+    case AccountLayout::kNoKeys:
+      Fill(ovs, nullptr, nullptr);
+      break;
+    case AccountLayout::kKeysReissued:
+    case AccountLayout::kChangedToAnothersAccount:
+      Fill(ovs, kC.number, &kC);
+      break;
+  }
+  // X, the account the overseas slot stands for at the end, and the accounts slots stand for.
+  std::string x = "A";
+  std::set<std::string> standing{"A"};
+  if (secondB) standing.insert("B");
+  if (layout == AccountLayout::kNoNumberAnothersKeys ||
+      layout == AccountLayout::kChangedToAnothersAccount)
+    x = "B";
+  if (layout == AccountLayout::kKeysReissued) {
+    x = "C";
+    standing.insert("C");
+  }
+  SignIn();
+
+  const auto edit = [&] {
+    if (layout == AccountLayout::kKeysReissued)
+      SaveSettings([](stock_option_s& options) { Fill(options.overseas, kC.number, &kC2); });
+    if (layout == AccountLayout::kChangedToAnothersAccount)
+      SaveSettings([](stock_option_s& options) { Fill(options.overseas, kB.number, &kB); });
+  };
+  const UserAction action = row.action;
+  const double stopLoss = action == UserAction::kStopLossFall ? -5 : -30;
+  bool set = false;
+  for (size_t i = 0; i < row.picks.size(); ++i) {
+    SCOPED_TRACE("pick " + std::to_string(i + 1));
+    Pick(row.picks[i]);
+    ASSERT_EQ(engine_.Options().trading_market, row.picks[i]);
+    if (row.picks[i] == 2 && !set) {
+      // The user sets X's row: its shares tell it.
+      const auto rows = Apples();
+      const auto mine = std::find_if(rows.begin(), rows.end(), [&](const AppleRow_& listed) {
+        return listed.quantity == held_[x];
+      });
+      ASSERT_NE(mine, rows.end()) << "no AAPL row of " << x;
+      const HoldingKey_s key{static_cast<int32_t>(mine->agentKey), L"AAPL", 1};
+      ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, stopLoss, 2213).applied);
+      if (action == UserAction::kTakeProfitHalf) {
+        ASSERT_TRUE(engine_.HoldingEditor().SetHoldingSellRatioByKey(key, 50, nullptr));
+      }
+      ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+      set = true;
+    }
+    if (i == 0) edit();
+  }
+  const bool usLast = row.picks.back() == 2;
+
+  // Each account a slot stands for: one row of the shares it holds; X's carries the settings.
+  const auto expectRows = [&](const char* when, bool settings) {
+    SCOPED_TRACE(when);
+    std::multiset<double> expected, shown;
+    for (const std::string& account : standing)
+      if (held_[account] > 0) expected.insert(held_[account]);
+    for (const AppleRow_& listed : Apples()) {
+      shown.insert(listed.quantity);
+      // Filed under its account's number, also when a slot without one read it.
+      for (const auto& [account, held] : held_)
+        if (standing.count(account) && held == listed.quantity) {
+          EXPECT_EQ(listed.number, numbers_[account]) << account << "'s row";
+        }
+      const bool mine = listed.quantity == held_[x];
+      if (listed.ticked) {
+        EXPECT_TRUE(mine) << "a row of " << listed.quantity << " shares carries X's tick";
+      }
+      if (mine && settings) {
+        EXPECT_TRUE(listed.ticked) << "X's row lost its tick";
+        EXPECT_DOUBLE_EQ(listed.stopLoss, stopLoss);
+        if (action == UserAction::kTakeProfitHalf) {
+          EXPECT_DOUBLE_EQ(listed.sellRatio, 50);
+        }
+      }
+    }
+    EXPECT_EQ(shown, expected) << "the rows are not each account's holding once";
+  };
+  expectRows("after the picks", true);
+  if (layout == AccountLayout::kChangedToAnothersAccount && row.picks.front() == 2) {
+    EXPECT_TRUE(Logged(L"▶ 잔고에서 뺌 [AAPL] 계좌 55556666")) << "C's row left without a word";
+  }
+
+  double sold = 0;
+  switch (action) {
+    case UserAction::kStopLossFall:
+      Quote(94);
+      Passes(6);
+      sold = usLast ? held_[x] : 0;
+      break;
+    case UserAction::kTakeProfitHalf:
+      Quote(111);
+      Passes(4);
+      Quote(109);
+      Passes(6);
+      sold = usLast ? held_[x] / 2 : 0;
+      break;
+    case UserAction::kHandSale: {
+      const auto rows = Apples();
+      const auto mine = std::find_if(rows.begin(), rows.end(), [&](const AppleRow_& listed) {
+        return listed.quantity == held_[x];
+      });
+      ASSERT_NE(mine, rows.end());
+      const HoldingKey_s key{static_cast<int32_t>(mine->agentKey), L"AAPL", 1};
+      CHoldingEdits::OrderTerms_s terms;
+      ASSERT_TRUE(engine_.HoldingEditor().HeldOrderTerms(key, &terms));
+      UserOrder_s sale;
+      sale.market = 2;
+      sale.account = terms.account;
+      sale.code = L"AAPL";
+      sale.side = 2;
+      sale.credit = terms.holdingKind;
+      sale.loanDate = terms.loanDate;
+      sale.quantity = mine->quantity;
+      COrderSender sender(engine_);
+      const UserOrderReply_s reply = sender.Place(curl_, sale);
+      // X has an agent holding a token under US always, under KR when a domestic slot is X's.
+      const bool reachable = usLast || x != "C";
+      if (reachable) {
+        EXPECT_EQ(reply.outcome, OrderOutcome::kPlaced) << WideToUtf8(reply.message);
+        sold = held_[x];
+      }
+      Passes(4);
+      break;
+    }
+  }
+  const auto sales = AppleSales({&kA, &kA2, &kB, &kB2, &kC, &kC2});
+  if (sold > 0) {
+    EXPECT_EQ(sales, (std::vector<std::pair<std::string, double>>{{x, sold}}));
+  } else {
+    for (const auto& sale : sales) EXPECT_EQ(sale.first, x) << "a sale of another's shares";
+    EXPECT_LE(sales.size(), 1u);
+    for (const auto& sale : sales) sold += sale.second;
+  }
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
+  held_[x] -= sold;
+  expectRows("after the sale", action != UserAction::kHandSale && held_[x] > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, AccountRows, ::testing::ValuesIn(AccountRowsRows()),
+                         [](const ::testing::TestParamInfo<AccountRowsRow>& info) {
+                           return AccountRowsName(info.param);
                          });
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -201,12 +204,22 @@ class SlotRetry : public ::testing::Test {
     return 0;
   }
 
-  // The token requests with B's key so far.
-  size_t TokenRequestsOfB() {
+  // The token requests with `key` so far.
+  size_t TokenRequestsWith(const std::string& key) {
     size_t count = 0;
     for (const RecordedRequest& request : setup_.peer.RequestsTo(DbBrokerPeer::kTokenPath))
-      if (request.Param("appkey") == kB.key) ++count;
+      if (request.Param("appkey") == key) ++count;
     return count;
+  }
+  size_t TokenRequestsOfB() { return TokenRequestsWith(kB.key); }
+
+  // The program runs for `minutes` more, a pass a minute: longer than the longest wait between
+  // two tries (5 minutes) makes several tries due.
+  void RunForMinutes(int minutes) {
+    for (int minute = 0; minute < minutes; ++minute) {
+      clock_.Advance(59000);
+      Pass();
+    }
   }
 
   // The user ticks B's Samsung row with a stop-loss of -5 %.
@@ -232,13 +245,46 @@ class SlotRetry : public ::testing::Test {
   }
 
   // Samsung falls to 9,400, below B's -5 %: within a few passes B's 7 shares are sold once,
-  // under B's token.
-  void ExpectTheFallSellsBsShares() {
+  // under the token B's slot logged in with.
+  void ExpectTheFallSellsBsShares(const char* token = kB.token) {
     Quote(9400);
     Passes(4);
-    EXPECT_EQ(
-        Sales(),
-        (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + kB.token, 7}}));
+    EXPECT_EQ(Sales(),
+              (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + token, 7}}));
+  }
+
+  // The overseas sales the broker received: (the token that sent it, shares).
+  std::vector<std::pair<std::string, double>> OverseasSales() {
+    std::vector<std::pair<std::string, double>> sales;
+    const std::string field = "\"AstkOrdQty\":";
+    for (const RecordedRequest& order : setup_.peer.OrderRequests()) {
+      if (order.path != DbBrokerPeer::kOverseasOrderPath) continue;
+      const size_t at = order.body.find(field);
+      sales.emplace_back(order.Header("Authorization"),
+                         at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+  void QuoteWithApple(double apple) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", apple, 100, 100, apple, 100, apple - 100, apple - 100},
+                           {"005930", "삼성전자", 10000, 10000, 10000, 10000, 10000, 0, 0}});
+  }
+
+  // The user edits the configuration in the settings dialog and saves it.
+  void SaveSettings(const std::function<void(stock_option_s&)>& edit) {
+    stock_option_s edited = engine_.Config().CopyOptions();
+    edit(edited);
+    engine_.Config().ReplaceOptions(edited);
+  }
+
+  // The listed rows of `code`: (shares, the key of the agent it is filed under).
+  std::vector<std::pair<double, uint32_t>> RowsOf(const std::wstring& code) {
+    std::vector<std::pair<double, uint32_t>> rows;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (entry.first->quantity > 0 && entry.first->code == code)
+        rows.emplace_back(entry.first->quantity, static_cast<uint32_t>(entry.first->account_no));
+    return rows;
   }
 
   orv::win::FakeClock clock_;
@@ -407,6 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SlotRetryEnding,
 // agent reads the account's overseas shares, and its domestic ones stay listed once.
 TEST_F(SlotRetry, TheUsPickChecksTheBrokerOfTheAgentItMakes) {
   constexpr uint8_t kUnknownBroker = 5;
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
   setup_.peer.SetDomesticBalance({}, {Row("A005930", "삼성전자", 3, 10000)});
   setup_.peer.SetOverseasBalance({}, {Row("AAPL", "애플", 2, 100)});
   engine_.Options().domestic.broker_id[1] = 0;
@@ -441,6 +488,207 @@ TEST_F(SlotRetry, TheUsPickChecksTheBrokerOfTheAgentItMakes) {
       CAgentSessions::MakeKey(1, kDbBrokerId, engine_.Options().domestic.instance[0]);
   EXPECT_EQ(rows, (std::vector<std::pair<std::wstring, uint32_t>>{{L"005930", keyOfA},
                                                                   {L"AAPL", overseas->m_key}}));
+
+  // The user ticks the AAPL row at -5 % and picks KR and US again. Under KR the slot's agent is
+  // made again without a log-in, and the settings take the slot for the signed-in account at the
+  // same broker as the pick does: the row stays one, ticked, and the fall to $94 sells A's 2 once
+  // under A's token.
+  const HoldingKey_s apple{static_cast<int32_t>(overseas->m_key), L"AAPL", 1};
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(apple, -5, 2213).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(apple, true).priced);
+  Pick(1);
+  Passes(2);
+  Pick(2);
+  Passes(2);
+  std::vector<double> apples;
+  {
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (entry.first->quantity > 0 && std::wstring(entry.first->code) == L"AAPL")
+        apples.push_back(entry.first->quantity);
+  }
+  EXPECT_EQ(apples, std::vector<double>{2});
+  QuoteWithApple(94);
+  Passes(4);
+  EXPECT_EQ(OverseasSales(),
+            (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + kA.token, 2}}));
+}
+
+// A refusal of B's keys as wrong (IGW00123) at a try that follows failures of other kinds: the
+// tries end there as they do at a first refusal, so no later one goes out (each would stop the
+// quote polls meanwhile). The slot waits for the user's next pick, which logs it in with its
+// keys, and its shares trade from then on.
+struct LaterRefusal {
+  const char* name;
+  std::vector<Fault> before;  // B's log-in at the sign-in and the tries before the refused one
+};
+
+void PrintTo(const LaterRefusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class SlotRetryLaterRefusal : public SlotRetry,
+                              public ::testing::WithParamInterface<LaterRefusal> {};
+
+TEST_P(SlotRetryLaterRefusal, KeysRefusedAtAnyTryEndTheTries) {
+  std::vector<Fault> faults = GetParam().before;
+  faults.push_back(Fault::kNotAccepted);
+  SignIn(faults, "IGW00123");
+  Passes(20);
+  ASSERT_EQ(TokenRequestsOfB(), faults.size()) << "the tries up to the refused one";
+  EXPECT_FALSE(BLoggedIn());
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(KeyOfB()), 0);
+  EXPECT_EQ(CountContaining(window_.Logs(),
+                            L"[국내] DB증권 로그인 실패: 증권사가 키를 거부하여 다시 시도하지 "
+                            L"않습니다"),
+            1);
+
+  RunForMinutes(12);
+  EXPECT_EQ(TokenRequestsOfB(), faults.size()) << "a try after the keys were refused";
+
+  Pick(2);
+  Pick(1);
+  EXPECT_EQ(TokenRequestsOfB(), faults.size() + 1);
+  ASSERT_TRUE(BLoggedIn());
+  Passes(1);
+  TickSamsungOfB();
+  ExpectTheFallSellsBsShares();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tries, SlotRetryLaterRefusal,
+                         ::testing::Values(LaterRefusal{"AtTheFirstTry", {Fault::kServerError}},
+                                           LaterRefusal{"AtTheSecondTry",
+                                                        {Fault::kReset, Fault::kServerError}}),
+                         [](const ::testing::TestParamInfo<LaterRefusal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// B's try is out at the broker, which is slow to answer it with a token, when the user saves B's
+// slot with other keys: the token that try brings goes back to the broker, the slot is not taken
+// as logged in, and no later try goes out with the keys the user replaced.
+TEST_F(SlotRetry, ATokenATryBringsAfterTheSlotsKeysChangedGoesBack) {
+  SignIn({Fault::kServerError});
+  ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(KeyOfB()), 1);
+  setup_.peer.QueueTokenFaults({Fault::kTimeout}, "IGW00133", std::chrono::milliseconds(1500));
+  clock_.Advance(5000);
+  std::thread worker([this] {
+    CURL* curl = curl_easy_init();
+    engine_.BrokerLogins().RenewBrokerLogins(curl, nullptr, 1, 0);
+    curl_easy_cleanup(curl);
+  });
+  // The try has reached the broker (the wait is bounded, not timed).
+  for (int wait = 0; wait < 10000 && TokenRequestsOfB() < 2; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const size_t requests = TokenRequestsOfB();
+  SaveSettings([](stock_option_s& options) {
+    SetText(options.domestic.app_key[1], L"key-b2");
+    SetText(options.domestic.app_secret[1], L"secret-b2");
+  });
+  worker.join();
+  ASSERT_EQ(requests, 2u);
+  EXPECT_FALSE(BLoggedIn());
+  EXPECT_EQ(engine_.Options().domestic.logged_in[1], 0);
+  const auto revokes = setup_.peer.RequestsTo(DbBrokerPeer::kRevokePath);
+  EXPECT_EQ(std::count_if(
+                revokes.begin(), revokes.end(),
+                [](const RecordedRequest& revoke) { return revoke.Param("token") == kB.token; }),
+            1);
+  RunForMinutes(12);
+  EXPECT_EQ(TokenRequestsOfB(), 2u);
+}
+
+// What the user saves for B's slot while its log-in is being tried again.
+enum class KeysEdit { kReissued, kCleared };
+
+void PrintTo(KeysEdit edit, std::ostream* out) {
+  *out << (edit == KeysEdit::kReissued ? "Reissued" : "Cleared");
+}
+
+class SlotRetryKeysEdit : public SlotRetry, public ::testing::WithParamInterface<KeysEdit> {};
+
+// B's log-in fails at the sign-in; before its try the user saves B's slot in the settings with
+// the keys the broker re-issued for B, or with its keys cleared. The tries with the keys the slot
+// had end there: no request with them goes out however long the program runs, and none with the
+// new ones either until the user picks a market. The pick logs the slot in with what it holds
+// now: B's new keys, whose token sells B's shares, or none (no agent stands for the slot).
+TEST_P(SlotRetryKeysEdit, ASlotsNewKeysEndTheTriesWithItsOldOnes) {
+  const bool reissued = GetParam() == KeysEdit::kReissued;
+  const Account kNewB{kB.number, "key-b2", "secret-b2", "token-b2"};
+  setup_.peer.AddAccount(kNewB.key, kNewB.secret, kNewB.token,
+                         {Row("A005930", "삼성전자", 7, 10000)}, {});
+  SignIn({Fault::kServerError});
+  ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(KeyOfB()), 1);
+  SaveSettings([&](stock_option_s& options) {
+    SetText(options.domestic.app_key[1], reissued ? Wide(kNewB.key) : L"");
+    SetText(options.domestic.app_secret[1], reissued ? Wide(kNewB.secret) : L"");
+  });
+  EXPECT_EQ(engine_.BrokerLogins().TokenRenewalFailures(KeyOfB()), 0);
+
+  RunForMinutes(12);
+  EXPECT_EQ(TokenRequestsOfB(), 1u) << "a try with the keys the user replaced";
+  EXPECT_EQ(TokenRequestsWith(kNewB.key), 0u);
+  EXPECT_FALSE(BLoggedIn());
+
+  Pick(2);
+  Pick(1);
+  EXPECT_EQ(TokenRequestsOfB(), 1u);
+  EXPECT_EQ(TokenRequestsWith(kNewB.key), reissued ? 1u : 0u);
+  if (!reissued) {
+    EXPECT_EQ(engine_.Sessions().Find(KeyOfB()), nullptr);
+    return;
+  }
+  ASSERT_TRUE(BLoggedIn());
+  Passes(1);
+  TickSamsungOfB();
+  ExpectTheFallSellsBsShares(kNewB.token);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SlotRetryKeysEdit,
+                         ::testing::Values(KeysEdit::kReissued, KeysEdit::kCleared),
+                         [](const ::testing::TestParamInfo<KeysEdit>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });
+
+// B's number and keys are in the second domestic slot and in the overseas slot; the overseas
+// slot's log-in fails at the sign-in and at its next tries. Until a try passes the overseas
+// agent holds nothing, so B's domestic agent reads B's AAPL: one row of B's 3 shares, which the
+// user ticks at -5 %. Once a try passes they stay one row; at the pick of US the overseas agent
+// reads them, its row keeps the tick, and the fall sells the 3 once under B's token.
+TEST_F(SlotRetry, AnAccountWhoseOverseasSlotIsStillTryingToLogInHasItsOverseasSharesRead) {
+  clock_.SetLocalTime(SYSTEMTIME{2025, 1, 1, 6, 22, 30, 0, 0});
+  setup_.peer.AddAccount(kB.key, kB.secret, kB.token, {Row("A005930", "삼성전자", 7, 10000)},
+                         {Row("AAPL", "애플", 3, 100)});
+  QuoteWithApple(100);
+  stock_option_s& options = engine_.Options();
+  SetText(options.overseas.account[0], kB.number);
+  SetText(options.overseas.app_key[0], Wide(kB.key));
+  SetText(options.overseas.app_secret[0], Wide(kB.secret));
+  // B's domestic slot logs in; the overseas slot's log-in and its first two tries fail.
+  SignIn({Fault::kNone, Fault::kServerError, Fault::kServerError, Fault::kServerError});
+  const uint32_t overseasKey =
+      CAgentSessions::MakeKey(2, kDbBrokerId, options.overseas.instance[0]);
+  ASSERT_TRUE(BLoggedIn());
+  ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(overseasKey), 1);
+
+  Passes(3);
+  EXPECT_EQ(RowsOf(L"AAPL"), (std::vector<std::pair<double, uint32_t>>{{3, KeyOfB()}}))
+      << "B's AAPL is read by no agent while the overseas slot tries to log in";
+  const HoldingKey_s apple{static_cast<int32_t>(KeyOfB()), L"AAPL", 1};
+  ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(apple, -5, 2213).applied);
+  ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(apple, true).priced);
+
+  Passes(40);
+  ASSERT_EQ(engine_.BrokerLogins().TokenRenewalFailures(overseasKey), 0);
+  EXPECT_EQ(engine_.Sessions().Find(overseasKey)->AccessToken(), kB.token);
+  const auto rows = RowsOf(L"AAPL");
+  ASSERT_EQ(rows.size(), 1u) << "B's AAPL, once";
+  EXPECT_EQ(rows.front().first, 3);
+
+  Pick(2);
+  Passes(2);
+  EXPECT_EQ(RowsOf(L"AAPL"), (std::vector<std::pair<double, uint32_t>>{{3, overseasKey}}));
+  QuoteWithApple(94);
+  Passes(4);
+  EXPECT_EQ(OverseasSales(),
+            (std::vector<std::pair<std::string, double>>{{std::string("Bearer ") + kB.token, 3}}));
 }
 
 }  // namespace

@@ -95,6 +95,18 @@ class CAccountPass {
                                  double price, double price2, double value3, double holdingIndex,
                                  int int1, int int2, int int3, void* scratch);
 
+  // A balance read of the last account pass that named every holding of its side: the reading
+  // agent's broker and key, the account it stood for and the market it read. Only such a read
+  // shows an account's shares gone.
+  struct CompleteRead_s {
+    uint8_t brokerId = 0;
+    uint32_t agentKey = 0;
+    AccountIdentity_s account;
+    uint8_t market = 0;
+  };
+  // The complete reads of the last QueryAccountsAndBalances (the account worker's).
+  const std::vector<CompleteRead_s>& CompleteReads() const { return m_completeReads; }
+
   // What the account passes and the trading tick tell each other.
   // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the
   // balance after an agent's first pass under automatic trading. Read by the account worker.
@@ -111,6 +123,10 @@ class CAccountPass {
   // out of the order queue first; answers how many.
   int DropHoldingsWhere(
       const std::function<bool(const StockTrade_s&, const OwningHoldingMap&)>& drop);
+  // Tells each agent that logs in without a number the account its keys stand for among the
+  // accounts the user typed a number for (CStockAgentBase::ResolveAccountOfKeys): its reads are
+  // filed under that number.
+  void ResolveAgentsAccounts(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents);
   // Takes out of the holdings map every holding whose agent knows its account's number and it
   // is not the one the holding's read named, and refiles each; answers how many.
   int RefileHoldingsOfOtherAccounts(
@@ -137,6 +153,9 @@ class CAccountPass {
     std::string code;
     AccountIdentity_s account;
     double quantity = 0;
+    bool coin = false;  // the quantity is in coins
   };
   std::vector<FreedHolding_s> m_freedHoldings;
+  // Written and read by the account worker only.
+  std::vector<CompleteRead_s> m_completeReads;
 };

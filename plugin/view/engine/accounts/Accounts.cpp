@@ -54,9 +54,10 @@ group_info_s& OverseasRecord(CStockAgentBase& agent) {
 }
 
 // Whether the agent holds its account: it holds a token, or it lost it in a renewal and is
-// waiting to try again (its shares stay its own meanwhile).
+// waiting to try again (its shares stay its own meanwhile). A slot still trying to log in holds
+// none until a try passes.
 bool HoldsItsAccount(const CAgentSessions& sessions, uint32_t key, const CStockAgentBase& agent) {
-  return !agent.AccessToken().empty() || sessions.Failures(key) > 0;
+  return !agent.AccessToken().empty() || sessions.RenewalPending(key);
 }
 
 // The broker accounts (broker id, account) that the overseas agents stand for. A balance read
@@ -78,25 +79,52 @@ std::vector<std::pair<uint8_t, AccountIdentity_s>> OverseasAgentAccounts(
   return accounts;
 }
 
-// The accounts the configuration's stock slots stand for (the number each stores and the keys it
-// logs in with), by the key of the agent each slot makes: a slot keeps its agent's instance, so a
-// market switch makes the agent again under the same key. The overseas agent is the overseas
-// slot's (its first): without keys of its own it logs in with the signed-in account's, at that
-// account's broker. A domestic agent is the domestic slot's of its broker and instance.
+// The accounts the user typed a number for, with the keys each is typed with: the signed-in
+// account's and every stock slot's that names a broker and a number.
+std::vector<AccountIdentity_s> NumberedAccounts(const stock_option_s& options,
+                                                const LoginCredentials_s& signedIn) {
+  std::vector<AccountIdentity_s> numbered;
+  const auto add = [&](AccountIdentity_s account) {
+    if (account.broker != 0 && !account.number.empty()) numbered.push_back(std::move(account));
+  };
+  add(AccountIdentityOf(signedIn.brokerId, WideToUtf8(signedIn.account), WideToUtf8(signedIn.key)));
+  const auto addSlot = [&](const auto& slots, int slot) {
+    if (slots.broker_id[slot] == 0) return;
+    add(AccountIdentityOf(CBrokerLogins::AgentBrokerId(slots.broker_id[slot]),
+                          WideToUtf8(FieldText(slots.account[slot])),
+                          WideToUtf8(FieldText(slots.app_key[slot]))));
+  };
+  for (int i = 0; i < kDomesticBrokerSlots; ++i) addSlot(options.domestic, i);
+  addSlot(options.overseas, 0);
+  return numbered;
+}
+
+// The accounts the configuration's stock slots stand for (ResolvedAccount of the number each
+// stores and the keys it logs in with), by the key of the agent each slot makes: a slot keeps
+// its agent's instance, so a market switch makes the agent again under the same key. The
+// overseas agent is the overseas slot's (its first): without keys of its own it logs in with the
+// signed-in account's, at that account's broker. A domestic agent is the domestic slot's of its
+// broker and instance.
 std::map<uint32_t, AccountIdentity_s> SlotAccounts(const stock_option_s& options,
                                                    const LoginCredentials_s& signedIn) {
+  const std::vector<AccountIdentity_s> numbered = NumberedAccounts(options, signedIn);
   std::map<uint32_t, AccountIdentity_s> found;
   const auto add = [&](uint8_t market, const auto& slots, int slot) {
-    if (slots.broker_id[slot] == 0 || slots.instance[slot] == 0) return;
+    const uint8_t broker = slots.broker_id[slot];
+    if (broker == 0 || slots.instance[slot] == 0) return;
+    // The account is at the broker of the agent the slot makes (an unknown number makes a DB
+    // agent), the broker the agent's own identity names.
+    const uint8_t agentBroker = CBrokerLogins::AgentBrokerId(broker);
     const std::wstring key = FieldText(slots.app_key[slot]);
     AccountIdentity_s account =
-        AccountIdentityOf(WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
+        AccountIdentityOf(agentBroker, WideToUtf8(FieldText(slots.account[slot])), WideToUtf8(key));
     if (market == kMarketOverseas && key.empty())
-      account = signedIn.brokerId == slots.broker_id[slot] && !signedIn.key.empty()
-                    ? AccountIdentityOf(WideToUtf8(signedIn.account), WideToUtf8(signedIn.key))
+      account = signedIn.brokerId == agentBroker && !signedIn.key.empty()
+                    ? AccountIdentityOf(agentBroker, WideToUtf8(signedIn.account),
+                                        WideToUtf8(signedIn.key))
                     : AccountIdentity_s{};
-    found.emplace(CAgentSessions::MakeKey(market, slots.broker_id[slot], slots.instance[slot]),
-                  std::move(account));
+    found.emplace(CAgentSessions::MakeKey(market, broker, slots.instance[slot]),
+                  ResolvedAccount(account, numbered));
   };
   for (int i = 0; i < kDomesticBrokerSlots; ++i) add(kMarketDomestic, options.domestic, i);
   add(kMarketOverseas, options.overseas, 0);
@@ -252,7 +280,10 @@ void CAccountPass::MergeUnderViewLock(const std::function<void()>& merge) {
 }
 
 void CAccountPass::NoteFreedHolding(const StockTrade_s& holding) {
-  m_freedHoldings.push_back({WideToUtf8(holding.code), HoldingAccount(holding), holding.quantity});
+  const bool coin = holding.stock && (holding.stock->market == kMarketCoin ||
+                                      holding.stock->market == kMarketCoinBtc);
+  m_freedHoldings.push_back(
+      {WideToUtf8(holding.code), HoldingAccount(holding), holding.quantity, coin});
 }
 
 void CAccountPass::LogFreedHoldings() {
@@ -266,21 +297,26 @@ void CAccountPass::LogFreedHoldings() {
   for (const FreedHolding_s& holding : freed) {
     const std::string account =
         AccountLogText(holding.account, english ? "(no number)" : "(번호 없음)");
+    // A coin's quantity in coins, with its decimals; a stock's in whole shares.
+    const std::string quantity =
+        OrderQuantityText(holding.quantity, holding.coin, english ? " shares" : "주") +
+        (holding.coin ? (english ? " coins" : "개") : "");
     const std::string line =
         english ? StrPrintf(
                       "▶ Removed from the holdings [%s] account %s: no slot stands for this "
-                      "account any more (%.0f shares; the row's settings go with it)",
-                      holding.code.c_str(), account.c_str(), holding.quantity)
+                      "account any more (%s; the row's settings go with it)",
+                      holding.code.c_str(), account.c_str(), quantity.c_str())
                 : StrPrintf(
                       "▶ 잔고에서 뺌 [%s] 계좌 %s: 이 계좌를 맡은 슬롯이 더 이상 없습니다 "
-                      "(%.0f주, 행의 설정도 함께 지워짐)",
-                      holding.code.c_str(), account.c_str(), holding.quantity);
+                      "(%s, 행의 설정도 함께 지워짐)",
+                      holding.code.c_str(), account.c_str(), quantity.c_str());
     m_engine.Logs().AddLogMsg(0, kAccountLogKind, 0, L"", Utf8ToWide(line).c_str(), 0);
   }
 }
 
 int CAccountPass::DropHoldingsWithoutAgent() {
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
+  ResolveAgentsAccounts(agents);
   std::unordered_set<uint32_t> keys;
   for (const auto& entry : agents)
     if (entry.second) keys.insert(entry.first);
@@ -294,14 +330,24 @@ int CAccountPass::DropHoldingsWithoutAgent() {
   return dropped + refiled;
 }
 
+void CAccountPass::ResolveAgentsAccounts(const CAgentSessions::AgentList& agents) {
+  std::vector<AccountIdentity_s> numbered;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    numbered = NumberedAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
+  }
+  for (const auto& entry : agents)
+    if (entry.second) entry.second->ResolveAccountOfKeys(numbered);
+}
+
 int CAccountPass::RefileHoldingsOfOtherAccounts(const CAgentSessions::AgentList& agents) {
   orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
   std::map<uint32_t, AccountIdentity_s> accounts;
   for (const auto& entry : agents)
     if (entry.second) accounts[entry.first] = entry.second->AccountIdentity();
   // A holding names the account its read named; its agent, logged in since for another
-  // account (other keys, or its slot names another number), names another one: it can neither
-  // read nor sell these shares any more.
+  // account (its slot names another number, or without one it holds another account's keys),
+  // names another one: it can neither read nor sell these shares any more.
   OwningHoldingMap& holdings = m_engine.Stocks().Holdings();
   std::vector<StockTrade_s*> moving;
   for (auto it = holdings.begin(); it != holdings.end();) {
@@ -391,6 +437,10 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
            !SameAccount(HoldingAccount(*read->first), account)))
         continue;
       StockTrade_s& kept = *read->first;
+      // The copy kept stands for the same account: what the other knew of it (a number its
+      // reader's slot does not name) goes with it, and so do the sales filed under it.
+      if (kept.account_number.empty()) kept.account_number = holding.account_number;
+      if (kept.account_keys.empty()) kept.account_keys = holding.account_keys;
       // Its split is sized again by the split amount it took.
       if (TakeOverRowSettings(kept, holding))
         m_engine.Rules().SizeSplitOfHolding(&kept, CHoldingEdits::HoldingPrice(&kept));
@@ -420,6 +470,7 @@ int CAccountPass::DropHoldingsWhere(
 
 int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32_t* outTotal,
                                            int popupSwitch) {
+  m_completeReads.clear();
   const std::shared_ptr<const EngineUser_s> signedIn = m_engine.Clock().User();
   if (signedIn->login.nUserIdx <= 0) {
     if (outTotal) *outTotal = 0;
@@ -450,6 +501,13 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     slots = SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   }
   const CAgentSessions::AgentList agents = m_engine.Sessions().Agents();
+  {
+    std::vector<AccountIdentity_s> known;
+    for (const auto& slot : slots) known.push_back(slot.second);
+    for (const auto& entry : agents)
+      if (entry.second) known.push_back(entry.second->AccountIdentity());
+    m_engine.OrderDesk().NoteKnownAccounts(known);
+  }
 
   auto balancePass = [&](CStockAgentBase& agent, uint8_t market, group_info_s& record) {
     BalanceQueryArgs_s args;
@@ -490,7 +548,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     };
     // The request goes out without the view lock: the agent merges the reply through
     // MergeUnderViewLock.
+    const int32_t completeBefore = agent.m_completeBalanceReads;
     const int result = agent.QueryBalance(curl, market, agent.m_slotIndex, 0, args);
+    if (agent.m_completeBalanceReads != completeBefore)
+      m_completeReads.push_back({agent.m_brokerId, agent.m_key, agent.AccountIdentity(), market});
     orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
     ++record.query_count;
     return result;

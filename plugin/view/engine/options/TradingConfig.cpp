@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/support/StockOptionStore.h"
 #include "platform/win/CriticalSection.h"
@@ -49,7 +50,18 @@ stock_option_s CTradingConfig::CopyOptions() {
 }
 
 void CTradingConfig::ReplaceOptions(const stock_option_s& options) {
-  orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  std::vector<uint32_t> rekeyed;
+  {
+    orv::win::CSingleLock lock(&m_engine.ViewLock(), TRUE);
+    rekeyed = CBrokerLogins::AgentsOfRekeyedSlots(m_engine.Options(), options);
+    PutInForce(options);
+  }
+  // A slot given other keys logs in with them at the next log-in or pick: the tries of a failed
+  // log-in or renewal with the keys it had end here.
+  if (!rekeyed.empty()) m_engine.BrokerLogins().EndTriesOfRekeyedSlots(rekeyed);
+}
+
+void CTradingConfig::PutInForce(const stock_option_s& options) {
   SlotRuntime<kDomesticBrokerSlots> domestic;
   SlotRuntime<kOverseasBrokerSlots> overseas;
   SlotRuntime<kCoinBrokerSlots> coin;

@@ -23,7 +23,8 @@ class CTradingConfig {
   stock_option_s CopyOptions();
   // Puts an edited configuration in force in one step under the view lock. The broker slots'
   // instance and login flags are the engine's own and keep their live values, and so does the
-  // overseas auto-switch.
+  // overseas auto-switch. A stock broker slot given another broker, key or secret ends the
+  // tries of its agent's failed log-in or renewal (window thread).
   void ReplaceOptions(const stock_option_s& options);
   // Marks the live configuration for saving, under the view lock: 1 saves everything, 2 only
   // the account items; a mark already asking for a whole save stays.
@@ -80,6 +81,8 @@ class CTradingConfig {
   void ToStoredForm(stock_option_s* options) const;
 
  private:
+  // The body of ReplaceOptions, with the view lock held.
+  void PutInForce(const stock_option_s& options);
   // A broker group's slot 0 as a log-in filled it for the run, and what is stored for it.
   struct RunOnlySlot {
     bool held = false;

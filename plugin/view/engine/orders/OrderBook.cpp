@@ -60,14 +60,18 @@ constexpr const char* kSelectOrders =
 constexpr const char* kCreateOpenTable =
     "CREATE TABLE IF NOT EXISTS WX_STOCK_ORDER_OPEN (order_key TEXT PRIMARY KEY, code TEXT, "
     "buy_or_sell INTEGER, order_cnt REAL, held_cnt REAL, is_unknown INTEGER, sent_ms INTEGER, "
-    "order_no TEXT)";
+    "order_no TEXT, market INTEGER DEFAULT 0)";
+// A table an earlier version made has no market column: it is added (its rows read as 0, not
+// known).
+constexpr const char* kAddOpenMarket =
+    "ALTER TABLE WX_STOCK_ORDER_OPEN ADD COLUMN market INTEGER DEFAULT 0";
 constexpr const char* kSaveOpen =
     "INSERT OR REPLACE INTO WX_STOCK_ORDER_OPEN (order_key, code, buy_or_sell, order_cnt, "
-    "held_cnt, is_unknown, sent_ms, order_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "held_cnt, is_unknown, sent_ms, order_no, market) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* kDeleteOpen = "DELETE FROM WX_STOCK_ORDER_OPEN WHERE order_key = ?";
 constexpr const char* kSelectOpen =
-    "SELECT order_key, code, buy_or_sell, order_cnt, held_cnt, is_unknown, sent_ms, order_no "
-    "FROM WX_STOCK_ORDER_OPEN";
+    "SELECT order_key, code, buy_or_sell, order_cnt, held_cnt, is_unknown, sent_ms, order_no, "
+    "market FROM WX_STOCK_ORDER_OPEN";
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -94,6 +98,7 @@ void BindOpen(sqlite3_stmt* st, const OpenOrder_s& order) {
   sqlite3_bind_int(st, 6, order.unknown);
   sqlite3_bind_int64(st, 7, order.sentMs);
   sqlite3_bind_text(st, 8, order.orderNo.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 9, order.market);
 }
 
 // Copies a column's text into a fixed buffer, cut to fit, always terminated.
@@ -103,6 +108,18 @@ void CopyColumnText(sqlite3_stmt* st, int column, char* out, size_t size) {
   if (!text) return;
   std::strncpy(out, reinterpret_cast<const char*>(text), size - 1);
   out[size - 1] = 0;
+}
+
+// Whether `table` has a column named `column`.
+bool TableHasColumn(sqlite3* db, const std::string& table, const std::string& column) {
+  const std::string sql = "PRAGMA table_info(" + table + ")";
+  Statement info(db, sql.c_str());
+  if (!info.get()) return false;
+  while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(info.get(), 1);
+    if (name && column == reinterpret_cast<const char*>(name)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -196,15 +213,22 @@ namespace {
 
 // Keeps `order` in `orders`, merged with the one of its key: quantities add up, the earlier
 // holding quantity and the later time stay, and either being unknown makes the merged one
-// unknown.
+// unknown. A part of the rules in either keeps the merged one waiting for the broker as that
+// part did (a user's order merged into it must not make it settle at the first read), with the
+// wait it had logged and asked for.
 OpenOrder_s KeepMerged(std::map<std::string, OpenOrder_s>& orders, const OpenOrder_s& order) {
   OpenOrder_s kept = order;
   auto found = orders.find(order.key);
   if (found != orders.end()) {
-    kept.quantity += found->second.quantity;
-    kept.heldBefore = found->second.heldBefore;
-    kept.sentMs = std::max(kept.sentMs, found->second.sentMs);
-    kept.unknown = kept.unknown || found->second.unknown;
+    const OpenOrder_s& earlier = found->second;
+    kept.quantity += earlier.quantity;
+    kept.heldBefore = earlier.heldBefore;
+    kept.sentMs = std::max(kept.sentMs, earlier.sentMs);
+    kept.unknown = kept.unknown || earlier.unknown;
+    kept.bySellPass = kept.bySellPass || earlier.bySellPass;
+    if (kept.market == 0) kept.market = earlier.market;
+    kept.waitLogged = kept.waitLogged || earlier.waitLogged;
+    kept.askAfterMs = std::max(kept.askAfterMs, earlier.askAfterMs);
   }
   orders[order.key] = kept;
   return kept;
@@ -300,6 +324,10 @@ int COrderBook::OpenTable(const std::string& utf8Path, std::string* problem) {
       sqlite3_exec(db, kCreateOpenTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(sqlite3_errmsg(db));
   }
+  if (!TableHasColumn(db, "WX_STOCK_ORDER_OPEN", "market") &&
+      sqlite3_exec(db, kAddOpenMarket, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(db));
+  }
   m_db = db;
   return 1;
 }
@@ -381,6 +409,7 @@ std::vector<OpenOrder_s> COrderBook::ReadOpen() {
     order.unknown = sqlite3_column_int(st, 5);
     order.sentMs = sqlite3_column_int64(st, 6);
     order.orderNo = orderNo ? reinterpret_cast<const char*>(orderNo) : "";
+    order.market = static_cast<uint8_t>(sqlite3_column_int(st, 8));
     read.push_back(order);
   }
   return read;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stocklib/AccountIdentity.h"
 #include "platform/win/WinTypes.h"
 #include "plugin/view/engine/orders/TradeOrders.h"
 #include "shared/StockRecords.h"
@@ -87,6 +88,10 @@ class COrderDesk {
   // key of a copy read without its account number, and the one orders were stored under before
   // they were filed by account.
   static std::string AgentOpenOrderKey(const StockTrade_s& holding);
+  // The other keys the holding's open sales may be filed under (view lock): the same shares
+  // with the account as it was known before (by its number, its keys' digest, the other part
+  // of an account an agent logged in as) and the key of the agent that read them.
+  std::vector<std::string> FormerOpenOrderKeys(const StockTrade_s& holding) const;
   // The local wall time in ms since 1970 (the program clock), which open orders are dated by.
   static int64_t WallClockMs();
   // A user's order of a held stock whose outcome is unknown, or a sale of it the broker
@@ -129,6 +134,13 @@ class COrderDesk {
   void HoldBackCopiesOfOpenSales();
   // True while the holding has an open order (a sale waiting for the broker). View lock or none.
   bool SaleAwaitsBroker(const StockTrade_s& holding) { return HoldingHasOpenOrder(holding, false); }
+  // The accounts the configuration's slots and the agents stand for: those known by both their
+  // number and their keys tell which sales filed by one part are a copy's known by the other.
+  // The account pass notes them before its reads.
+  void NoteKnownAccounts(const std::vector<AccountIdentity_s>& accounts);
+  // True while a part the sell pass sent of the holding waits for the broker (a sale by hand
+  // holding the shares is none). View lock or none.
+  bool RulesPartAwaitsBroker(const StockTrade_s& holding);
   // The agents that list holdings of `market` whose shares a sale is out for: its order is open,
   // or its time gate still holds the shares back after a read settled it.
   std::set<uint32_t> AgentsAwaitingTheBroker(uint8_t market);
@@ -179,6 +191,15 @@ class COrderDesk {
   // settling read when the order is due.
   void RecordOpenOrder(const OpenOrder_s& order);
   bool HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle);
+  // The open order of the holding's shares under any key of its account; null without one (the
+  // view lock held).
+  OpenOrder_s* FindOpenOf(const StockTrade_s& holding);
+  // Moves every open order and hand sale filed under a key of its account no copy is listed
+  // under any more to the key its shares are listed under (the view lock held).
+  void RefileOpenSales();
+  // Whether a read of the last account pass that named every holding of its side read the
+  // order's account on the order's side: only then does a missing copy show its shares gone.
+  bool ReadShowsSharesGone(const OpenOrder_s& order) const;
   void StoreOpenOrder(const OpenOrder_s& order);
   void DeleteStoredOpenOrder(const std::string& key);
   // Moves the stored rows of the orders HoldBackCopiesOfOpenSales moved to their account's key,
@@ -197,7 +218,9 @@ class COrderDesk {
   static std::string QuantityText(const OpenOrder_s& order, double quantity, const char* shareUnit);
   // The shares the user's sales by hand hold of a holding (under either key it may be filed
   // under; the view lock held).
-  double HandSaleShares(const StockTrade_s& holding);
+  // With `partsOfTheRules`, only those of the parts of the rules the broker never showed
+  // executed, which SettleOpenOrders keeps among them.
+  double HandSaleShares(const StockTrade_s& holding, bool partsOfTheRules = false);
   // The hand sales a balance read settles (the view lock held): `copies` are the holdings by
   // order key, `ruleSettled` the sales of the rules this read settled. Each sale still resting
   // goes to `kept`, each the read shows executed or that ran out to `done`.
@@ -217,4 +240,6 @@ class COrderDesk {
   // Open orders moved from an agent's key to their account's (old key, new key) whose stored
   // rows are not moved yet; under the view lock.
   std::vector<std::pair<std::string, std::string>> m_movedOpenOrders;
+  // NoteKnownAccounts's accounts (under the view lock).
+  std::vector<AccountIdentity_s> m_knownAccounts;
 };

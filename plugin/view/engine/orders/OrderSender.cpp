@@ -183,6 +183,8 @@ UserOrderReply_s COrderSender::Place(void* handle, const UserOrder_s& order) {
     open.heldBefore = heldQuantity;
     open.unknown = unknown ? 1 : 0;
     open.orderNo = result.orderNo;
+    // Its quantities are told in the stock's own units in the log (a coin's are not shares).
+    open.market = stock->market;
     open.sentMs = COrderDesk::WallClockMs();
     if (unknown)
       m_engine.OrderDesk().HoldUserOrder(open);

@@ -106,6 +106,40 @@ std::string COrderDesk::AgentOpenOrderKey(const StockTrade_s& holding) {
   return HoldingKeyWithAccount(holding, std::to_string(holding.account_no));
 }
 
+std::vector<std::string> COrderDesk::FormerOpenOrderKeys(const StockTrade_s& holding) const {
+  // Every way the holding's account has been known by: its number, its keys' digest, the other
+  // part of an account an agent logged in as (a copy read through a slot without a number knows
+  // only the keys), and the key of the agent that read it.
+  std::vector<std::string> accounts;
+  if (!holding.account_number.empty()) accounts.push_back("@" + holding.account_number);
+  if (!holding.account_keys.empty()) accounts.push_back("@" + holding.account_keys);
+  for (const AccountIdentity_s& known : m_knownAccounts) {
+    if (holding.account_number.empty() && !holding.account_keys.empty() &&
+        known.keys == holding.account_keys)
+      accounts.push_back("@" + known.number);
+    if (holding.account_keys.empty() && !holding.account_number.empty() &&
+        known.number == holding.account_number)
+      accounts.push_back("@" + known.keys);
+  }
+  const std::string current = OpenOrderKey(holding);
+  std::vector<std::string> keys;
+  for (const std::string& account : accounts) {
+    std::string key = HoldingKeyWithAccount(holding, account);
+    if (key != current && std::find(keys.begin(), keys.end(), key) == keys.end())
+      keys.push_back(std::move(key));
+  }
+  if (HoldingAccount(holding).Known()) keys.push_back(AgentOpenOrderKey(holding));
+  return keys;
+}
+
+OpenOrder_s* COrderDesk::FindOpenOf(const StockTrade_s& holding) {
+  if (!m_engine.Orders().AnyOpen()) return nullptr;
+  if (OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(holding))) return open;
+  for (const std::string& key : FormerOpenOrderKeys(holding))
+    if (OpenOrder_s* open = m_engine.Orders().FindOpen(key)) return open;
+  return nullptr;
+}
+
 int64_t COrderDesk::WallClockMs() {
   SYSTEMTIME t;
   orv::win::GetLocalTime(&t);
@@ -187,17 +221,21 @@ int COrderDesk::RunSellPass(CURL* curl) {
         qty = holding->order_kind == kSideBuy
                   ? (holding->buy_qty > 0 ? holding->buy_qty : holding->quantity)
                   : m_engine.Rules().SaleQuantity(holding, CHoldingEdits::HoldingPrice(holding));
-        // The shares a sale the user placed by hand holds are not the rules' to sell.
-        if (holding->order_kind != kSideBuy && m_engine.Orders().AnyHandSale())
-          qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding),
-                                             CRuleState::QuantityStep(*holding)));
+        // The shares a sale the user placed by hand holds are not the rules' to sell. A part of
+        // the rules the broker never showed executed holds its shares as such a sale does, and
+        // is part of what the decision sells: what the sell ratio keeps stays kept.
+        if (holding->order_kind != kSideBuy && m_engine.Orders().AnyHandSale()) {
+          const double step = CRuleState::QuantityStep(*holding);
+          qty = std::min(qty, GfxFloorToStep(holding->quantity - HandSaleShares(*holding), step));
+          const double parts = HandSaleShares(*holding, true);
+          if (parts > 0)
+            qty = std::min(
+                qty, GfxFloorToStep(m_engine.Rules().SellableQuantity(holding) - parts, step));
+        }
       }
-      // An open order of the shares may still be filed under the agent's key (sent before a
-      // read named the account): it holds them back as well.
-      usable = usable && qty > 0 && !m_engine.Orders().HasOpen(key) &&
-               (!HoldingAccount(*holding).Known() ||
-                !m_engine.Orders().HasOpen(AgentOpenOrderKey(*holding))) &&
-               m_engine.Orders().ClaimSend(key);
+      // An open order of the shares may still be filed under another key of the account (sent
+      // before a read named it as it is known now): it holds them back as well.
+      usable = usable && qty > 0 && !FindOpenOf(*holding) && m_engine.Orders().ClaimSend(key);
       if (usable) {
         snapshot = *holding;
         args.market = holding->stock->market;
@@ -836,11 +874,15 @@ void COrderDesk::HoldUserSale(const OpenOrder_s& sale) {
                  static_cast<int>(kHandSaleRestMs / 3600000))));
 }
 
-double COrderDesk::HandSaleShares(const StockTrade_s& holding) {
+double COrderDesk::HandSaleShares(const StockTrade_s& holding, bool partsOfTheRules) {
   if (!m_engine.Orders().AnyHandSale()) return 0;
-  double shares = m_engine.Orders().HandSaleShares(OpenOrderKey(holding));
-  if (!holding.account_number.empty())
-    shares += m_engine.Orders().HandSaleShares(AgentOpenOrderKey(holding));
+  double shares = 0;
+  const auto add = [&](const std::string& key) {
+    const OpenOrder_s* sale = m_engine.Orders().FindHandSale(key);
+    if (sale && (!partsOfTheRules || sale->bySellPass)) shares += sale->quantity;
+  };
+  add(OpenOrderKey(holding));
+  for (const std::string& key : FormerOpenOrderKeys(holding)) add(key);
   return shares;
 }
 
@@ -856,44 +898,49 @@ COrderDesk::OpenOrderReads COrderDesk::OpenOrderPasses() {
   return passes;
 }
 
-void COrderDesk::HoldBackCopiesOfOpenSales() {
-  CSingleLock lock(&m_engine.ViewLock(), TRUE);
-  // A hand sale filed under the agent's key moves to the account's as an open order does.
-  if (m_engine.Orders().AnyHandSale()) {
-    for (const auto& entry : m_engine.Stocks().Holdings()) {
-      const StockTrade_s& holding = *entry.first;
-      if (holding.account_number.empty()) continue;
-      const std::string agentKey = AgentOpenOrderKey(holding);
-      const OpenOrder_s* filed = m_engine.Orders().FindHandSale(agentKey);
-      if (!filed) continue;
-      OpenOrder_s moved = *filed;
-      m_engine.Orders().ForgetHandSale(agentKey);
-      moved.key = OpenOrderKey(holding);
-      m_engine.Orders().KeepHandSale(moved);
-      m_movedOpenOrders.emplace_back(COrderBook::HandSaleRowKey(agentKey),
-                                     COrderBook::HandSaleRowKey(moved.key));
-    }
-  }
-  if (!m_engine.Orders().AnyOpen()) return;
-  // An order filed under the agent's key (sent by a copy read without its account number, or
-  // stored by an earlier version of the program) is the account's as soon as a read names it:
-  // it moves to the account's key, in memory now and in the order table at the next settling.
+void COrderDesk::RefileOpenSales() {
+  COrderBook& book = m_engine.Orders();
+  if (!book.AnyOpen() && !book.AnyHandSale()) return;
+  std::set<std::string> listed;
+  for (const auto& entry : m_engine.Stocks().Holdings()) listed.insert(OpenOrderKey(*entry.first));
+  // A sale filed under a key of its account no copy is listed under any more (the account is
+  // known another way now: a number typed or read since, a copy read through another slot of
+  // the account, a stored row read back) moves to the key its shares are listed under: in
+  // memory now, and in the order table (new row first, old row removed, in one transaction) at
+  // the next settling. While a copy is still listed under the old key the sale stays with it,
+  // and holds back every copy of the account's shares (FindOpenOf, HandSaleShares).
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const StockTrade_s& holding = *entry.first;
-    if (!HoldingAccount(holding).Known()) continue;
-    const std::string agentKey = AgentOpenOrderKey(holding);
-    const OpenOrder_s* filed = m_engine.Orders().FindOpen(agentKey);
-    if (!filed) continue;
-    OpenOrder_s moved = *filed;
-    m_engine.Orders().ForgetOpen(agentKey);
-    moved.key = OpenOrderKey(holding);
-    m_engine.Orders().KeepOpen(moved);
-    m_movedOpenOrders.emplace_back(agentKey, moved.key);
+    const std::string key = OpenOrderKey(holding);
+    for (const std::string& former : FormerOpenOrderKeys(holding)) {
+      if (listed.count(former)) continue;
+      if (const OpenOrder_s* filed = book.FindOpen(former)) {
+        OpenOrder_s moved = *filed;
+        book.ForgetOpen(former);
+        moved.key = key;
+        book.KeepOpen(moved);
+        m_movedOpenOrders.emplace_back(former, key);
+      }
+      if (const OpenOrder_s* filed = book.FindHandSale(former)) {
+        OpenOrder_s moved = *filed;
+        book.ForgetHandSale(former);
+        moved.key = key;
+        book.KeepHandSale(moved);
+        m_movedOpenOrders.emplace_back(COrderBook::HandSaleRowKey(former),
+                                       COrderBook::HandSaleRowKey(key));
+      }
+    }
   }
+}
+
+void COrderDesk::HoldBackCopiesOfOpenSales() {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  RefileOpenSales();
+  if (!m_engine.Orders().AnyOpen()) return;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
     if (holding->sold_out) continue;
-    const OpenOrder_s* open = m_engine.Orders().FindOpen(OpenOrderKey(*holding));
+    const OpenOrder_s* open = FindOpenOf(*holding);
     // The copy that sent a placed sale of all its shares counts as sold out: so does every
     // other copy of them, whichever agent read it.
     if (open && open->side == kSideSell && !open->unknown &&
@@ -909,8 +956,8 @@ std::set<uint32_t> COrderDesk::AgentsAwaitingTheBroker(uint8_t market) {
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     const StockTrade_s& holding = *entry.first;
     if (!holding.stock || holding.stock->market != market) continue;
-    if ((m_engine.Orders().AnyOpen() && m_engine.Orders().HasOpen(OpenOrderKey(holding))) ||
-        HandSaleShares(holding) > 0 || !m_engine.Rules().SellGateOpen(holding, now))
+    if (FindOpenOf(holding) || HandSaleShares(holding) > 0 ||
+        !m_engine.Rules().SellGateOpen(holding, now))
       agents.insert(static_cast<uint32_t>(holding.account_no));
   }
   return agents;
@@ -967,11 +1014,13 @@ void COrderDesk::LogListedSales(const std::vector<ListedSale>& sales) {
     if (sale.givenUp) {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
-                     UserText("▶ 미체결 [%s] 주문 %s: %d분 동안 잔고에 체결이 보이지 않아 "
-                              "보류를 풉니다 (잔고 %s, 다시 매도 판단)\n",
+                     UserText("▶ 미체결 [%s] 주문 %s: %d분 동안 잔고에 체결이 보이지 않았습니다. "
+                              "이 수량은 잔고에 체결이 보일 때까지 매도하지 않습니다 (잔고 %s, "
+                              "나머지는 다시 매도 판단)\n",
                               "▶ Not executed [%s] ordered %s: the balance showed no "
-                              "execution in %d minutes; released (%s in the balance, "
-                              "judged for sale again)\n"),
+                              "execution in %d minutes; these shares are not sold until the "
+                              "balance shows them sold (%s in the balance, the rest judged for "
+                              "sale again)\n"),
                      order.code.c_str(), ordered.c_str(),
                      static_cast<int>(kSaleExecutionWaitMs / 60000), listed.c_str())));
     } else {
@@ -1000,12 +1049,15 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
   std::vector<OpenOrder_s> ruleSettled;
   std::vector<OpenOrder_s> handKept;
   std::vector<HandSaleRead> handDone;
+  std::vector<OpenOrder_s> givenUp;
   // The order table follows the orders the reads moved to their account's key (outside the view
   // lock, as every write of the table).
   StoreMovedOpenOrders();
   {
     CSingleLock lock(&m_engine.ViewLock(), TRUE);
     if (!m_engine.Orders().AnyOpen() && !m_engine.Orders().AnyHandSale()) return 0;
+    // The reads may have made the account known another way (a copy kept in place of another).
+    RefileOpenSales();
     // Every copy of each account's shares: an account's agents list them under their own keys.
     std::map<std::string, std::vector<StockTrade_s*>> copies;
     for (const auto& entry : m_engine.Stocks().Holdings())
@@ -1027,18 +1079,40 @@ int COrderDesk::SettleOpenOrders(int64_t readStartMs, const OpenOrderReads& pass
           open.settleAsked = false;  // ask again when the next quotes find it due
           return false;
         }
+      } else if (!ReadShowsSharesGone(open)) {
+        // No copy is listed, and no read of the account that names every holding said so (its
+        // read failed, was cut short or was not made): the shares may well still be there.
+        open.settleAsked = false;
+        return false;
       }
       const double held = read ? read->quantity : 0;
       const double step = read ? CRuleState::QuantityStep(*read) : 1.0;
       if (open.market == 0 && read && read->stock) open.market = read->stock->market;
+      const size_t listedBefore = listedSales.size();
       if (AwaitsExecution(open, held, step, readStartMs, &listedSales)) return false;
+      if (listedSales.size() > listedBefore && listedSales.back().givenUp) {
+        // Not shown executed in its wait: the broker may still hold it (a relayed sale, a
+        // market that paused). Its shares stay out of the rules' sales, as a sale by hand's
+        // do, until a read shows them sold or the day is over.
+        OpenOrder_s part = open;
+        part.heldBefore = held;
+        part.bySellPass = true;
+        givenUp.push_back(part);
+      }
       if (found != copies.end())
         for (StockTrade_s* copy : found->second) copy->sold_out = held < step / 2 ? 1 : 0;
       settled.push_back({open, held});
       return true;
     });
+    for (const OpenOrder_s& part : givenUp) {
+      ruleSettled.erase(std::remove_if(ruleSettled.begin(), ruleSettled.end(),
+                                       [&](const OpenOrder_s& o) { return o.key == part.key; }),
+                        ruleSettled.end());
+      handKept.push_back(m_engine.Orders().KeepHandSale(part));
+    }
     SettleHandSales(readStartMs, passesBefore, copies, ruleSettled, &handKept, &handDone);
   }
+  StoreMovedOpenOrders();
   LogListedSales(listedSales);
   for (const OpenOrder_s& sale : handKept) StoreHandSale(sale);
   LogHandSales(handDone);
@@ -1063,12 +1137,45 @@ struct COrderDesk::HandSaleRead {
   bool givenUp;
 };
 
-// A hand sale counts on the balance listing `heldBefore` while none of its shares are sold. A
-// read that lists fewer shows that many of them executed; the rest still rest at the broker and
-// the sale counts on what the read lists from then on. A sale of the rules open for the same
-// shares makes a read that still waits for it tell nothing of which sale the broker executed:
-// such a read is passed over, and a read that settles that sale counts on what it left. A read
-// of the sellable quantity leaves a resting sale's shares out at once and so settles it.
+bool COrderDesk::ReadShowsSharesGone(const OpenOrder_s& order) const {
+  // The key is "broker|account|kind|loan|kind2|code", the account "@" and the number or the
+  // keys' digest, or the key of the agent that read the shares.
+  const size_t first = order.key.find('|');
+  const size_t second = first == std::string::npos ? first : order.key.find('|', first + 1);
+  if (second == std::string::npos) return false;
+  const int broker = std::atoi(order.key.substr(0, first).c_str());
+  const std::string account = order.key.substr(first + 1, second - first - 1);
+  const auto side = [](int market) {
+    return market == kMarketCoinBtc ? kMarketCoin : market == kMarketDomestic ? 1 : market;
+  };
+  for (const CAccountPass::CompleteRead_s& read : m_engine.AccountPass().CompleteReads()) {
+    if (read.brokerId != broker) continue;
+    // A read of the other side (domestic or overseas) lists none of these shares.
+    if (order.market != 0 && side(order.market) != side(read.market)) continue;
+    if ((!read.account.number.empty() && account == "@" + read.account.number) ||
+        (!read.account.keys.empty() && account == "@" + read.account.keys) ||
+        account == std::to_string(read.agentKey))
+      return true;
+    // A read through a slot without a number names the account by its keys: an agent logged in
+    // with both tells its number.
+    for (const AccountIdentity_s& known : m_knownAccounts)
+      if (!read.account.keys.empty() && known.keys == read.account.keys &&
+          account == "@" + known.number)
+        return true;
+  }
+  return false;
+}
+
+// A hand sale counts on the balance listing `heldBefore` while none of its shares are sold: the
+// holding's quantity when it went out, after every earlier sale of the rules placed. Every read
+// that began after it went out tells how many of them are sold: one that lists fewer shows that
+// many executed (or, for a listing of the sellable quantity, resting at the broker: either way
+// no longer the rules' to sell); the rest still rest, and the sale counts on what the read lists
+// from then on. A read begun before it went out tells nothing of it. While a sale of the rules
+// of the same shares is open, a read cannot tell which of the two the broker executed: the hand
+// sale keeps its shares (the rules' next part waits for that sale anyway) until a read settles
+// that sale, which tells it then: of a sale of the rules sent before the hand sale, what the
+// broker lists once it executed; of one sent after it, the hand sale's count less that sale.
 void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& passesBefore,
                                  const std::map<std::string, std::vector<StockTrade_s*>>& copies,
                                  const std::vector<OpenOrder_s>& ruleSettled,
@@ -1077,12 +1184,12 @@ void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& pass
   for (auto it = sales.begin(); it != sales.end();) {
     OpenOrder_s& sale = it->second;
     const std::string& key = sale.key;
-    if (readStartMs < sale.sentMs + kOrderSettleMs || m_engine.Orders().HasOpen(key)) {
+    if (readStartMs <= sale.sentMs || m_engine.Orders().HasOpen(key)) {
       ++it;
       continue;
     }
     // The copy the read refreshed, as the settling of an open order finds it; none when the
-    // read dropped every copy (the shares are gone).
+    // read dropped every copy (the shares are gone) and named every holding of the account.
     const auto found = copies.find(key);
     const StockTrade_s* read = nullptr;
     if (found != copies.end()) {
@@ -1095,12 +1202,20 @@ void COrderDesk::SettleHandSales(int64_t readStartMs, const OpenOrderReads& pass
         ++it;
         continue;
       }
+    } else if (!ReadShowsSharesGone(sale)) {
+      ++it;
+      continue;
     }
+    if (sale.market == 0 && read && read->stock) sale.market = read->stock->market;
     const double listed = read ? read->quantity : 0;
-    double expected = sale.heldBefore;
-    for (const OpenOrder_s& rule : ruleSettled)
-      if (rule.key == key) expected = rule.heldBefore - rule.quantity;
     const double step = read ? CRuleState::QuantityStep(*read) : 0;
+    double expected = sale.heldBefore;
+    for (const OpenOrder_s& rule : ruleSettled) {
+      // Only a sale of the rules this read shows executed changes what the hand sale counts on.
+      if (rule.key != key || listed > rule.heldBefore - rule.quantity + step / 2) continue;
+      expected = rule.sentMs < sale.sentMs ? std::min(expected, rule.heldBefore - rule.quantity)
+                                           : expected - rule.quantity;
+    }
     const double sold = std::min(sale.quantity, std::max(0.0, expected - listed));
     const double resting = sale.quantity - sold;
     const bool givenUp = readStartMs >= sale.sentMs + kHandSaleRestMs;
@@ -1125,7 +1240,18 @@ void COrderDesk::LogHandSales(const std::vector<HandSaleRead>& sales) {
     const std::string code = read.sale.code;
     const std::string quantity = QuantityText(read.sale, read.sale.quantity, unit);
     const std::string listed = QuantityText(read.sale, read.listed, unit);
-    if (read.givenUp) {
+    if (read.sale.bySellPass) {
+      LogAppKind(
+          kOrderLogKind,
+          Utf8ToWide(StrPrintf(
+              read.givenUp ? UserText("▶ 미체결 보류 해제 [%s] %s: 잔고에 체결이 보이지 "
+                                      "않았습니다 (잔고 %s, 다시 자동 매도 대상)\n",
+                                      "▶ Held sale released [%s] %s: the balance showed no "
+                                      "execution (%s in the balance, automatic sales again)\n")
+                           : UserText("▶ 주문 확인 [%s] 보류한 %s → 잔고 %s\n",
+                                      "▶ Order settled [%s] %s held back -> %s in the balance\n"),
+              code.c_str(), quantity.c_str(), listed.c_str())));
+    } else if (read.givenUp) {
       LogAppKind(kOrderLogKind,
                  Utf8ToWide(StrPrintf(
                      UserText("▶ 직접 매도 보류 해제 [%s] %s: %d시간 동안 잔고에 체결이 보이지 "
@@ -1135,13 +1261,29 @@ void COrderDesk::LogHandSales(const std::vector<HandSaleRead>& sales) {
                      code.c_str(), quantity.c_str(), static_cast<int>(kHandSaleRestMs / 3600000),
                      listed.c_str())));
     } else {
+      // A listing of the sellable quantity leaves a resting sale's shares out as one of the
+      // held quantity leaves an executed sale's: the line says only what the balance shows.
       LogAppKind(kOrderLogKind,
-                 Utf8ToWide(StrPrintf(UserText("▶ 직접 매도 체결 [%s] %s → 잔고 %s\n",
-                                               "▶ Sale by hand executed [%s] %s -> %s in the "
-                                               "balance\n"),
+                 Utf8ToWide(StrPrintf(UserText("▶ 직접 매도 잔고 반영 [%s] %s → 잔고 %s\n",
+                                               "▶ Sale by hand out of the balance [%s] %s -> %s "
+                                               "in the balance\n"),
                                       code.c_str(), quantity.c_str(), listed.c_str())));
     }
   }
+}
+
+void COrderDesk::NoteKnownAccounts(const std::vector<AccountIdentity_s>& accounts) {
+  std::vector<AccountIdentity_s> known;
+  for (const AccountIdentity_s& account : accounts)
+    if (!account.number.empty() && !account.keys.empty()) known.push_back(account);
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  m_knownAccounts = std::move(known);
+}
+
+bool COrderDesk::RulesPartAwaitsBroker(const StockTrade_s& holding) {
+  CSingleLock lock(&m_engine.ViewLock(), TRUE);
+  const OpenOrder_s* open = FindOpenOf(holding);
+  return open && open->bySellPass;
 }
 
 bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle) {
@@ -1151,12 +1293,9 @@ bool COrderDesk::HoldingHasOpenOrder(const StockTrade_s& holding, bool askSettle
       !(GfxFloorToStep(holding.quantity - HandSaleShares(holding),
                        CRuleState::QuantityStep(holding)) > 0))
     return true;
-  if (!m_engine.Orders().AnyOpen()) return false;
-  OpenOrder_s* found = m_engine.Orders().FindOpen(OpenOrderKey(holding));
-  // A sale its agent sent before a read named the account is filed under the agent's key until
-  // the next balance merge moves it.
-  if (!found && HoldingAccount(holding).Known())
-    found = m_engine.Orders().FindOpen(AgentOpenOrderKey(holding));
+  // A sale filed under another key of the account (sent before a read named it as it is known
+  // now) holds the shares until the next balance merge moves it.
+  OpenOrder_s* found = FindOpenOf(holding);
   if (!found) return false;
   OpenOrder_s& open = *found;
   if (askSettle && !open.settleAsked &&

@@ -37,9 +37,10 @@ void CPelomarEngine::LogAppKind(DWORD kind, const std::wstring& text) {
 
 double CPelomarEngine::CheckStockRules(StockTrade_s* holding, double price, int mayQueue,
                                        int* outSell) {
-  // While a sale of the holding waits for the broker, its step's hold time stands still.
+  // While a part of the rules of the holding waits for the broker, its step's hold time stands
+  // still (a sale by hand holding the shares does not stop it: the decision is not waiting).
   if (holding && holding->stock && holding->quantity > 0)
-    m_rules.NoteSaleWaiting(holding, OrderDesk().SaleAwaitsBroker(*holding),
+    m_rules.NoteSaleWaiting(holding, OrderDesk().RulesPartAwaitsBroker(*holding),
                             orv::win::GetTickCount());
   const CRuleState::Verdict_s verdict = m_rules.CheckHolding(holding, price, m_clock.CurrentHhmm());
   if (outSell) *outSell = verdict.sell ? 1 : 0;

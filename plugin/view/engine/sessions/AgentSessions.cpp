@@ -10,6 +10,12 @@
 namespace {
 constexpr uint8_t kKiwoomBrokerId = 1;
 constexpr int32_t kCoinAgentKind = 9;
+
+// One more failed try: the next waits 5 s, doubling with each failure in a row.
+void CountFailure(CAgentSessions::TokenRetry_s& retry, uint64_t now) {
+  ++retry.failures;
+  retry.nextTry = now + CAgentSessions::RetryDelayMs(retry.failures);
+}
 }  // namespace
 
 bool ServesOverseasStocks(const CStockAgentBase& agent) {
@@ -231,12 +237,31 @@ int CAgentSessions::Failures(uint32_t key) const {
   return found == m_retries.end() ? 0 : found->second.failures;
 }
 
-CAgentSessions::TokenRetry_s CAgentSessions::NoteRenewalFailed(uint32_t key, uint64_t now) {
+CAgentSessions::TokenRetry_s CAgentSessions::NoteFailure(uint32_t key, uint64_t now,
+                                                         bool loggingIn) {
   std::lock_guard<std::mutex> lock(m_retryLock);
   TokenRetry_s& retry = m_retries[key];
-  ++retry.failures;
-  retry.nextTry = now + RetryDelayMs(retry.failures);
+  // The first failure says what the tries are; a failed try of a log-in stays a log-in.
+  if (retry.failures == 0) retry.loggingIn = loggingIn;
+  CountFailure(retry, now);
   return retry;
+}
+
+CAgentSessions::TokenRetry_s CAgentSessions::NoteRenewalFailed(uint32_t key, uint64_t now) {
+  return NoteFailure(key, now, false);
+}
+
+CAgentSessions::TokenRetry_s CAgentSessions::NoteLoginFailed(uint32_t key, uint64_t now) {
+  return NoteFailure(key, now, true);
+}
+
+bool CAgentSessions::NoteTryFailed(uint32_t key, uint64_t now, TokenRetry_s* state) {
+  std::lock_guard<std::mutex> lock(m_retryLock);
+  const auto found = m_retries.find(key);
+  if (found == m_retries.end()) return false;
+  CountFailure(found->second, now);
+  if (state) *state = found->second;
+  return true;
 }
 
 int CAgentSessions::NoteRenewed(uint32_t key) {
@@ -246,6 +271,12 @@ int CAgentSessions::NoteRenewed(uint32_t key) {
   const int failures = found->second.failures;
   m_retries.erase(found);
   return failures;
+}
+
+bool CAgentSessions::RenewalPending(uint32_t key) const {
+  std::lock_guard<std::mutex> lock(m_retryLock);
+  const auto found = m_retries.find(key);
+  return found != m_retries.end() && found->second.failures > 0 && !found->second.loggingIn;
 }
 
 void CAgentSessions::ClearRetries() {

@@ -124,6 +124,9 @@ class CAgentSessions {
   struct TokenRetry_s {
     int failures = 0;
     uint64_t nextTry = 0;  // the 64-bit tick of the next try
+    // The agent has not logged in since it was made: the tries are its slot's log-in, not the
+    // renewal of a token it held.
+    bool loggingIn = false;
   };
   // How long an agent waits after its `failures`-th failed renewal in a row: 5 s, doubling
   // with every further failure, at most 5 minutes.
@@ -136,8 +139,16 @@ class CAgentSessions {
   int Failures(uint32_t key) const;
   // Counts one more failure at tick `now` and schedules the next try; answers the new state.
   TokenRetry_s NoteRenewalFailed(uint32_t key, uint64_t now);
-  // Forgets the agent's failures; answers how many there were.
+  // The same for a slot's log-in that failed: its tries are log-in tries until one passes.
+  TokenRetry_s NoteLoginFailed(uint32_t key, uint64_t now);
+  // Counts one more failed try of an agent whose tries are on; false (nothing counted) when they
+  // have ended since the try began.
+  bool NoteTryFailed(uint32_t key, uint64_t now, TokenRetry_s* state);
+  // Forgets the agent's failures (its tries end); answers how many there were.
   int NoteRenewed(uint32_t key);
+  // True while the agent lost its token in a renewal and waits for its next try: it still holds
+  // its account. An agent whose slot is still trying to log in holds none yet.
+  bool RenewalPending(uint32_t key) const;
   void ClearRetries();
   // True when an agent with a live token (not one waiting to retry a failed renewal) has
   // `dueMs` or less left at tick `now`. Reads the agents: not while they are replaced.
@@ -163,6 +174,7 @@ class CAgentSessions {
 
  private:
   static CStockAgentBase* AgentRoles_s::*RoleMember(AgentRole role);
+  TokenRetry_s NoteFailure(uint32_t key, uint64_t now, bool loggingIn);
 
   mutable std::mutex m_agentLock;
   AgentMap m_agents;                            // under m_agentLock

@@ -19,8 +19,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/view/engine/sessions/AgentSessions.h"
+#include "shared/StockOption.h"
 
 class CPelomarEngine;
 class CStockAgentBase;
@@ -41,6 +43,10 @@ class CBrokerLogins {
   // primary account), else DB. The host's log-in dialog hands over its agency value, which
   // names no broker.
   uint8_t LoginBrokerId(int requested) const;
+  // The broker of the agent a slot naming `configured` gets: the number itself when the agents
+  // know it, else DB (the factory makes a DB agent for a number it does not know). Whatever asks
+  // which broker a slot's keys go to compares this one.
+  static uint8_t AgentBrokerId(uint8_t configured);
   // The agent of the user's own log-in for (market kind, the broker the log-in names): the
   // market named none (0) is the domestic one, the broker is LoginBrokerId's. It keeps the
   // number the log-in's account slot (slot 0 of the coin, overseas or domestic accounts)
@@ -97,6 +103,14 @@ class CBrokerLogins {
   static uint64_t TokenRetryDelayMs(int failures) { return CAgentSessions::RetryDelayMs(failures); }
   // The failed renewals in a row of the agent with this key (0 while its token is live).
   int TokenRenewalFailures(uint32_t agentKey) const;
+  // The keys of the agents of the stock broker slots that `after` gives another broker, key or
+  // secret than `before` holds (both configurations with the live instance numbers of `before`).
+  // Call with the view lock held.
+  static std::vector<uint32_t> AgentsOfRekeyedSlots(const stock_option_s& before,
+                                                    const stock_option_s& after);
+  // The settings gave these agents' slots other keys: their tries with the keys they had end
+  // (each ended one is logged). The slot logs in with what it holds at the next log-in or pick.
+  void EndTriesOfRekeyedSlots(const std::vector<uint32_t>& agentKeys);
   // Logs the user out of the broker sessions and frees the session data; with `ask` and the
   // auto-login option on, asks whether to forget the auto-login data. Answers 0. The workers
   // are stopped and the brokers' log-out requests go out on a network step of the window
@@ -149,13 +163,20 @@ class CBrokerLogins {
   // What a renewal's outcome leaves behind: a failure schedules the agent's next try and logs
   // it; a success forgets the failures and hands the new token to the agent's quote stream.
   // `key` is the agent's key in the agent map.
+  // `retrying`: the agent was waiting for a try when the renewal pass took it up. When its tries
+  // ended while this one was out (its slot's keys changed in the settings) a failure counts for
+  // nothing, and a token it got goes back to the broker.
+  // Keys refused as wrong end a slot's log-in tries at any try.
   void NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position, int total,
-                              int code, const wchar_t* error);
-  void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total);
+                              int code, const wchar_t* error, bool retrying);
+  void NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total,
+                        bool retrying);
   // A stock broker slot whose log-in failed at the sign-in or at a pick is tried again as a
   // failed renewal is: its agent waits out the renewal's back-off, then RenewBrokerLogins logs it
   // in with the keys it stored. Logs when. Not when the broker refused the keys.
   void RetrySlotLogin(const CStockAgentBase& agent);
+  // A line in the log naming the agent's slot group and broker, in the interface language.
+  void LogSlotLine(const CStockAgentBase& agent, const wchar_t* english, const wchar_t* korean);
   // A retry logged in an agent whose slot's log-in had failed: the slot is marked logged in and
   // the agent takes the roles of its market that no agent holds yet.
   void TakeUpRetriedSlot(CStockAgentBase& agent);

@@ -272,18 +272,23 @@ CStockAgentBase* CBrokerLogins::GetStockAgent(uint8_t marketKind, uint8_t broker
   return held;
 }
 
-uint8_t CBrokerLogins::LoginBrokerId(int requested) const {
-  switch (requested) {
+uint8_t CBrokerLogins::AgentBrokerId(uint8_t configured) {
+  switch (configured) {
     case kKiwoomBrokerId:
     case kLsBrokerId:
     case kBithumbBrokerId:
     case kUpBitBrokerId:
-    case kDbBrokerId:
     case kHangukBrokerId:
-      return static_cast<uint8_t>(requested);
+      return configured;
     default:
-      break;
+      return kDbBrokerId;
   }
+}
+
+uint8_t CBrokerLogins::LoginBrokerId(int requested) const {
+  if (requested > 0 && requested <= 0xFF &&
+      AgentBrokerId(static_cast<uint8_t>(requested)) == requested)
+    return static_cast<uint8_t>(requested);
   const auto& dom = m_engine.Options().domestic;
   for (int i = 0; i < kDomesticBrokerSlots; ++i)
     if (ReadSlot(dom, i).usable) return dom.broker_id[i];
@@ -785,6 +790,9 @@ int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int login
     // A log-out, a pick or a log-in has begun and waits for this worker: no agent of the session
     // it ends is logged in meanwhile.
     if (LogoutRunning() || MarketSwitchRunning() || AgentsReplacing()) continue;
+    // The settings may have ended the agent's tries since the list was taken (its slot was given
+    // other keys): none goes out with the keys it had.
+    if (retrying && Sessions().Failures(entry.first) == 0) continue;
     wchar_t line[kLogLineLen + 1];
     std::swprintf(line, kLogLineLen + 1, L"★ [%d/%d] %ls 로그인 시도 (START: %llu, REMAIN: %llu)",
                   position, total, agent->m_brokerName,
@@ -798,9 +806,9 @@ int CBrokerLogins::RenewBrokerLogins(CURL* curl, int64_t* outSmallest, int login
                   agent->m_brokerName, static_cast<int>(static_cast<uint8_t>(result)));
     m_engine.LogApp(line);
     if (result == 1)
-      NoteTokenRenewed(entry.first, *agent, position, total);
+      NoteTokenRenewed(entry.first, *agent, position, total, retrying);
     else
-      NoteTokenRenewalFailed(entry.first, *agent, position, total, code, error);
+      NoteTokenRenewalFailed(entry.first, *agent, position, total, code, error, retrying);
   }
   if (outSmallest) *outSmallest = smallest;
   return due;
@@ -811,9 +819,24 @@ bool CBrokerLogins::LiveTokenDue() const {
 }
 
 void CBrokerLogins::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& agent, int position,
-                                           int total, int code, const wchar_t* error) {
+                                           int total, int code, const wchar_t* error,
+                                           bool retrying) {
   // Counted from the failure's end: a request that ran into its time-out has taken its time.
-  const int failures = Sessions().NoteRenewalFailed(key, m_engine.Clock().NowTick64()).failures;
+  const uint64_t now = m_engine.Clock().NowTick64();
+  CAgentSessions::TokenRetry_s state;
+  if (!retrying)
+    state = Sessions().NoteRenewalFailed(key, now);
+  else if (!Sessions().NoteTryFailed(key, now, &state))
+    return;
+  if (state.loggingIn && agent.LoginRefused()) {
+    // Keys the broker said are wrong pass at no later try, whichever try this was: the slot
+    // waits for the user's next log-in or pick, as after a first refusal.
+    Sessions().NoteRenewed(key);
+    LogSlotLine(agent, L"log-in failed: the broker refused the keys; no further tries",
+                L"로그인 실패: 증권사가 키를 거부하여 다시 시도하지 않습니다");
+    return;
+  }
+  const int failures = state.failures;
   const uint64_t delay = TokenRetryDelayMs(failures);
   const unsigned long long seconds = delay / 1000;
   const wchar_t* why = error && *error ? error : L"-";
@@ -829,9 +852,17 @@ void CBrokerLogins::NoteTokenRenewalFailed(uint32_t key, const CStockAgentBase& 
   m_engine.LogApp(line);
 }
 
-void CBrokerLogins::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position,
-                                     int total) {
+void CBrokerLogins::NoteTokenRenewed(uint32_t key, CStockAgentBase& agent, int position, int total,
+                                     bool retrying) {
   const int failures = Sessions().NoteRenewed(key);
+  if (retrying && failures == 0) {
+    // The settings ended the tries while this one was out: the token of the keys the user
+    // replaced goes back to the broker and is used no more; the slot logs in with its new keys
+    // at the next log-in or pick.
+    agent.Logout();
+    agent.DropToken();
+    return;
+  }
   if (failures > 0) {
     wchar_t line[kLogLineLen + 1];
     if (m_engine.EnglishInterface())
@@ -851,20 +882,56 @@ void CBrokerLogins::RetrySlotLogin(const CStockAgentBase& agent) {
   // log-in or pick (its failure line names the broker's code). Each try would stop the quote
   // polls meanwhile.
   if (agent.LoginRefused()) return;
-  // Counted from the failure's end, as a failed renewal is.
+  // Counted from the failure's end, as a failed renewal is. Until a try passes the agent holds
+  // no account: another agent of its account reads what it would.
   const int failures =
-      Sessions().NoteRenewalFailed(agent.m_key, m_engine.Clock().NowTick64()).failures;
+      Sessions().NoteLoginFailed(agent.m_key, m_engine.Clock().NowTick64()).failures;
   const unsigned long long seconds = TokenRetryDelayMs(failures) / 1000;
+  LogSlotLine(agent, (L"log-in failed: next try in " + std::to_wstring(seconds) + L" s").c_str(),
+              (L"로그인 실패: " + std::to_wstring(seconds) + L"초 후 다시 시도합니다").c_str());
+}
+
+void CBrokerLogins::LogSlotLine(const CStockAgentBase& agent, const wchar_t* english,
+                                const wchar_t* korean) {
   const SlotGroup& group =
       KeyMarketKind(agent.m_key) == kKindOverseas ? kSlotOverseas : kSlotDomestic;
   wchar_t line[kLogLineLen + 1];
   if (m_engine.EnglishInterface())
-    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls log-in failed: next try in %llu s",
-                  group.english, agent.m_brokerName, seconds);
+    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls %ls", group.english, agent.m_brokerName,
+                  english);
   else
-    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls 로그인 실패: %llu초 후 다시 시도합니다",
-                  group.korean, agent.m_brokerName, seconds);
+    std::swprintf(line, kLogLineLen + 1, L"[%ls] %ls %ls", group.korean, agent.m_brokerName,
+                  korean);
   m_engine.LogApp(line);
+}
+
+std::vector<uint32_t> CBrokerLogins::AgentsOfRekeyedSlots(const stock_option_s& before,
+                                                          const stock_option_s& after) {
+  std::vector<uint32_t> keys;
+  const auto visit = [&](uint8_t kind, const auto& was, const auto& now, int slots) {
+    for (int i = 0; i < slots; ++i) {
+      if (was.broker_id[i] == 0 || was.instance[i] == 0) continue;
+      if (was.broker_id[i] != now.broker_id[i] ||
+          SlotText(was.app_key[i]) != SlotText(now.app_key[i]) ||
+          SlotText(was.app_secret[i]) != SlotText(now.app_secret[i]))
+        keys.push_back(CAgentSessions::MakeKey(kind, was.broker_id[i], was.instance[i]));
+    }
+  };
+  visit(kKindDomestic, before.domestic, after.domestic, kDomesticBrokerSlots);
+  visit(kKindOverseas, before.overseas, after.overseas, kOverseasBrokerSlots);
+  return keys;
+}
+
+void CBrokerLogins::EndTriesOfRekeyedSlots(const std::vector<uint32_t>& agentKeys) {
+  for (const uint32_t key : agentKeys) {
+    if (Sessions().NoteRenewed(key) == 0) continue;
+    if (const CStockAgentBase* agent = Sessions().Find(key))
+      LogSlotLine(*agent,
+                  L"log-in tries end: the slot's keys changed (it logs in with them at the next "
+                  L"log-in or market pick)",
+                  L"로그인 재시도를 멈춥니다: 슬롯의 키가 바뀌었습니다 (다음 로그인이나 마켓 "
+                  L"변경 때 새 키로 로그인합니다)");
+  }
 }
 
 void CBrokerLogins::TakeUpRetriedSlot(CStockAgentBase& agent) {
