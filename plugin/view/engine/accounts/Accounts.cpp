@@ -404,6 +404,13 @@ void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::Ag
   GfxStockTradeDataFree(holding);
 }
 
+bool CAccountPass::ReadWholeOverseas(uint32_t agentKey) const {
+  return std::any_of(m_completeReads.begin(), m_completeReads.end(),
+                     [&](const CompleteRead_s& read) {
+                       return read.agentKey == agentKey && read.market == kMarketOverseas;
+                     });
+}
+
 int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
                                           const std::set<uint32_t>& readers) {
   if (readers.empty()) return 0;
@@ -432,6 +439,10 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
         continue;
       StockTrade_s twin = HoldingUnder(holding, readerKey);
       const auto read = holdings.find(&twin);
+      // A whole read of the account's overseas shares that lists none of this stock shows it
+      // sold out: the copy goes, as it would for the reader's own copy.
+      if ((read == holdings.end() || read->first->quantity <= 0) && ReadWholeOverseas(readerKey))
+        return true;
       if (read == holdings.end() || read->first->quantity <= 0 ||
           (HoldingAccount(*read->first).Known() &&
            !SameAccount(HoldingAccount(*read->first), account)))

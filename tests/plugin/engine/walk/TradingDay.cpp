@@ -255,6 +255,7 @@ TradingDay::TradingDay(int overseasSlot)
   startSlot_ = overseasSlot;
   overseasSlot_ = OverseasSlotVariants()[overseasSlot];
   secondSlot_ = SecondSlotVariants()[0];
+  NoteKeysOnlySlot();
   market_ = 2;
   StartProgram();
   ready_ = program_ != nullptr;
@@ -449,6 +450,7 @@ bool TradingDay::Run(const Act& act) {
       if (!row) break;
       const auto check = e.HoldingEditor().SetHoldingAutoTradeCheck(row->row.key, act.b != 0);
       if (check.found) settings_[owner][act.a].ticked = check.row.autoTrade;
+      if (check.found && check.row.autoTrade) everTicked_[owner][act.a] = true;
       break;
     }
     case Act::kStopLoss: {
@@ -461,6 +463,7 @@ bool TradingDay::Run(const Act& act) {
         settings_[owner][act.a].stopLoss = edit.row.stopLossRate;
         settings_[owner][act.a].stopLossSet = true;
         settings_[owner][act.a].ticked = edit.row.autoTrade;
+        if (edit.row.autoTrade) everTicked_[owner][act.a] = true;
       }
       break;
     }
@@ -553,10 +556,12 @@ bool TradingDay::Run(const Act& act) {
     case Act::kOverseasSlot:
       overseasSlot_ = OverseasSlotVariants()[act.a];
       SaveSlots();
+      NoteKeysOnlySlot();
       break;
     case Act::kSecondSlot:
       secondSlot_ = SecondSlotVariants()[act.a];
       SaveSlots();
+      NoteKeysOnlySlot();
       break;
     case Act::kRelogin:
       e.BrokerLogins().LogoutUser(program_->curl, 0);
@@ -578,6 +583,15 @@ bool TradingDay::Run(const Act& act) {
   }
   if (violation_.empty()) Judge(timePassed);
   return violation_.empty();
+}
+
+void TradingDay::NoteKeysOnlySlot() {
+  // A slot without a number is its keys' account only where a numbered slot holds those keys
+  // (or they are the signed-in account's); else it is an account of its own, known by its keys.
+  if (!overseasSlot_.number.empty() || overseasSlot_.keys < 0) return;
+  const bool signedInKeys = overseasSlot_.keys == 0;
+  const bool numberedSlotHolds = secondSlot_.keys == overseasSlot_.keys;
+  if (!signedInKeys && !numberedSlotHolds) keysOnly_[kKeyPairs[overseasSlot_.keys].account] = true;
 }
 
 void TradingDay::ForgetRowSettings() {
@@ -671,10 +685,27 @@ void TradingDay::Judge(bool timePassed) {
     for (int i = 0; i < kStocks; ++i)
       if (order.code == kStockInfo[i].code) stock = i;
     if (account < 0 || stock < 0) return Fail(what.str() + " names no holding");
-    if (!settings_[account][stock].ticked)
+    // An account seen as two (one slot with its number, one known by keys no numbered slot
+    // holds) shows two rows, each with its own settings: a sale of either row the user ticked.
+    const bool ticked =
+        keysOnly_[account] ? everTicked_[account][stock] : settings_[account][stock].ticked;
+    if (!ticked)
       return Fail(what.str() + " went out under " + order.account + "'s keys, whose " + order.code +
                   " row the user did not tick");
   }
+
+  // A holding the broker listed none of at its last read is gone, and its row with it: shares
+  // that come back later (a sale withdrawn at the broker) make a new row.
+  if (timePassed)
+    for (int account = kA; account <= kB; ++account)
+      for (int stock = kSamsung; stock <= kApple; ++stock) {
+        const auto listing = broker_->LastListing(kAccountInfo[account].name,
+                                                  kStockInfo[stock].code, stock == kApple);
+        if (listing.reads > 0 && listing.quantity <= 0) {
+          settings_[account][stock] = RowSetting();
+          ratioBound_[account][stock] = -1;
+        }
+      }
 
   // The rows the window shows.
   std::vector<ShownRow> rows = Rows();
@@ -686,6 +717,7 @@ void TradingDay::Judge(bool timePassed) {
       return Fail("a row of " + code + " bought at " + std::to_string(row.row.avgPrice) +
                   " is no account's holding");
     const std::string name = kAccountInfo[row.account].name;
+    if (keysOnly_[row.account]) continue;
     for (size_t j = i + 1; j < rows.size(); ++j)
       if (rows[j].account == row.account && rows[j].stock == row.stock)
         return Fail(name + "'s " + code + " shows in two rows (" +

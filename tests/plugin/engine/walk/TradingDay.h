@@ -166,6 +166,12 @@ class TradingDay {
   // The most the rules may sell of a holding on the sell ratio the user set (0: no bound yet;
   // -1: none, a stop-loss or a hand sale has a say), and the holdings sold by hand.
   double ratioBound_[kAccounts][kStocks] = {};
+  // The accounts the program has seen as two since a slot without a number held keys of theirs
+  // that no numbered slot holds (the walk then judges neither their rows' count nor their
+  // settings, and a rules' sale of theirs needs a tick on either row), and the rows ever ticked.
+  void NoteKeysOnlySlot();
+  bool keysOnly_[kAccounts] = {};
+  bool everTicked_[kAccounts][kStocks] = {};
   bool handSold_[kAccounts][kStocks] = {};
   // The stop-loss watch: since when each holding's stop-loss has been crossed with nothing in
   // the way of its sale (-1: not now), and the holdings the watch gives up on for the day (a

@@ -150,10 +150,7 @@ void RunWalks(uint64_t seed, int count) {
 
 class FixedSeeds : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(FixedSeeds, EveryWalkKeepsTheRules) {
-  GTEST_SKIP() << "walks fail until the open-sale and account-match changes are in";
-  RunWalks(GetParam(), 40);
-}
+TEST_P(FixedSeeds, EveryWalkKeepsTheRules) { RunWalks(GetParam(), 40); }
 
 INSTANTIATE_TEST_SUITE_P(TradingDay, FixedSeeds, ::testing::Values(11, 23, 37, 41, 53));
 
@@ -190,16 +187,14 @@ TEST(TradingDayWalkCases, AStopLossSellsTheTickedAccountsShares) {
   for (const auto& order : day.Broker().Orders()) EXPECT_EQ(order.account, "A");
 }
 
-// The walks the search found, each as it was shrunk. Until the open-sale and account-match
-// changes are in, they fail as they did.
-constexpr const char* kKnownFailing = "fails until the open-sale and account-match changes are in";
+// The walks the search found, each as it was shrunk (each failed before the program kept an
+// open sale with its holding under one key per account).
 
 using orv::walk::kApple;
 using orv::walk::kSamsung;
 
 // A's number in the overseas slot with A's second key pair: A's AAPL shows in one row.
 TEST(TradingDayWalkCases, OneNumberInTwoSlotsWithTwoKeyPairsIsOneRow) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(2);
   Replay(day, {Wait(13), Wait(12), Wait(8), {Act::kPick, 1}, Wait(15), Wait(4)});
 }
@@ -207,7 +202,6 @@ TEST(TradingDayWalkCases, OneNumberInTwoSlotsWithTwoKeyPairsIsOneRow) {
 // A resting domestic limit sale by hand lowers the sellable shares the balance lists: no line
 // says it executed, across a restart too.
 TEST(TradingDayWalkCases, ARestingDomesticHandSaleIsNeverLoggedAsExecuted) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(1);
   Replay(day, {{Act::kPick, 1},
                {Act::kHandSale, kSamsung, 1, 0, 1},
@@ -220,7 +214,6 @@ TEST(TradingDayWalkCases, ARestingDomesticHandSaleIsNeverLoggedAsExecuted) {
 // The overseas slot holds the log-in's key pair and no number: a resting US hand sale stays
 // open through a pick of KR.
 TEST(TradingDayWalkCases, AnOpenHandSaleFollowsItsHoldingThroughAPick) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(1);
   Replay(day,
          {{Act::kHandSale, kApple, 1, 0, 1}, {Act::kPick, 1}, Wait(30), {Act::kPick, 2}, Wait(30)});
@@ -229,7 +222,6 @@ TEST(TradingDayWalkCases, AnOpenHandSaleFollowsItsHoldingThroughAPick) {
 // B's keys re-issued into the second domestic slot while the overseas slot holds B's number
 // and older keys: after a new log-in B's AAPL is one row.
 TEST(TradingDayWalkCases, ReissuedKeysInOneSlotKeepTheAccountOneRow) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(5);
   Replay(day, {{Act::kSecondSlot, 2}, {Act::kRelogin}, Wait(30)});
 }
@@ -237,7 +229,6 @@ TEST(TradingDayWalkCases, ReissuedKeysInOneSlotKeepTheAccountOneRow) {
 // The overseas slot holds B's keys and no number: B's resting US hand sale stays open through a
 // pick of KR, where B's domestic slot reads the shares.
 TEST(TradingDayWalkCases, AnotherAccountsOpenHandSaleFollowsItsHoldingThroughAPick) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(6);
   Replay(day, {{Act::kHandSale, kApple, 1, 1, 1}, Wait(8), {Act::kPick, 1}, Wait(30)});
 }
@@ -245,10 +236,73 @@ TEST(TradingDayWalkCases, AnotherAccountsOpenHandSaleFollowsItsHoldingThroughAPi
 // Under KR the user sells B's AAPL by hand at a limit above the market: it rests, and a new
 // log-in does not take it for executed.
 TEST(TradingDayWalkCases, ARestingHandSaleStaysOpenThroughANewLogIn) {
-  GTEST_SKIP() << kKnownFailing;
   TradingDay day(4);
   Replay(day,
          {{Act::kPick, 1}, {Act::kHandSale, kApple, 1, 1, 1}, Wait(8), {Act::kRelogin}, Wait(30)});
+}
+
+// Fixed seed 11's walk 56, as it failed: A's AAPL row kept the 3 shares the overseas agent had
+// read before a pick of KR, while the domestic agent's whole read of A's overseas shares, after
+// the last part executed, listed none: the row goes with the shares.
+TEST(TradingDayWalkCases, ASoldOutHoldingLeavesTheRowTheOtherAgentRead) {
+  TradingDay day(2);
+  Replay(day, {{Act::kStopLoss, 2, 1, 2},
+               {Act::kWait, 8},
+               {Act::kSellRatio, 1, 0, 0},
+               {Act::kTick, 1, 1, 0},
+               {Act::kRelogin},
+               {Act::kTick, 2, 0, 2},
+               {Act::kStopLoss, 1, 0, 1},
+               {Act::kPrice, 0, 0},
+               {Act::kStopLoss, 0, 0, 0},
+               {Act::kWait, 7},
+               {Act::kWait, 11},
+               {Act::kStopLoss, 1, 1, 1},
+               {Act::kExecution, 1, 20},
+               {Act::kTick, 1, 1, 1},
+               {Act::kTick, 0, 1, 1},
+               {Act::kPrice, 0, 3},
+               {Act::kOverseasSlot, 1},
+               {Act::kPrice, 2, 3},
+               {Act::kTokenFault, 0, 0, 1},
+               {Act::kWait, 31},
+               {Act::kPrice, 2, 2},
+               {Act::kExecution, 1, 16},
+               {Act::kTick, 0, 0, 0},
+               {Act::kWait, 33},
+               {Act::kWait, 32},
+               {Act::kWait, 11},
+               {Act::kPrice, 1, 0},
+               {Act::kWait, 17},
+               {Act::kRestart},
+               {Act::kWait, 35},
+               {Act::kWait, 18},
+               {Act::kWait, 24},
+               {Act::kTick, 2, 0, 2},
+               {Act::kPrice, 0, 0},
+               {Act::kRestart},
+               {Act::kOverseasSlot, 4},
+               {Act::kPrice, 0, 1},
+               {Act::kReadFault, 1, 0, 1},
+               {Act::kWait, 36},
+               {Act::kHandSale, 1, 1, 0, 0},
+               {Act::kHandSale, 0, 2, 0, 1},
+               {Act::kTick, 1, 1, 0},
+               {Act::kWait, 37},
+               {Act::kWait, 22},
+               {Act::kPrice, 1, 3},
+               {Act::kPrice, 1, 2},
+               {Act::kWait, 19},
+               {Act::kPrice, 1, 0},
+               {Act::kPick, 2},
+               {Act::kWait, 32},
+               {Act::kWait, 23},
+               {Act::kPick, 1},
+               {Act::kPrice, 1, 3},
+               {Act::kHandSale, 1, 3, 0, 0},
+               {Act::kWaitingSales, 1},
+               {Act::kWait, 4}});
+  EXPECT_EQ(day.Broker().Held("A", "AAPL"), 0);
 }
 
 }  // namespace
