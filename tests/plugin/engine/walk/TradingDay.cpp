@@ -437,6 +437,8 @@ bool TradingDay::Run(const Act& act) {
   std::vector<ShownRow> rows = Rows();
   // The coin is the coin account's alone.
   const int owner = OwnerOf(act);
+  if (act.kind == Act::kTick || act.kind == Act::kStopLoss || act.kind == Act::kSellRatio)
+    setAtMs_[owner][act.a] = nowMs();
   switch (act.kind) {
     case Act::kPrice:
       quotes_[act.a] = kStockInfo[act.a].base * kLevels[act.b];
@@ -701,7 +703,7 @@ void TradingDay::Judge(bool timePassed) {
       for (int stock = kSamsung; stock <= kApple; ++stock) {
         const auto listing = broker_->LastListing(kAccountInfo[account].name,
                                                   kStockInfo[stock].code, stock == kApple);
-        if (listing.reads > 0 && listing.quantity <= 0) {
+        if (listing.reads > 0 && listing.quantity <= 0 && listing.atMs > setAtMs_[account][stock]) {
           settings_[account][stock] = RowSetting();
           ratioBound_[account][stock] = -1;
         }

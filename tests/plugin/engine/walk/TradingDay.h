@@ -172,6 +172,8 @@ class TradingDay {
   void NoteKeysOnlySlot();
   bool keysOnly_[kAccounts] = {};
   bool everTicked_[kAccounts][kStocks] = {};
+  // When the user last set something on each row (a read after it may show the holding gone).
+  int64_t setAtMs_[kAccounts][kStocks] = {};
   bool handSold_[kAccounts][kStocks] = {};
   // The stop-loss watch: since when each holding's stop-loss has been crossed with nothing in
   // the way of its sale (-1: not now), and the holdings the watch gives up on for the day (a
