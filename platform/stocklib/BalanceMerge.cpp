@@ -233,6 +233,26 @@ BalanceMergeResult_s MergeBalanceReply(const BalanceReply_s& reply, const Balanc
     ++result.parsed;
   }
 
+  // A holding whose shares are all held by sales resting at the broker is still the account's:
+  // it stays, with what the user set on it, and nothing to sell until the shares come back.
+  for (const BalanceRow_s& r : reply.rows) {
+    if (r.code.empty() || r.quantity > 0 || !(r.heldQuantity > 0)) continue;
+    StockTrade_s key;
+    key.broker_id = owner.brokerId;
+    key.account_no = static_cast<int32_t>(owner.accountKey);
+    key.loan_date = r.loanDate > 0 ? r.loanDate : 0;
+    key.holding_kind = key.loan_date > 0 ? 2 : 1;
+    StrSafeCopyW(key.code, kStockCodeLen + 1, r.code.c_str());
+    auto found = args.holdings->find(&key);
+    if (found == args.holdings->end() || found->first->balance_pass == owner.pass) continue;
+    StockTrade_s* holding = found->first;
+    holding->quantity_trend = holding->quantity > 0 ? 2 : 0;
+    holding->quantity = 0;
+    holding->quantity2 = 0;
+    holding->balance_pass = owner.pass;
+    holding->balance_reader = owner.accountKey;
+  }
+
   // Only the queried side (domestic or overseas) is dropped: the other side's holdings come
   // from the other balance query.
   if (reply.complete) {

@@ -25,6 +25,10 @@ struct BalanceRow_s {
   std::wstring code;  // as the master map files it (a domestic code without its leading 'A')
   std::wstring name;  // empty when the reply named none
   double quantity = 0;
+  // The shares held, sellable or not, of a reply that lists the sellable ones as `quantity`
+  // (0: not stated). A row with none sellable but shares held (a sale resting at the broker
+  // holds them) still names the holding: it stays, with nothing to sell.
+  double heldQuantity = 0;
   double avgPrice = 0;
   double curPrice = 0;
   double commission = 0;  // 0: the fee rate gives it

@@ -260,6 +260,39 @@ void DbBrokerPeer::WithdrawRestingOverseasSales() {
                       pendingSales_.end());
 }
 
+void DbBrokerPeer::RestDomesticLimitSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  restDomesticLimits_ = true;
+}
+
+int DbBrokerPeer::RestingDomesticSales() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(restingDomestic_.size());
+}
+
+void DbBrokerPeer::ExecuteRestingDomesticSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& sale : restingDomestic_) {
+    auto row = std::find_if(domesticRows_.begin(), domesticRows_.end(),
+                            [&](const DbHoldingRow& r) { return r.code == sale.first; });
+    if (row == domesticRows_.end()) continue;
+    row->balanceQty -= sale.second;
+    if (row->balanceQty <= 0) domesticRows_.erase(row);
+  }
+  restingDomestic_.clear();
+  bodies_[kDomesticBalancePath] = DomesticBalanceBody(domesticTotals_, domesticRows_);
+}
+
+void DbBrokerPeer::WithdrawRestingDomesticSales() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& sale : restingDomestic_) {
+    for (DbHoldingRow& row : domesticRows_)
+      if (row.code == sale.first) row.ableQty += sale.second;
+  }
+  restingDomestic_.clear();
+  bodies_[kDomesticBalancePath] = DomesticBalanceBody(domesticTotals_, domesticRows_);
+}
+
 void DbBrokerPeer::ExecuteDueOverseasSales() {
   if (!overseasNow_ || pendingSales_.empty()) return;
   const int64_t now = overseasNow_();
@@ -657,6 +690,18 @@ PeerReply DbBrokerPeer::OrderReply(const std::string& path, const RecordedReques
     }
     double price = number("OrdPrc");
     const auto quote = quotes_.find(code);
+    if (restDomesticLimits_ && !buy && text("OrdprcPtnCode") == "00" && quote != quotes_.end() &&
+        price > quote->second.price) {
+      row->balanceQty = row->balanceQty > 0 ? row->balanceQty : held;
+      row->ableQty = held - qty;
+      restingDomestic_.emplace_back(row->code, qty);
+      bodies_[kDomesticBalancePath] = DomesticBalanceBody(domesticTotals_, domesticRows_);
+      return Json(JsonObject()
+                      .Text("rsp_cd", "00000")
+                      .Text("rsp_msg", "주문이 완료되었습니다.")
+                      .Raw("Out", JsonObject().Num("OrdNo", ++lastOrderNo_).Str())
+                      .Str());
+    }
     if (price <= 0 && quote != quotes_.end()) price = quote->second.price;
     const double amount = qty * price;
     if (live_ && buy && (price <= 0 || amount > deposit_.withdrawable)) {
@@ -688,9 +733,11 @@ PeerReply DbBrokerPeer::OrderReply(const std::string& path, const RecordedReques
     }
     const double after = held + (buy ? qty : -qty);
     if (buy && after > 0) row->avgPrice = (held * row->avgPrice + qty * price) / after;
-    row->balanceQty = after;
+    // Shares a resting sale holds stay in the balance beside the sellable ones.
+    const double balance = std::max(row->balanceQty, held) + (buy ? qty : -qty);
+    row->balanceQty = balance;
     row->ableQty = after;
-    if (after <= 0) domesticRows_.erase(row);
+    if (balance <= 0) domesticRows_.erase(row);
     bodies_[kDomesticBalancePath] = DomesticBalanceBody(domesticTotals_, domesticRows_);
     if (live_) RefreshLiveAccount();
   }

@@ -275,6 +275,13 @@ class DbBrokerPeer {
   void ExecuteRestingOverseasSales();
   // The user withdraws every resting sale at the broker: its shares are sellable again.
   void WithdrawRestingOverseasSales();
+  // From now on a domestic limit sale above the stock's quote rests at the broker: its shares
+  // leave the sellable count (AbleQty) at once and stay in the balance (BalQty0) until the test
+  // executes it or the user withdraws it. Off by default: every domestic sale executes at once.
+  void RestDomesticLimitSales();
+  int RestingDomesticSales() const;
+  void ExecuteRestingDomesticSales();
+  void WithdrawRestingDomesticSales();
 
   // Reply bodies as the broker writes them.
   static std::string DepositBody(const DbDeposit& deposit);
@@ -379,6 +386,9 @@ class DbBrokerPeer {
     bool resting = false;  // a limit above the quote: never due on its own
   };
   std::vector<PendingSale> pendingSales_;
+  // Resting domestic limit sales (code as the balance lists it, quantity).
+  bool restDomesticLimits_ = false;
+  std::vector<std::pair<std::string, double>> restingDomestic_;
   std::function<int64_t()> overseasNow_;
   std::chrono::milliseconds executionDelay_{0};
   int overseasSalesExecuted_ = 0;

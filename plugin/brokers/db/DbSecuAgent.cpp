@@ -44,6 +44,7 @@ BalanceRow_s ReadDomesticRow(const rapidjson::Value& row) {
   if (const char* name = JsonGetStringPtr(row, "IsuNm")) r.name = Utf8ToWide(name);
   r.quantity = row.HasMember("AbleQty") ? JsonGetDouble(row, "AbleQty", 0)
                                         : JsonGetDouble(row, "BalQty0", 0);
+  if (row.HasMember("AbleQty")) r.heldQuantity = JsonGetDouble(row, "BalQty0", 0);
   r.avgPrice = JsonGetDouble(row, "ExecPrc", 0);
   r.curPrice = JsonGetDouble(row, "NowPrc", 0);
   r.commission = JsonGetDouble(row, "BnsCmsn", 0);
@@ -322,7 +323,7 @@ bool CDbSecuAgent::ReadBalanceReply(uint8_t market, const char* reply, size_t le
     for (const rapidjson::Value& row : rows->GetArray()) {
       if (!row.IsObject()) continue;
       BalanceRow_s r = domestic ? ReadDomesticRow(row) : ReadOverseasRow(row);
-      if (r.code.empty() || r.quantity <= 0) continue;
+      if (r.code.empty() || (r.quantity <= 0 && !(r.heldQuantity > 0))) continue;
       valuation += r.curPrice * r.quantity;
       read->rows.push_back(std::move(r));
     }

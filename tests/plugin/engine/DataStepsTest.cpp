@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -1604,11 +1605,16 @@ TEST_F(HandSaleAtTheBroker, ASaleByHandOfEveryShareDoesNotStopTheDecisionsHoldTi
 }
 
 // What an accepted sale holds, whatever read, pick or re-login comes between: the user's sale by
-// hand of 3 of the 10 AAPL (none, at the market, executed at once, or at a limit of $120 above
-// the market, resting) comes at some time around the stop-loss's fall to $90, and something
-// follows it. The overseas slot holds the log-in's own keys and no number, so the shares are known
-// by their keys under US and by the number the domestic slot names under KR. The broker executes
-// each accepted sale of the market at once and lists the held shares.
+// hand of 3 of 10 shares (none, at the market, executed at once, or at a limit above the market,
+// resting) comes at some time around the stop-loss's fall, and something follows it. The
+// overseas slot holds the log-in's own keys and no number, so overseas shares are known by their
+// keys under US and by the number the domestic slot names under KR. The broker executes each
+// accepted sale of the market at once.
+enum class Listing {
+  kOverseasHeld,     // AAPL under US, $100 falling to $90; the balance lists the held shares
+  kDomesticSellable  // 005930 under KR, 150,000 won falling to 135,000; the balance lists the
+                     // sellable shares (AbleQty) beside the held ones
+};
 enum class HandSaleKind { kNone, kMarket, kRestingLimit };
 enum class HandSaleWhen {
   kBeforeTheFirstPart,  // 40 s before the fall, with the account step's reads between
@@ -1622,9 +1628,12 @@ enum class AfterTheHandSale {
   kNumberTyped,     // the user types the account's number into the overseas slot (it takes
                     // effect at the slot's next log-in: a pick of KR and back)
   kFirstReadFails,  // the broker's overseas balance fails for the next 12 s
+  kRestart,         // the program ends and starts again over the same folder's data.db; the
+                    // user logs in, picks the market and ticks the holding as before
 };
 
 struct AcceptedSaleRow {
+  Listing listing;
   HandSaleKind kind;
   HandSaleWhen when;
   AfterTheHandSale after;
@@ -1635,27 +1644,32 @@ std::string AcceptedSaleRowName(const AcceptedSaleRow& row) {
   static const char* const whens[] = {"BeforeTheFirstPart", "TwoSecondsAfterIt", "ReadWithin10s",
                                       "NoReadBeforeTheFall"};
   static const char* const afters[] = {"Nothing", "PickOfKrAndBack", "NumberTyped",
-                                       "FirstReadFails"};
-  std::string name = kinds[static_cast<int>(row.kind)];
+                                       "FirstReadFails", "Restart"};
+  std::string name = row.listing == Listing::kOverseasHeld ? "Overseas" : "Domestic";
+  name += kinds[static_cast<int>(row.kind)];
   if (row.kind != HandSaleKind::kNone) name += whens[static_cast<int>(row.when)];
   return name + "Then" + afters[static_cast<int>(row.after)];
 }
 
 void PrintTo(const AcceptedSaleRow& row, std::ostream* out) { *out << AcceptedSaleRowName(row); }
 
-// Every row but those that cannot be: without a sale by hand there is no "when".
+// Every row but those that cannot be: without a sale by hand there is no "when"; the domestic
+// slot names its number from the start, so nothing is typed there (its pick is of US and back).
 std::vector<AcceptedSaleRow> AcceptedSaleRows() {
   std::vector<AcceptedSaleRow> rows;
-  const AfterTheHandSale afters[] = {AfterTheHandSale::kNothing, AfterTheHandSale::kPickOfKrAndBack,
-                                     AfterTheHandSale::kNumberTyped,
-                                     AfterTheHandSale::kFirstReadFails};
-  for (const AfterTheHandSale after : afters)
-    rows.push_back({HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
-  for (const HandSaleKind kind : {HandSaleKind::kMarket, HandSaleKind::kRestingLimit})
-    for (const HandSaleWhen when :
-         {HandSaleWhen::kBeforeTheFirstPart, HandSaleWhen::kTwoSecondsAfterIt,
-          HandSaleWhen::kReadWithin10s, HandSaleWhen::kNoReadBeforeTheFall})
-      for (const AfterTheHandSale after : afters) rows.push_back({kind, when, after});
+  for (const Listing listing : {Listing::kOverseasHeld, Listing::kDomesticSellable}) {
+    std::vector<AfterTheHandSale> afters{
+        AfterTheHandSale::kNothing, AfterTheHandSale::kPickOfKrAndBack,
+        AfterTheHandSale::kFirstReadFails, AfterTheHandSale::kRestart};
+    if (listing == Listing::kOverseasHeld) afters.push_back(AfterTheHandSale::kNumberTyped);
+    for (const AfterTheHandSale after : afters)
+      rows.push_back({listing, HandSaleKind::kNone, HandSaleWhen::kBeforeTheFirstPart, after});
+    for (const HandSaleKind kind : {HandSaleKind::kMarket, HandSaleKind::kRestingLimit})
+      for (const HandSaleWhen when :
+           {HandSaleWhen::kBeforeTheFirstPart, HandSaleWhen::kTwoSecondsAfterIt,
+            HandSaleWhen::kReadWithin10s, HandSaleWhen::kNoReadBeforeTheFall})
+        for (const AfterTheHandSale after : afters) rows.push_back({listing, kind, when, after});
+  }
   return rows;
 }
 
@@ -1677,10 +1691,120 @@ class AcceptedSale : public LateExecutionSteps,
     Pick(2);
     TickApple(overseasKey_);
   }
+  // 005930 10 bought at 150,000 won under KR on a trading morning, ticked with -5 %; the
+  // balance lists them all sellable and values them at 135,000 from the start, the quotes at
+  // 150,000 until the fall.
+  void StartUnderKr() {
+    domestic_ = true;
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    setup_.peer.RestDomesticLimitSales();
+    orv::test::DbHoldingRow samsung = SamsungRow(10, 150000);
+    samsung.ableQty = 10;
+    samsung.nowPrice = 135000;
+    setup_.peer.SetDomesticBalance({}, {samsung});
+    setup_.peer.SetOverseasBalance({}, {});
+    QuoteSamsung(150000);
+    LogInBothSlots(L"", L"key", L"secret");
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 4, 2, 10, 0, 0, 0});
+    Pick(1);
+    TickSamsung();
+  }
+  // The user ticks 005930 with a stop-loss of -5 %.
+  void TickSamsung() {
+    const HoldingKey_s key{static_cast<int32_t>(domesticKey_), L"005930", 1};
+    ASSERT_TRUE(engine_.HoldingEditor().ValidateStopLossRate(key, -5, 2213).applied);
+    ASSERT_TRUE(engine_.HoldingEditor().SetHoldingAutoTradeCheck(key, true).priced);
+  }
+  void Start(Listing listing) {
+    if (listing == Listing::kDomesticSellable) {
+      StartUnderKr();
+    } else {
+      StartUnderUs();
+    }
+  }
+  std::string DataDb() { return setup_.folder.Path() + "data.db"; }
+  // The program ends and a new one starts over the same folder: it opens data.db, logs both
+  // slots in again, and the user picks the listing's market and ticks the holding as before.
+  // The broker keeps what it holds, executes and rests.
+  void Restart() {
+    const bool domestic = domestic_;
+    engine_.~ScriptedEngine();
+    new (&engine_) ScriptedEngine(&window_);
+    engine_.Clock().PublishLogin(&login_);
+    ASSERT_NO_FATAL_FAILURE(DataSteps::SetUp());
+    engine_.Options().min_order_gap_ms = 20000;
+    ASSERT_EQ(engine_.CreateEvents(), 1);
+    engine_.Clock().TimerState().viewUserIndex = 1;
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DataDb()), 1);
+    ASSERT_NO_FATAL_FAILURE(LogInBothSlots(L"", L"key", L"secret"));
+    engine_.Options().exchange_rate = 1500;
+    if (!domestic) {
+      ASSERT_NO_FATAL_FAILURE(Pick(2));
+      ASSERT_NO_FATAL_FAILURE(TickApple(overseasKey_));
+      return;
+    }
+    clock_.SetLocalTime(SYSTEMTIME{2025, 1, 4, 2, 10, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(Pick(1));
+    ASSERT_NO_FATAL_FAILURE(TickSamsung());
+  }
+  void QuoteSamsung(double price) {
+    setup_.peer.SetQuotes({{"AAPL", "애플", 100, 100, 100, 100, 100, 0, 0},
+                           {"005930", "삼성전자", price, 150000, 150000, price, 150000,
+                            price - 150000, price - 150000}});
+  }
+  // The stock falls below its stop-loss.
+  void Fall() {
+    if (domestic_) {
+      QuoteSamsung(135000);
+    } else {
+      Quote(90);
+    }
+  }
   void SellByHand(HandSaleKind kind) {
-    SellAppleByHand(3, kind == HandSaleKind::kRestingLimit ? 120 : 0);
+    const bool resting = kind == HandSaleKind::kRestingLimit;
+    if (!domestic_) {
+      SellAppleByHand(3, resting ? 120 : 0);
+      return;
+    }
+    UserOrder_s sale;
+    sale.market = 1;
+    sale.code = L"005930";
+    sale.side = 2;
+    sale.quantity = 3;
+    sale.priceType = resting ? kOrderPriceLimit : kOrderPriceMarket;
+    sale.price = resting ? 160000 : 0;
+    COrderSender sender(engine_);
+    ASSERT_EQ(sender.Place(curl_, sale).outcome, OrderOutcome::kPlaced);
+  }
+  // The quantity of every sale of the listing's stock the broker received.
+  std::vector<double> Sales() {
+    if (!domestic_) return AppleOrders();
+    std::vector<double> sales;
+    const std::string field = "\"OrdQty\":";
+    for (const auto& order : setup_.peer.OrderRequests()) {
+      const size_t at = order.body.find(field);
+      if (order.path == DbBrokerPeer::kDomesticOrderPath &&
+          order.body.find("\"005930\"") != std::string::npos)
+        sales.push_back(at == std::string::npos ? -1 : std::atof(&order.body[at + field.size()]));
+    }
+    return sales;
+  }
+  double Listed() {
+    if (!domestic_) return AppleListed();
+    double listed = 0;
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings())
+      if (std::wstring(entry.first->code) == L"005930") listed += entry.first->quantity;
+    return listed;
+  }
+  int RestingSales() {
+    return domestic_ ? setup_.peer.RestingDomesticSales() : setup_.peer.RestingOverseasSales();
   }
   void After(AfterTheHandSale after) {
+    const uint8_t home = domestic_ ? 1 : 2;
+    const char* balance =
+        domestic_ ? DbBrokerPeer::kDomesticBalancePath : DbBrokerPeer::kOverseasBalancePath;
     switch (after) {
       case AfterTheHandSale::kNothing:
         break;
@@ -1688,16 +1812,18 @@ class AcceptedSale : public LateExecutionSteps,
         SetText(engine_.Options().overseas.account[0], L"11112222");
         [[fallthrough]];
       case AfterTheHandSale::kPickOfKrAndBack:
-        Pick(1);
-        Pick(2);
+        Pick(3 - home);
+        Pick(home);
         break;
       case AfterTheHandSale::kFirstReadFails:
-        setup_.peer.SetRawReply(DbBrokerPeer::kOverseasBalancePath, "<html>500</html>",
-                                "text/html");
+        setup_.peer.SetRawReply(balance, "<html>500</html>", "text/html");
         WorkerPasses(1);
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(11);
-        setup_.peer.ClearReply(DbBrokerPeer::kOverseasBalancePath);
+        setup_.peer.ClearReply(balance);
+        break;
+      case AfterTheHandSale::kRestart:
+        ASSERT_NO_FATAL_FAILURE(Restart());
         break;
     }
   }
@@ -1705,17 +1831,22 @@ class AcceptedSale : public LateExecutionSteps,
     orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
     return engine_.Orders().AnyHandSale();
   }
+
+  bool domestic_ = false;
 };
 
 // Each free share is sold by the stop-loss, none refused for want of shares and none twice; a
 // resting sale by hand keeps its 3 shares, and no line says it executed.
 TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
   const AcceptedSaleRow& row = GetParam();
-  StartUnderUs();
+  Start(row.listing);
+  if (row.after == AfterTheHandSale::kRestart) {
+    ASSERT_EQ(engine_.OrderDesk().OpenDataDb(DataDb()), 1);
+  }
   const bool byHand = row.kind != HandSaleKind::kNone;
   if (!byHand) {
     After(row.after);
-    Quote(90);
+    Fall();
   } else {
     switch (row.when) {
       case HandSaleWhen::kBeforeTheFirstPart:
@@ -1723,12 +1854,12 @@ TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
         After(row.after);
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(40);
-        Quote(90);
+        Fall();
         break;
       case HandSaleWhen::kTwoSecondsAfterIt:
-        Quote(90);
+        Fall();
         WorkerPasses(1);
-        ASSERT_EQ(AppleOrders(), std::vector<double>{3}) << "the stop-loss's first part";
+        ASSERT_EQ(Sales(), std::vector<double>{3}) << "the stop-loss's first part";
         clock_.Advance(2000);
         SellByHand(row.kind);
         After(row.after);
@@ -1739,31 +1870,37 @@ TEST_P(AcceptedSale, EachFreeShareIsSoldOnceAndAHandSaleKeepsOnlyItsOwn) {
         engine_.SetWorkEvent(EngineWorker::kAccount);
         WorkerPasses(1);
         After(row.after);
-        Quote(90);
+        Fall();
         break;
       case HandSaleWhen::kNoReadBeforeTheFall:
         SellByHand(row.kind);
         After(row.after);
-        Quote(90);
+        Fall();
         break;
     }
   }
   WorkerPasses(240);
 
   const bool resting = row.kind == HandSaleKind::kRestingLimit;
-  const std::vector<double> orders = AppleOrders();
+  const std::vector<double> orders = Sales();
   double ordered = 0;
   for (const double quantity : orders) ordered += quantity;
   EXPECT_DOUBLE_EQ(ordered, 10) << "every share sold once, by hand or by the stop-loss: "
                                 << ::testing::PrintToString(orders);
   EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived())
       << "a sale was refused: " << ::testing::PrintToString(orders);
-  EXPECT_DOUBLE_EQ(AppleListed(), resting ? 3 : 0) << "the free shares are all sold";
-  EXPECT_EQ(setup_.peer.RestingOverseasSales(), resting ? 1 : 0);
-  EXPECT_EQ(AnyHandSale(), resting) << "a resting sale keeps its shares; an executed one none";
+  EXPECT_DOUBLE_EQ(Listed(), resting && !domestic_ ? 3 : 0) << "the free shares are all sold";
+  EXPECT_EQ(RestingSales(), resting ? 1 : 0);
+  // A listing of the held shares shows nothing of a resting sale: the program holds its shares.
+  // One of the sellable shares leaves them out itself, and the sale is no longer the program's
+  // to hold.
+  EXPECT_EQ(AnyHandSale(), resting && !domestic_)
+      << "a resting sale keeps its shares; an executed one none";
   if (resting) {
     EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 체결"), 0);
-    EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영"), 0);
+    if (!domestic_) {
+      EXPECT_EQ(CountContaining(window_.Logs(), L"▶ 직접 매도 잔고 반영"), 0);
+    }
   }
   EXPECT_FALSE(AnyOpenOrder());
 }
@@ -1795,6 +1932,40 @@ INSTANTIATE_TEST_SUITE_P(Listings, AcceptedSale, ::testing::ValuesIn(AcceptedSal
                          [](const ::testing::TestParamInfo<AcceptedSaleRow>& info) {
                            return AcceptedSaleRowName(info.param);
                          });
+
+// The user withdraws a resting sale by hand of 3 of the 10 005930 after the stop-loss sold the 7
+// others: the listing of the sellable shares, which named none, names the 3 again. They are the
+// same holding, ticked with its stop-loss: the stop-loss sells them, once, none refused.
+TEST_F(AcceptedSale, SharesAWithdrawnSaleGivesBackKeepTheirRowsSettings) {
+  StartUnderKr();
+  SellByHand(HandSaleKind::kRestingLimit);
+  Fall();
+  WorkerPasses(240);
+  ASSERT_DOUBLE_EQ(Listed(), 0);
+  std::vector<double> sales = Sales();
+  ASSERT_DOUBLE_EQ(std::accumulate(sales.begin(), sales.end(), 0.0), 10);
+
+  setup_.peer.WithdrawRestingDomesticSales();
+  // Every row of 005930 the passes show keeps the tick and the stop-loss.
+  int rows = 0, ticked = 0;
+  for (int pass = 0; pass < 30; ++pass) {
+    WorkerPasses(1);
+    orv::win::CSingleLock lock(&engine_.ViewLock(), TRUE);
+    for (const auto& entry : engine_.Stocks().Holdings()) {
+      if (std::wstring(entry.first->code) != L"005930") continue;
+      ++rows;
+      if (entry.first->auto_trade && entry.first->stop_loss_rate == -5) ++ticked;
+    }
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(ticked, rows) << "the 3 shares come back without the row's tick and stop-loss";
+  WorkerPasses(120);
+  sales.push_back(3);
+  EXPECT_EQ(Sales(), sales) << "the stop-loss sells the 3 given back, once";
+  EXPECT_EQ(setup_.peer.OrdersExecuted(), setup_.peer.OrdersReceived()) << "a sale was refused";
+  EXPECT_DOUBLE_EQ(Listed(), 0);
+  EXPECT_FALSE(AnyOpenOrder());
+}
 
 // Quote passes on their worker write prices into the stock records while a window reads them
 // under the view lock: the agent applies a reply's quotes in the engine's merge step, so the

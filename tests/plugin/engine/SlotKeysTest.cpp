@@ -924,8 +924,11 @@ enum class AccountLayout {
   kNoNumberAnothersKeys,  // B in the second domestic slot; the overseas slot: no number, B's keys
   kNoKeys,                // the overseas slot: neither; it borrows the signed-in A's
   kKeysReissued,          // the overseas slot: C; after the first pick C2's keys under C's number
-  kChangedToAnothersAccount  // B in the second domestic slot; the overseas slot: C, then B's
-                             // number and keys after the first pick
+  kChangedToAnothersAccount,  // B in the second domestic slot; the overseas slot: C, then B's
+                              // number and keys after the first pick
+  kTwoDomesticSlotsOneNumber  // A's number with A2's keys in the second domestic slot; the
+                              // overseas slot: neither (it borrows the signed-in A's). A also
+                              // holds Samsung at home.
 };
 enum class UserAction {
   kStopLossFall,    // the row ticked at -5 %; AAPL falls to $94
@@ -946,7 +949,8 @@ std::string AccountRowsName(const AccountRowsRow& row) {
                            "NoNumberAnothersKeys",
                            "NoKeys",
                            "KeysReissued",
-                           "ChangedToAnothersAccount"};
+                           "ChangedToAnothersAccount",
+                           "TwoDomesticSlotsOneNumber"};
   const char* actions[] = {"_StopLossFall", "_TakeProfitHalf", "_HandSale"};
   std::string name = std::string(layouts[static_cast<int>(row.layout)]) + "_";
   for (uint8_t market : row.picks) name += market == 2 ? "Us" : "Kr";
@@ -957,7 +961,7 @@ void PrintTo(const AccountRowsRow& row, std::ostream* out) { *out << AccountRows
 
 std::vector<AccountRowsRow> AccountRowsRows() {
   std::vector<AccountRowsRow> rows;
-  for (int layout = 0; layout <= static_cast<int>(AccountLayout::kChangedToAnothersAccount);
+  for (int layout = 0; layout <= static_cast<int>(AccountLayout::kTwoDomesticSlotsOneNumber);
        ++layout)
     for (const std::vector<uint8_t>& picks :
          {std::vector<uint8_t>{2, 1, 2}, std::vector<uint8_t>{1, 2, 1}})
@@ -1065,6 +1069,17 @@ TEST_P(AccountRows, EachHoldingIsOneRowWithItsSettingsAndEachSaleGoesThroughItsA
     case AccountLayout::kChangedToAnothersAccount:
       Fill(ovs, kC.number, &kC);
       break;
+    case AccountLayout::kTwoDomesticSlotsOneNumber: {
+      Fill(ovs, nullptr, nullptr);
+      auto& dom = engine_.Options().domestic;
+      dom.broker_id[1] = kDbBrokerId;
+      SetText(dom.account[1], kA.number);
+      SetText(dom.name[1], L"A2");
+      SetText(dom.app_key[1], Wide(kA2.key).c_str());
+      SetText(dom.app_secret[1], Wide(kA2.secret).c_str());
+      setup_.peer.SetDomesticBalance({}, {SamsungRow(kSamsungA)});
+      break;
+    }
   }
   // X, the account the overseas slot stands for at the end, and the accounts slots stand for.
   std::string x = "A";
@@ -1137,6 +1152,13 @@ TEST_P(AccountRows, EachHoldingIsOneRowWithItsSettingsAndEachSaleGoesThroughItsA
       }
     }
     EXPECT_EQ(shown, expected) << "the rows are not each account's holding once";
+    if (layout == AccountLayout::kTwoDomesticSlotsOneNumber) {
+      const std::vector<ListedRow> rows = Rows();
+      EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                              [](const ListedRow& listed) { return listed.code == L"005930"; }),
+                1)
+          << "A's Samsung is not one row";
+    }
   };
   expectRows("after the picks", true);
   if (layout == AccountLayout::kChangedToAnothersAccount && row.picks.front() == 2) {

@@ -79,15 +79,15 @@ class CAccountPass {
   // how many left their agent. Call only while no other thread keeps a holding it took from the
   // map outside the view lock (the account worker, or the workers suspended).
   int DropHoldingsWithoutAgent();
-  // Frees the overseas shares filed under an agent that is not among `readers` (the agents that
-  // read their account's overseas shares in this pass) when a reader of the same broker and
-  // account holds the same share; answers how many. A share's account is the number its read
-  // named, else the one its agent knows, else the one the agent's configuration slot stores;
-  // with none of them it stays. A share the reader made in this pass takes the freed copy's row
-  // settings (the user's switches, stop-loss and step settings) and its last sale's time gate.
-  // The same call rules as above.
-  int DropStaleOverseasCopies(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
-                              const std::set<uint32_t>& readers);
+  // Frees the shares of `market` (domestic or overseas) filed under an agent that is not among
+  // `readers` (the agents that read their account's shares of that market in this pass) when a
+  // reader of the same broker and account holds the same share; answers how many. A share's account
+  // is the number its read named, else the one its agent knows, else the one the agent's
+  // configuration slot stores; with none of them it stays. A share the reader made in this pass
+  // takes the freed copy's row settings (the user's switches, stop-loss and step settings) and its
+  // last sale's time gate. The same call rules as above.
+  int DropStaleCopies(const std::vector<std::pair<uint32_t, CStockAgentBase*>>& agents,
+                      const std::set<uint32_t>& readers, uint8_t market);
   // The balance callback handed to QueryBalance (context: the engine). With flag 0x100 a code
   // missing from the master list is added as a market-1 record. Always 0.
   static int OnBalanceStockFound(void* context, int recordIndex, int marketKind, uint32_t flags,
@@ -106,8 +106,9 @@ class CAccountPass {
   };
   // The complete reads of the last QueryAccountsAndBalances (the account worker's).
   const std::vector<CompleteRead_s>& CompleteReads() const { return m_completeReads; }
-  // Whether the agent of this key read every overseas holding of its account in the last pass.
-  bool ReadWholeOverseas(uint32_t agentKey) const;
+  // Whether the agent of this key read every holding of its account in `market` in the last
+  // pass.
+  bool ReadWhole(uint32_t agentKey, uint8_t market) const;
 
   // What the account passes and the trading tick tell each other.
   // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the

@@ -225,6 +225,29 @@ uint32_t AgentOfAccount(const CAgentSessions& sessions, const CAgentSessions::Ag
   return found;
 }
 
+// Whether an agent listed before the one at `index`, of the same kind and broker, holds the same
+// account: two slots with one number at one broker (a broker issues more than one key pair for
+// an account) are one account. A balance read files its holdings under the agent that read it,
+// so an account read by two of its agents would hold every share twice: the first of them that
+// holds the account reads its shares (the one AgentOfAccount files them under), the others read
+// none. `overseas`: of the overseas shares, which only an agent that serves them reads.
+bool AnEarlierAgentReadsItsAccount(const CAgentSessions& sessions,
+                                   const CAgentSessions::AgentList& agents, size_t index,
+                                   bool overseas) {
+  const CStockAgentBase& agent = *agents[index].second;
+  const AccountIdentity_s account = agent.AccountIdentity();
+  if (agent.m_marketKind == kCoinAgentKind || !account.Known()) return false;
+  for (size_t i = 0; i < index; ++i) {
+    const CStockAgentBase* other = agents[i].second;
+    if (!other || other->m_marketKind != agent.m_marketKind ||
+        other->m_brokerId != agent.m_brokerId || (overseas && !ServesOverseasStocks(*other)) ||
+        !HoldsItsAccount(sessions, agents[i].first, *other))
+      continue;
+    if (SameAccount(other->AccountIdentity(), account)) return true;
+  }
+  return false;
+}
+
 // The same holding (broker, kind, loan, code) as `holding`, filed under the agent of `key`.
 StockTrade_s HoldingUnder(const StockTrade_s& holding, uint32_t key) {
   StockTrade_s twin;
@@ -404,15 +427,15 @@ void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::Ag
   GfxStockTradeDataFree(holding);
 }
 
-bool CAccountPass::ReadWholeOverseas(uint32_t agentKey) const {
+bool CAccountPass::ReadWhole(uint32_t agentKey, uint8_t market) const {
   return std::any_of(m_completeReads.begin(), m_completeReads.end(),
                      [&](const CompleteRead_s& read) {
-                       return read.agentKey == agentKey && read.market == kMarketOverseas;
+                       return read.agentKey == agentKey && read.market == market;
                      });
 }
 
-int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agents,
-                                          const std::set<uint32_t>& readers) {
+int CAccountPass::DropStaleCopies(const CAgentSessions::AgentList& agents,
+                                  const std::set<uint32_t>& readers, uint8_t market) {
   if (readers.empty()) return 0;
   std::map<uint32_t, AccountIdentity_s> slots;
   {
@@ -420,14 +443,13 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
     slots = SlotAccounts(m_engine.Options(), *m_engine.Sessions().LoginCredentials());
   }
   const std::map<uint32_t, AgentAccount_s> accounts = AgentAccounts(agents, slots);
-  // An overseas share filed under an agent that did not read it in this pass is a copy when an
-  // agent of the same broker and account did: the reader's share is the one kept, and it takes
+  // A share of `market` filed under an agent that did not read it in this pass is a copy when
+  // an agent of the same broker and account did: the reader's share is the one kept, and it takes
   // what the user set on the copy. The copy's account is the one its read named, else the one
   // its agent stands for (an agent made again without a log-in may know none of its own).
   return DropHoldingsWhere([&](const StockTrade_s& holding, const OwningHoldingMap& holdings) {
     const auto key = static_cast<uint32_t>(holding.account_no);
-    if (!holding.stock || holding.stock->market != kMarketOverseas || readers.count(key))
-      return false;
+    if (!holding.stock || holding.stock->market != market || readers.count(key)) return false;
     const auto own = accounts.find(key);
     AccountIdentity_s account = HoldingAccount(holding);
     if (!account.Known() && own != accounts.end()) account = own->second.account;
@@ -439,9 +461,9 @@ int CAccountPass::DropStaleOverseasCopies(const CAgentSessions::AgentList& agent
         continue;
       StockTrade_s twin = HoldingUnder(holding, readerKey);
       const auto read = holdings.find(&twin);
-      // A whole read of the account's overseas shares that lists none of this stock shows it
-      // sold out: the copy goes, as it would for the reader's own copy.
-      if ((read == holdings.end() || read->first->quantity <= 0) && ReadWholeOverseas(readerKey))
+      // A whole read of the account's shares of the market that lists none of this stock shows
+      // it sold out: the copy goes, as it would for the reader's own copy.
+      if ((read == holdings.end() || read->first->quantity <= 0) && ReadWhole(readerKey, market))
         return true;
       if (read == holdings.end() || read->first->quantity <= 0 ||
           (HoldingAccount(*read->first).Known() &&
@@ -575,9 +597,11 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
   // balance shows what the broker did with them.
   const std::set<uint32_t> awaitingSales =
       m_engine.OrderDesk().AgentsAwaitingTheBroker(kMarketOverseas);
-  // The agents that read their account's overseas shares in this pass, with a token.
-  std::set<uint32_t> overseasReaders;
-  for (const auto& entry : agents) {
+  // The agents that read their account's domestic and overseas shares in this pass, with a
+  // token.
+  std::set<uint32_t> domesticReaders, overseasReaders;
+  for (size_t index = 0; index < agents.size(); ++index) {
+    const auto& entry = agents[index];
     if (!m_engine.IsRunning()) break;
     CStockAgentBase* agent = entry.second;
     if (!agent) continue;
@@ -597,7 +621,10 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     const int currentMarket = m_engine.Clock().CurrentMarket();
     int first = 0;
     group_info_s& own = OwnMarketRecord(*agent);
-    if (own.query_count == 0 || coin || (currentMarket == 1 && agent->m_marketKind == 1)) {
+    if ((own.query_count == 0 || coin || (currentMarket == 1 && agent->m_marketKind == 1)) &&
+        !AnEarlierAgentReadsItsAccount(m_engine.Sessions(), agents, index, false)) {
+      if (agent->m_marketKind == kMarketDomestic && !agent->AccessToken().empty())
+        domesticReaders.insert(entry.first);
       log(StrPrintfW(L"▶ %ls 잔고 조회  시작 [%d]", agent->m_brokerName, static_cast<int>(tick)));
       first = balancePass(*agent, static_cast<uint8_t>(agent->m_marketKind), own);
       if (agent->m_balanceCount > 0) (coin ? coinCount : domesticCount) += agent->m_balanceCount;
@@ -616,7 +643,9 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
         std::any_of(overseasAccounts.begin(), overseasAccounts.end(), [&](const auto& overseas) {
           return overseas.first == agent->m_brokerId && SameAccount(overseas.second, agentAccount);
         });
-    if (ServesOverseasStocks(*agent) && !overseasReadByItsAgent && m_engine.IsRunning()) {
+    if (ServesOverseasStocks(*agent) && !overseasReadByItsAgent &&
+        !AnEarlierAgentReadsItsAccount(m_engine.Sessions(), agents, index, true) &&
+        m_engine.IsRunning()) {
       group_info_s& overseas = OverseasRecord(*agent);
       // At night the overseas holdings are read again: the overseas agent's, and with foreign
       // trading on every stock agent's (a domestic log-in's account holds them too).
@@ -633,10 +662,12 @@ int CAccountPass::QueryAccountsAndBalances(CURL* curl, int accountSwitch, uint32
     total += first + second;
   }
 
-  // An account's overseas share read now by one agent and kept from an earlier read by another
-  // (an overseas agent a market switch made again, or one whose log-in was refused) is one
-  // holding: the copy the other agent can no longer read goes.
-  dropped += DropStaleOverseasCopies(agents, overseasReaders);
+  // An account's share read now by one agent and kept from an earlier read by another (an
+  // overseas agent a market switch made again, one whose log-in was refused, or a slot of the
+  // same account that reads it no more) is one holding: the copy the other agent no longer
+  // reads goes.
+  dropped += DropStaleCopies(agents, domesticReaders, kMarketDomestic);
+  dropped += DropStaleCopies(agents, overseasReaders, kMarketOverseas);
   LogFreedHoldings();
   m_engine.HoldingEditor().GiveNewHoldingsTheCloseOutSwitch();
   if (domesticCount > 0 || overseasCount > 0 || coinCount > 0 || dropped > 0) {

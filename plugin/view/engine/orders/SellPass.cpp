@@ -65,9 +65,11 @@ bool IsHeld(OwningHoldingMap& holdings, const StockTrade_s* holding, const std::
   return false;
 }
 
-// A holding is sold only through an agent of the account its read named: its agent, logged in
-// for another account since (other keys, or its slot names another number), would sell that
-// account's shares.
+// A holding is sold only through an agent of the account its read named: the broker and the
+// number decide, whatever keys the agent logs in with (a broker issues more than one key pair
+// for an account); an account without a number is known by its keys. Its agent, logged in for
+// another account since (its slot names another number, or without one it holds another
+// account's keys), would sell that account's shares.
 bool SellsThroughItsAccount(const StockTrade_s& holding) {
   const AccountIdentity_s agentAccount = holding.account->agent->AccountIdentity();
   return !HoldingAccount(holding).Known() || !agentAccount.Known() ||
@@ -936,6 +938,14 @@ void COrderDesk::RefileOpenSales() {
 void COrderDesk::HoldBackCopiesOfOpenSales() {
   CSingleLock lock(&m_engine.ViewLock(), TRUE);
   RefileOpenSales();
+  // A read that lists shares of a holding marked sold out with no sale of it open (a sale
+  // resting at the broker was withdrawn) gives them back to it.
+  for (const auto& entry : m_engine.Stocks().Holdings()) {
+    StockTrade_s* holding = entry.first;
+    if (holding->sold_out && holding->quantity >= CRuleState::QuantityStep(*holding) / 2 &&
+        !FindOpenOf(*holding))
+      holding->sold_out = 0;
+  }
   if (!m_engine.Orders().AnyOpen()) return;
   for (const auto& entry : m_engine.Stocks().Holdings()) {
     StockTrade_s* holding = entry.first;
