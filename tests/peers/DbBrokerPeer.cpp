@@ -35,6 +35,10 @@ bool DbBrokerPeer::AnswerOwn(const std::string&, const RecordedRequest&, PeerRep
   return false;
 }
 
+bool DbBrokerPeer::AnswerFirst(const std::string&, const RecordedRequest&, PeerReply*) {
+  return false;
+}
+
 const DbQuote* DbBrokerPeer::QuoteOf(const std::string& code) const {
   auto it = quotes_.find(code);
   return it == quotes_.end() ? nullptr : &it->second;
@@ -891,7 +895,8 @@ PeerReply DbBrokerPeer::Answer(const std::string& path, const RecordedRequest& r
   std::lock_guard<std::mutex> lock(mutex_);
   ExecuteDueOverseasSales();
   PeerReply reply;
-  if (path == dialect_.tokenPath) {
+  if (AnswerFirst(path, request, &reply)) {
+  } else if (path == dialect_.tokenPath) {
     reply = tokenFaults_.empty() ? TokenReply(request) : FaultedTokenReply(request);
   } else if (!TokenAccepted(request.Header("Authorization"))) {
     reply = Json(kInvalidTokenBody, 401);

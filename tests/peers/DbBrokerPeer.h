@@ -305,8 +305,12 @@ class DbBrokerPeer {
   // A reply of the peer's own for an authorised request to `path` (the caller holds mutex_);
   // false leaves the request to the DB broker's answers.
   virtual bool AnswerOwn(const std::string& path, const RecordedRequest& request, PeerReply* reply);
+  // A reply of the peer's own for any request, the token request included, before the DB
+  // broker's answers are looked at (the caller holds mutex_); false leaves the request to them.
+  virtual bool AnswerFirst(const std::string& path, const RecordedRequest& request,
+                           PeerReply* reply);
   // Whether an "Authorization" header carries a token the peer accepts (caller holds mutex_).
-  bool TokenAccepted(const std::string& authorization) const;
+  virtual bool TokenAccepted(const std::string& authorization) const;
   // The quote set for a code (caller holds mutex_); null when none.
   const DbQuote* QuoteOf(const std::string& code) const;
   mutable std::mutex mutex_;

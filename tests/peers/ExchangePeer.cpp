@@ -248,6 +248,15 @@ void ExchangePeer::ExecuteSales(std::chrono::milliseconds delay, std::function<i
   lateSales_.Start(delay, std::move(nowMs));
 }
 
+void ExchangePeer::ForgetTrading() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lateSales_.Forget();
+    orders_.clear();
+  }
+  http_.ClearRequests();
+}
+
 int ExchangePeer::SalesExecuted() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lateSales_.Executed();

@@ -152,6 +152,9 @@ class ExchangePeer {
   void SetOrderWire(PeerReply::Wire wire);
   // Executes every accepted market sell `delay` after it came in, by `nowMs`.
   void ExecuteSales(std::chrono::milliseconds delay, std::function<int64_t()> nowMs);
+  // Forgets the sales waiting for their execution, every order and every request received: a
+  // peer shared by many tests starts each afresh.
+  void ForgetTrading();
   int SalesExecuted() const;
   // From now on a limit sell priced above the ticker rests on the book (off by default: one is
   // only accepted): its volume leaves the coin's balance at once and is listed as locked until

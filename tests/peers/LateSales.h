@@ -52,6 +52,11 @@ class LateSales {
     }
   }
   int Executed() const { return executed_; }
+  // Forgets every sale not yet executed and the count of those executed.
+  void Forget() {
+    pending_.clear();
+    executed_ = 0;
+  }
 
  private:
   std::vector<Sale> pending_;

@@ -106,6 +106,9 @@ class CAccountPass {
   };
   // The complete reads of the last QueryAccountsAndBalances (the account worker's).
   const std::vector<CompleteRead_s>& CompleteReads() const { return m_completeReads; }
+  // Whether the agent of this key read every holding of its account in `market` in the last
+  // pass.
+  bool ReadWhole(uint32_t agentKey, uint8_t market) const;
 
   // What the account passes and the trading tick tell each other.
   // The user's new-buy auto-sell switch (check 2239): 1 puts a stock newly entering the

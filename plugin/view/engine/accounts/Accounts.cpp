@@ -427,6 +427,13 @@ void CAccountPass::RefileHolding(StockTrade_s* holding, const CAgentSessions::Ag
   GfxStockTradeDataFree(holding);
 }
 
+bool CAccountPass::ReadWhole(uint32_t agentKey, uint8_t market) const {
+  return std::any_of(m_completeReads.begin(), m_completeReads.end(),
+                     [&](const CompleteRead_s& read) {
+                       return read.agentKey == agentKey && read.market == market;
+                     });
+}
+
 int CAccountPass::DropStaleCopies(const CAgentSessions::AgentList& agents,
                                   const std::set<uint32_t>& readers, uint8_t market) {
   if (readers.empty()) return 0;
@@ -454,6 +461,10 @@ int CAccountPass::DropStaleCopies(const CAgentSessions::AgentList& agents,
         continue;
       StockTrade_s twin = HoldingUnder(holding, readerKey);
       const auto read = holdings.find(&twin);
+      // A whole read of the account's shares of the market that lists none of this stock shows
+      // it sold out: the copy goes, as it would for the reader's own copy.
+      if ((read == holdings.end() || read->first->quantity <= 0) && ReadWhole(readerKey, market))
+        return true;
       if (read == holdings.end() || read->first->quantity <= 0 ||
           (HoldingAccount(*read->first).Known() &&
            !SameAccount(HoldingAccount(*read->first), account)))
