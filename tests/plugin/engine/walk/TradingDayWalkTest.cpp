@@ -305,4 +305,19 @@ TEST(TradingDayWalkCases, ASoldOutHoldingLeavesTheRowTheOtherAgentRead) {
   EXPECT_EQ(day.Broker().Held("A", "AAPL"), 0);
 }
 
+// After a pick of KR, B's domestic slot reads B's AAPL: B sells all 6 by hand and both sales
+// execute at once. A second pick makes the agents again, and the new agent's first read of B's
+// overseas shares lists none: the row goes with them (its predecessor's read once carried the
+// same mark, and the holding was kept as if the new read had named it).
+TEST(TradingDayWalkCases, AnAgentMadeAgainByAPickDropsTheSharesItsFirstReadNoLongerLists) {
+  TradingDay day(3);
+  Replay(day, {{Act::kPick, 1},
+               {Act::kHandSale, kApple, 4, 1, 0},
+               {Act::kHandSale, kApple, 2, 1, 0},
+               Wait(10),
+               {Act::kPick, 1},
+               Wait(1)});
+  EXPECT_EQ(day.Broker().Held("B", "AAPL"), 0);
+}
+
 }  // namespace
