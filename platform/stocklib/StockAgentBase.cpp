@@ -1,5 +1,6 @@
 #include "platform/stocklib/StockAgentBase.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,17 @@ namespace {
 constexpr size_t kLabelLen = 56;  // label buffer, terminator included
 
 std::string Narrow(const wchar_t* w) { return w ? WideToUtf8(w) : std::string(); }
+
+// The mark of each balance reply, new across every agent of the process: an agent made again
+// under the same key (a market switch, a log-in) files its reads over the holdings its
+// predecessor read, and a mark its predecessor used would keep a holding its reply no longer
+// names. 0 is never given (a holding no reply has named carries it).
+uint32_t NextBalanceStamp() {
+  static std::atomic<uint32_t> stamp{0};
+  uint32_t next = ++stamp;
+  while (next == 0) next = ++stamp;
+  return next;
+}
 
 }  // namespace
 
@@ -275,7 +287,7 @@ int CStockAgentBase::MergeBalance(uint8_t market, uint8_t priceSlot, const Balan
   owner.accountKeys = account.keys;
   owner.market = market;
   owner.priceSlot = priceSlot;
-  owner.pass = ++m_balanceStamp;
+  owner.pass = NextBalanceStamp();
   owner.afterFirstPass = m_balancePasses > 0;
   BalanceMergeResult_s merged;
   RunMerge([&] {

@@ -448,7 +448,6 @@ class CStockAgentBase {
 
  private:
   AgentMergeStep m_mergeStep;
-  uint32_t m_balanceStamp = 0;     // marks the holdings each balance reply names
   // guards m_accessToken, m_account, m_confirmedAccount, m_appKey, m_appSecret and the account
   // of the keys (m_numberOfKeys, m_numberOfKeysDigest)
   mutable std::mutex m_tokenLock;

@@ -169,6 +169,14 @@ double TradingDbBrokerPeer::OpenQuantity(const std::string& account,
   return open;
 }
 
+std::vector<int> TradingDbBrokerPeer::OpenOrders(const std::string& account,
+                                                const std::string& code) const {
+  std::vector<int> numbers;
+  for (const OpenSale& sale : open_)
+    if (sale.account == account && sale.code == code) numbers.push_back(sale.order);
+  return numbers;
+}
+
 void TradingDbBrokerPeer::Execute(const OpenSale& sale) {
   Holding& holding = books_[sale.account].holdings[sale.code];
   holding.quantity -= sale.quantity;
@@ -255,7 +263,7 @@ PeerReply TradingDbBrokerPeer::BalanceReply(const std::string& account, bool ove
   for (const auto& [code, holding] : book.holdings) {
     if (holding.overseas != overseas) continue;
     if (holding.quantity <= 0) {
-      book.listed[{code, overseas}] = {0, 0, now_()};
+      book.listed[{code, overseas}] = {0, 0, now_(), OpenOrders(account, code)};
       continue;
     }
     DbHoldingRow row;
@@ -274,7 +282,7 @@ PeerReply TradingDbBrokerPeer::BalanceReply(const std::string& account, bool ove
       listed = holding.quantity - OpenQuantity(account, code);
       row.ableQty = listed;
     }
-    book.listed[{code, overseas}] = {listed, 0, now_()};
+    book.listed[{code, overseas}] = {listed, 0, now_(), OpenOrders(account, code)};
     rows.push_back(row);
   }
   ++book.reads[overseas ? 1 : 0];

@@ -84,6 +84,8 @@ class TradingDbBrokerPeer : public DbBrokerPeer {
     double quantity = 0;
     int reads = 0;
     int64_t atMs = 0;
+    // The account's sales of the stock open at the broker when it was listed (their numbers).
+    std::vector<int> open;
   };
   Listing LastListing(const std::string& account, const std::string& code, bool overseas) const;
   // The account whose keys these are (empty when none).
@@ -130,6 +132,7 @@ class TradingDbBrokerPeer : public DbBrokerPeer {
   void ExecuteDue();
   void Execute(const OpenSale& sale);
   double OpenQuantity(const std::string& account, const std::string& code) const;
+  std::vector<int> OpenOrders(const std::string& account, const std::string& code) const;
   const std::string* AccountOfAuthorization(const std::string& authorization) const;
   PeerReply IssueToken(const RecordedRequest& request);
   PeerReply BalanceReply(const std::string& account, bool overseas);

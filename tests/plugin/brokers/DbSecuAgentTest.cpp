@@ -418,6 +418,30 @@ TEST_F(DbAgentTest, NextPassUpdatesHoldingsInPlaceAndDropsSoldOutOnes) {
   EXPECT_EQ(kept->quantity_trend, 0);
 }
 
+// A market switch or a log-in makes the agent again under the same key, over the holdings its
+// predecessor read: the new agent's first reply, which names one of them no more, drops it
+// (each agent counts its own replies from one, so the predecessor's first reply and the new
+// one's must not carry one mark).
+TEST_F(DbAgentTest, AnAgentMadeAgainDropsTheSharesItsPredecessorReadThatItsReplyNoLongerNames) {
+  ASSERT_EQ(LogIn(), 1);
+  DbHoldingRow a{"A005930", "삼성전자", 10, 10, 70000, 71000};
+  DbHoldingRow b{"A000660", "SK하이닉스", 3, 3, 120000, 118000};
+  peer_.SetDomesticBalance({}, {a, b});
+  ASSERT_EQ(Balance(), 2);
+
+  peer_.SetDomesticBalance({}, {a});
+  CDbSecuAgent again{kMarketDomestic, L"main", '1', kDbBrokerId, 1, 1, 1500.0, 40};
+  ASSERT_EQ(again.m_key, agent_.m_key);
+  again.SetHostUrlA(peer_.BaseUrl().c_str());
+  again.SetCaCertPemFilePath(SharedCaFileW().c_str());
+  again.SetAccListPtr(&accounts_);
+  ASSERT_EQ(again.LoginA(nullptr, "12345678", "key", "secret", &code_, message_, 200), 1);
+  EXPECT_EQ(again.QueryBalance(nullptr, kMarketDomestic, 0, 0, Args(&again.m_domesticRecord)), 1);
+  EXPECT_NE(Held(L"005930"), nullptr);
+  EXPECT_EQ(Held(L"000660"), nullptr) << "the sold-out holding stays on the screen";
+  EXPECT_EQ(holdings_.size(), 1u);
+}
+
 TEST_F(DbAgentTest, OverseasBalanceUsesItsOwnPathAndFields) {
   CDbSecuAgent overseas(kMarketOverseas, L"us", '1', kDbBrokerId, 1, 2, 1500.0, 40);
   overseas.SetHostUrlA(peer_.BaseUrl().c_str());

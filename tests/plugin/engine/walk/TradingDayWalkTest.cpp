@@ -241,68 +241,38 @@ TEST(TradingDayWalkCases, ARestingHandSaleStaysOpenThroughANewLogIn) {
          {{Act::kPick, 1}, {Act::kHandSale, kApple, 1, 1, 1}, Wait(8), {Act::kRelogin}, Wait(30)});
 }
 
-// Fixed seed 11's walk 56, as it failed: A's AAPL row kept the 3 shares the overseas agent had
-// read before a pick of KR, while the domestic agent's whole read of A's overseas shares, after
-// the last part executed, listed none: the row goes with the shares.
+// Fixed seed 11's walk 56, shrunk: A's AAPL, read by the overseas agent under US, is sold out
+// (a sale by hand and the take-profit's parts, executed 16 s late). After a pick of KR the
+// domestic agent's whole read of A's overseas shares lists none: the row the overseas agent
+// read before the pick goes with the shares.
 TEST(TradingDayWalkCases, ASoldOutHoldingLeavesTheRowTheOtherAgentRead) {
   TradingDay day(2);
-  Replay(day, {{Act::kStopLoss, 2, 1, 2},
-               {Act::kWait, 8},
-               {Act::kSellRatio, 1, 0, 0},
-               {Act::kTick, 1, 1, 0},
-               {Act::kRelogin},
-               {Act::kTick, 2, 0, 2},
-               {Act::kStopLoss, 1, 0, 1},
-               {Act::kPrice, 0, 0},
-               {Act::kStopLoss, 0, 0, 0},
-               {Act::kWait, 7},
-               {Act::kWait, 11},
-               {Act::kStopLoss, 1, 1, 1},
-               {Act::kExecution, 1, 20},
-               {Act::kTick, 1, 1, 1},
-               {Act::kTick, 0, 1, 1},
-               {Act::kPrice, 0, 3},
-               {Act::kOverseasSlot, 1},
-               {Act::kPrice, 2, 3},
-               {Act::kTokenFault, 0, 0, 1},
-               {Act::kWait, 31},
-               {Act::kPrice, 2, 2},
-               {Act::kExecution, 1, 16},
-               {Act::kTick, 0, 0, 0},
-               {Act::kWait, 33},
-               {Act::kWait, 32},
-               {Act::kWait, 11},
-               {Act::kPrice, 1, 0},
-               {Act::kWait, 17},
-               {Act::kRestart},
-               {Act::kWait, 35},
-               {Act::kWait, 18},
-               {Act::kWait, 24},
-               {Act::kTick, 2, 0, 2},
-               {Act::kPrice, 0, 0},
-               {Act::kRestart},
-               {Act::kOverseasSlot, 4},
-               {Act::kPrice, 0, 1},
-               {Act::kReadFault, 1, 0, 1},
-               {Act::kWait, 36},
-               {Act::kHandSale, 1, 1, 0, 0},
-               {Act::kHandSale, 0, 2, 0, 1},
-               {Act::kTick, 1, 1, 0},
-               {Act::kWait, 37},
-               {Act::kWait, 22},
-               {Act::kPrice, 1, 3},
-               {Act::kPrice, 1, 2},
-               {Act::kWait, 19},
-               {Act::kPrice, 1, 0},
-               {Act::kPick, 2},
-               {Act::kWait, 32},
-               {Act::kWait, 23},
+  Replay(day, {{Act::kExecution, 1, 16},
+               {Act::kHandSale, kApple, 1, 0, 0},
+               {Act::kTick, kApple, 1, 0},
+               {Act::kPrice, kApple, 2},
+               Wait(19),
+               {Act::kPrice, kApple, 0},
+               Wait(32),
+               Wait(23),
                {Act::kPick, 1},
-               {Act::kPrice, 1, 3},
-               {Act::kHandSale, 1, 3, 0, 0},
-               {Act::kWaitingSales, 1},
-               {Act::kWait, 4}});
+               Wait(4)});
   EXPECT_EQ(day.Broker().Held("A", "AAPL"), 0);
+}
+
+// After a pick of KR, B's domestic slot reads B's AAPL: B sells all 6 by hand and both sales
+// execute at once. A second pick makes the agents again, and the new agent's first read of B's
+// overseas shares lists none: the row goes with them (its predecessor's read once carried the
+// same mark, and the holding was kept as if the new read had named it).
+TEST(TradingDayWalkCases, AnAgentMadeAgainByAPickDropsTheSharesItsFirstReadNoLongerLists) {
+  TradingDay day(3);
+  Replay(day, {{Act::kPick, 1},
+               {Act::kHandSale, kApple, 4, 1, 0},
+               {Act::kHandSale, kApple, 2, 1, 0},
+               Wait(10),
+               {Act::kPick, 1},
+               Wait(1)});
+  EXPECT_EQ(day.Broker().Held("B", "AAPL"), 0);
 }
 
 }  // namespace
