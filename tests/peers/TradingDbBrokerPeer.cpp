@@ -32,6 +32,8 @@ PeerReply Refusal(const char* code, const char* message) {
 TradingDbBrokerPeer::TradingDbBrokerPeer(const TestCa& ca) : DbBrokerPeer(ca) {}
 
 void TradingDbBrokerPeer::ResetBook(std::function<int64_t()> nowMs) {
+  // A peer that serves walk after walk keeps no request of an earlier one.
+  Http().ClearRequests();
   std::lock_guard<std::mutex> lock(mutex_);
   now_ = std::move(nowMs);
   books_.clear();
@@ -169,14 +171,6 @@ double TradingDbBrokerPeer::OpenQuantity(const std::string& account,
   return open;
 }
 
-std::vector<int> TradingDbBrokerPeer::OpenOrders(const std::string& account,
-                                                const std::string& code) const {
-  std::vector<int> numbers;
-  for (const OpenSale& sale : open_)
-    if (sale.account == account && sale.code == code) numbers.push_back(sale.order);
-  return numbers;
-}
-
 void TradingDbBrokerPeer::Execute(const OpenSale& sale) {
   Holding& holding = books_[sale.account].holdings[sale.code];
   holding.quantity -= sale.quantity;
@@ -263,7 +257,7 @@ PeerReply TradingDbBrokerPeer::BalanceReply(const std::string& account, bool ove
   for (const auto& [code, holding] : book.holdings) {
     if (holding.overseas != overseas) continue;
     if (holding.quantity <= 0) {
-      book.listed[{code, overseas}] = {0, 0, now_(), OpenOrders(account, code)};
+      book.listed[{code, overseas}] = {0, 0, now_(), 0};
       continue;
     }
     DbHoldingRow row;
@@ -282,7 +276,7 @@ PeerReply TradingDbBrokerPeer::BalanceReply(const std::string& account, bool ove
       listed = holding.quantity - OpenQuantity(account, code);
       row.ableQty = listed;
     }
-    book.listed[{code, overseas}] = {listed, 0, now_(), OpenOrders(account, code)};
+    book.listed[{code, overseas}] = {listed, 0, now_(), holding.quantity};
     rows.push_back(row);
   }
   ++book.reads[overseas ? 1 : 0];

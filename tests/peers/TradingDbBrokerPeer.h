@@ -24,7 +24,8 @@ class TradingDbBrokerPeer : public DbBrokerPeer {
  public:
   explicit TradingDbBrokerPeer(const TestCa& ca);
 
-  // Forgets every account, order, listing and fault; `nowMs` tells the time sales are due by.
+  // Forgets every account, order, listing, fault and request received; `nowMs` tells the time
+  // sales are due by.
   void ResetBook(std::function<int64_t()> nowMs);
   // An account `name` whose key pairs (key, secret) each get a token of their own.
   void OpenAccount(const std::string& name,
@@ -84,8 +85,8 @@ class TradingDbBrokerPeer : public DbBrokerPeer {
     double quantity = 0;
     int reads = 0;
     int64_t atMs = 0;
-    // The account's sales of the stock open at the broker when it was listed (their numbers).
-    std::vector<int> open;
+    // The shares the account held at the broker when it was listed (open sales' shares too).
+    double held = 0;
   };
   Listing LastListing(const std::string& account, const std::string& code, bool overseas) const;
   // The account whose keys these are (empty when none).
@@ -132,7 +133,6 @@ class TradingDbBrokerPeer : public DbBrokerPeer {
   void ExecuteDue();
   void Execute(const OpenSale& sale);
   double OpenQuantity(const std::string& account, const std::string& code) const;
-  std::vector<int> OpenOrders(const std::string& account, const std::string& code) const;
   const std::string* AccountOfAuthorization(const std::string& authorization) const;
   PeerReply IssueToken(const RecordedRequest& request);
   PeerReply BalanceReply(const std::string& account, bool overseas);

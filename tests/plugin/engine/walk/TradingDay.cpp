@@ -696,19 +696,16 @@ void TradingDay::Judge(bool timePassed) {
                   " row the user did not tick");
   }
 
-  // A holding the broker listed none of at its last read is gone, and its row with it: shares
-  // that come back later (a sale by hand withdrawn at the broker) make a new row. While a part
-  // of the rules' sale is open at the broker the holding is not gone: the program is still
-  // selling it, and shares the user withdraws from that part come back to the row they left.
+  // A holding the account held none of at the broker's last listing is gone, and its row with
+  // it: shares it gets again make a new row. Shares that open sales hold are still the
+  // account's, though the domestic listing shows none of them sellable: the row stays with what
+  // the user set on it, and shares a withdrawn sale gives back come back to it.
   if (timePassed)
     for (int account = kA; account <= kB; ++account)
       for (int stock = kSamsung; stock <= kApple; ++stock) {
         const auto listing = broker_->LastListing(kAccountInfo[account].name,
                                                   kStockInfo[stock].code, stock == kApple);
-        const bool rulesPartOpen = std::any_of(listing.open.begin(), listing.open.end(),
-                                               [&](int number) { return !isHand(number); });
-        if (listing.reads > 0 && listing.quantity <= 0 && !rulesPartOpen &&
-            listing.atMs > setAtMs_[account][stock]) {
+        if (listing.reads > 0 && listing.held <= 0 && listing.atMs > setAtMs_[account][stock]) {
           settings_[account][stock] = RowSetting();
           ratioBound_[account][stock] = -1;
         }

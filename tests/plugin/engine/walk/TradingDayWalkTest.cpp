@@ -275,4 +275,23 @@ TEST(TradingDayWalkCases, AnAgentMadeAgainByAPickDropsTheSharesItsFirstReadNoLon
   EXPECT_EQ(day.Broker().Held("B", "AAPL"), 0);
 }
 
+// B's 005930 ticked under a crossed stop-loss while a limit sale by hand of 1 share rests: the
+// stop-loss sells the 6 free shares, and the domestic listing shows none sellable while the
+// hand sale holds the last. The user withdraws the hand sale: the share comes back to the row
+// that still holds the tick and the stop-loss, and is sold under B's keys.
+TEST(TradingDayWalkCases, AShareAWithdrawnHandSaleGivesBackIsSoldByItsRowsStopLoss) {
+  TradingDay day(1);
+  Replay(day, {{Act::kPick, 1},
+               {Act::kPrice, kSamsung, 3},
+               {Act::kStopLoss, kSamsung, 0, 1},
+               {Act::kHandSale, kSamsung, 1, 1, 1},
+               {Act::kTick, kSamsung, 1, 1},
+               Wait(31),
+               {Act::kWaitingSales, 1},
+               Wait(29),
+               Wait(30)});
+  EXPECT_EQ(day.Broker().Held("B", "005930"), 0);
+  EXPECT_EQ(day.Broker().Held("A", "005930"), 10);
+}
+
 }  // namespace
