@@ -34,6 +34,7 @@
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
 #include "tests/plugin/engine/ScriptedEngine.h"
+#include "tests/plugin/engine/SignedInAgent.h"
 
 namespace {
 
@@ -176,15 +177,7 @@ class SlotKeys : public ::testing::Test {
     ASSERT_EQ(agent->Login(curl_, kA.number, Wide(kA.key).c_str(), Wide(kA.secret).c_str(), nullptr,
                            nullptr, 0),
               1);
-    engine_.Sessions().SetUserLoginAgent(agent);
-    engine_.Sessions().SetMarketDefault(1, agent);
-    auto& dom = engine_.Options().domestic;
-    dom.broker_id[0] = kDbBrokerId;
-    dom.instance[0] = agent->m_instance;
-    dom.logged_in[0] = 1;
-    SetText(dom.account[0], kA.number);
-    SetText(dom.app_key[0], Wide(kA.key).c_str());
-    SetText(dom.app_secret[0], Wide(kA.secret).c_str());
+    orv::test::TakeSignedInAgent(engine_, *agent, kA.number, Wide(kA.key), Wide(kA.secret));
     if (beforeFurtherSlots) beforeFurtherSlots();
     engine_.BrokerLogins().LoginBrokerAgents(curl_, 1);
     engine_.BrokerLogins().TakeLoginMarket();

@@ -29,6 +29,7 @@
 #include "shared/LoginInfo.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/FakeEngineWindow.h"
+#include "tests/plugin/engine/SignedInAgent.h"
 
 namespace {
 
@@ -138,15 +139,7 @@ class SlotRetry : public ::testing::Test {
     ASSERT_EQ(agent->Login(curl_, kA.number, Wide(kA.key).c_str(), Wide(kA.secret).c_str(), nullptr,
                            nullptr, 0),
               1);
-    engine_.Sessions().SetUserLoginAgent(agent);
-    engine_.Sessions().SetMarketDefault(1, agent);
-    auto& dom = engine_.Options().domestic;
-    dom.broker_id[0] = kDbBrokerId;
-    dom.instance[0] = agent->m_instance;
-    dom.logged_in[0] = 1;
-    SetText(dom.account[0], kA.number);
-    SetText(dom.app_key[0], Wide(kA.key));
-    SetText(dom.app_secret[0], Wide(kA.secret));
+    orv::test::TakeSignedInAgent(engine_, *agent, kA.number, Wide(kA.key), Wide(kA.secret));
     setup_.peer.QueueTokenFaults(furtherSlotFaults, refusalCode);
     engine_.BrokerLogins().LoginBrokerAgents(curl_, 1);
     engine_.BrokerLogins().TakeLoginMarket();

@@ -14,6 +14,7 @@
 #include "plugin/view/engine/window/ViewSnapshots.h"
 #include "tests/plugin/engine/BrokerPeerSetup.h"
 #include "tests/plugin/engine/EngineTestSupport.h"
+#include "tests/plugin/engine/SignedInAgent.h"
 
 namespace orv::walk {
 namespace {
@@ -326,15 +327,7 @@ void TradingDay::SignIn() {
                         0) == 1;
   };
   if (!login() && !(tokenFaulted_[0] && login())) return Fail("the sign-in was refused");
-  e.Sessions().SetUserLoginAgent(agent);
-  e.Sessions().SetMarketDefault(1, agent);
-  auto& dom = e.Options().domestic;
-  dom.broker_id[0] = kDbBrokerId;
-  dom.instance[0] = agent->m_instance;
-  dom.logged_in[0] = 1;
-  SetField(dom.account[0], kAccountInfo[0].number);
-  SetField(dom.app_key[0], L"key");
-  SetField(dom.app_secret[0], L"secret");
+  orv::test::TakeSignedInAgent(e, *agent, kAccountInfo[0].number, L"key", L"secret");
   e.BrokerLogins().LoginBrokerAgents(program_->curl, 1);
   e.BrokerLogins().TakeLoginMarket();
   // What the log-in hands the workers: polling on and the master codes to load, after which
